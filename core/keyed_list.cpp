@@ -1,0 +1,95 @@
+#include "core/keyed_list.h"
+
+#include <cstdlib>
+#include <new>
+
+void* allocBlock(size_t bytes) { return ::operator new(bytes == 0 ? 1 : bytes); }
+
+void freeBlock(void* block) { ::operator delete(block); }
+
+KeyedList::KeyedList() : head_(nullptr), tail_(nullptr), count_(0) {}
+
+KeyedList::~KeyedList() { clear(); }
+
+int KeyedList::initEmpty() {
+    head_ = nullptr;
+    tail_ = nullptr;
+    count_ = 0;
+    return 0;
+}
+
+void KeyedList::clear() {
+    KeyedListNode* node = head_;
+    while (node) {
+        KeyedListNode* next = node->next;
+        if (node->data) freeBlock(node->data);
+        delete node;
+        node = next;
+    }
+    initEmpty();
+}
+
+KeyedListNode* KeyedList::findNode(int key, KeyedListNode* start) const {
+    for (KeyedListNode* node = start ? start : head_; node; node = node->next)
+        if (node->key == key) return node;
+    return nullptr;
+}
+
+void* KeyedList::find(int key) const {
+    KeyedListNode* node = findNode(key);
+    return node ? node->data : nullptr;
+}
+
+void* KeyedList::lookup(int key) const { return find(key); }
+
+int KeyedList::findInt(int key) const {
+    const char* text = static_cast<const char*>(find(key));
+    return text ? std::atoi(text) : 0;
+}
+
+void KeyedList::renumber(int firstKey) {
+    int key = firstKey;
+    for (KeyedListNode* node = head_; node; node = node->next) node->key = key++;
+}
+
+void KeyedList::unlink(KeyedListNode* node) {
+    if (node->prev) node->prev->next = node->next; else head_ = node->next;
+    if (node->next) node->next->prev = node->prev; else tail_ = node->prev;
+    --count_;
+}
+
+void KeyedList::remove(int key) {
+    KeyedListNode* node = findNode(key);
+    if (!node) return;
+    unlink(node);
+    if (node->data) freeBlock(node->data);
+    delete node;
+}
+
+int KeyedList::setData(int key, void* data) {
+    KeyedListNode* node = findNode(key);
+    if (!node) return 1;
+    node->data = data;
+    return 0;
+}
+
+void KeyedList::link(int key, void* data) {
+    KeyedListNode* node = new KeyedListNode{tail_, nullptr, key, data};
+    if (tail_) tail_->next = node; else head_ = node;
+    tail_ = node;
+    ++count_;
+}
+
+int KeyedList::put(int key, void* data) {
+    remove(key);
+    link(key, data);
+    return 0;
+}
+
+int KeyedList::append(void* data) {
+    // The key is the count before any removal, so a stale node with that key is replaced.
+    int key = count_;
+    remove(key);
+    link(key, data);
+    return 0;
+}

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Builds libpng, libtiff and libjpeg-turbo (with its lossless-transform module)
+# statically for both targets from Debian's bookworm source packages.
+# Results go to $LM_DEPS_CACHE/<target>/<package>-<version>; a build whose
+# stamp is there is reused.
+set -euo pipefail
+
+LM_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+LM_DEPS_CACHE=${LM_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/lm-deps}
+JOBS=${JOBS:-$(nproc)}
+
+# Debian source package, upstream version we expect in bookworm.
+PNG_SRC=libpng1.6  PNG_VER=1.6.39
+TIFF_SRC=tiff      TIFF_VER=4.5.0
+JPEG_SRC=libjpeg-turbo JPEG_VER=2.1.5
+
+log() { printf '[deps] %s\n' "$*" >&2; }
+
+fetch_source() { # name version -> prints the unpacked folder
+  local name=$1 ver=$2 dir="$LM_DEPS_CACHE/src"
+  mkdir -p "$dir"
+  local found
+  found=$(find "$dir" -maxdepth 1 -type d -name "*-$ver" -path "*/$(src_prefix "$name")*" | head -n 1)
+  if [ -z "$found" ]; then
+    log "fetching $name/bookworm"
+    local sandbox=(); [ "$(id -u)" -eq 0 ] && sandbox=(-o APT::Sandbox::User=root)
+    (cd "$dir" && apt-get source -qq "${sandbox[@]}" "$name/bookworm" >/dev/null)
+    found=$(find "$dir" -maxdepth 1 -type d -name "*-$ver" -path "*/$(src_prefix "$name")*" | head -n 1)
+  fi
+  [ -n "$found" ] || { log "source of $name $ver not found after apt-get source"; exit 1; }
+  echo "$found"
+}
+
+src_prefix() { case $1 in libpng1.6) echo libpng;; *) echo "$1";; esac; }
+
+toolchain_for() { echo "$LM_ROOT/cmake/mingw-$1.cmake"; }
+triplet_for() { case $1 in i686) echo i686-w64-mingw32;; x86_64) echo x86_64-w64-mingw32;; esac; }
+
+cmake_dep() { # target prefix srcdir builddir args...
+  local target=$1 prefix=$2 src=$3 build=$4; shift 4
+  local triplet; triplet=$(triplet_for "$target")
+  rm -rf "$build"; mkdir -p "$(dirname "$build")"
+  cmake -S "$src" -B "$build" -G "Unix Makefiles" \
+    -DCMAKE_TOOLCHAIN_FILE="$(toolchain_for "$target")" \
+    -DLM_DEPS_PREFIX="$prefix" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DZLIB_LIBRARY="/usr/$triplet/lib/libz.a" -DZLIB_INCLUDE_DIR="/usr/$triplet/include" \
+    "$@" >"$build.log" 2>&1 || { tail -n 40 "$build.log"; exit 1; }
+  cmake --build "$build" -j "$JOBS" >>"$build.log" 2>&1 || { tail -n 40 "$build.log"; exit 1; }
+  cmake --install "$build" >>"$build.log" 2>&1 || { tail -n 40 "$build.log"; exit 1; }
+}
+
+build_png() { # target prefix
+  local src; src=$(fetch_source "$PNG_SRC" "$PNG_VER")
+  cmake_dep "$1" "$2" "$src" "$LM_DEPS_CACHE/build/png-$1" \
+    -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DSKIP_INSTALL_PROGRAMS=ON
+}
+
+build_jpeg() {
+  local target=$1 prefix=$2 src; src=$(fetch_source "$JPEG_SRC" "$JPEG_VER")
+  local build="$LM_DEPS_CACHE/build/jpeg-$target"
+  cmake_dep "$target" "$prefix" "$src" "$build" \
+    -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=ON -DREQUIRE_SIMD=ON \
+    -DCMAKE_ASM_NASM_COMPILER=nasm
+  # The lossless-transform module is part of the source distribution, not of the library.
+  local cc; cc="$(triplet_for "$target")-gcc-posix"
+  local flags="-O2"; [ "$target" = i686 ] && flags="$flags -msse2 -mfpmath=sse"
+  $cc $flags -I"$build" -I"$src" -c "$src/transupp.c" -o "$build/transupp.o"
+  "$(triplet_for "$target")-ar" rcs "$prefix/lib/libtransupp.a" "$build/transupp.o"
+  cp "$src/transupp.h" "$prefix/include/"
+}
+
+build_tiff() {
+  local src; src=$(fetch_source "$TIFF_SRC" "$TIFF_VER")
+  cmake_dep "$1" "$2" "$src" "$LM_DEPS_CACHE/build/tiff-$1" \
+    -DBUILD_SHARED_LIBS=OFF -Dwin32-io=ON -Dzlib=ON -Dlibdeflate=OFF \
+    -Djpeg=OFF -Dold-jpeg=OFF -Djpeg12=OFF -Dlzma=OFF -Dzstd=OFF -Dwebp=OFF -Djbig=OFF -Dlerc=OFF \
+    -Dpixarlog=OFF -Dmdi=OFF \
+    -Dccitt=ON -Dpackbits=ON -Dlzw=ON -Dthunder=ON -Dnext=ON -Dlogluv=ON \
+    -Dcxx=OFF -Dtiff-tools=OFF -Dtiff-tests=OFF -Dtiff-contrib=OFF -Dtiff-docs=OFF -Dtiff-opengl=OFF
+}
+
+build_one() { # kind target
+  local kind=$1 target=$2 ver
+  case $kind in png) ver=$PNG_VER;; jpeg) ver=$JPEG_VER;; tiff) ver=$TIFF_VER;; esac
+  local prefix="$LM_DEPS_CACHE/$target"
+  local stamp="$prefix/.stamp-$kind-$ver"
+  if [ -f "$stamp" ]; then return; fi
+  log "building $kind $ver for $target"
+  mkdir -p "$prefix"
+  "build_$kind" "$target" "$prefix"
+  touch "$stamp"
+}
+
+for target in i686 x86_64; do
+  for kind in png jpeg tiff; do build_one "$kind" "$target"; done
+done
+log "dependencies ready in $LM_DEPS_CACHE"

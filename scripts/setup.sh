@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Brings a Debian 12 machine to the point where both programs build and their
+# tests run: apt packages, the Japanese locale, and the static dependency builds.
+# Every step skips itself when its result is already there.
+set -euo pipefail
+
+LM_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+LM_DEPS_CACHE=${LM_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/lm-deps}
+export LM_ROOT LM_DEPS_CACHE
+
+if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
+
+LM_APT_PACKAGES=(
+  g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix gcc-mingw-w64-i686-posix gcc-mingw-w64-x86-64-posix
+  binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 libz-mingw-w64-dev
+  cmake make nasm dpkg-dev pkg-config googletest python3
+  wine wine64 wine32:i386 xvfb xauth x11-utils imagemagick
+  locales fonts-ipafont-gothic fonts-ipafont-mincho
+)
+
+lm_log() { printf '[setup] %s\n' "$*" >&2; }
+
+lm_missing_packages() {
+  local p missing=()
+  for p in "${LM_APT_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  printf '%s\n' "${missing[@]}"
+}
+
+lm_enable_sources() {
+  local changed=0
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $SUDO dpkg --add-architecture i386; changed=1
+  fi
+  # apt-get source needs deb-src entries for bookworm.
+  if ! grep -rqs 'deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    $SUDO tee /etc/apt/sources.list.d/lm-deb-src.sources >/dev/null <<'SRC'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SRC
+    changed=1
+  fi
+  echo $changed
+}
+
+lm_install_packages() {
+  local changed missing
+  changed=$(lm_enable_sources)
+  mapfile -t missing < <(lm_missing_packages)
+  if [ "$changed" = 1 ] || [ -n "${missing[*]}" ]; then
+    lm_log "apt-get update"
+    $SUDO apt-get update -qq
+  fi
+  if [ -n "${missing[*]}" ]; then
+    lm_log "installing: ${missing[*]}"
+    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  fi
+}
+
+lm_setup_locale() {
+  if locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then return; fi
+  lm_log "generating the ja_JP.UTF-8 locale"
+  if grep -q '^# *ja_JP.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+    $SUDO sed -i 's/^# *ja_JP.UTF-8 UTF-8/ja_JP.UTF-8 UTF-8/' /etc/locale.gen
+  elif ! grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+    echo 'ja_JP.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+  fi
+  $SUDO locale-gen >/dev/null
+}
+
+# Wine's 32-bit half is an i386 Linux program. Some kernels are built without
+# 32-bit support; there it runs under qemu-i386, registered with binfmt_misc.
+lm_setup_ia32() {
+  if /usr/lib/wine/wine --version >/dev/null 2>&1; then return; fi
+  lm_log "this kernel cannot run i386 programs: running Wine's 32-bit half under qemu-i386"
+  if ! dpkg-query -W -f='${Status}' qemu-user-static 2>/dev/null | grep -q 'install ok installed'; then
+    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends qemu-user-static >/dev/null
+  fi
+  local misc=/proc/sys/fs/binfmt_misc
+  [ -e "$misc/register" ] || $SUDO mount -t binfmt_misc binfmt_misc "$misc"
+  if [ ! -e "$misc/qemu-i386" ]; then
+    printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F' \
+      | $SUDO tee "$misc/register" >/dev/null
+  fi
+  /usr/lib/wine/wine --version >/dev/null 2>&1 || { lm_log "Wine's 32-bit half still cannot run"; return 1; }
+}
+
+lm_setup() {
+  lm_install_packages
+  lm_setup_locale
+  lm_setup_ia32
+  bash "$LM_ROOT/scripts/build-deps.sh"
+}
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  lm_setup
+fi

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Sourced by the run and test commands: a Japanese Wine session with an X display.
+#   lm_wine_start PREFIX [fresh]   sets up the prefix, a display and a persistent wineserver
+#   lm_wine_stop                   ends what lm_wine_start started
+export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+export WINEDEBUG=${WINEDEBUG:--all}
+# Debian's loaders, called directly: the /usr/bin/wine script insists on the 32-bit one.
+LM_WINE64=/usr/lib/wine/wine64
+LM_WINESERVER=/usr/lib/wine/wineserver64
+export WINELOADER=$LM_WINE64
+# No Mono or Gecko download prompts.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+
+LM_XVFB_PID=""
+
+lm_start_xvfb() {
+  if [ -n "${DISPLAY:-}" ] && [ "${LM_FORCE_XVFB:-0}" != 1 ]; then return; fi
+  local fdfile; fdfile=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
+  LM_XVFB_PID=$!
+  local i
+  for i in $(seq 1 100); do
+    [ -s "$fdfile" ] && break
+    sleep 0.1
+  done
+  [ -s "$fdfile" ] || { echo "Xvfb did not start" >&2; rm -f "$fdfile"; return 1; }
+  export DISPLAY=":$(head -n 1 "$fdfile")"
+  rm -f "$fdfile"
+}
+
+# A pristine prefix is made once per Wine version and copied for every fresh
+# run: where the 32-bit half is emulated, making one takes minutes.
+lm_wine_template() {
+  local cache=${LM_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/lm-deps}
+  local version; version=$("$LM_WINE64" --version | tr -c 'A-Za-z0-9.\n' '_')
+  local template="$cache/wineprefix-$version"
+  if [ ! -f "$template/.complete" ]; then
+    echo "[wine] making the prefix template $template" >&2
+    rm -rf "$template"
+    mkdir -p "$cache"
+    WINEPREFIX=$template "$LM_WINE64" wineboot -i </dev/null >/dev/null 2>&1
+    WINEPREFIX=$template "$LM_WINESERVER" -w
+    touch "$template/.complete"
+  fi
+  echo "$template"
+}
+
+lm_wine_start() { # prefix [fresh]
+  export WINEPREFIX=$1
+  lm_start_xvfb
+  if [ "${2:-}" = fresh ] || [ ! -f "$WINEPREFIX/system.reg" ]; then
+    "$LM_WINESERVER" -k 2>/dev/null || true
+    local template; template=$(lm_wine_template)
+    rm -rf "$WINEPREFIX"
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    cp -a "$template" "$WINEPREFIX"
+  fi
+  # One persistent server keeps every later process start fast. Its services
+  # start now, with no terminal: started by a test they would hold its output open.
+  "$LM_WINESERVER" -p
+  "$LM_WINE64" cmd /c exit </dev/null >/dev/null 2>&1
+  local acp
+  acp=$("$LM_WINE64" reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v ACP 2>/dev/null | tr -d '\r' | awk '/ACP/ {print $3}')
+  if [ "$acp" != 932 ]; then
+    echo "FATAL: Wine's ANSI code page is '${acp:-unknown}', not 932. The ja_JP.UTF-8 locale must be generated and LANG=ja_JP.UTF-8 set." >&2
+    return 1
+  fi
+}
+
+lm_wine_stop() {
+  "$LM_WINESERVER" -k 2>/dev/null || true
+  if [ -n "$LM_XVFB_PID" ]; then
+    kill "$LM_XVFB_PID" 2>/dev/null || true
+    wait "$LM_XVFB_PID" 2>/dev/null || true
+    LM_XVFB_PID=""
+  fi
+}

@@ -1,0 +1,52 @@
+// FileHandle never truncates, reads at absolute offsets and reports failures.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/file_handle.h"
+#include "tests/support/fixtures.h"
+
+namespace {
+
+TEST(FileHandle, WritingOverALongerFileKeepsItsTail) {
+    std::string path = lmtest::scratchPath("fh_keep.bin");
+    DeleteFileA(path.c_str());
+    {
+        FileHandle f(path.c_str());
+        ASSERT_EQ(f.open(GENERIC_WRITE), 0);
+        ASSERT_EQ(f.write("0123456789ABCDEFGHIJ", 0, 20), 0);
+    }
+    {
+        FileHandle f(path.c_str());
+        ASSERT_EQ(f.open(GENERIC_READ | GENERIC_WRITE), 0);
+        ASSERT_EQ(f.write("abcdefghij", 0, 10), 0);
+        EXPECT_EQ(f.size(), 20u);
+    }
+    FileHandle f(path.c_str());
+    ASSERT_EQ(f.open(GENERIC_READ), 0);
+    char buf[32] = {};
+    unsigned int got = 99;
+    ASSERT_EQ(f.read(buf, 0, sizeof buf, &got), 0);
+    EXPECT_EQ(got, 20u);
+    EXPECT_EQ(std::string(buf, got), "abcdefghijABCDEFGHIJ");
+    ASSERT_EQ(f.read(buf, 15, 4, &got), 0);
+    EXPECT_EQ(std::string(buf, got), "FGHI");
+    ASSERT_EQ(f.read(buf, 20, 4, &got), 0);
+    EXPECT_EQ(got, 0u);
+    SYSTEMTIME st;
+    EXPECT_EQ(f.lastWriteTime(&st), 0);
+    EXPECT_GE(st.wYear, 2000);
+}
+
+TEST(FileHandle, MissingFileFailsToOpenForReading) {
+    FileHandle f(lmtest::scratchPath("no_such_file.bin").c_str());
+    EXPECT_EQ(f.open(GENERIC_READ), 1);
+    char buf[4];
+    EXPECT_EQ(f.read(buf, 0, 4), 1);
+    EXPECT_EQ(f.size(), 0u);
+    SYSTEMTIME st;
+    EXPECT_EQ(f.lastWriteTime(&st), 1);
+    EXPECT_EQ(st.wYear, 0);
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+#include "tests/support/fixtures.h"
+
+#include <cstdio>
+
+namespace lmtest {
+
+std::string fixturePath(const char* name) { return std::string(LM_FIXTURE_DIR) + "/" + name; }
+
+std::string scratchPath(const char* name) { return std::string(LM_TEST_SCRATCH) + "/" + name; }
+
+std::vector<unsigned char> readFixture(const char* name) {
+    std::vector<unsigned char> bytes;
+    FILE* f = std::fopen(fixturePath(name).c_str(), "rb");
+    if (!f) return bytes;
+    unsigned char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+    std::fclose(f);
+    return bytes;
+}
+
+}  // namespace lmtest

@@ -1,0 +1,13 @@
+// Paths of the committed test fixtures and of the scratch folder, as Windows paths.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace lmtest {
+
+std::string fixturePath(const char* name);
+std::string scratchPath(const char* name);
+// Whole file as bytes; empty when it cannot be read.
+std::vector<unsigned char> readFixture(const char* name);
+
+}  // namespace lmtest
