@@ -13,9 +13,11 @@ bash "$LM_ROOT/scripts/build.sh"
 # One ctest run over both builds.
 suite="$LM_BUILD/suite"
 mkdir -p "$suite"
-cat >"$suite/CTestTestfile.cmake" <<SUITE
-subdirs("$LM_BUILD/lm32" "$LM_BUILD/lm64")
-SUITE
+{
+  for target in ${LM_TARGETS:-i686 x86_64}; do
+    case $target in i686) echo "subdirs(\"$LM_BUILD/lm32\")";; x86_64) echo "subdirs(\"$LM_BUILD/lm64\")";; esac
+  done
+} >"$suite/CTestTestfile.cmake"
 
 source "$LM_ROOT/scripts/wine-env.sh"
 # The tests always get a display of their own, never the user's desktop.

@@ -1,0 +1,53 @@
+// Shift_JIS-aware string and path functions. Wherever a single-byte character
+// is looked for, a lead byte takes the byte after it along, so a trail byte
+// 0x5C is never taken for a path separator. Path buffers are 260 bytes.
+#pragma once
+
+#include <cstddef>
+
+class KeyedList;
+
+const int PATH_SIZE = 260;
+
+int isLeadByte(unsigned char c);
+
+class CharsetMode {
+public:
+    CharsetMode() : mode_(0) {}
+    void setMode(int mode) { mode_ = mode; }
+    int mode() const { return mode_; }
+    // Mode 1 is single-byte text; any other mode follows the code page.
+    int isLeadByte(unsigned char c) const;
+
+private:
+    int mode_;
+};
+
+// Paths. Outputs are NUL-terminated and never longer than PATH_SIZE bytes.
+int folderOf(char* out, const char* path);
+int fileNameOf(char* out, const char* path, int withParent);
+int stripExtension(char* out, const char* path, int nameOnly);
+int extensionOf(char* out, const char* path, int lowerCase);
+// 1 when the result would not fit a path buffer (the path is left unchanged).
+int changeExtension(char* path, const char* newExtension);
+int addTrailingBackslash(char* text);
+int parentFolderOf(const char* path, char* out);
+// 0 when a ".." was folded, else 1; when base + relative do not fit a path, out is empty and 1.
+int joinPath(const char* base, const char* relative, char* out);
+
+// Text.
+int toUpperAscii(char* text);
+int toLowerAscii(char* text);
+void upperCaseReplacing(char replacement, const char* three, char* text);
+void replaceChar(char to, char from, char* text);
+int findChar(const char* text, const char* character);
+int findSubstring(const char* text, const char* pattern);
+void splitString(const char* text, char separator, KeyedList* list);
+int firstQuoted(char* out, const char* text);
+// out must hold strlen(text) + 1 bytes: the result is never longer than its source.
+int unescape(char* out, const char* text);
+int hashString(const char* text);
+int hashBytes(const void* buffer, int length);
+int spanOfChars(const char* text, const char* set);
+int findCharWithin(const char* text, int limit, char c);
+int cutAtLastChar(char* text, char c);
