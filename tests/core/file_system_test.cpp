@@ -11,15 +11,8 @@
 
 namespace {
 
-std::string scratchWindowsPath(const char* name) {
-    std::string p = lmtest::scratchPath(name);
-    for (char& c : p)
-        if (c == '/') c = '\\';
-    return p;
-}
-
 TEST(FileSystem, MakeFolderPathCreatesNestedFoldersOnce) {
-    std::string root = scratchWindowsPath("fs_ソ_tree");
+    std::string root = lmtest::scratchPath("fs_ソ_tree");
     std::string nested = root + "\\b\\c\\";
     RemoveDirectoryA((root + "\\b\\c").c_str());
     RemoveDirectoryA((root + "\\b").c_str());
@@ -30,7 +23,7 @@ TEST(FileSystem, MakeFolderPathCreatesNestedFoldersOnce) {
 }
 
 TEST(FileSystem, CreateEmptyFileMakesFoldersAndRefusesAnExistingFile) {
-    std::string path = scratchWindowsPath("fs_new\\deeper\\ソ.bin");
+    std::string path = lmtest::scratchPath("fs_new\\deeper\\ソ.bin");
     deleteFile(path.c_str(), 0);
     EXPECT_EQ(createEmptyFile(path.c_str()), 0);
     EXPECT_EQ(fileMissing(path.c_str()), 0);
@@ -41,7 +34,7 @@ TEST(FileSystem, CreateEmptyFileMakesFoldersAndRefusesAnExistingFile) {
 }
 
 TEST(FileSystem, DeleteFileRemovesReadOnlyFiles) {
-    std::string path = scratchWindowsPath("fs_readonly.bin");
+    std::string path = lmtest::scratchPath("fs_readonly.bin");
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileA(path.c_str());
     ASSERT_EQ(createEmptyFile(path.c_str()), 0);

@@ -4,9 +4,20 @@
 
 namespace lmtest {
 
-std::string fixturePath(const char* name) { return std::string(LM_FIXTURE_DIR) + "/" + name; }
+// Windows paths with backslashes, as the program's own path functions expect.
+static std::string windowsPath(std::string path) {
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
 
-std::string scratchPath(const char* name) { return std::string(LM_TEST_SCRATCH) + "/" + name; }
+std::string fixturePath(const char* name) {
+    return windowsPath(std::string(LM_FIXTURE_DIR) + "/" + name);
+}
+
+std::string scratchPath(const char* name) {
+    return windowsPath(std::string(LM_TEST_SCRATCH) + "/" + name);
+}
 
 std::vector<unsigned char> readFixture(const char* name) {
     std::vector<unsigned char> bytes;

@@ -1,4 +1,5 @@
-// Paths of the committed test fixtures and of the scratch folder, as Windows paths.
+// Paths of the committed test fixtures and of the scratch folder, as Windows
+// paths with backslashes; names may use either slash.
 #pragma once
 #include <string>
 #include <vector>
