@@ -9,6 +9,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "surface/operations.h"
 #include "surface/pixel_math.h"
 #include "surface/surface_engine.h"
@@ -31,14 +35,12 @@ int eachPixel(Surface* dst, const Surface* src, const BlitParams& p, F f) {
     return 0;
 }
 
-// f(d) gives the new destination pixel; the source is not read.
+// row(d, s, count) handles one row of the rectangle; same checks as eachPixel.
 template <class F>
-int eachDstPixel(Surface* dst, const BlitParams& p, F f) {
-    if (!rectInside(dst, p.dstX, p.dstY, p.width, p.height)) return 1;
-    for (int row = 0; row < p.height; ++row) {
-        uint32_t* d = pixelAt(dst, p.dstX, p.dstY + row);
-        for (int col = 0; col < p.width; ++col) d[col] = f(d[col]);
-    }
+int eachRow(Surface* dst, const Surface* src, const BlitParams& p, F row) {
+    if (!rectInside(dst, p.dstX, p.dstY, p.width, p.height) || !rectInside(src, p.srcX, p.srcY, p.width, p.height))
+        return 1;
+    for (int y = 0; y < p.height; ++y) row(pixelAt(dst, p.dstX, p.dstY + y), pixelAt(src, p.srcX, p.srcY + y), p.width);
     return 0;
 }
 
@@ -70,6 +72,91 @@ inline uint32_t alphaByMode(int mode, uint32_t d, uint32_t s) {
     return (d | s) & ALPHA_BITS;
 }
 
+// Wide paths: four pixels a step with each channel in a 16-bit lane. They
+// give exactly the per-pixel results: x + floor((d - x) * L / 256) equals
+// (x * (256 - L) + d * L) >> 8, whose sum never passes 65280. Each returns
+// how many pixels it did; the per-pixel code does the rest of the row.
+#ifdef __SSE2__
+
+inline __m128i mixLanes(__m128i x, __m128i d, __m128i keep, __m128i level) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x, keep), _mm_mullo_epi16(d, level)), 8);
+}
+
+inline __m128i loadPixels(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void storePixels(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+// Alpha of the wide results by mode, as alphaByMode.
+inline __m128i withAlpha(__m128i colour, __m128i d, __m128i s, int mode) {
+    const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(ALPHA_BITS));
+    if (mode == ALPHA_ZERO) return colour;
+    if (mode == ALPHA_KEEP) return _mm_or_si128(colour, _mm_and_si128(d, alphaBits));
+    return _mm_or_si128(colour, _mm_and_si128(_mm_or_si128(d, s), alphaBits));
+}
+
+int alphaBlendWide(uint32_t* d, const uint32_t* s, int count, int offset, int mode) {
+    const __m128i zero = _mm_setzero_si128(), c255 = _mm_set1_epi16(255), c256 = _mm_set1_epi16(256);
+    const __m128i off = _mm_set1_epi16(static_cast<short>(offset)), colourBits = _mm_set1_epi32(0x00FFFFFF);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        __m128i sv = loadPixels(s + i), dv = loadPixels(d + i);
+        __m128i halves[2];
+        for (int h = 0; h < 2; ++h) {
+            __m128i x = h ? _mm_unpackhi_epi8(sv, zero) : _mm_unpacklo_epi8(sv, zero);
+            __m128i y = h ? _mm_unpackhi_epi8(dv, zero) : _mm_unpacklo_epi8(dv, zero);
+            __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xFF), 0xFF);
+            __m128i w = _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(a, off), zero), c255);
+            __m128i level = _mm_sub_epi16(c255, w);
+            halves[h] = mixLanes(x, y, _mm_sub_epi16(c256, level), level);
+        }
+        __m128i colour = _mm_and_si128(_mm_packus_epi16(halves[0], halves[1]), colourBits);
+        storePixels(d + i, withAlpha(colour, dv, sv, mode));
+    }
+    return i;
+}
+
+// Levels per lane in B, G, R, A order; the alpha lane is cleared unless blendAlpha.
+int translucentWide(uint32_t* d, const uint32_t* s, int count, int lb, int lg, int lr, bool blendAlpha) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i level = _mm_setr_epi16(static_cast<short>(lb), static_cast<short>(lg), static_cast<short>(lr),
+                                         static_cast<short>(lr), static_cast<short>(lb), static_cast<short>(lg),
+                                         static_cast<short>(lr), static_cast<short>(lr));
+    const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(256), level);
+    const __m128i bits = _mm_set1_epi32(blendAlpha ? -1 : 0x00FFFFFF);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        __m128i sv = loadPixels(s + i), dv = loadPixels(d + i);
+        __m128i lo = mixLanes(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero), keep, level);
+        __m128i hi = mixLanes(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero), keep, level);
+        storePixels(d + i, _mm_and_si128(_mm_packus_epi16(lo, hi), bits));
+    }
+    return i;
+}
+
+int translucentColorWide(uint32_t* d, int count, int cb, int cg, int cr, int level) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lv = _mm_set1_epi16(static_cast<short>(level));
+    const __m128i colour = _mm_setr_epi16(static_cast<short>(cb), static_cast<short>(cg), static_cast<short>(cr), 0,
+                                          static_cast<short>(cb), static_cast<short>(cg), static_cast<short>(cr), 0);
+    const __m128i colourPart = _mm_mullo_epi16(colour, _mm_sub_epi16(_mm_set1_epi16(256), lv));
+    const __m128i colourBits = _mm_set1_epi32(0x00FFFFFF);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        __m128i dv = loadPixels(d + i);
+        __m128i lo = _mm_srli_epi16(_mm_add_epi16(colourPart, _mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), lv)), 8);
+        __m128i hi = _mm_srli_epi16(_mm_add_epi16(colourPart, _mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), lv)), 8);
+        storePixels(d + i, _mm_and_si128(_mm_packus_epi16(lo, hi), colourBits));
+    }
+    return i;
+}
+
+#else
+
+int alphaBlendWide(uint32_t*, const uint32_t*, int, int, int) { return 0; }
+int translucentWide(uint32_t*, const uint32_t*, int, int, int, int, bool) { return 0; }
+int translucentColorWide(uint32_t*, int, int, int, int, int) { return 0; }
+
+#endif
+
 int opCopy(SurfaceEngine&, Surface* dst, Surface* src, BlitParams& p) {
     if (!dst || !src) return 1;
     if (!rectInside(dst, p.dstX, p.dstY, p.width, p.height) || !rectInside(src, p.srcX, p.srcY, p.width, p.height))
@@ -88,17 +175,14 @@ int opCopy(SurfaceEngine&, Surface* dst, Surface* src, BlitParams& p) {
 
 int opTranslucent(SurfaceEngine&, Surface* dst, Surface* src, BlitParams& p) {
     int lr = clampParam(p.p1, 0, 256), lg = clampParam(p.p2, 0, 256), lb = clampParam(p.p3, 0, 256);
-    if (p.p4 == 0) {
-        return eachPixel(dst, src, p, [=](uint32_t d, uint32_t s) {
-            int sb = channelB(s), sg = channelG(s), sr = channelR(s);
-            return packPixel(sb + translucentStep(lb, channelB(d) - sb), sg + translucentStep(lg, channelG(d) - sg),
-                             sr + translucentStep(lr, channelR(d) - sr), 0);
-        });
-    }
-    return eachPixel(dst, src, p, [=](uint32_t d, uint32_t s) {
-        int sb = channelB(s), sg = channelG(s), sr = channelR(s), sa = channelA(s);
-        return packPixel(sb + translucentStep(lb, channelB(d) - sb), sg + translucentStep(lg, channelG(d) - sg),
-                         sr + translucentStep(lr, channelR(d) - sr), sa + translucentStep(lr, channelA(d) - sa));
+    bool blendAlpha = p.p4 != 0;
+    return eachRow(dst, src, p, [=](uint32_t* d, const uint32_t* s, int count) {
+        for (int i = translucentWide(d, s, count, lb, lg, lr, blendAlpha); i < count; ++i) {
+            int sb = channelB(s[i]), sg = channelG(s[i]), sr = channelR(s[i]), sa = channelA(s[i]);
+            int a = blendAlpha ? sa + translucentStep(lr, channelA(d[i]) - sa) : 0;
+            d[i] = packPixel(sb + translucentStep(lb, channelB(d[i]) - sb), sg + translucentStep(lg, channelG(d[i]) - sg),
+                             sr + translucentStep(lr, channelR(d[i]) - sr), a);
+        }
     });
 }
 
@@ -211,8 +295,10 @@ int opAlphaBlend(SurfaceEngine& engine, Surface* dst, Surface* src, BlitParams& 
     };
     if (p.p4 != 0) return eachMaskedPixel(engine, dst, src, p, colour);
     int mode = p.p2;
-    if (mode == ALPHA_ZERO) return eachPixel(dst, src, p, colour);
-    return eachPixel(dst, src, p, [=](uint32_t d, uint32_t s) { return colour(d, s) | alphaByMode(mode, d, s); });
+    return eachRow(dst, src, p, [=](uint32_t* d, const uint32_t* s, int count) {
+        for (int i = alphaBlendWide(d, s, count, offset, mode); i < count; ++i)
+            d[i] = colour(d[i], s[i]) | alphaByMode(mode, d[i], s[i]);
+    });
 }
 
 // W * A_s / 256: the weight scaled by the source alpha, then applied to s.
@@ -318,10 +404,15 @@ int opAlphaRaster(SurfaceEngine&, Surface* dst, Surface* src, BlitParams& p) {
 int opTranslucentColor(SurfaceEngine&, Surface* dst, Surface*, BlitParams& p) {
     int cr = clampParam(p.p1, 0, 255), cg = clampParam(p.p2, 0, 255), cb = clampParam(p.p3, 0, 255);
     int level = clampParam(p.p4, 0, 256);
-    return eachDstPixel(dst, p, [=](uint32_t d) {
-        return packPixel(cb + translucentStep(level, channelB(d) - cb), cg + translucentStep(level, channelG(d) - cg),
-                         cr + translucentStep(level, channelR(d) - cr), 0);
-    });
+    if (!rectInside(dst, p.dstX, p.dstY, p.width, p.height)) return 1;
+    for (int y = 0; y < p.height; ++y) {
+        uint32_t* d = pixelAt(dst, p.dstX, p.dstY + y);
+        for (int i = translucentColorWide(d, p.width, cb, cg, cr, level); i < p.width; ++i)
+            d[i] = packPixel(cb + translucentStep(level, channelB(d[i]) - cb),
+                             cg + translucentStep(level, channelG(d[i]) - cg),
+                             cr + translucentStep(level, channelR(d[i]) - cr), 0);
+    }
+    return 0;
 }
 
 // The source faded toward black by its alpha weight.
