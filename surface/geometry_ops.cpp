@@ -388,49 +388,68 @@ inline double sinc(double t) {
     return stableSin(pt) / pt;
 }
 
-// trunc(4096 * k(D)) for D = sqrt(d2) inside the support.
-int kernelWeight(KernelKind kind, double d2) {
+// k(D) for D = sqrt(d2) inside the support.
+double kernelValue(KernelKind kind, double d2) {
     double d = std::sqrt(d2);
-    double k;
     if (kind == KERNEL_CUBIC) {
-        if (d <= 1.0)
-            k = 1.25 * d * d * d - 2.25 * d * d + 1.0;
-        else
-            k = -0.75 * d * d * d + 3.75 * d * d - 6.0 * d + 3.0;
-    } else {
-        if (d == 0.0) return 4096;
-        k = sinc(d) * sinc(d / (kind == KERNEL_LANCZOS2 ? 2.0 : 3.0));
+        if (d <= 1.0) return 1.25 * d * d * d - 2.25 * d * d + 1.0;
+        return -0.75 * d * d * d + 3.75 * d * d - 6.0 * d + 3.0;
     }
-    return static_cast<int>(4096.0 * k);
+    if (d == 0.0) return 1.0;
+    return sinc(d) * sinc(d / (kind == KERNEL_LANCZOS2 ? 2.0 : 3.0));
 }
 
-// The weight as a function of the squared distance, tabulated: an entry holds
-// the weight of every d2 in [i, i + 1) / SCALE when the weight is the same at
-// both ends and the kernel has no turning point in between; other entries say
-// "compute it", which only the few intervals where the weight steps need.
+// The tap weight trunc(4096 * k(D)).
+inline int kernelWeight(KernelKind kind, double d2) { return static_cast<int>(4096.0 * kernelValue(kind, d2)); }
+
+inline uint64_t doubleBits(double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    return bits;
+}
+inline double bitsDouble(uint64_t bits) {
+    double v;
+    std::memcpy(&v, &bits, 8);
+    return v;
+}
+
+// The weight as a function of the squared distance d2, tabulated over the
+// intervals [i, i + 1) / SCALE. Where the kernel runs one way over an
+// interval and its two neighbours, the weight is either the same all through
+// (the entry holds it) or steps once by one (the entry names the step: the
+// first d2 with the new weight, found by halving the interval on the bits of
+// the doubles). The few other intervals, around the kernel's turning points,
+// compute the weight. The table gives the weights kernelWeight gives.
 class KernelTable {
 public:
-    static constexpr int SCALE = 32768;
-    static constexpr int16_t COMPUTE = INT16_MIN;
-
     explicit KernelTable(KernelKind kind) : kind_(kind) {
         int radius = kind == KERNEL_LANCZOS3 ? 3 : 2;
         limit_ = radius * radius;
-        int n = limit_ * SCALE;
-        std::vector<int> weight(static_cast<size_t>(n) + 1);
+        const int n = limit_ * SCALE;
         std::vector<double> value(static_cast<size_t>(n) + 1);
-        for (int i = 0; i <= n; ++i) {
-            double d2 = static_cast<double>(i) / SCALE;
-            weight[i] = kernelWeight(kind, d2);
-            value[i] = kernelExact(d2);
-        }
+        for (int i = 0; i <= n; ++i) value[i] = kernelValue(kind, static_cast<double>(i) / SCALE);
         // Direction of the kernel over each interval: -1, 0 or 1.
         std::vector<int> slope(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) slope[i] = (value[i + 1] > value[i]) - (value[i + 1] < value[i]);
         table_.assign(static_cast<size_t>(n), COMPUTE);
         for (int i = 1; i + 1 < n; ++i) {
-            bool steady = slope[i] != 0 && slope[i - 1] == slope[i] && slope[i + 1] == slope[i];
-            if (steady && weight[i] == weight[i + 1]) table_[i] = static_cast<int16_t>(weight[i]);
+            if (slope[i] == 0 || slope[i - 1] != slope[i] || slope[i + 1] != slope[i]) continue;
+            int from = static_cast<int>(4096.0 * value[i]), to = static_cast<int>(4096.0 * value[i + 1]);
+            if (from == to) {
+                table_[i] = static_cast<int16_t>(from);
+            } else if ((to - from == 1 || from - to == 1) && steps_.size() < MAX_STEPS) {
+                uint64_t lo = doubleBits(static_cast<double>(i) / SCALE);
+                uint64_t hi = doubleBits(static_cast<double>(i + 1) / SCALE);
+                while (hi - lo > 1) {
+                    uint64_t mid = lo + (hi - lo) / 2;
+                    if (kernelWeight(kind, bitsDouble(mid)) == to)
+                        hi = mid;
+                    else
+                        lo = mid;
+                }
+                table_[i] = static_cast<int16_t>(FIRST_STEP - static_cast<int>(steps_.size()));
+                steps_.push_back(Step{bitsDouble(hi), from, to});
+            }
         }
     }
 
@@ -439,56 +458,174 @@ public:
     // Only for 0 <= d2 < limit().
     int weight(double d2) const {
         int j = table_[static_cast<size_t>(d2 * SCALE)];
-        return j != COMPUTE ? j : kernelWeight(kind_, d2);
+        if (j > FIRST_STEP) return j;
+        if (j == COMPUTE) return kernelWeight(kind_, d2);
+        const Step& step = steps_[static_cast<size_t>(FIRST_STEP - j)];
+        return d2 < step.at ? step.before : step.after;
     }
 
 private:
-    double kernelExact(double d2) const {
-        double d = std::sqrt(d2);
-        if (kind_ == KERNEL_CUBIC)
-            return d <= 1.0 ? 1.25 * d * d * d - 2.25 * d * d + 1.0 : -0.75 * d * d * d + 3.75 * d * d - 6.0 * d + 3.0;
-        if (d == 0.0) return 1.0;
-        return sinc(d) * sinc(d / (kind_ == KERNEL_LANCZOS2 ? 2.0 : 3.0));
-    }
+    static constexpr int SCALE = 32768;
+    // Entries from FIRST_STEP down name steps; weights never come near -4096.
+    static constexpr int FIRST_STEP = -4097;
+    static constexpr int16_t COMPUTE = INT16_MIN;
+    static constexpr size_t MAX_STEPS = static_cast<size_t>(FIRST_STEP - COMPUTE);
+
+    struct Step {
+        double at;
+        int before;
+        int after;
+    };
 
     KernelKind kind_;
     int limit_;
     std::vector<int16_t> table_;
+    std::vector<Step> steps_;
 };
 
+// Each table is built the first time its kernel is used and kept.
 const KernelTable& kernelTable(KernelKind kind) {
-    static const KernelTable cubic(KERNEL_CUBIC);
-    static const KernelTable lanczos2(KERNEL_LANCZOS2);
+    if (kind == KERNEL_CUBIC) {
+        static const KernelTable cubic(KERNEL_CUBIC);
+        return cubic;
+    }
+    if (kind == KERNEL_LANCZOS2) {
+        static const KernelTable lanczos2(KERNEL_LANCZOS2);
+        return lanczos2;
+    }
     static const KernelTable lanczos3(KERNEL_LANCZOS3);
-    return kind == KERNEL_CUBIC ? cubic : (kind == KERNEL_LANCZOS2 ? lanczos2 : lanczos3);
+    return lanczos3;
 }
 
-// The taps of one destination column or row: the first source index (absolute),
-// how many lie on the surface, and their squared distances.
-struct KernelTaps {
-    int first;
-    int count;
-    double d2[6];
+// One axis of a resample: for every destination column (or row) the taps
+// that lie on the surface, and the class of its fractional source position.
+// The distance of tap t from the position depends only on that fraction
+// (ip + t - k - pos is exactly t - k - frac in doubles), so destination
+// pixels of the same column class and row class share all their weights.
+struct ResampleAxis {
+    struct Span {
+        int first;    // absolute source index of the first tap on the surface
+        int count;    // taps on the surface
+        int skip;     // taps dropped before the first
+        int cls;      // index into the classes
+    };
+    std::vector<Span> spans;
+    std::vector<double> d2;   // per class, taps squared distances
+    int classes;
 };
 
-// Taps around position pos (relative to origin) for a kernel of `taps` taps,
-// keeping those whose absolute index lies in 0..size-1.
-KernelTaps kernelTaps(double pos, int origin, int size, int taps) {
-    KernelTaps t;
-    long long ip = static_cast<long long>(pos);
-    long long firstRel = ip - (taps / 2 - 1);
-    t.first = 0;
-    t.count = 0;
-    for (int k = 0; k < taps; ++k) {
-        long long rel = firstRel + k;
-        long long abs = origin + rel;
-        if (abs < 0 || abs >= size) continue;
-        if (t.count == 0) t.first = static_cast<int>(abs);
-        double d = static_cast<double>(rel) - pos;
-        t.d2[t.count++] = d * d;
+// count destination positions over size source pixels from origin, on a
+// surface of surfaceSize, for a kernel of `taps` taps.
+ResampleAxis planAxis(int count, int size, int origin, int surfaceSize, int taps) {
+    ResampleAxis axis;
+    axis.spans.resize(static_cast<size_t>(count));
+    std::vector<double> fractions(static_cast<size_t>(count));
+    std::vector<long long> whole(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        double pos = static_cast<double>(i) * size / count;
+        whole[i] = static_cast<long long>(pos);
+        fractions[i] = pos - static_cast<double>(whole[i]);
     }
-    return t;
+    std::vector<double> distinct(fractions);
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    axis.classes = static_cast<int>(distinct.size());
+    axis.d2.resize(distinct.size() * static_cast<size_t>(taps));
+    const int back = taps / 2 - 1;   // taps before the one at the whole position
+    for (size_t c = 0; c < distinct.size(); ++c) {
+        for (int t = 0; t < taps; ++t) {
+            double d = static_cast<double>(t - back) - distinct[c];
+            axis.d2[c * taps + t] = d * d;
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        ResampleAxis::Span& span = axis.spans[i];
+        span.cls = static_cast<int>(std::lower_bound(distinct.begin(), distinct.end(), fractions[i]) - distinct.begin());
+        long long first = origin + whole[i] - back;
+        long long lo = std::max<long long>(first, 0), hi = std::min<long long>(first + taps, surfaceSize);
+        span.skip = static_cast<int>(lo - first);
+        span.first = static_cast<int>(lo);
+        span.count = hi > lo ? static_cast<int>(hi - lo) : 0;
+    }
+    return axis;
 }
+
+// Weights of every tap for one row class and every column class:
+// grid[(xc * taps + row tap) * taps + column tap], and the sum of each grid.
+void buildWeightGrids(const KernelTable& table, const ResampleAxis& cols, const ResampleAxis& rows, int rowClass,
+                      int taps, int16_t* grid, int* totals) {
+    const double limit = table.limit();
+    for (int xc = 0; xc < cols.classes; ++xc) {
+        int total = 0;
+        for (int j = 0; j < taps; ++j) {
+            double dy2 = rows.d2[static_cast<size_t>(rowClass) * taps + j];
+            for (int i = 0; i < taps; ++i) {
+                double d2 = cols.d2[static_cast<size_t>(xc) * taps + i] + dy2;
+                // The kernel is 0 from its radius on.
+                int w = d2 < limit ? table.weight(d2) : 0;
+                *grid++ = static_cast<int16_t>(w);
+                total += w;
+            }
+        }
+        totals[xc] = total;
+    }
+}
+
+// A pixel whose taps may leave the surface: only those on it count.
+uint32_t resamplePixel(const uint32_t* from, ptrdiff_t pitch, const int16_t* w, int taps, int columns, int rows) {
+    int sb = 0, sg = 0, sr = 0, sa = 0, total = 0;
+    for (int j = 0; j < rows; ++j, w += taps, from += pitch) {
+        for (int i = 0; i < columns; ++i) {
+            int k = w[i];
+            uint32_t v = from[i];
+            sb += k * channelB(v);
+            sg += k * channelG(v);
+            sr += k * channelR(v);
+            sa += k * channelA(v);
+            total += k;
+        }
+    }
+    if (total == 0) return 0;
+    return packPixel(clampByte(sb / total), clampByte(sg / total), clampByte(sr / total), clampByte(sa / total));
+}
+
+#ifdef __SSE2__
+// A pixel with every tap on the surface: two taps a step with each channel
+// in a 16-bit lane and 32-bit sums (at most 36 * 4096 * 255 in size). The
+// quotient is taken in doubles: with sums below 2^26 and totals below 2^18,
+// a quotient that is not whole stays at least 2^-43 of itself from the next
+// whole number, far more than the rounding, so truncating it gives the
+// integer division's result.
+inline uint32_t resampleWide(const uint32_t* from, ptrdiff_t pitch, const int16_t* w, int taps, int total) {
+    if (total == 0) return 0;
+    const __m128i zero = _mm_setzero_si128();
+    __m128i acc = _mm_setzero_si128();
+    for (int j = 0; j < taps; ++j, w += taps, from += pitch) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        __m128i b = _mm_srli_si128(a, 4);
+        __m128i weights = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(w));
+        // (tap 0, tap 1) and (tap 2, tap 3) byte pairs per channel.
+        __m128i first = _mm_unpacklo_epi8(_mm_unpacklo_epi8(a, b), zero);
+        __m128i second = _mm_unpacklo_epi8(_mm_unpackhi_epi8(a, b), zero);
+        acc = _mm_add_epi32(acc, _mm_madd_epi16(first, _mm_shuffle_epi32(weights, 0x00)));
+        acc = _mm_add_epi32(acc, _mm_madd_epi16(second, _mm_shuffle_epi32(weights, 0x55)));
+        if (taps == 6) {
+            __m128i c = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + 4));
+            int32_t lastTwo;
+            std::memcpy(&lastTwo, w + 4, 4);
+            __m128i third = _mm_unpacklo_epi8(_mm_unpacklo_epi8(c, _mm_srli_si128(c, 4)), zero);
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(third, _mm_set1_epi32(lastTwo)));
+        }
+    }
+    const __m128d divisor = _mm_set1_pd(static_cast<double>(total));
+    __m128i low = _mm_cvttpd_epi32(_mm_div_pd(_mm_cvtepi32_pd(acc), divisor));
+    __m128i high = _mm_cvttpd_epi32(_mm_div_pd(_mm_cvtepi32_pd(_mm_srli_si128(acc, 8)), divisor));
+    __m128i quotient = _mm_unpacklo_epi64(low, high);
+    // Saturating packs clamp to 0..255.
+    __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(quotient, quotient), zero);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
+}
+#endif
 
 int resample(KernelKind kind, Surface* dst, Surface* src, const BlitParams& p) {
     if (!stretchFits(dst, src, p)) return 1;
@@ -496,40 +633,45 @@ int resample(KernelKind kind, Surface* dst, Surface* src, const BlitParams& p) {
     const Surface* s = reader.surface();
     const KernelTable& table = kernelTable(kind);
     const int taps = kind == KERNEL_LANCZOS3 ? 6 : 4;
-    const double limit = table.limit();
-    std::vector<KernelTaps> columns(static_cast<size_t>(p.p1));
-    for (int x = 0; x < p.p1; ++x) {
-        double pos = static_cast<double>(x) * p.width / p.p1;
-        columns[x] = kernelTaps(pos, p.srcX, s->width, taps);
-    }
+    const size_t gridSize = static_cast<size_t>(taps) * taps;
+    ResampleAxis cols = planAxis(p.p1, p.width, p.srcX, s->width, taps);
+    ResampleAxis rows = planAxis(p.p2, p.height, p.srcY, s->height, taps);
+    // The weights of every class pair when they fit in a few megabytes (the
+    // usual case: a zoom repeats its fractions); else one row class at a time.
+    const size_t perRowClass = static_cast<size_t>(cols.classes) * gridSize;
+    const bool allClasses = perRowClass * static_cast<size_t>(rows.classes) <= (4u << 20);
+    const size_t rowClasses = allClasses ? static_cast<size_t>(rows.classes) : 1;
+    std::vector<int16_t> grids(perRowClass * rowClasses);
+    std::vector<int> totals(static_cast<size_t>(cols.classes) * rowClasses);
+    if (allClasses)
+        for (int yc = 0; yc < rows.classes; ++yc)
+            buildWeightGrids(table, cols, rows, yc, taps, grids.data() + perRowClass * yc,
+                             totals.data() + static_cast<size_t>(cols.classes) * yc);
+    int builtClass = -1;
+    const ptrdiff_t pitch = s->width;
     for (int y = 0; y < p.p2; ++y) {
-        double pos = static_cast<double>(y) * p.height / p.p2;
-        KernelTaps rows = kernelTaps(pos, p.srcY, s->height, taps);
+        const ResampleAxis::Span& ry = rows.spans[y];
+        const int16_t* rowGrids = grids.data();
+        const int* rowTotals = totals.data();
+        if (allClasses) {
+            rowGrids += perRowClass * ry.cls;
+            rowTotals += static_cast<size_t>(cols.classes) * ry.cls;
+        } else if (builtClass != ry.cls) {
+            buildWeightGrids(table, cols, rows, ry.cls, taps, grids.data(), totals.data());
+            builtClass = ry.cls;
+        }
         uint32_t* to = pixelAt(dst, p.dstX, p.dstY + y);
         for (int x = 0; x < p.p1; ++x) {
-            const KernelTaps& cols = columns[x];
-            int sb = 0, sg = 0, sr = 0, sa = 0, total = 0;
-            for (int j = 0; j < rows.count; ++j) {
-                const uint32_t* from = pixelAt(s, cols.first, rows.first + j);
-                double dy2 = rows.d2[j];
-                for (int i = 0; i < cols.count; ++i) {
-                    double d2 = cols.d2[i] + dy2;
-                    if (d2 >= limit) continue;  // the kernel is 0 from its radius on
-                    int w = table.weight(d2);
-                    uint32_t v = from[i];
-                    sb += w * channelB(v);
-                    sg += w * channelG(v);
-                    sr += w * channelR(v);
-                    sa += w * channelA(v);
-                    total += w;
-                }
+            const ResampleAxis::Span& rx = cols.spans[x];
+            const int16_t* w = rowGrids + gridSize * rx.cls + ry.skip * taps + rx.skip;
+            const uint32_t* from = pixelAt(s, rx.first, ry.first);
+#ifdef __SSE2__
+            if (rx.count == taps && ry.count == taps) {
+                to[x] = resampleWide(from, pitch, w, taps, rowTotals[rx.cls]);
+                continue;
             }
-            if (total == 0) {
-                to[x] = 0;
-            } else {
-                to[x] = packPixel(clampByte(sb / total), clampByte(sg / total), clampByte(sr / total),
-                                  clampByte(sa / total));
-            }
+#endif
+            to[x] = ry.count > 0 && rx.count > 0 ? resamplePixel(from, pitch, w, taps, rx.count, ry.count) : 0;
         }
     }
     return 0;
