@@ -58,6 +58,15 @@ struct BlitParams {
     int p5;
 };
 
+// A rectangle of a surface: the part SurfaceEngine::autoTrim kept, the outline
+// ShapeDrawer::drawRectangle draws.
+struct TrimRect {
+    int x;
+    int y;
+    int width;
+    int height;
+};
+
 // The rectangle that clipped blits are held inside, with one saved copy.
 class ClipRect {
 public:
@@ -126,8 +135,9 @@ public:
     int clipWidth() const { return clipWidth_; }
     int clipHeight() const { return clipHeight_; }
     int bitsPerPixel() const { return bitsPerPixel_; }
-    // Bit 0: the processor offers MMX. Always 0 here; every operation runs its
-    // per-pixel path.
+    // Bit 0: the processor offers MMX (the 32-bit build's feature test); always
+    // 0 in the 64-bit build. The wide paths of the operations use SSE2, which
+    // both builds are compiled for, and give the per-pixel results either way.
     unsigned int processorFlags() const { return processorFlags_; }
     LazyTables& lazyTables() { return tables_; }
     const KeyedList& surfaces() const { return surfaces_; }
