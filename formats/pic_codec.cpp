@@ -318,3 +318,27 @@ int PicCodec::save(const unsigned char* pixels, int width, int height, SaveOptio
     }
     return writeFileImage(options->path, file.data(), file.size());
 }
+
+// The PIC block of the file-type table.
+void PicCodec::getCaps(FormatCaps* caps) {
+    caps->saveFormatCount = 2;
+    caps->defaultSaveFormat = 1;
+    caps->flags = CAPS_OPTION | CAPS_OPTION_ON;
+}
+
+const char* PicCodec::getSaveFormat(int index, int* bits) {
+    if (index < 0 || index > 1) return nullptr;
+    if (bits) *bits = index ? 32 : 24;
+    return index ? "8:8:8:8 ARGB (32 bit)" : "8:8:8 RGB (24 bit)";
+}
+
+int PicCodec::adjustSaveFormat(const PictureInfo* info, int alpha) {
+    int index = info ? info->saveFormat : -1;
+    if (alpha && index == 0) return 1;
+    if (!alpha && index == 1) return 0;
+    return index;
+}
+
+const char* PicCodec::getName(int withPattern) { return withPattern ? "PIC / SOFTIMAGE (*.pic)" : "PIC / SOFTIMAGE"; }
+
+const char* PicCodec::getExtension(int index) { return index == 0 || index == -1 ? "*.pic" : ""; }

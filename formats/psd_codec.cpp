@@ -284,3 +284,21 @@ void PsdCodec::decode(unsigned char* out) {
 }
 
 int PsdCodec::save(const unsigned char* pixels, int width, int height, SaveOptions* options) { return 1; }
+
+// The PSD block of the file-type table: nothing to save.
+void PsdCodec::getCaps(FormatCaps* caps) {
+    caps->saveFormatCount = 0;
+    caps->defaultSaveFormat = -1;
+    caps->flags = 0;
+}
+
+const char* PsdCodec::getSaveFormat(int index, int* bits) {
+    if (bits) *bits = 0;
+    return nullptr;
+}
+
+int PsdCodec::adjustSaveFormat(const PictureInfo* info, int alpha) { return info ? info->saveFormat : -1; }
+
+const char* PsdCodec::getName(int withPattern) { return withPattern ? "PSD / Photoshop (*.psd)" : "PSD / Photoshop"; }
+
+const char* PsdCodec::getExtension(int index) { return index == 0 || index == -1 ? "*.psd" : ""; }
