@@ -416,4 +416,27 @@ TEST(DdsCodec, FormatQueriesDescribeTheNineSaveFormats) {
     EXPECT_STREQ(codec.getExtension(0), "*.dds");
 }
 
+TEST(DdsCodec, OpensAPictureAtAnOffsetInsideAFile) {
+    Bytes file(5, 0xEE);
+    Bytes dds = makeDds({1, 1, 0x20000, 0, 8, {}}, {42});
+    file.insert(file.end(), dds.begin(), dds.end());
+    std::string path = lmtest::scratchPath("dds/inside.bin");
+    CreateDirectoryA(lmtest::scratchPath("dds").c_str(), nullptr);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(file.data(), 1, file.size(), f);
+    std::fclose(f);
+    PictureInfo info;
+    std::memset(&info, 0, sizeof info);
+    DdsCodec codec(&info, 0);
+    ASSERT_EQ(codec.open(path.c_str(), nullptr, 5, 0), 0);
+    EXPECT_STREQ(info.shortName, "");  // describe 0: no texts
+    EXPECT_EQ(info.bitsPerPixel, 8);
+    Bytes out(4);
+    codec.decode(out.data());
+    EXPECT_EQ(out, (Bytes{42, 42, 42, 255}));
+    DdsCodec past(&info, 0);
+    EXPECT_EQ(past.open(path.c_str(), nullptr, 6, 0), 1);
+}
+
 }  // namespace
