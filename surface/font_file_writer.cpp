@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "formats/codec_support.h"
+#include "surface/surface_engine.h"
 
 namespace {
 
@@ -83,4 +84,13 @@ int writeFontFileImage(const char* path, const unsigned char* bgra, int sheetWid
     std::vector<unsigned char> file;
     if (buildFontFile(bgra, sheetWidth, sheetHeight, layout, compress, file) != 0) return 1;
     return writeFileImage(path, file.data(), file.size());
+}
+
+int writeFontFile(SurfaceEngine* engine, int sheetId, const char* path, int rangeMask, int cellWidth,
+                  int cellHeight, int glyphCount, const int16_t* metrics, FontCellCompressor compress) {
+    Surface* sheet = engine ? engine->findSurface(sheetId) : nullptr;
+    if (!sheet) return 1;
+    FontFileLayout layout = {rangeMask, cellWidth, cellHeight, glyphCount, metrics};
+    return writeFontFileImage(path, reinterpret_cast<const unsigned char*>(sheet->pixels), sheet->width,
+                              sheet->height, layout, compress);
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+class SurfaceEngine;
+
 const int FONT_FILE_HEADER_SIZE = 32;
 
 // Compresses one cell into a chunk: out holds length + 16 bytes; returns the
@@ -31,3 +33,8 @@ int buildFontFile(const unsigned char* bgra, int sheetWidth, int sheetHeight, co
 // leaves any old file untouched).
 int writeFontFileImage(const char* path, const unsigned char* bgra, int sheetWidth, int sheetHeight,
                        const FontFileLayout& layout, FontCellCompressor compress);
+
+// The font converter's entry: the sheet is the engine's surface sheetId; 1 when
+// it is missing or the file cannot be built or written.
+int writeFontFile(SurfaceEngine* engine, int sheetId, const char* path, int rangeMask, int cellWidth,
+                  int cellHeight, int glyphCount, const int16_t* metrics, FontCellCompressor compress);

@@ -12,6 +12,7 @@
 
 #include "formats/codec_support.h"
 #include "surface/font_file_writer.h"
+#include "surface/surface_engine.h"
 #include "tests/support/fixtures.h"
 
 namespace {
@@ -135,6 +136,23 @@ TEST(FontFileWriter, FailuresLeaveTheOldFileAlone) {
     ASSERT_EQ(writeFontFileImage(path.c_str(), pixels.data(), 16, 16, layout, storeCell), 0);
     ASSERT_EQ(loadFileImage(path.c_str(), 0, back), 0);
     EXPECT_EQ(back.size(), 32 + 256 + 16 + 8u);
+}
+
+TEST(FontFileWriter, TakesTheSheetFromTheEngine) {
+    SurfaceEngine engine(0, 0, 32);
+    std::string path = lmtest::scratchPath("font/sheet.fnt");
+    EXPECT_EQ(writeFontFile(&engine, 1000, path.c_str(), 1, 8, 8, 1, nullptr, storeCell), 1);  // no sheet
+    ASSERT_EQ(engine.createSurface(1000, 16, 8, 1), 0);
+    Surface* sheet = engine.findSurface(1000);
+    ASSERT_NE(sheet, nullptr);
+    sheet->pixels[8] = 0x7F000000u;  // glyph 1, first pixel
+    ASSERT_EQ(writeFontFile(&engine, 1000, path.c_str(), 1, 8, 8, 2, nullptr, storeCell), 0);
+    Bytes file;
+    ASSERT_EQ(loadFileImage(path.c_str(), 0, file), 0);
+    Bytes second = cellOf(file, 1);
+    ASSERT_EQ(second.size(), 64u);
+    EXPECT_EQ(second[0], 0x7F);
+    EXPECT_EQ(cellOf(file, 0), Bytes(64, 0));
 }
 
 }  // namespace
