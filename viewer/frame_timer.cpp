@@ -4,7 +4,7 @@
 #include <mmsystem.h>
 
 FrameTimer::FrameTimer(float target, float divisor, MillisecondClock clock)
-    : clock_(clock ? clock : systemMilliseconds), totalFrames_(0), frames_(0), lastMeasure_(0),
+    : clock_(clock ? clock : millisecondTime), totalFrames_(0), frames_(0), lastMeasure_(0),
       target_(target), measuredFps_(0.0f), step_(0.0f), maxStep_(target / divisor) {
     timeBeginPeriod(1);
     lastMeasure_ = clock_();

@@ -7,7 +7,7 @@
 class FrameTimer {
 public:
     // Holds the one-millisecond system timer period until destroyed.
-    FrameTimer(float target, float divisor, MillisecondClock clock = systemMilliseconds);
+    FrameTimer(float target, float divisor, MillisecondClock clock = millisecondTime);
     ~FrameTimer();
     FrameTimer(const FrameTimer&) = delete;
     FrameTimer& operator=(const FrameTimer&) = delete;

@@ -6,7 +6,7 @@ static const int MOUSE_BUTTON_COUNT = 14;
 static const int MOUSE_FIRST_BIT = 6;
 
 InputState::InputState(MillisecondClock clock)
-    : clock_(clock ? clock : systemMilliseconds), window_(nullptr), currentOwner_(0) {
+    : clock_(clock ? clock : millisecondTime), window_(nullptr), currentOwner_(0) {
     std::memset(mouseButtons_, 0, sizeof mouseButtons_);
     std::memset(slots_, 0, sizeof slots_);
     for (int i = 0; i < INPUT_SLOT_COUNT; ++i) {

@@ -46,7 +46,7 @@ struct InputBinding {
 
 class InputState {
 public:
-    explicit InputState(MillisecondClock clock = systemMilliseconds);
+    explicit InputState(MillisecondClock clock = millisecondTime);
     ~InputState();
     InputState(const InputState&) = delete;
     InputState& operator=(const InputState&) = delete;

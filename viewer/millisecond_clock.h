@@ -1,9 +1,9 @@
 // The millisecond clock that the frame timer and the input state read; tests
-// hand them a clock of their own.
+// hand them a clock of their own. The program's clock is the multimedia
+// timer's (core/clock.h), at millisecond resolution while the frame timer
+// holds the one-millisecond timer period.
 #pragma once
 
-typedef unsigned int (*MillisecondClock)();
+#include "core/clock.h"
 
-// timeGetTime: millisecond resolution while the frame timer holds the
-// one-millisecond timer period.
-unsigned int systemMilliseconds();
+typedef unsigned int (*MillisecondClock)();

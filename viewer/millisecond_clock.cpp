@@ -1,6 +1,0 @@
-#include "viewer/millisecond_clock.h"
-
-#include <windows.h>
-#include <mmsystem.h>
-
-unsigned int systemMilliseconds() { return timeGetTime(); }
