@@ -5,9 +5,12 @@
 
 #include "formats/bmp_codec.h"
 #include "formats/codec_support.h"
+#include "formats/dds_codec.h"
 #include "formats/fnt_codec.h"
 #include "formats/format_table.h"
 #include "formats/pcx_codec.h"
+#include "formats/pic_codec.h"
+#include "formats/psd_codec.h"
 #include "formats/sgi_codec.h"
 #include "formats/tga_codec.h"
 
@@ -30,8 +33,11 @@ template <class Visit>
 int withCodecSlot(CodecSlots& slots, int formatId, Visit visit) {
     switch (formatId) {
     case FORMAT_BMP: return visit(slots.bmp);
+    case FORMAT_DDS: return visit(slots.dds);
     case FORMAT_FNT: return visit(slots.fnt);
     case FORMAT_PCX: return visit(slots.pcx);
+    case FORMAT_PIC: return visit(slots.pic);
+    case FORMAT_PSD: return visit(slots.psd);
     case FORMAT_SGI: return visit(slots.sgi);
     case FORMAT_TGA: return visit(slots.tga);
     default: return -1;

@@ -6,10 +6,13 @@
 #include <string>
 
 #include "formats/bmp_codec.h"
+#include "formats/dds_codec.h"
 #include "formats/fnt_codec.h"
 #include "formats/format_table.h"
 #include "formats/image_file.h"
 #include "formats/pcx_codec.h"
+#include "formats/pic_codec.h"
+#include "formats/psd_codec.h"
 #include "formats/sgi_codec.h"
 #include "formats/tga_codec.h"
 
@@ -191,7 +194,7 @@ void expectCodecAnswersFromTheTable(int id) {
     EXPECT_STREQ(codec.getExtension(-1), formatExtension(id, -1));
     EXPECT_STREQ(codec.getExtension(0), formatExtension(id, 0));
     int a = 0, b = 0;
-    EXPECT_EQ(codec.getSaveFormat(0, &a), formatSaveFormat(id, 0, &b));
+    EXPECT_STREQ(codec.getSaveFormat(0, &a), formatSaveFormat(id, 0, &b));
     EXPECT_EQ(a, b);
     FormatCaps mine, table;
     codec.getCaps(&mine);
@@ -212,6 +215,9 @@ TEST(FormatTable, CodecsAnswerTheirQueriesFromTheTable) {
     expectCodecAnswersFromTheTable<PcxCodec>(FORMAT_PCX);
     expectCodecAnswersFromTheTable<SgiCodec>(FORMAT_SGI);
     expectCodecAnswersFromTheTable<FntCodec>(FORMAT_FNT);
+    expectCodecAnswersFromTheTable<DdsCodec>(FORMAT_DDS);
+    expectCodecAnswersFromTheTable<PicCodec>(FORMAT_PIC);
+    expectCodecAnswersFromTheTable<PsdCodec>(FORMAT_PSD);
 }
 
 }  // namespace

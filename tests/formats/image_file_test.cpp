@@ -140,3 +140,39 @@ TEST(ImageFile, SavesReplaceOlderFilesAndMakeTheirFolders) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ImageFile, EveryBuiltInCodecIsTriedAndKeepsWhatItAccepts) {
+    struct Case {
+        const char* fixture;
+        int formatId;
+    };
+    const Case cases[] = {{"codecs/bmp_24.bmp", FORMAT_BMP}, {"dds/im_none24.dds", FORMAT_DDS},
+                          {"codecs/fnt_gray.fnt", FORMAT_FNT}, {"codecs/pcx_24_rle.pcx", FORMAT_PCX},
+                          {"psd/bitmap_raw.psd", FORMAT_PSD},   {"codecs/sgi_24.sgi", FORMAT_SGI},
+                          {"codecs/tga_24.tga", FORMAT_TGA}};
+    for (const Case& c : cases) {
+        ImageFile file(1);
+        std::string path = lmtest::fixturePath(c.fixture);
+        std::vector<unsigned char> out = lmtest::openAndDecode(file, path.c_str(), nullptr);
+        EXPECT_FALSE(out.empty()) << c.fixture;
+        EXPECT_EQ(file.formatId(), c.formatId) << c.fixture;
+    }
+
+    // A picture of the PIC writer, through ImageFile both ways.
+    std::vector<unsigned char> source = lmtest::sourcePicture();
+    SaveOptions options = {};
+    std::string path = lmtest::scratchPath("image_file/picture.pic");
+    std::strcpy(options.path, path.c_str());
+    options.formatId = FORMAT_PIC;
+    options.saveFormat = 1;
+    options.option = 1;
+    ImageFile saver(0);
+    ASSERT_EQ(saver.save(source.data(), 13, 7, &options), 0);
+    ImageFile file(1);
+    EXPECT_EQ(lmtest::openAndDecode(file, path.c_str(), nullptr), source);
+    EXPECT_EQ(file.formatId(), FORMAT_PIC);
+}
+
+}  // namespace
