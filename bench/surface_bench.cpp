@@ -1,7 +1,8 @@
 // Times the busiest blits of the view composition on 1920x1080 surfaces and
 // compares each with a plain memcpy of the same bytes in the same run; then
-// the resamplers and the rotation on a 4000x3000 picture, beside ImageMagick's
-// resize of a picture of that size when scripts/bench.sh passes its times.
+// the effects on 4000x3000 surfaces, and the resamplers and the rotation on a
+// 4000x3000 picture beside ImageMagick's resize of the same picture when
+// scripts/bench.sh passes its times.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -122,6 +123,42 @@ int geometryBench(int argc, char** argv) {
     return 0;
 }
 
+// The effects a user applies to whole photographs: megapixels per second on
+// 4000x3000 surfaces, each blit timed alone (the colour tables are built by
+// a first run before timing).
+int runEffectRows() {
+    const int width = 4000, height = 3000, repeats = 2, rounds = 3;
+    const double megapixels = width * static_cast<double>(height) / 1e6;
+    SurfaceEngine engine(width, height, 32);
+    if (engine.createSurface(1, width, height, 1) != 0 || engine.createSurface(2, width, height, 0) != 0) {
+        std::printf("no memory for two %dx%d surfaces\n", width, height);
+        return 1;
+    }
+    Surface* src = engine.findSurface(2);
+    uint32_t x = 88172645u;
+    for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        src->pixels[i] = x;
+    }
+    const Case cases[] = {
+        {"OP_HSV", OP_HSV, 30, 20, -10, 0},
+        {"OP_GAMMA", OP_GAMMA, 180, 100, 60, 0},
+        {"OP_BLUR", OP_BLUR, 90, 0, 0, 0},
+    };
+    std::printf("%s: effects on %dx%d pixels, best of %d rounds of %d\n", LM_BUILD_TAG, width, height, rounds,
+                repeats);
+    std::printf("%-16s %10s %8s\n", "", "ms/blit", "Mpx/s");
+    for (const Case& c : cases) {
+        BlitRequest r = {1, 2, 0, 0, 0, 0, width, height, c.op, c.p1, c.p2, c.p3, c.p4, NO_BLEND};
+        engine.blit(r);
+        double ms = bestMilliseconds([&] { engine.blit(r); }, repeats, rounds);
+        std::printf("%-16s %10.1f %8.1f\n", c.name, ms, megapixels / (ms / 1000.0));
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -162,5 +199,6 @@ int main(int argc, char** argv) {
         double ms = bestMilliseconds([&] { engine.blit(r); }, repeats, rounds);
         std::printf("%-16s %10.3f %8.2f\n", c.name, ms, ms / base);
     }
+    if (runEffectRows() != 0) return 1;
     return geometryBench(argc, argv);
 }

@@ -19,9 +19,9 @@
 #include <emmintrin.h>
 #endif
 
+#include "surface/float_math.h"
 #include "surface/operations.h"
 #include "surface/pixel_math.h"
-#include "surface/stable_math.h"
 #include "surface/surface_engine.h"
 
 namespace {
@@ -127,8 +127,8 @@ int opRotate90(SurfaceEngine&, Surface* dst, Surface* src, BlitParams& p) {
 // hundredths of a degree, all in single precision.
 void rotationTerms(int hundredths, long long* c, long long* s) {
     float theta = static_cast<float>(hundredths) * 0.01f * 0.017453292f;
-    *c = static_cast<long long>(32768.0f * stableCosf(theta));
-    *s = static_cast<long long>(32768.0f * stableSinf(theta));
+    *c = static_cast<long long>(32768.0f * cosFloat(theta));
+    *s = static_cast<long long>(32768.0f * sinFloat(theta));
 }
 
 // Narrows [lo, hi) to the x for which 0 <= a + b*x < limit.
@@ -385,7 +385,7 @@ const double PI = 3.14159265358979323846;
 
 inline double sinc(double t) {
     double pt = PI * t;
-    return stableSin(pt) / pt;
+    return sinDouble(pt) / pt;
 }
 
 // k(D) for D = sqrt(d2) inside the support.

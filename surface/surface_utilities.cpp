@@ -28,7 +28,7 @@ bool copyText(char* field, size_t size, const char* text) {
 
 // f(pixel) gives the new pixel, for every pixel of the surface.
 template <class F>
-void eachPixel(Surface* s, F f) {
+void eachWord(Surface* s, F f) {
     if (!hasPixels(s)) return;
     uint32_t* p = s->pixels;
     const size_t count = pixelCount(s);
@@ -153,17 +153,17 @@ void SurfaceEngine::fillSurface(int id, int r, int g, int b, int a) {
 // step; any pixel count gives the per-pixel result.
 void SurfaceEngine::fillRgb(int id, int r, int g, int b) {
     const uint32_t colour = packPixel(b & 0xFF, g & 0xFF, r & 0xFF, 0);
-    eachPixel(findSurface(id), [=](uint32_t p) { return (p & 0xFF000000u) | colour; });
+    eachWord(findSurface(id), [=](uint32_t p) { return (p & 0xFF000000u) | colour; });
 }
 
 void SurfaceEngine::setAlpha(int id, int alpha) {
     const uint32_t a = static_cast<uint32_t>(alpha & 0xFF) << 24;
-    eachPixel(findSurface(id), [=](uint32_t p) { return (p & 0x00FFFFFFu) | a; });
+    eachWord(findSurface(id), [=](uint32_t p) { return (p & 0x00FFFFFFu) | a; });
 }
 
 void SurfaceEngine::maskOutBits(int id, uint32_t mask) {
     const uint32_t keep = ~mask;
-    eachPixel(findSurface(id), [=](uint32_t p) { return p & keep; });
+    eachWord(findSurface(id), [=](uint32_t p) { return p & keep; });
 }
 
 uint32_t SurfaceEngine::getPixel(int id, int x, int y) const {

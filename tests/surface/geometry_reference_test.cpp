@@ -3,29 +3,55 @@
 // (tests/fixtures/geometry/make_geometry_fixtures.py wrote the cases).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <vector>
 
 #include "surface/surface_engine.h"
 #include "tests/surface/reference_cases.h"
 
 namespace {
 
+int channelDistance(uint32_t a, uint32_t b) {
+    int most = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        int d = std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
+        most = std::max(most, d);
+    }
+    return most;
+}
+
+// Replays every case and reports the first pixel of each that differs from
+// the reference by more than tolerance in a channel, then a count per operation.
+void replayWithin(const char* fixture, int tolerance) {
+    std::vector<lmtest::RefCase> cases = lmtest::loadReferenceCases(fixture, "LMBL", false);
+    ASSERT_FALSE(cases.empty()) << fixture << " is missing or damaged";
+    std::map<int, int> failuresByOp;
+    for (const lmtest::RefCase& c : cases) {
+        SurfaceEngine engine(0, 0, 32);
+        ASSERT_TRUE(lmtest::replayReferenceCase(c, engine));
+        const Surface* dst = engine.findSurface(c.request.dstId);
+        ASSERT_NE(dst, nullptr);
+        for (size_t i = 0; i < c.expected.size(); ++i) {
+            if (channelDistance(dst->pixels[i], c.expected[i]) > tolerance) {
+                ++failuresByOp[c.request.operation & ~OP_CLIP];
+                ADD_FAILURE() << "case " << c.name << ": pixel (" << i % dst->width << ", " << i / dst->width
+                              << ") is " << std::hex << dst->pixels[i] << ", expected " << c.expected[i];
+                break;
+            }
+        }
+    }
+    for (const auto& f : failuresByOp) ADD_FAILURE() << "operation " << f.first << ": " << f.second << " cases differ";
+}
+
 TEST(GeometryOperations, FlipsRotationsAndIntegerStretchesMatchTheReferenceBitForBit) {
-    std::vector<lmtest::RefCase> cases = lmtest::loadReferenceCases("geometry/exact.bin");
-    ASSERT_FALSE(cases.empty()) << "geometry/exact.bin is missing or damaged";
-    lmtest::replayReferenceCases(cases, 0);
+    replayWithin("geometry/exact.bin", 0);
 }
 
 // Their weights come from double-precision sines and roots: one step either way.
-TEST(GeometryOperations, BicubicAndLanczosMatchTheReferenceWithinOneStep) {
-    std::vector<lmtest::RefCase> cases = lmtest::loadReferenceCases("geometry/kernels.bin");
-    ASSERT_FALSE(cases.empty()) << "geometry/kernels.bin is missing or damaged";
-    lmtest::replayReferenceCases(cases, 1);
-}
-
-}  // namespace
-
-namespace {
+TEST(GeometryOperations, BicubicAndLanczosMatchTheReferenceWithinOneStep) { replayWithin("geometry/kernels.bin", 1); }
 
 // Both builds must give the same bytes: the resamplers' weights and the
 // rotation's terms come from floating point. FNV-1a hashes of larger results

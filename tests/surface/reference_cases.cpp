@@ -1,10 +1,6 @@
 #include "tests/surface/reference_cases.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
 #include <cstring>
-#include <map>
 
 #include "tests/support/fixtures.h"
 
@@ -51,26 +47,18 @@ private:
     bool ok_ = true;
 };
 
-int channelDistance(uint32_t a, uint32_t b) {
-    int most = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        int d = std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
-        if (d > most) most = d;
-    }
-    return most;
-}
-
 }  // namespace
 
-std::vector<RefCase> loadReferenceCases(const char* fixture) {
+std::vector<RefCase> loadReferenceCases(const char* fixture, const char* magic, bool withFlags) {
     std::vector<unsigned char> bytes = readFixture(fixture);
     std::vector<RefCase> cases;
     Reader r(bytes);
-    if (r.text(4) != "LMBL" || r.word() != 1) return cases;
+    if (r.text(4) != magic || r.word() != 1) return cases;
     int count = r.word();
     for (int i = 0; i < count && r.ok(); ++i) {
         RefCase c;
         c.name = r.text(32);
+        c.flags = withFlags ? r.word() : 0;
         BlitRequest& q = c.request;
         q.operation = r.word();
         q.p1 = r.word();
@@ -88,7 +76,6 @@ std::vector<RefCase> loadReferenceCases(const char* fixture) {
         q.height = r.word();
         for (int& v : c.clip) v = r.word();
         int surfaces = r.word();
-        const RefSurface* dst = nullptr;
         for (int k = 0; k < surfaces && r.ok(); ++k) {
             RefSurface s;
             s.id = r.word();
@@ -97,6 +84,7 @@ std::vector<RefCase> loadReferenceCases(const char* fixture) {
             s.pixels = r.pixels(static_cast<long long>(s.width) * s.height);
             c.surfaces.push_back(s);
         }
+        const RefSurface* dst = nullptr;
         for (const RefSurface& s : c.surfaces)
             if (s.id == q.dstId) dst = &s;
         if (!dst) return {};
@@ -107,36 +95,14 @@ std::vector<RefCase> loadReferenceCases(const char* fixture) {
     return cases;
 }
 
-int replayReferenceCases(const std::vector<RefCase>& cases, int tolerance) {
-    std::map<int, int> failuresByOp;
-    int failed = 0;
-    for (const RefCase& c : cases) {
-        SurfaceEngine engine(0, 0, 32);
-        engine.clipRect().set(c.clip[0], c.clip[1], c.clip[2], c.clip[3]);
-        for (const RefSurface& s : c.surfaces) {
-            EXPECT_EQ(engine.createSurface(s.id, s.width, s.height, 0), 0);
-            if (!s.pixels.empty())
-                std::memcpy(engine.findSurface(s.id)->pixels, s.pixels.data(), s.pixels.size() * 4);
-        }
-        engine.blit(c.request);
-        const Surface* dst = engine.findSurface(c.request.dstId);
-        if (!dst) {
-            ADD_FAILURE() << "case " << c.name << ": no destination surface";
-            ++failed;
-            continue;
-        }
-        for (size_t i = 0; i < c.expected.size(); ++i) {
-            if (channelDistance(dst->pixels[i], c.expected[i]) > tolerance) {
-                ++failuresByOp[c.request.operation & ~OP_CLIP];
-                ++failed;
-                ADD_FAILURE() << "case " << c.name << ": pixel (" << i % dst->width << ", " << i / dst->width
-                              << ") is " << std::hex << dst->pixels[i] << ", expected " << c.expected[i];
-                break;
-            }
-        }
+bool replayReferenceCase(const RefCase& c, SurfaceEngine& engine) {
+    engine.clipRect().set(c.clip[0], c.clip[1], c.clip[2], c.clip[3]);
+    for (const RefSurface& s : c.surfaces) {
+        if (engine.createSurface(s.id, s.width, s.height, 0) != 0) return false;
+        if (!s.pixels.empty()) std::memcpy(engine.findSurface(s.id)->pixels, s.pixels.data(), s.pixels.size() * 4);
     }
-    for (const auto& f : failuresByOp) ADD_FAILURE() << "operation " << f.first << ": " << f.second << " cases differ";
-    return failed;
+    engine.blit(c.request);
+    return engine.findSurface(c.request.dstId) != nullptr;
 }
 
 }  // namespace lmtest

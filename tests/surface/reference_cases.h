@@ -1,12 +1,6 @@
-// Cases written by the reference scripts under tests/fixtures (blend/,
-// geometry/): surfaces, one blit and the destination it must leave, replayed
-// through SurfaceEngine::blit.
-//
-// File layout, little-endian 32-bit words: "LMBL", version 1, case count, then
-// per case: name (32 bytes, NUL padded), operation word, p1..p5, destination
-// id, source id, dst x, dst y, src x, src y, width, height, clip rectangle
-// (4 words), surface count, per surface id, width, height and its pixels,
-// then the expected pixels of the destination surface.
+// Cases written by the reference scripts under tests/fixtures (an operation,
+// its surfaces before the blit and the destination expected after it), and
+// their replay through SurfaceEngine::blit.
 #pragma once
 
 #include <cstdint>
@@ -26,19 +20,21 @@ struct RefSurface {
 
 struct RefCase {
     std::string name;
+    int flags;   // 0 where the file has no flags
     BlitRequest request;
     int clip[4];
     std::vector<RefSurface> surfaces;
     std::vector<uint32_t> expected;
 };
 
-// Every case of the fixture, or none when it is missing or damaged.
-std::vector<RefCase> loadReferenceCases(const char* fixture);
+// The cases of a fixture file that starts with the four-letter magic and
+// version 1; withFlags when each case carries a flags word after its name.
+// Empty when the file is missing or damaged.
+std::vector<RefCase> loadReferenceCases(const char* fixture, const char* magic, bool withFlags);
 
-// Runs every case in a fresh engine and reports each case whose destination
-// differs from the expected pixels by more than `tolerance` in any channel
-// (the first such pixel), then a count per operation. Returns the number of
-// cases that differ.
-int replayReferenceCases(const std::vector<RefCase>& cases, int tolerance);
+// A fresh engine with the case's clip rectangle and surfaces, after the blit.
+// The destination is left in *engine's surface list; false if a surface could
+// not be made.
+bool replayReferenceCase(const RefCase& c, SurfaceEngine& engine);
 
 }  // namespace lmtest
