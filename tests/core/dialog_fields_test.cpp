@@ -226,3 +226,56 @@ TEST(ModelessDialog, SlotsTakeOnlyTheirOwnDialogsMessages) {
 }
 
 }  // namespace
+
+namespace {
+
+struct DialogAnswer {
+    DWORD threadId;
+    WPARAM button;
+};
+
+BOOL CALLBACK findVisibleDialog(HWND window, LPARAM out) {
+    char name[16] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (std::string(name) != "#32770" || !IsWindowVisible(window)) return TRUE;
+    *reinterpret_cast<HWND*>(out) = window;
+    return FALSE;
+}
+
+// Presses a button of the first dialog that appears on the given thread.
+DWORD WINAPI answerDialog(void* param) {
+    const DialogAnswer* answer = static_cast<const DialogAnswer*>(param);
+    for (int tries = 0; tries < 60000; tries++) {
+        HWND found = nullptr;
+        EnumThreadWindows(answer->threadId, findVisibleDialog, reinterpret_cast<LPARAM>(&found));
+        if (found) {
+            PostMessageA(found, WM_COMMAND, answer->button, 0);
+            return 0;
+        }
+        Sleep(10);
+    }
+    return 1;
+}
+
+int runColourChooser(HWND owner, WPARAM button, int* red, int* green, int* blue, int* alpha) {
+    DialogAnswer answer = {GetCurrentThreadId(), button};
+    HANDLE thread = CreateThread(nullptr, 0, answerDialog, &answer, 0, nullptr);
+    int result = chooseColor(owner, red, green, blue, alpha);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    return result;
+}
+
+TEST(ColourChooser, StartsFromBlackAndReportsCancel) {
+    lmtest::TestWindow owner("LmColourOwner", nullptr, WS_OVERLAPPEDWINDOW, 0, 0, 200, 150);
+    int red = 7, green = 7, blue = 7, alpha = 7;
+    EXPECT_EQ(runColourChooser(owner.handle(), IDCANCEL, &red, &green, &blue, &alpha), 1);
+    EXPECT_EQ(red, 7) << "a cancel leaves the colour alone";
+    EXPECT_EQ(runColourChooser(owner.handle(), IDOK, &red, &green, &blue, &alpha), 0);
+    EXPECT_EQ(red, 0);
+    EXPECT_EQ(green, 0);
+    EXPECT_EQ(blue, 0);
+    EXPECT_EQ(alpha, 0);
+}
+
+}  // namespace

@@ -72,12 +72,18 @@ bool makeShortcut(const std::string& linkPath, const std::string& target) {
     return saved;
 }
 
+// The shortcuts and their targets live in the temporary folder on drive C:
+// saving a link reads its target's volume, and Wine's Z: drive has no readable
+// volume device (the 32-bit side has been seen to crash there).
 class Shortcuts : public testing::Test {
 protected:
     void SetUp() override {
         CoInitialize(nullptr);
+        char temp[MAX_PATH];
+        ASSERT_NE(GetTempPathA(sizeof temp, temp), 0u);
+        temp_ = temp;
         // "リンク 先" with a blank; ソ and 表 carry the trail byte 0x5C.
-        folder_ = lmtest::scratchPath("\x83\x8A\x83\x93\x83\x4E \x90\xE6");
+        folder_ = temp_ + "\x83\x8A\x83\x93\x83\x4E \x90\xE6";
         makeFolderPath((folder_ + "\\").c_str());
         target_ = folder_ + "\\\x83\x5C\x95\x5C \x8E\xA6.jpg";
         FILE* f = std::fopen(target_.c_str(), "wb");
@@ -87,13 +93,14 @@ protected:
     }
     void TearDown() override { CoUninitialize(); }
 
+    std::string temp_;
     std::string folder_;
     std::string target_;
 };
 
 TEST_F(Shortcuts, ResolveToTheirFileOrFolder) {
-    std::string toFile = lmtest::scratchPath("to file.lnk");
-    std::string toFolder = lmtest::scratchPath("to folder.lnk");
+    std::string toFile = temp_ + "lm to file.lnk";
+    std::string toFolder = temp_ + "lm to folder.lnk";
     ASSERT_TRUE(makeShortcut(toFile, target_));
     ASSERT_TRUE(makeShortcut(toFolder, folder_));
 
