@@ -78,11 +78,11 @@ static void clearReadOnly(const char* path) {
 int deleteFile(const char* path, int toRecycleBin) {
     clearReadOnly(path);
     if (!toRecycleBin) return DeleteFileA(path) ? 0 : 1;
-    // The shell takes a list of paths ended by two NULs.
+    // The shell takes a list of paths ended by two NULs, and keeps undo
+    // information (the recycle bin) only for full paths.
     char list[PATH_SIZE + 2] = {};
-    size_t n = std::strlen(path);
-    if (n >= PATH_SIZE) return 1;
-    std::memcpy(list, path, n);
+    DWORD n = GetFullPathNameA(path, PATH_SIZE, list, nullptr);
+    if (n == 0 || n >= static_cast<DWORD>(PATH_SIZE)) return 1;
     SHFILEOPSTRUCTA op = {};
     op.wFunc = FO_DELETE;
     op.pFrom = list;

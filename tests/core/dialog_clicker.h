@@ -1,6 +1,7 @@
-// Answers the first dialog box this process shows: a helper thread waits for
-// a visible top-level dialog window and sends it a command (IDCANCEL, IDOK...),
-// so that tests can drive modal dialogs without a user.
+// Answers the first dialog box the calling thread shows: a thread timer, run
+// by the dialog's own modal message loop, finds the visible dialog window and
+// sends it a command (IDCANCEL, IDOK, IDNO...). Tests drive modal dialogs this
+// way without a user and without a second thread. One clicker at a time.
 #pragma once
 
 #include <windows.h>
@@ -9,61 +10,55 @@
 
 class DialogClicker {
 public:
-    explicit DialogClicker(int command, DWORD timeoutMs = 20000)
-        : command_(command), timeoutMs_(timeoutMs), clicked_(0) {
+    explicit DialogClicker(int command) : command_(command), seenTicks_(0), clicked_(false) {
         title_[0] = 0;
-        thread_ = CreateThread(nullptr, 0, run, this, 0, nullptr);
+        active() = this;
+        timer_ = SetTimer(nullptr, 0, 100, tick);
     }
     ~DialogClicker() { finish(); }
     DialogClicker(const DialogClicker&) = delete;
     DialogClicker& operator=(const DialogClicker&) = delete;
 
-    // Waits for the helper thread; true when it found and answered a dialog.
+    // Stops watching; true when a dialog was found and answered.
     bool finish() {
-        if (thread_) {
-            WaitForSingleObject(thread_, INFINITE);
-            CloseHandle(thread_);
-            thread_ = nullptr;
-        }
-        return clicked_ != 0;
+        if (timer_) KillTimer(nullptr, timer_);
+        timer_ = 0;
+        if (active() == this) active() = nullptr;
+        return clicked_;
     }
     std::string title() const { return title_; }
 
 private:
+    static DialogClicker*& active() {
+        static DialogClicker* clicker = nullptr;
+        return clicker;
+    }
+
     static BOOL CALLBACK findDialog(HWND window, LPARAM param) {
-        HWND* found = reinterpret_cast<HWND*>(param);
-        DWORD pid = 0;
-        GetWindowThreadProcessId(window, &pid);
         char cls[16] = {};
         GetClassNameA(window, cls, sizeof cls);
-        if (pid == GetCurrentProcessId() && lstrcmpA(cls, "#32770") == 0 && IsWindowVisible(window)) {
-            *found = window;
+        if (lstrcmpA(cls, "#32770") == 0 && IsWindowVisible(window)) {
+            *reinterpret_cast<HWND*>(param) = window;
             return FALSE;
         }
         return TRUE;
     }
 
-    static DWORD WINAPI run(void* param) {
-        DialogClicker* self = static_cast<DialogClicker*>(param);
-        DWORD start = GetTickCount();
-        while (GetTickCount() - start < self->timeoutMs_) {
-            HWND dialog = nullptr;
-            EnumWindows(findDialog, reinterpret_cast<LPARAM>(&dialog));
-            if (dialog) {
-                Sleep(300);  // let the dialog finish its set-up
-                GetWindowTextA(dialog, self->title_, sizeof self->title_);
-                PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(self->command_, BN_CLICKED), 0);
-                self->clicked_ = 1;
-                return 0;
-            }
-            Sleep(50);
-        }
-        return 0;
+    static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
+        DialogClicker* self = active();
+        if (!self || self->clicked_) return;
+        HWND dialog = nullptr;
+        EnumThreadWindows(GetCurrentThreadId(), findDialog, reinterpret_cast<LPARAM>(&dialog));
+        // A few ticks after it appeared, so that its set-up is done.
+        if (!dialog || ++self->seenTicks_ < 3) return;
+        GetWindowTextA(dialog, self->title_, sizeof self->title_);
+        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(self->command_, BN_CLICKED), 0);
+        self->clicked_ = true;
     }
 
     int command_;
-    DWORD timeoutMs_;
-    volatile LONG clicked_;
+    int seenTicks_;
+    bool clicked_;
+    UINT_PTR timer_;
     char title_[256];
-    HANDLE thread_;
 };

@@ -181,7 +181,7 @@ TEST(FileSystem, SizeTimeTempNameAndModuleFolder) {
 TEST(FileSystem, RecycleBinDeleteCancelledByTheUserIsNoSuccess) {
     std::string path = lmtest::scratchPath("recycle_me.txt");
     writeText(path, "keep me");
-    DialogClicker no(IDNO, 8000);
+    DialogClicker no(IDNO);
     int rc = deleteFile(path.c_str(), 1);
     bool asked = no.finish();
     if (!asked) GTEST_SKIP() << "the shell asked nothing";
