@@ -221,11 +221,14 @@ int chooseFolder(HWND owner, const char* title, char* path, const char* initialF
     info.ulFlags = BIF_RETURNONLYFSDIRS;
     info.lpfn = selectInitialFolder;
     info.lParam = reinterpret_cast<LPARAM>(initialFolder && initialFolder[0] ? initialFolder : nullptr);
+    // The folder dialog wants COM in an apartment on this thread.
+    HRESULT com = CoInitialize(nullptr);
     LPITEMIDLIST chosen = SHBrowseForFolderA(&info);
+    char folder[MAX_PATH] = "";
+    BOOL ok = chosen && SHGetPathFromIDListA(chosen, folder);
+    if (chosen) CoTaskMemFree(chosen);
+    if (SUCCEEDED(com)) CoUninitialize();
     if (!chosen) return 2;
-    char folder[MAX_PATH];
-    BOOL ok = SHGetPathFromIDListA(chosen, folder);
-    CoTaskMemFree(chosen);
     if (!ok || std::strlen(folder) + 1 >= static_cast<size_t>(PATH_SIZE) || addTrailingBackslash(folder) != 0)
         return 1;
     std::strcpy(path, folder);

@@ -12,19 +12,9 @@
 
 namespace {
 
-TEST(FileDialogs, CancelledFileChoosersReturnTwo) {
-    const char filter[] = "List File (*.lst)\0*.lst\0All Files (*.*)\0*.*\0";
-    for (int save : {0, 1}) {
-        SCOPED_TRACE(save);
-        char file[PATH_SIZE] = "start.lst";
-        DialogClicker cancel(IDCANCEL);
-        int rc = chooseFile(nullptr, save, "select file.", file, filter, 1, save ? "lst" : nullptr, nullptr);
-        ASSERT_TRUE(cancel.finish()) << "no dialog appeared";
-        EXPECT_EQ(rc, 2);
-        EXPECT_EQ(cancel.title(), "select file.");
-    }
-}
-
+// The folder chooser goes first: under the 32-bit build in emulation, a
+// folder chooser opened after a file chooser in the same process has crashed
+// inside the emulated shell.
 TEST(FileDialogs, FolderChooserStartsAtTheInitialFolderAndAddsABackslash) {
     // A folder Wine's chooser can walk to (it shows no hidden folders).
     char folder[PATH_SIZE];
@@ -43,6 +33,19 @@ TEST(FileDialogs, FolderChooserStartsAtTheInitialFolderAndAddsABackslash) {
     EXPECT_EQ(chooseFolder(nullptr, "select path.", untouched, nullptr), 2);
     EXPECT_TRUE(cancel.finish());
     EXPECT_STREQ(untouched, "as before");
+}
+
+TEST(FileDialogs, CancelledFileChoosersReturnTwo) {
+    const char filter[] = "List File (*.lst)\0*.lst\0All Files (*.*)\0*.*\0";
+    for (int save : {0, 1}) {
+        SCOPED_TRACE(save);
+        char file[PATH_SIZE] = "start.lst";
+        DialogClicker cancel(IDCANCEL);
+        int rc = chooseFile(nullptr, save, "select file.", file, filter, 1, save ? "lst" : nullptr, nullptr);
+        ASSERT_TRUE(cancel.finish()) << "no dialog appeared";
+        EXPECT_EQ(rc, 2);
+        EXPECT_EQ(cancel.title(), "select file.");
+    }
 }
 
 }  // namespace
