@@ -17,9 +17,11 @@ WorkerThread::WorkerThread()
 
 int WorkerThread::create(int priority) {
     if (thread_) return 1;
-    wake_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    // The thread waits for this event instead of being made suspended: it is
+    // set once to start the job and once to ask for the end.
+    wake_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     if (!wake_) return 1;
-    uintptr_t handle = _beginthreadex(nullptr, 0, threadMain, this, CREATE_SUSPENDED, nullptr);
+    uintptr_t handle = _beginthreadex(nullptr, 0, threadMain, this, 0, nullptr);
     if (!handle) {
         CloseHandle(wake_);
         wake_ = nullptr;
@@ -36,7 +38,7 @@ int WorkerThread::start(Job job, int argument) {
     argument_ = argument;
     InterlockedExchange(&state_, WORKER_RUN);
     started_ = true;
-    ResumeThread(thread_);
+    SetEvent(wake_);
     return 0;
 }
 
@@ -60,7 +62,7 @@ unsigned __stdcall WorkerThread::threadMain(void* param) {
             if (InterlockedCompareExchange(&self->state_, WORKER_DONE, WORKER_RUN) != WORKER_RUN) return 0;
             continue;
         }
-        // Finished (or never started): sleep until asked to stop.
+        // Not started yet, or finished: sleep until started or asked to stop.
         WaitForSingleObject(self->wake_, INFINITE);
     }
 }
@@ -70,9 +72,8 @@ WorkerThread::~WorkerThread() {
         EnterCriticalSection(lockOf(lock_));
         InterlockedExchange(&state_, WORKER_STOP);
         LeaveCriticalSection(lockOf(lock_));
+        // Wakes a thread that never started as well as a finished one.
         SetEvent(wake_);
-        // A thread that never started is still suspended.
-        if (!started_) ResumeThread(thread_);
         bool ended = false;
         for (int i = 0; i < 10 && !ended; ++i) ended = WaitForSingleObject(thread_, 100) == WAIT_OBJECT_0;
         if (!ended) TerminateThread(thread_, static_cast<DWORD>(-1));

@@ -23,7 +23,7 @@ public:
     WorkerThread(const WorkerThread&) = delete;
     WorkerThread& operator=(const WorkerThread&) = delete;
 
-    // Makes the thread, suspended until start. 1 when it cannot be made.
+    // Makes the thread, which sleeps until start. 1 when it cannot be made.
     int create(int priority);
     // 1 when there is no thread or a job was already started.
     int start(Job job, int argument);
@@ -36,7 +36,7 @@ private:
 
     void* lock_;    // CRITICAL_SECTION
     void* thread_;  // thread handle
-    void* wake_;    // event: set when the thread is asked to stop
+    void* wake_;    // event: set to start the job and to ask the thread to end
     Job job_;
     int argument_;
     volatile int result_;

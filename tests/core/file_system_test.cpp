@@ -10,7 +10,6 @@
 #include "core/file_handle.h"
 #include "core/file_system.h"
 #include "core/sjis_string.h"
-#include "tests/core/dialog_clicker.h"
 #include "tests/support/fixtures.h"
 
 namespace {
@@ -176,17 +175,6 @@ TEST(FileSystem, SizeTimeTempNameAndModuleFolder) {
     EXPECT_EQ(moduleFolder("kernel32.dll", folder), 0);
     EXPECT_EQ(moduleFolder("no_such_module.dll", folder), 1);
     EXPECT_STREQ(folder, "");
-}
-
-TEST(FileSystem, RecycleBinDeleteCancelledByTheUserIsNoSuccess) {
-    std::string path = lmtest::scratchPath("recycle_me.txt");
-    writeText(path, "keep me");
-    DialogClicker no(IDNO);
-    int rc = deleteFile(path.c_str(), 1);
-    bool asked = no.finish();
-    if (!asked) GTEST_SKIP() << "the shell asked nothing";
-    EXPECT_EQ(rc, 2);
-    EXPECT_EQ(readText(path), "keep me");
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ TEST(WorkerThread, ResultIsDeliveredOnceAndTheThreadThenEndsByItself) {
     EXPECT_EQ(worker->poll(), POLL_RUNNING);  // not started
     ASSERT_EQ(worker->start(waitForRelease, 6), 0);
     EXPECT_EQ(worker->start(waitForRelease, 6), 1);  // one job per worker
-    WaitForSingleObject(g_started, INFINITE);
+    ASSERT_EQ(WaitForSingleObject(g_started, 60000), WAIT_OBJECT_0);
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(worker->poll(), POLL_RUNNING);
         Sleep(10);
@@ -137,7 +137,7 @@ TEST(WorkerThread, StopAskedWhileTheJobRunsIsNotLost) {
     WorkerThread* worker = new WorkerThread;
     ASSERT_EQ(worker->create(0), 0);
     ASSERT_EQ(worker->start(sleepBriefly, 0), 0);
-    WaitForSingleObject(g_started, INFINITE);
+    ASSERT_EQ(WaitForSingleObject(g_started, 60000), WAIT_OBJECT_0);
     // The job returns while the destructor waits: the thread must then end.
     delete worker;
     EXPECT_EQ(g_finished, 1);
@@ -152,7 +152,7 @@ TEST(WorkerThread, LongJobIsKilledAboutASecondAfterDeletion) {
     WorkerThread* worker = new WorkerThread;
     ASSERT_EQ(worker->create(0), 0);
     ASSERT_EQ(worker->start(runForAMinute, 0), 0);
-    WaitForSingleObject(g_started, INFINITE);
+    ASSERT_EQ(WaitForSingleObject(g_started, 60000), WAIT_OBJECT_0);
     EXPECT_GE(millisecondsToDelete(worker), 900u);
     EXPECT_EQ(exitCodeOf(g_jobThread), KILLED);
     EXPECT_EQ(g_finished, 0);
