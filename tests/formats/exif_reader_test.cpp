@@ -270,6 +270,30 @@ TEST(ExifReader, RefusesDamagedSegmentsWithoutReadingOutsideThem) {
     EXPECT_EQ(missing.read(lmtest::scratchPath("exif/missing.jpg").c_str(), nullptr, 0, &rows, 0), 1);
 }
 
+TEST(ExifReader, SectionsWithoutTheirDirectoriesKeepTheirHeadings) {
+    Layout l = littleEndian();
+    size_t interop = l.entryOf(40965);
+    ASSERT_GT(interop, 0u);
+    l.file[interop] = 0xFF;  // the Interoperability pointer becomes an unlisted tag 0xA0FF
+    // The next-IFD offset after the 0th directory: no thumbnail directory.
+    size_t count = l.file[l.tiff + 8] | l.file[l.tiff + 9] << 8;
+    l.put32(l.tiff + 10 + 12 * count, 0);
+    KeyedList rows;
+    ExifReader exif;
+    ASSERT_EQ(exif.read(nullptr, l.file.data(), static_cast<int>(l.file.size()), &rows, EXIF_ENGLISH), 0);
+    std::vector<Section> s = sections(rows);
+    ASSERT_EQ(s.size(), 4u);
+    EXPECT_EQ(s[2].heading, "Interoperability IFD");
+    EXPECT_TRUE(s[2].rows.empty());
+    EXPECT_EQ(s[3].heading, "Thumbnail Information");
+    EXPECT_TRUE(s[3].rows.empty());
+    const ExifRow* last = static_cast<const ExifRow*>(rows.tail()->data);
+    EXPECT_EQ(last->heading, 1);
+    const ExifRow* unlisted = rowOf(s[1], 0xA0FF);
+    ASSERT_NE(unlisted, nullptr);
+    EXPECT_STREQ(unlisted->name, "  [Unknown TAG] 0xA0FF");
+}
+
 // Rewrites the four size tags in place: SHORT entries take 2 bytes, LONG 4.
 TEST(ExifReader, PatchRewritesOnlyTheSizeTags) {
     makeFolderPath(lmtest::scratchPath("exif\\").c_str());
