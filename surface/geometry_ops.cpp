@@ -1,0 +1,6 @@
+// The flips, rotations and resampling of the engine's table. Their slots stay empty until
+// their operations are stored here.
+#include "surface/operations.h"
+#include "surface/surface_engine.h"
+
+void registerGeometryOps(SurfaceEngine& engine) {}

@@ -1,0 +1,260 @@
+#include "surface/surface_engine.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "core/clock.h"
+#include "surface/pixel_math.h"
+
+namespace {
+
+unsigned char* alignUp32(unsigned char* p) {
+    uintptr_t a = reinterpret_cast<uintptr_t>(p);
+    return p + ((32 - (a & 31)) & 31);
+}
+
+// The clip rule in 64 bits, so that no coordinate plus size can overflow.
+// Writes back only when something is left.
+int clipTo(const ClipRect& c, long long& dx, long long& dy, long long& sx, long long& sy, long long& w,
+           long long& h) {
+    long long cx = c.x, cy = c.y, cw = c.width, ch = c.height;
+    long long x = dx, y = dy, u = sx, v = sy, width = w, height = h;
+    if (cx >= x + width || x >= cx + cw || cy >= y + height || y >= cy + ch) return 1;
+    if (x < cx) {
+        long long t = cx - x;
+        u += t;
+        x = cx;
+        width -= t;
+    }
+    if (x + width > cx + cw) width -= x + width - (cx + cw);
+    if (y < cy) {
+        long long t = cy - y;
+        v += t;
+        y = cy;
+        height -= t;
+    }
+    if (y + height > cy + ch) height -= y + height - (cy + ch);
+    // A clip rectangle of no size can leave a rectangle of no size: nothing is left.
+    if (width <= 0 || height <= 0) return 1;
+    dx = x;
+    dy = y;
+    sx = u;
+    sy = v;
+    w = width;
+    h = height;
+    return 0;
+}
+
+}  // namespace
+
+void ClipRect::clear() {
+    x = y = width = height = 0;
+    savedX = savedY = savedWidth = savedHeight = 0;
+}
+
+void ClipRect::set(int newX, int newY, int newWidth, int newHeight) {
+    x = newX;
+    y = newY;
+    width = newWidth;
+    height = newHeight;
+}
+
+void ClipRect::save() {
+    savedX = x;
+    savedY = y;
+    savedWidth = width;
+    savedHeight = height;
+}
+
+void ClipRect::restore() {
+    x = savedX;
+    y = savedY;
+    width = savedWidth;
+    height = savedHeight;
+}
+
+int ClipRect::clip(int& dstX, int& dstY, int& srcX, int& srcY, int& w, int& h) const {
+    long long dx = dstX, dy = dstY, sx = srcX, sy = srcY, ww = w, hh = h;
+    if (clipTo(*this, dx, dy, sx, sy, ww, hh) != 0) return 1;
+    dstX = static_cast<int>(dx);
+    dstY = static_cast<int>(dy);
+    srcX = static_cast<int>(sx);
+    srcY = static_cast<int>(sy);
+    w = static_cast<int>(ww);
+    h = static_cast<int>(hh);
+    return 0;
+}
+
+SurfaceEngine::SurfaceEngine(int clipWidth, int clipHeight, int bitsPerPixel)
+    : clipWidth_(clipWidth), clipHeight_(clipHeight), bitsPerPixel_(bitsPerPixel), processorFlags_(0) {
+    clip_.clear();
+    fillOpTable();
+    clip_.set(0, 0, clipWidth, clipHeight);
+    tables_.colorBalance.assign(201 * 256, 0);
+    tables_.colorBalance[0] = 255;
+    tables_.gamma.assign(1000 * 256, 0);
+    tables_.gamma[0] = 255;
+    std::memset(tables_.noisePalette, 0, sizeof tables_.noisePalette);
+    tables_.noisePalette[0] = 0xFFFFFFFFu;
+    std::memset(tables_.posterize, 0, sizeof tables_.posterize);
+    tables_.posterizeLevels = -1;
+    std::memset(tables_.toneCurve, 0, sizeof tables_.toneCurve);
+    for (int& v : tables_.toneCurveParams) v = -1;
+    arithmeticTables();
+    // OP_NOISE draws from the C library generator.
+    std::srand(millisecondTime());
+}
+
+SurfaceEngine::~SurfaceEngine() { deleteAllSurfaces(); }
+
+void SurfaceEngine::fillOpTable() {
+    for (PixelOp& op : ops_) op = nullptr;
+    registerBlendOps(*this);
+    registerColorOps(*this);
+    registerFilterOps(*this);
+    registerGeometryOps(*this);
+}
+
+int SurfaceEngine::setOperation(int slot, PixelOp op) {
+    if (slot < 0 || slot >= OP_COUNT) return 1;
+    ops_[slot] = op;
+    return 0;
+}
+
+PixelOp SurfaceEngine::operation(int slot) const {
+    if (slot < 0 || slot >= OP_COUNT) return nullptr;
+    return ops_[slot];
+}
+
+void SurfaceEngine::freeBlocks(Surface* s) {
+    ::operator delete[](s->rawPixels);
+    ::operator delete[](s->rawAux);
+    s->rawPixels = nullptr;
+    s->pixels = nullptr;
+    s->rawAux = nullptr;
+    s->aux = nullptr;
+    s->pixelBlockSize = 0;
+    s->auxBlockSize = 0;
+}
+
+int SurfaceEngine::allocatePixelBlock(Surface* s, unsigned long long pixelCount) {
+    if (!s) return 1;
+    // (count + 8) * 4 bytes, checked before it can wrap: a short block is never handed out.
+    if (pixelCount > SIZE_MAX / 4 - 8) return 1;
+    size_t bytes = (static_cast<size_t>(pixelCount) + 8) * 4;
+    unsigned char* raw = static_cast<unsigned char*>(::operator new[](bytes, std::nothrow));
+    if (!raw) return 1;
+    ::operator delete[](s->rawPixels);
+    s->rawPixels = raw;
+    s->pixels = reinterpret_cast<uint32_t*>(alignUp32(raw));
+    s->pixelBlockSize = bytes;
+    return 0;
+}
+
+int SurfaceEngine::createSurface(int id, int width, int height, int clear) {
+    deleteSurface(id);
+    if (width < 0 || height < 0) return 1;
+    Surface* s = static_cast<Surface*>(allocBlock(sizeof(Surface)));
+    std::memset(s, 0, sizeof(Surface));
+    s->id = id;
+    s->width = width;
+    s->height = height;
+    unsigned long long count = static_cast<unsigned long long>(width) * static_cast<unsigned long long>(height);
+    if (allocatePixelBlock(s, count) != 0) {
+        freeBlock(s);
+        return 1;
+    }
+    if (clear) std::memset(s->pixels, 0, static_cast<size_t>(count) * 4);
+    surfaces_.put(id, s);
+    return 0;
+}
+
+Surface* SurfaceEngine::findSurface(int id) const { return static_cast<Surface*>(surfaces_.find(id)); }
+
+void SurfaceEngine::deleteSurface(int id) {
+    KeyedListNode* node = surfaces_.findNode(id);
+    if (!node) return;
+    if (node->data) freeBlocks(static_cast<Surface*>(node->data));
+    surfaces_.remove(id);
+}
+
+int SurfaceEngine::deleteAllSurfaces() {
+    for (KeyedListNode* node = surfaces_.head(); node; node = node->next)
+        if (node->data) freeBlocks(static_cast<Surface*>(node->data));
+    surfaces_.clear();
+    return 0;
+}
+
+int SurfaceEngine::allocateAuxBuffer(Surface* s, long long bytes) {
+    if (!s) return 1;
+    ::operator delete[](s->rawAux);
+    s->rawAux = nullptr;
+    s->aux = nullptr;
+    s->auxBlockSize = 0;
+    if (bytes < 0 || static_cast<unsigned long long>(bytes) > SIZE_MAX - 32) return 1;
+    unsigned char* raw = static_cast<unsigned char*>(::operator new[](static_cast<size_t>(bytes) + 32, std::nothrow));
+    if (!raw) return 1;
+    s->rawAux = raw;
+    s->aux = alignUp32(raw);
+    s->auxBlockSize = static_cast<size_t>(bytes);
+    std::memset(s->aux, 0, static_cast<size_t>(bytes));
+    return 0;
+}
+
+// The destination of a stretch is (dstX, dstY, p1, p2); the source rectangle
+// is rescaled to the part of it that survives the clip.
+int SurfaceEngine::clipStretch(BlitParams& p) const {
+    long long width = p.width, height = p.height;
+    long long p1 = p.p1, p2 = p.p2, dx = p.dstX, dy = p.dstY;
+    if (p.p4 & STRETCH_KEEP_ASPECT) {
+        long long ky = p2 * 4096 / height;
+        long long kx = p1 * 4096 / width;
+        if (kx > ky) p1 = width * ky / 4096;
+    }
+    if (p.p4 & STRETCH_EVEN) {
+        // 2 * trunc((p1 + 0.5) * 0.5): an odd size loses one.
+        long long e1 = p1 > 0 ? p1 - (p1 & 1) : 0;
+        long long e2 = p2 > 0 ? p2 - (p2 & 1) : 0;
+        dx -= (e1 - width) >> 1;
+        dy -= (e2 - height) >> 1;
+        p1 = e1;
+        p2 = e2;
+    }
+    // Nothing to draw into, and the rescale below divides by these.
+    if (p1 <= 0 || p2 <= 0) return 1;
+    long long x0 = dx, y0 = dy, sx0 = p.srcX, sy0 = p.srcY, fullW = p1, fullH = p2;
+    long long sx = sx0, sy = sy0;
+    if (clipTo(clip_, dx, dy, sx, sy, p1, p2) != 0) return 1;
+    sx = sx0 + (dx - x0) * width / fullW;
+    sy = sy0 + (dy - y0) * height / fullH;
+    long long newWidth = width * p1 / fullW;
+    long long newHeight = height * p2 / fullH;
+    // Less than one source pixel left: nothing to stretch.
+    if (newWidth <= 0 || newHeight <= 0) return 1;
+    p.dstX = static_cast<int>(dx);
+    p.dstY = static_cast<int>(dy);
+    p.srcX = static_cast<int>(sx);
+    p.srcY = static_cast<int>(sy);
+    p.width = static_cast<int>(newWidth);
+    p.height = static_cast<int>(newHeight);
+    p.p1 = static_cast<int>(p1);
+    p.p2 = static_cast<int>(p2);
+    return 0;
+}
+
+int SurfaceEngine::blit(BlitRequest r) {
+    if (r.width <= 0 || r.height <= 0) return 2;
+    int op = r.operation & ~OP_CLIP;
+    if (op < 0 || op >= OP_COUNT || !ops_[op]) return 1;
+    BlitParams p = {r.dstX, r.dstY, r.srcX, r.srcY, r.width, r.height, op, r.p1, r.p2, r.p3, r.p4, r.p5};
+    if ((r.operation & OP_CLIP) && op != OP_ROTATE && op != OP_CROSS_FADE) {
+        if (op == OP_STRETCH || op == OP_ALPHA_STRETCH) {
+            if (clipStretch(p) != 0) return 1;
+        } else if (clip_.clip(p.dstX, p.dstY, p.srcX, p.srcY, p.width, p.height) != 0) {
+            return 1;
+        }
+    }
+    return ops_[op](*this, findSurface(r.dstId), findSurface(r.srcId), p);
+}

@@ -1,0 +1,147 @@
+// The owner of all pixel memory: surfaces kept under integer ids, the clip
+// rectangle and the table of pixel operations, all run through blit.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/keyed_list.h"
+#include "formats/picture_info.h"
+#include "surface/operations.h"
+
+// One 32-bit picture: bytes B, G, R, A, rows top-down, pitch = width.
+struct Surface {
+    unsigned char* rawPixels;   // the allocated block: (width * height + 8) * 4 bytes
+    uint32_t* pixels;           // first 32-byte aligned address inside rawPixels
+    int id;
+    int width;
+    int height;
+    size_t pixelBlockSize;      // bytes of rawPixels
+    size_t auxBlockSize;        // bytes asked for the auxiliary block, 0 when none
+    unsigned char* rawAux;
+    unsigned char* aux;         // 32-byte aligned, zero-filled; the coordinate-map cache
+    PictureInfo info;           // all zero for a surface created blank
+};
+
+// What a caller asks of blit, passed by value.
+struct BlitRequest {
+    int dstId;
+    int srcId;
+    int dstX;
+    int dstY;
+    int srcX;
+    int srcY;
+    int width;
+    int height;
+    int operation;   // OP_* optionally | OP_CLIP
+    int p1;
+    int p2;
+    int p3;
+    int p4;
+    int p5;          // NO_BLEND unless an operation is asked to blend by alpha
+};
+
+// What the operation receives after clipping (operation without OP_CLIP).
+struct BlitParams {
+    int dstX;
+    int dstY;
+    int srcX;
+    int srcY;
+    int width;
+    int height;
+    int operation;
+    int p1;
+    int p2;
+    int p3;
+    int p4;
+    int p5;
+};
+
+// The rectangle that clipped blits are held inside, with one saved copy.
+class ClipRect {
+public:
+    ClipRect() { clear(); }
+    void clear();
+    void set(int x, int y, int width, int height);
+    void save();
+    void restore();
+    // Trims the destination rectangle to the clip rectangle, moving the source
+    // origin with the left and top trims. 1 when nothing is left (nothing changed).
+    int clip(int& dstX, int& dstY, int& srcX, int& srcY, int& width, int& height) const;
+
+    int x;
+    int y;
+    int width;
+    int height;
+    int savedX;
+    int savedY;
+    int savedWidth;
+    int savedHeight;
+};
+
+// Tables the colour and filter operations build on first use and keep for the
+// engine's life, each with its "not built" mark set by the constructor.
+struct LazyTables {
+    std::vector<unsigned char> colorBalance;   // 201 rows of 256; [0] == 255: not built
+    std::vector<unsigned char> gamma;          // 1000 rows of 256; [0] == 255: not built
+    uint32_t noisePalette[256];                // [0] == 0xFFFFFFFF: not built
+    unsigned char posterize[256];
+    int posterizeLevels;                       // -1: not built
+    unsigned char toneCurve[3][256];           // red, green, blue
+    int toneCurveParams[4];                    // each -1: not built
+};
+
+class SurfaceEngine {
+public:
+    // The viewer passes (0, 0, 32): its clip rectangle stays empty until set.
+    SurfaceEngine(int clipWidth, int clipHeight, int bitsPerPixel);
+    ~SurfaceEngine();
+    SurfaceEngine(const SurfaceEngine&) = delete;
+    SurfaceEngine& operator=(const SurfaceEngine&) = delete;
+
+    // Empties every slot and lets each group of operations fill its own.
+    void fillOpTable();
+    // 0, or 1 for a slot outside 0..OP_COUNT-1.
+    int setOperation(int slot, PixelOp op);
+    PixelOp operation(int slot) const;
+
+    // Replaces any surface with the id. 0, or 1 (and no surface under the id)
+    // when a side is negative or the memory cannot be had.
+    int createSurface(int id, int width, int height, int clear);
+    Surface* findSurface(int id) const;
+    void deleteSurface(int id);
+    int deleteAllSurfaces();
+    // Gives a surface without pixels its pixel block; 1 when it cannot be had.
+    int allocatePixelBlock(Surface* surface, unsigned long long pixelCount);
+    // Frees any old auxiliary block, then allocates and zero-fills bytes.
+    // 1 for a null surface, a negative count or no memory.
+    int allocateAuxBuffer(Surface* surface, long long bytes);
+
+    ClipRect& clipRect() { return clip_; }
+    // 0 done; 1 clipped away, a missing operation or one that could not run;
+    // 2 an empty rectangle.
+    int blit(BlitRequest request);
+
+    int clipWidth() const { return clipWidth_; }
+    int clipHeight() const { return clipHeight_; }
+    int bitsPerPixel() const { return bitsPerPixel_; }
+    // Bit 0: the processor offers MMX. Always 0 here; every operation runs its
+    // per-pixel path.
+    unsigned int processorFlags() const { return processorFlags_; }
+    LazyTables& lazyTables() { return tables_; }
+    const KeyedList& surfaces() const { return surfaces_; }
+
+private:
+    static void freeBlocks(Surface* surface);
+    int clipStretch(BlitParams& p) const;
+
+    int clipWidth_;
+    int clipHeight_;
+    int bitsPerPixel_;
+    unsigned int processorFlags_;
+    PixelOp ops_[OP_COUNT];
+    ClipRect clip_;
+    KeyedList surfaces_;
+    LazyTables tables_;
+};

@@ -1,0 +1,156 @@
+#include "viewer/settings.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "core/file_handle.h"
+#include "core/file_system.h"
+#include "core/sjis_string.h"
+
+static const char SETTINGS_MAGIC[4] = {'K', 'I', 'B', 0};
+static const char SETTINGS_FOLDER[] = "savedata\\";
+static const char SETTINGS_FILE[] = "savedata\\system.sav";
+static const int SLOT_COUNT = static_cast<int>(sizeof(Settings) / 4);
+
+// Every text field, in the order of the configured paths first.
+static char (Settings::*const TEXT_FIELDS[])[260] = {
+    &Settings::pluginFolder,    &Settings::imageEditor1,   &Settings::imageEditor2,
+    &Settings::binaryEditor,    &Settings::textEditor,     &Settings::shaderCompiler,
+    &Settings::cameraLocation,  &Settings::cameraPatterns, &Settings::copyFolder,
+    &Settings::moveFolder,      &Settings::batchFolder,    &Settings::batchPatterns,
+    &Settings::macCleanFolder,  &Settings::transferDestination,
+    &Settings::backgroundPicture,
+};
+static const int TOOL_PATH_COUNT = 6;
+
+int readSettingsSlot(const Settings& settings, int slot) {
+    if (slot < 0 || slot >= SLOT_COUNT) return 0;
+    std::int32_t value;
+    std::memcpy(&value, reinterpret_cast<const unsigned char*>(&settings) + 4 * slot, 4);
+    return value;
+}
+
+void writeSettingsSlot(Settings& settings, int slot, int value) {
+    if (slot < 0 || slot >= SLOT_COUNT) return;
+    std::int32_t v = value;
+    std::memcpy(reinterpret_cast<unsigned char*>(&settings) + 4 * slot, &v, 4);
+}
+
+// A whole string copy that fits, or an empty field.
+static void copyText(char (&field)[260], const char* first, const char* second) {
+    int n = std::snprintf(field, sizeof field, "%s%s", first, second);
+    if (n < 0 || n >= static_cast<int>(sizeof field)) field[0] = 0;
+}
+
+SettingsStore::SettingsStore(const char* programFolder, Settings* settings)
+    : programFolder_(programFolder ? programFolder : ""), settings_(settings), loaded_(0) {}
+
+SettingsStore::~SettingsStore() {
+    programFolder_ = nullptr;
+    settings_ = nullptr;
+}
+
+int SettingsStore::filePath(char* out, int folderOnly) const {
+    int n = std::snprintf(out, PATH_SIZE, "%s%s", programFolder_,
+                          folderOnly ? SETTINGS_FOLDER : SETTINGS_FILE);
+    return n < 0 || n >= PATH_SIZE ? 1 : 0;
+}
+
+void SettingsStore::setDefaults() {
+    Settings& s = *settings_;
+    std::memset(&s, 0, sizeof s);
+    std::memcpy(s.magic, SETTINGS_MAGIC, 4);
+    s.version = SETTINGS_VERSION;
+    copyText(s.pluginFolder, programFolder_, "plug-in\\");
+    s.inputInterval = 50;
+    s.gridSpacing = 64;
+    s.gridDivisions = 4;
+    copyText(s.cameraPatterns, "*.jpg", "");
+    // Exit, camera information, file information, previous file, next file,
+    // zoom out a little, zoom in a little.
+    static const std::int32_t MOUSE_DEFAULTS[7] = {3, 8, 7, 1, 2, 11, 10};
+    std::memcpy(s.mouseActions, MOUSE_DEFAULTS, sizeof s.mouseActions);
+    s.loop = 1;
+    for (std::int32_t& shown : s.showChannel) shown = 1;
+    s.anchor = 1;
+    s.keepOnScreen = 1;
+    s.zoomFilter = 1;
+    s.shrinkLarge = 1;
+    copyText(s.batchPatterns, "*.bmp", "");
+    s.windowX = INT32_MIN;  // CW_USEDEFAULT
+    s.windowY = INT32_MIN;
+    s.backgroundColor[2] = 255;  // blue
+}
+
+int SettingsStore::load() {
+    Settings fromFile;
+    unsigned int count = 0;
+    int accepted = 0;
+    char path[PATH_SIZE];
+    if (filePath(path, 0) == 0) {
+        FileHandle file(path);
+        if (file.open(GENERIC_READ) == 0 &&
+            file.read(&fromFile, 0, sizeof fromFile, &count) == 0 && count >= 8 &&
+            std::memcmp(fromFile.magic, SETTINGS_MAGIC, 4) == 0 &&
+            fromFile.version == SETTINGS_VERSION)
+            accepted = 1;
+    }
+    if (accepted) {
+        // A file shorter than the record keeps the rest of the record: the
+        // defaults on the first load.
+        if (!loaded_) setDefaults();
+        std::memcpy(settings_, &fromFile, count);
+        for (auto field : TEXT_FIELDS) (settings_->*field)[259] = 0;
+        loaded_ = 1;
+        return 0;
+    }
+    // A re-read that fails (the file missing for a moment, or being written by
+    // another copy of the program) must not put the defaults over the settings.
+    if (loaded_) return 1;
+    setDefaults();
+    save();
+    loaded_ = 1;
+    return 1;
+}
+
+// Writes the bytes to a new file in the folder and moves it over the target,
+// so a failure at any point leaves the old file whole.
+static int replaceFile(const char* folder, const char* target, const void* bytes, unsigned int size) {
+    char temp[MAX_PATH];
+    if (!GetTempFileNameA(folder, "sav", 0, temp)) return 1;
+    int result = 1;
+    {
+        FileHandle file(temp);
+        if (file.open(GENERIC_WRITE) == 0 && file.write(bytes, 0, size) == 0 && file.close() == 0)
+            result = 0;
+    }
+    if (result == 0) {
+        // A read-only settings file is replaced all the same.
+        DWORD attributes = GetFileAttributesA(target);
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+            SetFileAttributesA(target, attributes & ~FILE_ATTRIBUTE_READONLY);
+        if (!MoveFileExA(temp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            result = 1;
+    }
+    if (result != 0) DeleteFileA(temp);
+    return result;
+}
+
+int SettingsStore::save() {
+    char folder[PATH_SIZE];
+    char path[PATH_SIZE];
+    if (filePath(folder, 1) != 0 || filePath(path, 0) != 0) return 1;
+    if (fileMissing(folder)) makeFolderPath(folder);
+    std::vector<unsigned char> bytes(SETTINGS_FILE_SIZE, 0);
+    std::memcpy(bytes.data(), settings_, sizeof(Settings));
+    return replaceFile(folder, path, bytes.data(), SETTINGS_FILE_SIZE);
+}
+
+int SettingsStore::isToolPathMissing(int n) {
+    load();
+    if (n < 0 || n >= TOOL_PATH_COUNT) return 1;
+    return (settings_->*TEXT_FIELDS[n])[0] == 0 ? 1 : 0;
+}
