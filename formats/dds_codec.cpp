@@ -7,6 +7,7 @@
 
 #include "core/file_handle.h"
 #include "formats/codec_support.h"
+#include "formats/format_table.h"
 
 namespace {
 
@@ -500,39 +501,14 @@ int DdsCodec::save(const unsigned char* pixels, int width, int height, SaveOptio
     return writeFileImage(options->path, file.data(), file.size());
 }
 
-// The DDS block of the file-type table.
-namespace {
+void DdsCodec::getCaps(FormatCaps* caps) { formatCaps(FORMAT_DDS, caps); }
 
-const char* const DDS_SAVE_NAMES[9] = {
-    "Gray (256 colors)",     "Alpha (256 colors)",    "Gray Alpha (256 colors)",
-    "4:4:4:4 ARGB (16 bit)", "1:5:5:5 ARGB (16 bit)", "5:6:5 RGB (16 bit)",
-    "5:5:5 RGB (16 bit)",    "8:8:8 RGB (24 bit)",    "8:8:8:8 ARGB (32 bit)",
-};
-
-}  // namespace
-
-void DdsCodec::getCaps(FormatCaps* caps) {
-    caps->saveFormatCount = 9;
-    caps->defaultSaveFormat = 8;
-    caps->flags = 0;
-}
-
-const char* DdsCodec::getSaveFormat(int index, int* bits) {
-    if (index < 0 || index > 8) return nullptr;
-    if (bits) *bits = static_cast<int>(SAVE_FORMATS[index].bits);
-    return DDS_SAVE_NAMES[index];
-}
+const char* DdsCodec::getSaveFormat(int index, int* bits) { return formatSaveFormat(FORMAT_DDS, index, bits); }
 
 int DdsCodec::adjustSaveFormat(const PictureInfo* info, int alpha) {
-    int index = info ? info->saveFormat : -1;
-    if (alpha) {
-        static const int withAlpha[9] = {2, 1, 2, 3, 4, 4, 4, 8, 8};
-        return index >= 0 && index <= 8 ? withAlpha[index] : index;
-    }
-    static const int withoutAlpha[9] = {0, 1, 0, 6, 6, 5, 6, 7, 7};
-    return index >= 0 && index <= 8 ? withoutAlpha[index] : index;
+    return formatAdjustSaveFormat(FORMAT_DDS, info ? info->saveFormat : -1, alpha);
 }
 
-const char* DdsCodec::getName(int withPattern) { return withPattern ? "DDS (*.dds)" : "DDS"; }
+const char* DdsCodec::getName(int withPattern) { return formatName(FORMAT_DDS, withPattern); }
 
-const char* DdsCodec::getExtension(int index) { return index == 0 || index == -1 ? "*.dds" : ""; }
+const char* DdsCodec::getExtension(int index) { return formatExtension(FORMAT_DDS, index); }

@@ -6,6 +6,7 @@
 
 #include "core/file_handle.h"
 #include "formats/codec_support.h"
+#include "formats/format_table.h"
 
 namespace {
 
@@ -319,26 +320,14 @@ int PicCodec::save(const unsigned char* pixels, int width, int height, SaveOptio
     return writeFileImage(options->path, file.data(), file.size());
 }
 
-// The PIC block of the file-type table.
-void PicCodec::getCaps(FormatCaps* caps) {
-    caps->saveFormatCount = 2;
-    caps->defaultSaveFormat = 1;
-    caps->flags = CAPS_OPTION | CAPS_OPTION_ON;
-}
+void PicCodec::getCaps(FormatCaps* caps) { formatCaps(FORMAT_PIC, caps); }
 
-const char* PicCodec::getSaveFormat(int index, int* bits) {
-    if (index < 0 || index > 1) return nullptr;
-    if (bits) *bits = index ? 32 : 24;
-    return index ? "8:8:8:8 ARGB (32 bit)" : "8:8:8 RGB (24 bit)";
-}
+const char* PicCodec::getSaveFormat(int index, int* bits) { return formatSaveFormat(FORMAT_PIC, index, bits); }
 
 int PicCodec::adjustSaveFormat(const PictureInfo* info, int alpha) {
-    int index = info ? info->saveFormat : -1;
-    if (alpha && index == 0) return 1;
-    if (!alpha && index == 1) return 0;
-    return index;
+    return formatAdjustSaveFormat(FORMAT_PIC, info ? info->saveFormat : -1, alpha);
 }
 
-const char* PicCodec::getName(int withPattern) { return withPattern ? "PIC / SOFTIMAGE (*.pic)" : "PIC / SOFTIMAGE"; }
+const char* PicCodec::getName(int withPattern) { return formatName(FORMAT_PIC, withPattern); }
 
-const char* PicCodec::getExtension(int index) { return index == 0 || index == -1 ? "*.pic" : ""; }
+const char* PicCodec::getExtension(int index) { return formatExtension(FORMAT_PIC, index); }

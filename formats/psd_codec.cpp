@@ -7,6 +7,7 @@
 
 #include "core/file_handle.h"
 #include "formats/codec_support.h"
+#include "formats/format_table.h"
 
 namespace {
 
@@ -285,20 +286,14 @@ void PsdCodec::decode(unsigned char* out) {
 
 int PsdCodec::save(const unsigned char* pixels, int width, int height, SaveOptions* options) { return 1; }
 
-// The PSD block of the file-type table: nothing to save.
-void PsdCodec::getCaps(FormatCaps* caps) {
-    caps->saveFormatCount = 0;
-    caps->defaultSaveFormat = -1;
-    caps->flags = 0;
+void PsdCodec::getCaps(FormatCaps* caps) { formatCaps(FORMAT_PSD, caps); }
+
+const char* PsdCodec::getSaveFormat(int index, int* bits) { return formatSaveFormat(FORMAT_PSD, index, bits); }
+
+int PsdCodec::adjustSaveFormat(const PictureInfo* info, int alpha) {
+    return formatAdjustSaveFormat(FORMAT_PSD, info ? info->saveFormat : -1, alpha);
 }
 
-const char* PsdCodec::getSaveFormat(int index, int* bits) {
-    if (bits) *bits = 0;
-    return nullptr;
-}
+const char* PsdCodec::getName(int withPattern) { return formatName(FORMAT_PSD, withPattern); }
 
-int PsdCodec::adjustSaveFormat(const PictureInfo* info, int alpha) { return info ? info->saveFormat : -1; }
-
-const char* PsdCodec::getName(int withPattern) { return withPattern ? "PSD / Photoshop (*.psd)" : "PSD / Photoshop"; }
-
-const char* PsdCodec::getExtension(int index) { return index == 0 || index == -1 ? "*.psd" : ""; }
+const char* PsdCodec::getExtension(int index) { return formatExtension(FORMAT_PSD, index); }

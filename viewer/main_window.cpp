@@ -28,7 +28,7 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         tickEnabled = (wParam == WA_ACTIVE || wParam == WA_CLICKACTIVE) ? 1 : 0;
         break;
     case WM_COMMAND:
-        if (LOWORD(wParam) == 40001) PostMessageA(window, WM_CLOSE, 0, 0);
+        if (LOWORD(wParam) == IDM_FILE_EXIT) PostMessageA(window, WM_CLOSE, 0, 0);
         break;
     case WM_CLOSE:
         SetMenu(window, nullptr);

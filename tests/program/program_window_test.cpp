@@ -1,9 +1,12 @@
 // The program as a user starts it: its window appears with the build tag and
-// a 400x300 client area, and closing the window ends the process with 0.
+// a 400x300 client area, and the Exit command closes it and ends the process
+// with 0.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
+
+#include "resources/resource.h"
 
 namespace {
 
@@ -36,7 +39,7 @@ HWND waitForWindow(DWORD pid, DWORD timeoutMs) {
     return nullptr;
 }
 
-TEST(ProgramWindow, OpensWithBuildTagAndEndsWhenClosed) {
+TEST(ProgramWindow, OpensWithBuildTagAndEndsOnExitCommand) {
     std::string commandLine = std::string("\"") + LM_PROGRAM_PATH + "\"";
     STARTUPINFOA si = {};
     si.cb = sizeof si;
@@ -57,10 +60,10 @@ TEST(ProgramWindow, OpensWithBuildTagAndEndsWhenClosed) {
     EXPECT_EQ(client.right - client.left, 400);
     EXPECT_EQ(client.bottom - client.top, 300);
 
-    PostMessageA(window, WM_CLOSE, 0, 0);
+    PostMessageA(window, WM_COMMAND, IDM_FILE_EXIT, 0);
     DWORD waited = WaitForSingleObject(pi.hProcess, 20000);
     if (waited != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);
-    EXPECT_EQ(waited, static_cast<DWORD>(WAIT_OBJECT_0)) << "program did not end after WM_CLOSE";
+    EXPECT_EQ(waited, static_cast<DWORD>(WAIT_OBJECT_0)) << "program did not end after the Exit command";
     DWORD exitCode = 99;
     GetExitCodeProcess(pi.hProcess, &exitCode);
     EXPECT_EQ(exitCode, 0u);
