@@ -15,6 +15,7 @@ extern "C" {
 #include "core/file_handle.h"
 #include "core/keyed_list.h"
 #include "formats/codec_support.h"
+#include "formats/format_table.h"
 #include "formats/exif_reader.h"
 
 namespace {
@@ -380,3 +381,11 @@ int transformJpegLossless(const char* outputPath, const char* inputPath, int cod
     std::free(result);
     return written;
 }
+
+void JpegCodec::getCaps(FormatCaps* caps) { formatCaps(FORMAT_JPEG, caps); }
+const char* JpegCodec::getSaveFormat(int index, int* bits) { return formatSaveFormat(FORMAT_JPEG, index, bits); }
+int JpegCodec::adjustSaveFormat(const PictureInfo* info, int alpha) {
+    return formatAdjustSaveFormat(FORMAT_JPEG, info ? info->saveFormat : -1, alpha);
+}
+const char* JpegCodec::getName(int withPattern) { return formatName(FORMAT_JPEG, withPattern); }
+const char* JpegCodec::getExtension(int index) { return formatExtension(FORMAT_JPEG, index); }

@@ -9,6 +9,7 @@
 
 #include "core/file_handle.h"
 #include "formats/codec_support.h"
+#include "formats/format_table.h"
 
 namespace {
 
@@ -331,3 +332,11 @@ int PngCodec::save(const unsigned char* pixels, int width, int height, SaveOptio
     std::free(sink.data);
     return result;
 }
+
+void PngCodec::getCaps(FormatCaps* caps) { formatCaps(FORMAT_PNG, caps); }
+const char* PngCodec::getSaveFormat(int index, int* bits) { return formatSaveFormat(FORMAT_PNG, index, bits); }
+int PngCodec::adjustSaveFormat(const PictureInfo* info, int alpha) {
+    return formatAdjustSaveFormat(FORMAT_PNG, info ? info->saveFormat : -1, alpha);
+}
+const char* PngCodec::getName(int withPattern) { return formatName(FORMAT_PNG, withPattern); }
+const char* PngCodec::getExtension(int index) { return formatExtension(FORMAT_PNG, index); }

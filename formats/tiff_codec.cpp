@@ -11,6 +11,7 @@
 #include "core/file_handle.h"
 #include "core/file_system.h"
 #include "formats/codec_support.h"
+#include "formats/format_table.h"
 
 namespace {
 
@@ -399,3 +400,11 @@ int TiffCodec::save(const unsigned char* pixels, int width, int height, SaveOpti
     std::free(samples);
     return written > 0 ? 0 : 1;
 }
+
+void TiffCodec::getCaps(FormatCaps* caps) { formatCaps(FORMAT_TIFF, caps); }
+const char* TiffCodec::getSaveFormat(int index, int* bits) { return formatSaveFormat(FORMAT_TIFF, index, bits); }
+int TiffCodec::adjustSaveFormat(const PictureInfo* info, int alpha) {
+    return formatAdjustSaveFormat(FORMAT_TIFF, info ? info->saveFormat : -1, alpha);
+}
+const char* TiffCodec::getName(int withPattern) { return formatName(FORMAT_TIFF, withPattern); }
+const char* TiffCodec::getExtension(int index) { return formatExtension(FORMAT_TIFF, index); }
