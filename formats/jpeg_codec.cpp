@@ -28,7 +28,6 @@ const int JPEG_MAX_SIDE = 32767;
 struct JpegErrorRecord {
     jpeg_error_mgr mgr;
     jmp_buf jump;
-    int picturePending;  // the data ending now cuts the picture short
 };
 
 }  // namespace
@@ -41,12 +40,13 @@ static void jpegErrorExit(j_common_ptr cinfo) {
 // Nothing the library says reaches the user.
 static void jpegSilentOutput(j_common_ptr) {}
 
-// A stream that ends before its picture does is a damaged file, not a
-// warning; one that lacks no more than its end marker is whole.
+// A stream that ends before its end marker is a damaged file, not a warning:
+// the library would fill what is missing with gray. (Its read-ahead may meet
+// the end inside the last rows already, so even a file that lacks only the
+// end marker counts as cut short.)
 static void jpegEmitMessage(j_common_ptr cinfo, int level) {
     if (level < 0) {
-        if (cinfo->err->msg_code == JWRN_JPEG_EOF && reinterpret_cast<JpegErrorRecord*>(cinfo->err)->picturePending)
-            jpegErrorExit(cinfo);
+        if (cinfo->err->msg_code == JWRN_JPEG_EOF) jpegErrorExit(cinfo);
         cinfo->err->num_warnings++;
     }
 }
@@ -56,7 +56,6 @@ static jpeg_error_mgr* armErrors(JpegErrorRecord* record) {
     mgr->error_exit = jpegErrorExit;
     mgr->output_message = jpegSilentOutput;
     mgr->emit_message = jpegEmitMessage;
-    record->picturePending = 1;
     return mgr;
 }
 
@@ -161,7 +160,6 @@ int JpegCodec::decodeStream(const unsigned char* data, size_t size) {
         JSAMPROW row = samples_ + rowBytes * cinfo.output_scanline;
         jpeg_read_scanlines(&cinfo, &row, 1);
     }
-    errors.picturePending = 0;
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
 

@@ -138,10 +138,10 @@ TEST(JpegCodec, RefusesDamagedFiles) {
     PictureInfo info = {};
     JpegCodec codec(&info, 1);
     EXPECT_EQ(codec.open(scratch("missing.jpg").c_str(), nullptr, 0, 0), 1);
-    // A file that lacks only its end marker holds the whole picture.
+    // Even a file that lacks only its end marker is cut short.
     ASSERT_EQ(good[good.size() - 1], 0xD9);
     Bytes noEnd(good.begin(), good.end() - 2);
-    EXPECT_EQ(codec.open(nullptr, noEnd.data(), 0, static_cast<int>(noEnd.size())), 0);
+    EXPECT_EQ(codec.open(nullptr, noEnd.data(), 0, static_cast<int>(noEnd.size())), 1);
     EXPECT_EQ(codec.open(nullptr, good.data(), 0, 0), 1);
 }
 
