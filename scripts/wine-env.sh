@@ -8,8 +8,8 @@ export WINEDEBUG=${WINEDEBUG:--all}
 LM_WINE64=/usr/lib/wine/wine64
 LM_WINESERVER=/usr/lib/wine/wineserver64
 export WINELOADER=$LM_WINE64
-# No Mono or Gecko download prompts.
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# No Mono or Gecko download prompts, no desktop menu entries for shortcuts.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}
 
 LM_XVFB_PID=""
 

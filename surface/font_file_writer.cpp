@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/chunk_codec.h"
 #include "formats/codec_support.h"
 #include "surface/surface_engine.h"
 
@@ -93,4 +94,8 @@ int writeFontFile(SurfaceEngine* engine, int sheetId, const char* path, int rang
     FontFileLayout layout = {rangeMask, cellWidth, cellHeight, glyphCount, metrics};
     return writeFontFileImage(path, reinterpret_cast<const unsigned char*>(sheet->pixels), sheet->width,
                               sheet->height, layout, compress);
+}
+
+int zlibCellCompressor(unsigned char* out, const unsigned char* cell, unsigned int length) {
+    return ZlibChunkCodec().compress(out, cell, length, 9);
 }

@@ -14,6 +14,9 @@ const int FONT_FILE_HEADER_SIZE = 32;
 // chunk size, or -1 on failure.
 typedef int (*FontCellCompressor)(unsigned char* out, const unsigned char* cell, unsigned int length);
 
+// The writer's own compressor: a zlib chunk with level 9 asked for.
+int zlibCellCompressor(unsigned char* out, const unsigned char* cell, unsigned int length);
+
 struct FontFileLayout {
     int rangeMask;       // the character-range bits of the glyphs
     int cellWidth;
@@ -37,4 +40,5 @@ int writeFontFileImage(const char* path, const unsigned char* bgra, int sheetWid
 // The font converter's entry: the sheet is the engine's surface sheetId; 1 when
 // it is missing or the file cannot be built or written.
 int writeFontFile(SurfaceEngine* engine, int sheetId, const char* path, int rangeMask, int cellWidth,
-                  int cellHeight, int glyphCount, const int16_t* metrics, FontCellCompressor compress);
+                  int cellHeight, int glyphCount, const int16_t* metrics,
+                  FontCellCompressor compress = zlibCellCompressor);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/chunk_codec.h"
 #include "formats/codec_support.h"
 #include "surface/font_file_writer.h"
 #include "surface/surface_engine.h"
@@ -153,6 +154,31 @@ TEST(FontFileWriter, TakesTheSheetFromTheEngine) {
     ASSERT_EQ(second.size(), 64u);
     EXPECT_EQ(second[0], 0x7F);
     EXPECT_EQ(cellOf(file, 0), Bytes(64, 0));
+}
+
+}  // namespace
+
+namespace {
+
+// With the writer's own compressor every cell is a zlib chunk that the chunk
+// decoder expands back to the cell's coverage.
+TEST(FontFileWriter, CellsRoundTripThroughTheChunkDecoder) {
+    const int cw = 16, ch = 16, w = 64, h = 32, n = 8;
+    Bytes bgra = sheet(w, h, cw, ch);
+    FontFileLayout layout = {0x01, cw, ch, n, nullptr};
+    Bytes file;
+    ASSERT_EQ(buildFontFile(bgra.data(), w, h, layout, zlibCellCompressor, file), 0);
+    uint32_t d = le32(file, 12);
+    for (int i = 0; i < n; ++i) {
+        uint32_t off = le32(file, 32 + d + 8 * i), size = le32(file, 32 + d + 8 * i + 4);
+        ASSERT_LE(32 + off + size, 32 + d);
+        unsigned char cell[cw * ch];
+        ASSERT_EQ(ZlibChunkCodec().decompress(cell, sizeof cell, file.data() + 32 + off, size), cw * ch) << i;
+        int gx = (i % (w / cw)) * cw, gy = (i / (w / cw)) * ch;
+        for (int y = 0; y < ch; ++y)
+            for (int x = 0; x < cw; ++x)
+                ASSERT_EQ(cell[y * cw + x], bgra[((static_cast<size_t>(gy + y)) * w + gx + x) * 4 + 3]) << i;
+    }
 }
 
 }  // namespace
