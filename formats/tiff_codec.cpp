@@ -103,7 +103,11 @@ int TiffCodec::open(const char* path, const unsigned char* buffer, int offset, i
         }
         result = readFile(path, fileSize);
     } else {
-        if (!buffer || size <= 0) return 1;
+        if (!buffer || size < 8) return 1;
+        // Only what starts like a TIFF file goes through the temporary file.
+        bool intel = buffer[0] == 'I' && buffer[1] == 'I' && buffer[3] == 0 && (buffer[2] == 42 || buffer[2] == 43);
+        bool motorola = buffer[0] == 'M' && buffer[1] == 'M' && buffer[2] == 0 && (buffer[3] == 42 || buffer[3] == 43);
+        if (!intel && !motorola) return 1;
         char folder[MAX_PATH], name[MAX_PATH];
         DWORD n = GetTempPathA(sizeof folder, folder);
         if (n == 0 || n >= sizeof folder || GetTempFileNameA(folder, "pre", 0, name) == 0) return 1;
