@@ -59,6 +59,10 @@ lm_wine_start() { # prefix [fresh]
   # start now, with no terminal: started by a test they would hold its output open.
   "$LM_WINESERVER" -p
   "$LM_WINE64" cmd /c exit </dev/null >/dev/null 2>&1
+  # A crashing test ends at once instead of waiting in the debugger.
+  "$LM_WINE64" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d "" /f </dev/null >/dev/null 2>&1
+  "$LM_WINE64" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /d 0 /f </dev/null >/dev/null 2>&1
+  "$LM_WINE64" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1
   # A bare Xvfb has no window manager: Wine then draws the frames and captions itself.
   if [ -n "$LM_XVFB_PID" ] || [ "${LM_WINE_UNMANAGED:-0}" = 1 ]; then
     "$LM_WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/clock.h"
+#include "surface/cpu_features.h"
 #include "surface/pixel_math.h"
 
 namespace {
@@ -90,6 +91,10 @@ int ClipRect::clip(int& dstX, int& dstY, int& srcX, int& srcY, int& w, int& h) c
 SurfaceEngine::SurfaceEngine(int clipWidth, int clipHeight, int bitsPerPixel)
     : clipWidth_(clipWidth), clipHeight_(clipHeight), bitsPerPixel_(bitsPerPixel), processorFlags_(0) {
     clip_.clear();
+#if LM_BITS == 32
+    CpuInfo cpu;
+    if (detectCpu(&cpu) == 0 && (cpu.features & CPU_MMX)) processorFlags_ |= 1;
+#endif
     fillOpTable();
     clip_.set(0, 0, clipWidth, clipHeight);
     tables_.colorBalance.assign(201 * 256, 0);

@@ -10,6 +10,8 @@
 #include "formats/picture_info.h"
 #include "surface/operations.h"
 
+class ImageFile;
+
 // One 32-bit picture: bytes B, G, R, A, rows top-down, pitch = width.
 struct Surface {
     unsigned char* rawPixels;   // the allocated block: (width * height + 8) * 4 bytes
@@ -56,6 +58,33 @@ struct BlitParams {
     int p3;
     int p4;
     int p5;
+};
+
+// A rectangle of a surface: the part SurfaceEngine::autoTrim kept, the outline
+// ShapeDrawer::drawRectangle draws.
+struct TrimRect {
+    int x;
+    int y;
+    int width;
+    int height;
+};
+
+// Flags of SurfaceEngine::autoTrim: the sides that may be cut, and TRIM_EVEN
+// to cut opposite sides by the same amount (the smaller one).
+enum TrimFlags {
+    TRIM_TOP = 1,
+    TRIM_BOTTOM = 2,
+    TRIM_LEFT = 4,
+    TRIM_RIGHT = 8,
+    TRIM_EVEN = 0x100,
+};
+
+// The largest bin of each histogram of SurfaceEngine::computeHistograms.
+struct HistogramPeaks {
+    uint32_t red;
+    uint32_t green;
+    uint32_t blue;
+    uint32_t alpha;
 };
 
 // The rectangle that clipped blits are held inside, with one saved copy.
@@ -123,17 +152,60 @@ public:
     // 2 an empty rectangle.
     int blit(BlitRequest request);
 
+    // ---- pictures, copies and whole-surface work (surface/surface_utilities.cpp) ----
+    // Results: 0 done, 1 failed (missing id, no codec), 2 nothing to do.
+
+    // Makes surface id from a picture file (path, the picture starting offset
+    // bytes in) or, with a null path, from size bytes of memory. Any old
+    // surface under the id is gone afterwards even when no codec accepts the
+    // picture (result 1). imageFile is used when given and stays the caller's;
+    // else one is made with the describe flag.
+    int loadSurface(int id, const char* path, const unsigned char* buffer, int offset, int size, int describe,
+                    ImageFile* imageFile);
+    // Writes surface id: with options, in their format (bytesWritten copied
+    // back); without, as a 24- or 32-bit BMP (other bits: 1, nothing written).
+    int saveSurface(int id, const char* path, int bits, SaveOptions* options);
+    // A copy of the source's pixels and PictureInfo under newId; 1 when the
+    // source is missing.
+    int duplicateSurface(int newId, int sourceId);
+    // Exchanges the pixels and sizes of two surfaces; ids, list places and
+    // PictureInfo stay, both coordinate-map caches are dropped.
+    int swapSurfaces(int a, int b);
+    static void fillPixels(uint32_t* pixels, int width, int height, uint32_t value);
+    // Components use their low 8 bits; missing ids are ignored.
+    void fillSurface(int id, int r, int g, int b, int a);
+    void fillRgb(int id, int r, int g, int b);
+    void setAlpha(int id, int alpha);
+    // Clears the mask's bits in every pixel.
+    void maskOutBits(int id, uint32_t mask);
+    // The pixel, or 0xFFFFFFFF for a missing id or a point off the surface.
+    uint32_t getPixel(int id, int x, int y) const;
+    // Cuts the borders whose every pixel equals key (whole words) from the
+    // sides the TrimFlags name; out gets the part kept. 2 when nothing is cut.
+    int autoTrim(int id, int flags, uint32_t key, TrimRect* out);
+    // Distinct colours, alpha ignored; 0 for a missing id.
+    int countColors(int id) const;
+    // Counts of each R, G, B and alpha value, and the largest of each.
+    int computeHistograms(int id, uint32_t red[256], uint32_t green[256], uint32_t blue[256], uint32_t alpha[256],
+                          HistogramPeaks* peaks) const;
+    uint32_t* getPixels(int id) const;
+    // 1 for a missing id (the outputs are then untouched).
+    int getSize(int id, int* width, int* height) const;
+    PictureInfo* getPictureInfo(int id) const;
+
     int clipWidth() const { return clipWidth_; }
     int clipHeight() const { return clipHeight_; }
     int bitsPerPixel() const { return bitsPerPixel_; }
-    // Bit 0: the processor offers MMX. Always 0 here; every operation runs its
-    // per-pixel path.
+    // Bit 0: the processor offers MMX (the 32-bit build's feature test); always
+    // 0 in the 64-bit build. The wide paths of the operations use SSE2, which
+    // both builds are compiled for, and give the per-pixel results either way.
     unsigned int processorFlags() const { return processorFlags_; }
     LazyTables& lazyTables() { return tables_; }
     const KeyedList& surfaces() const { return surfaces_; }
 
 private:
     static void freeBlocks(Surface* surface);
+    static void freeAux(Surface* surface);
     int clipStretch(BlitParams& p) const;
 
     int clipWidth_;

@@ -98,7 +98,8 @@ TEST(SurfaceEngine, StartsWithItsClipRectangleAndUnbuiltTables) {
     EXPECT_EQ(viewer.clipRect().width, 0);
     EXPECT_EQ(viewer.clipRect().height, 0);
     EXPECT_EQ(viewer.bitsPerPixel(), 32);
-    EXPECT_EQ(viewer.processorFlags(), 0u);
+    // The 32-bit build notes MMX from its processor test; the 64-bit build has none.
+    EXPECT_EQ(viewer.processorFlags(), LM_BITS == 32 ? 1u : 0u);
 
     SurfaceEngine engine(640, 480, 32);
     const ClipRect& c = engine.clipRect();

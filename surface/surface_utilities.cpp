@@ -1,0 +1,281 @@
+// The engine's work beyond the blit: surfaces from picture files and memory,
+// surfaces written as pictures, copies and swaps, whole-surface fills, the
+// automatic trim and the queries.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "formats/image_file.h"
+#include "surface/pixel_math.h"
+#include "surface/surface_engine.h"
+
+namespace {
+
+size_t pixelCount(const Surface* s) { return static_cast<size_t>(s->width) * static_cast<size_t>(s->height); }
+
+bool hasPixels(const Surface* s) { return s && s->pixels; }
+
+// Copies text into a fixed field; false when it does not fit (a cut path
+// would name another file).
+bool copyText(char* field, size_t size, const char* text) {
+    size_t n = std::strlen(text);
+    if (n >= size) return false;
+    std::memcpy(field, text, n + 1);
+    return true;
+}
+
+// f(pixel) gives the new pixel, for every pixel of the surface.
+template <class F>
+void eachWord(Surface* s, F f) {
+    if (!hasPixels(s)) return;
+    uint32_t* p = s->pixels;
+    const size_t count = pixelCount(s);
+    for (size_t i = 0; i < count; ++i) p[i] = f(p[i]);
+}
+
+}  // namespace
+
+void SurfaceEngine::freeAux(Surface* s) {
+    ::operator delete[](s->rawAux);
+    s->rawAux = nullptr;
+    s->aux = nullptr;
+    s->auxBlockSize = 0;
+}
+
+int SurfaceEngine::loadSurface(int id, const char* path, const unsigned char* buffer, int offset, int size,
+                               int describe, ImageFile* imageFile) {
+    deleteSurface(id);
+    Surface* s = static_cast<Surface*>(allocBlock(sizeof(Surface)));
+    std::memset(s, 0, sizeof(Surface));
+    s->id = id;
+    surfaces_.put(id, s);
+    ImageFile* own = imageFile ? nullptr : new (std::nothrow) ImageFile(describe);
+    ImageFile* file = imageFile ? imageFile : own;
+    int result = 1;
+    if (file && file->open(path, buffer, offset, size) == 0 && file->getInfo()) {
+        const PictureInfo* info = file->getInfo();
+        s->info = *info;
+        s->width = info->width;
+        s->height = info->height;
+        // The pixels the decoder writes, counted in 64 bits: a block for fewer would be overrun.
+        if (s->width >= 0 && s->height >= 0 &&
+            allocatePixelBlock(s, static_cast<unsigned long long>(s->width) * static_cast<unsigned long long>(
+                                                                                  s->height)) == 0) {
+            file->decode(reinterpret_cast<unsigned char*>(s->pixels));
+            result = 0;
+        }
+    }
+    delete own;
+    // No surface stays under the id when the picture could not be made.
+    if (result != 0) deleteSurface(id);
+    return result;
+}
+
+int SurfaceEngine::saveSurface(int id, const char* path, int bits, SaveOptions* options) {
+    Surface* s = findSurface(id);
+    if (!hasPixels(s)) return 1;
+    SaveOptions record;
+    std::memset(&record, 0, sizeof record);
+    if (path && !copyText(record.path, sizeof record.path, path)) return 1;
+    if (options) {
+        record.memoryOut = options->memoryOut;
+        record.formatId = options->formatId;
+        record.saveFormat = options->saveFormat;
+        record.toMemory = options->toMemory;
+        record.option = options->option;
+        record.quality = options->quality;
+        // The caller's fields are copied whole (they are NUL-terminated fields of the same size).
+        if (options->sourcePath[0]) std::memcpy(record.sourcePath, options->sourcePath, sizeof record.sourcePath);
+        if (options->fntCode[0]) std::memcpy(record.fntCode, options->fntCode, sizeof record.fntCode);
+        record.sourcePath[sizeof record.sourcePath - 1] = '\0';
+        record.fntCode[sizeof record.fntCode - 1] = '\0';
+    } else if (bits == 24 || bits == 32) {
+        record.formatId = FORMAT_BMP;
+        record.saveFormat = bits == 24 ? 5 : 6;   // "8:8:8 RGB (24 bit)", "8:8:8:8 ARGB (32 bit)"
+    } else {
+        return 1;
+    }
+    int result;
+    {
+        ImageFile file(0);
+        result = file.save(reinterpret_cast<const unsigned char*>(s->pixels), s->width, s->height, &record);
+    }
+    if (options) options->bytesWritten = record.bytesWritten;
+    return result;
+}
+
+int SurfaceEngine::duplicateSurface(int newId, int sourceId) {
+    Surface* src = findSurface(sourceId);
+    if (!src) return 1;
+    // Creating under the source's own id would free the source first: it is
+    // already its own copy.
+    if (newId == sourceId) return 0;
+    if (createSurface(newId, src->width, src->height, 0) != 0) return 1;
+    BlitRequest r = {newId, sourceId, 0, 0, 0, 0, src->width, src->height, OP_COPY, 0, 0, 0, 0, NO_BLEND};
+    blit(r);
+    findSurface(newId)->info = src->info;
+    return 0;
+}
+
+int SurfaceEngine::swapSurfaces(int a, int b) {
+    Surface* x = findSurface(a);
+    Surface* y = findSurface(b);
+    if (!x || !y) return 1;
+    // The coordinate-map caches belong to the pixels.
+    freeAux(x);
+    freeAux(y);
+    std::swap(x->rawPixels, y->rawPixels);
+    std::swap(x->pixels, y->pixels);
+    std::swap(x->width, y->width);
+    std::swap(x->height, y->height);
+    std::swap(x->pixelBlockSize, y->pixelBlockSize);
+    return 0;
+}
+
+void SurfaceEngine::fillPixels(uint32_t* pixels, int width, int height, uint32_t value) {
+    if (!pixels || width <= 0 || height <= 0) return;
+    size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (value == 0 || value == 0xFFFFFFFFu)
+        std::memset(pixels, value == 0 ? 0x00 : 0xFF, count * 4);
+    else
+        std::fill(pixels, pixels + count, value);
+}
+
+void SurfaceEngine::fillSurface(int id, int r, int g, int b, int a) {
+    Surface* s = findSurface(id);
+    if (!hasPixels(s)) return;
+    fillPixels(s->pixels, s->width, s->height, packPixel(b & 0xFF, g & 0xFF, r & 0xFF, a & 0xFF));
+}
+
+// These three are simple word loops that the compiler runs several pixels a
+// step; any pixel count gives the per-pixel result.
+void SurfaceEngine::fillRgb(int id, int r, int g, int b) {
+    const uint32_t colour = packPixel(b & 0xFF, g & 0xFF, r & 0xFF, 0);
+    eachWord(findSurface(id), [=](uint32_t p) { return (p & 0xFF000000u) | colour; });
+}
+
+void SurfaceEngine::setAlpha(int id, int alpha) {
+    const uint32_t a = static_cast<uint32_t>(alpha & 0xFF) << 24;
+    eachWord(findSurface(id), [=](uint32_t p) { return (p & 0x00FFFFFFu) | a; });
+}
+
+void SurfaceEngine::maskOutBits(int id, uint32_t mask) {
+    const uint32_t keep = ~mask;
+    eachWord(findSurface(id), [=](uint32_t p) { return p & keep; });
+}
+
+uint32_t SurfaceEngine::getPixel(int id, int x, int y) const {
+    const Surface* s = findSurface(id);
+    if (!hasPixels(s) || x < 0 || y < 0 || x >= s->width || y >= s->height) return 0xFFFFFFFFu;
+    return *pixelAt(s, x, y);
+}
+
+int SurfaceEngine::autoTrim(int id, int flags, uint32_t key, TrimRect* out) {
+    Surface* s = findSurface(id);
+    // -2 is the trim's own scratch surface: it cannot be trimmed through itself.
+    if (!s || id == -2) return 1;
+    const int w = s->width, h = s->height;
+    // Per row, the first and one past the last pixel that differs from the key.
+    int firstDiffering = w, pastLastDiffering = 0, firstRow = h, pastLastRow = 0;
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* row = pixelAt(s, 0, y);
+        int a = 0;
+        while (a < w && row[a] == key) ++a;
+        if (a == w) continue;
+        int b = w;
+        while (row[b - 1] == key) --b;
+        firstDiffering = std::min(firstDiffering, a);
+        pastLastDiffering = std::max(pastLastDiffering, b);
+        if (firstRow == h) firstRow = y;
+        pastLastRow = y + 1;
+    }
+    int top = (flags & TRIM_TOP) ? firstRow : 0;
+    int bottom = (flags & TRIM_BOTTOM) ? pastLastRow : h;
+    int left = (flags & TRIM_LEFT) ? firstDiffering : 0;
+    int right = (flags & TRIM_RIGHT) ? pastLastDiffering : w;
+    if (flags & TRIM_EVEN) {
+        // Both sides lose the smaller amount.
+        if ((flags & TRIM_LEFT) && (flags & TRIM_RIGHT)) {
+            if (left > w - right)
+                left = w - right;
+            else if (left < w - right)
+                right = w - left;
+        }
+        if ((flags & TRIM_TOP) && (flags & TRIM_BOTTOM)) {
+            if (top > h - bottom)
+                top = h - bottom;
+            else if (top < h - bottom)
+                bottom = h - top;
+        }
+    }
+    const int newWidth = right - left, newHeight = bottom - top;
+    if (newWidth < 0 || newHeight < 0) return 2;
+    if (left == 0 && right == w && top == 0 && bottom == h) return 2;
+    if (createSurface(-2, newWidth, newHeight, 0) != 0) return 1;
+    BlitRequest r = {-2, id, 0, 0, left, top, newWidth, newHeight, OP_COPY, 0, 0, 0, 0, NO_BLEND};
+    blit(r);
+    swapSurfaces(id, -2);
+    deleteSurface(-2);
+    if (out) *out = TrimRect{left, top, newWidth, newHeight};
+    return 0;
+}
+
+int SurfaceEngine::countColors(int id) const {
+    const Surface* s = findSurface(id);
+    if (!hasPixels(s)) return 0;
+    // One bit per 24-bit colour: 2 MB for the call.
+    std::vector<uint32_t> seen(1u << 19, 0);
+    const size_t count = pixelCount(s);
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t c = s->pixels[i] & 0x00FFFFFFu;
+        seen[c >> 5] |= 1u << (c & 31);
+    }
+    int colours = 0;
+    for (uint32_t word : seen) colours += __builtin_popcount(word);
+    return colours;
+}
+
+int SurfaceEngine::computeHistograms(int id, uint32_t red[256], uint32_t green[256], uint32_t blue[256],
+                                     uint32_t alpha[256], HistogramPeaks* peaks) const {
+    const Surface* s = findSurface(id);
+    if (!s) return 1;
+    std::fill(red, red + 256, 0u);
+    std::fill(green, green + 256, 0u);
+    std::fill(blue, blue + 256, 0u);
+    std::fill(alpha, alpha + 256, 0u);
+    const size_t count = s->pixels ? pixelCount(s) : 0;
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t p = s->pixels[i];
+        ++blue[p & 0xFF];
+        ++green[(p >> 8) & 0xFF];
+        ++red[(p >> 16) & 0xFF];
+        ++alpha[p >> 24];
+    }
+    if (peaks) {
+        peaks->red = *std::max_element(red, red + 256);
+        peaks->green = *std::max_element(green, green + 256);
+        peaks->blue = *std::max_element(blue, blue + 256);
+        peaks->alpha = *std::max_element(alpha, alpha + 256);
+    }
+    return 0;
+}
+
+uint32_t* SurfaceEngine::getPixels(int id) const {
+    const Surface* s = findSurface(id);
+    return s ? s->pixels : nullptr;
+}
+
+int SurfaceEngine::getSize(int id, int* width, int* height) const {
+    const Surface* s = findSurface(id);
+    if (!s) return 1;
+    if (width) *width = s->width;
+    if (height) *height = s->height;
+    return 0;
+}
+
+PictureInfo* SurfaceEngine::getPictureInfo(int id) const {
+    Surface* s = findSurface(id);
+    return s ? &s->info : nullptr;
+}
