@@ -1,11 +1,27 @@
 #include "core/file_system.h"
 
 #include <windows.h>
+#include <commdlg.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
+#include "core/file_handle.h"
+#include "core/keyed_list.h"
 #include "core/sjis_string.h"
+
+int moduleFolder(const char* moduleName, char* out) {
+    out[0] = 0;
+    HMODULE module = GetModuleHandleA(moduleName);
+    if (moduleName && !module) return 1;
+    char path[PATH_SIZE];
+    DWORD n = GetModuleFileNameA(module, path, sizeof path);
+    if (n == 0 || n >= sizeof path) return 1;
+    return folderOf(out, path);
+}
 
 int makeFolderPath(const char* path) {
     char work[PATH_SIZE];
@@ -34,6 +50,8 @@ int makeFolderPath(const char* path) {
 
 int fileMissing(const char* path) { return GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES ? 1 : 0; }
 
+int isNotFolder(const char* path) { return GetFileAttributesA(path) == FILE_ATTRIBUTE_DIRECTORY ? 0 : 1; }
+
 static HANDLE createNew(const char* path) {
     return CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -60,14 +78,382 @@ static void clearReadOnly(const char* path) {
 int deleteFile(const char* path, int toRecycleBin) {
     clearReadOnly(path);
     if (!toRecycleBin) return DeleteFileA(path) ? 0 : 1;
-    // The shell takes a list of paths ended by two NULs.
+    // The shell takes a list of paths ended by two NULs, and keeps undo
+    // information (the recycle bin) only for full paths.
     char list[PATH_SIZE + 2] = {};
-    size_t n = std::strlen(path);
-    if (n >= PATH_SIZE) return 1;
-    std::memcpy(list, path, n);
+    DWORD n = GetFullPathNameA(path, PATH_SIZE, list, nullptr);
+    if (n == 0 || n >= static_cast<DWORD>(PATH_SIZE)) return 1;
     SHFILEOPSTRUCTA op = {};
     op.wFunc = FO_DELETE;
     op.pFrom = list;
     op.fFlags = FOF_ALLOWUNDO | FOF_SILENT;
-    return SHFileOperationA(&op) == 0 && !op.fAnyOperationsAborted ? 0 : 1;
+    int rc = SHFileOperationA(&op);
+    // A cancelled confirmation is no deletion, and neither is a file still there.
+    if (op.fAnyOperationsAborted || rc == ERROR_CANCELLED) return 2;
+    if (rc != 0 || !fileMissing(path)) return 1;
+    return 0;
+}
+
+int copyFile(const char* destination, const char* source) {
+    if (CopyFileA(source, destination, FALSE)) return 0;
+    char folder[PATH_SIZE];
+    if (folderOf(folder, destination) == 0) makeFolderPath(folder);
+    return CopyFileA(source, destination, FALSE) ? 0 : 1;
+}
+
+int moveFile(const char* destination, const char* source) {
+    if (copyFile(destination, source) != 0) return 1;
+    clearReadOnly(source);
+    DeleteFileA(source);
+    return 0;
+}
+
+static bool isLink(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+int deleteFolder(const char* path, int recursive) {
+    if (RemoveDirectoryA(path)) return 0;
+    // A link or junction is removed above or not at all: its target is not ours.
+    if (recursive && !isLink(GetFileAttributesA(path))) {
+        char folder[PATH_SIZE];
+        size_t n = std::strlen(path);
+        if (n < sizeof folder) {
+            std::memcpy(folder, path, n + 1);
+            if (addTrailingBackslash(folder) == 0) {
+                KeyedList entries;
+                listFolder(folder, nullptr, nullptr, &entries, LIST_DIRS | LIST_FILES | LIST_RECURSE);
+                // Contents follow their folder, so the last entry goes first.
+                for (int key = entries.count() - 1; key >= 0; --key) {
+                    const FileEntry* entry = static_cast<const FileEntry*>(entries.find(key));
+                    if (!entry) continue;
+                    clearReadOnly(entry->path);
+                    if (entry->isFolder) RemoveDirectoryA(entry->path);
+                    else DeleteFileA(entry->path);
+                }
+            }
+        }
+    }
+    clearReadOnly(path);
+    return RemoveDirectoryA(path) ? 0 : 1;
+}
+
+int showFileProperties(const char* path) {
+    SHELLEXECUTEINFOA info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_INVOKEIDLIST;
+    info.lpVerb = "properties";
+    info.lpFile = path;
+    info.nShow = SW_SHOW;
+    return ShellExecuteExA(&info) ? 0 : 1;
+}
+
+int makeTempFileName(const char* prefix, char* out) {
+    out[0] = 0;
+    char folder[PATH_SIZE];
+    DWORD n = GetTempPathA(sizeof folder, folder);
+    if (n == 0 || n >= sizeof folder) return 1;
+    if (!GetTempFileNameA(folder, prefix, 0, out)) {
+        out[0] = 0;
+        return 1;
+    }
+    return 0;
+}
+
+unsigned int fileSizeOf(const char* path) {
+    FileHandle file(path);
+    if (file.open(GENERIC_READ) != 0) return 0;
+    return file.size();
+}
+
+int fileTimeOf(const char* path, SYSTEMTIME* out) {
+    std::memset(out, 0, sizeof *out);
+    FileHandle file(path);
+    if (file.open(GENERIC_READ) != 0) return 1;
+    return file.lastWriteTime(out);
+}
+
+int readWholeFile(const char* path, std::vector<unsigned char>& bytes) {
+    bytes.clear();
+    FileHandle file(path);
+    if (file.open(GENERIC_READ) != 0) return 1;
+    unsigned int size = file.size();
+    bytes.resize(size);
+    unsigned int got = 0;
+    if (size && (file.read(bytes.data(), 0, size, &got) != 0 || got != size)) {
+        bytes.clear();
+        return 1;
+    }
+    return 0;
+}
+
+int chooseFile(HWND owner, int save, const char* title, char* file, const char* filter, int filterIndex,
+               const char* defaultExtension, const char* initialFolder) {
+    OPENFILENAMEA ofn = {};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = filter;
+    ofn.nFilterIndex = filterIndex;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = PATH_SIZE;
+    ofn.lpstrTitle = title;
+    ofn.lpstrDefExt = defaultExtension;
+    ofn.lpstrInitialDir = initialFolder;
+    ofn.Flags = save ? OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST
+                     : OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
+    BOOL chosen = save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn);
+    if (chosen) return 0;
+    return CommDlgExtendedError() == 0 ? 2 : 1;
+}
+
+static int CALLBACK selectInitialFolder(HWND dialog, UINT message, LPARAM, LPARAM data) {
+    if (message == BFFM_INITIALIZED && data)
+        SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, data);
+    return 0;
+}
+
+int chooseFolder(HWND owner, const char* title, char* path, const char* initialFolder) {
+    char display[MAX_PATH];
+    BROWSEINFOA info = {};
+    info.hwndOwner = owner;
+    info.pszDisplayName = display;
+    info.lpszTitle = title;
+    info.ulFlags = BIF_RETURNONLYFSDIRS;
+    info.lpfn = selectInitialFolder;
+    info.lParam = reinterpret_cast<LPARAM>(initialFolder && initialFolder[0] ? initialFolder : nullptr);
+    // The folder dialog wants COM in an apartment on this thread.
+    HRESULT com = CoInitialize(nullptr);
+    LPITEMIDLIST chosen = SHBrowseForFolderA(&info);
+    char folder[MAX_PATH] = "";
+    BOOL ok = chosen && SHGetPathFromIDListA(chosen, folder);
+    if (chosen) CoTaskMemFree(chosen);
+    if (SUCCEEDED(com)) CoUninitialize();
+    if (!chosen) return 2;
+    if (!ok || std::strlen(folder) + 1 >= static_cast<size_t>(PATH_SIZE) || addTrailingBackslash(folder) != 0)
+        return 1;
+    std::strcpy(path, folder);
+    return 0;
+}
+
+// --- Folder listings ---------------------------------------------------------
+
+static FileEntry* newEntry(const char* path, const char* nameSource, int isFolder) {
+    FileEntry* entry = static_cast<FileEntry*>(allocBlock(sizeof(FileEntry)));
+    std::memset(entry, 0, sizeof *entry);
+    std::strcpy(entry->path, path);
+    stripExtension(entry->name, nameSource, 0);
+    entry->hash = hashString(entry->path);
+    entry->isFolder = isFolder;
+    return entry;
+}
+
+// Orders the entries under keys first to first + count - 1 by name or path.
+// A stable sort by lstrcmpA: the same order as swapping neighbours only when
+// the first compares greater.
+static void sortEntries(KeyedList* list, int first, int count, bool byName) {
+    if (count < 2) return;
+    std::vector<KeyedListNode*> nodes;
+    std::vector<void*> blocks;
+    KeyedListNode* node = nullptr;
+    for (int key = first; key < first + count; ++key) {
+        // The keys lie in list order, so each search starts where the last ended.
+        KeyedListNode* found = node ? list->findNode(key, node) : nullptr;
+        node = found ? found : list->findNode(key, nullptr);
+        if (!node) return;
+        nodes.push_back(node);
+        blocks.push_back(node->data);
+    }
+    std::stable_sort(blocks.begin(), blocks.end(), [byName](void* a, void* b) {
+        const FileEntry* x = static_cast<const FileEntry*>(a);
+        const FileEntry* y = static_cast<const FileEntry*>(b);
+        return byName ? lstrcmpA(x->name, y->name) < 0 : lstrcmpA(x->path, y->path) < 0;
+    });
+    for (size_t i = 0; i < nodes.size(); ++i) nodes[i]->data = blocks[i];
+}
+
+int addFileEntry(KeyedList* list, const char* path, int flags) {
+    if (std::strlen(path) >= static_cast<size_t>(PATH_SIZE)) return 1;
+    list->append(newEntry(path, path, 0));
+    if (flags & LIST_SORT_BY_NAME) sortEntries(list, 0, list->count(), true);
+    return 0;
+}
+
+static bool extensionListed(const char* name, const KeyedList* extensions) {
+    char extension[PATH_SIZE];
+    extensionOf(extension, name, 1);
+    for (int key = 0; key < extensions->count(); ++key) {
+        const char* wanted = static_cast<const char*>(extensions->find(key));
+        if (wanted && std::strcmp(wanted, extension) == 0) return true;
+    }
+    return false;
+}
+
+int listFolder(const char* folder, const char* extension, const KeyedList* extensions, KeyedList* out, int flags) {
+    const int first = out->count();
+    KeyedList single;
+    if (extension && !extensions) {
+        size_t n = std::strlen(extension) + 1;
+        char* copy = static_cast<char*>(allocBlock(n));
+        std::memcpy(copy, extension, n);
+        single.append(copy);
+        extensions = &single;
+    }
+    size_t folderLength = std::strlen(folder);
+    char pattern[PATH_SIZE];
+    if (folderLength + 1 >= sizeof pattern) return 0;
+    std::memcpy(pattern, folder, folderLength);
+    std::strcpy(pattern + folderLength, "*");
+
+    int added = 0;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern, &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const char* name = found.cFileName;
+            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+            // A name that does not fit a path after its folder cannot be used.
+            size_t nameLength = std::strlen(name);
+            if (folderLength + nameLength >= static_cast<size_t>(PATH_SIZE)) continue;
+            char path[PATH_SIZE];
+            std::memcpy(path, folder, folderLength);
+            std::memcpy(path + folderLength, name, nameLength + 1);
+            bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+            bool wanted = isFolder ? (flags & LIST_DIRS) != 0
+                                   : (flags & LIST_FILES) && (!extensions || extensionListed(name, extensions));
+            if (wanted) {
+                out->put(first + added, newEntry(path, name, isFolder ? 1 : 0));
+                ++added;
+            }
+            if (isFolder && (flags & LIST_RECURSE) && !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+                folderLength + nameLength + 1 < static_cast<size_t>(PATH_SIZE)) {
+                std::strcpy(path + folderLength + nameLength, "\\");
+                int before = out->count();
+                listFolder(path, nullptr, extensions, out, flags);
+                added += out->count() - before;
+            }
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    if (flags & LIST_SORT_BY_NAME) sortEntries(out, first, added, true);
+    else if (flags & LIST_SORT_BY_PATH) sortEntries(out, first, added, false);
+    return 0;
+}
+
+int listFolderWithDirs(const char* folder, KeyedList* out, int flags) {
+    return listFolder(folder, nullptr, nullptr, out, flags | LIST_DIRS);
+}
+
+// --- Whole-file rewriters ----------------------------------------------------
+
+// Replaces path's content: a temporary file in the same folder gets the bytes
+// and then takes the target's place, so a failure leaves the old file whole.
+static int replaceFileContents(const char* path, const unsigned char* data, size_t size) {
+    if (size > 0xFFFFFFFFu) return 1;
+    char folder[PATH_SIZE];
+    if (folderOf(folder, path) != 0) std::strcpy(folder, ".\\");
+    char temp[PATH_SIZE];
+    if (!GetTempFileNameA(folder, "lm", 0, temp)) return 1;
+    int failed = 0;
+    {
+        FileHandle file(temp);
+        failed = file.open(GENERIC_WRITE);
+        if (!failed && size) failed = file.write(data, 0, static_cast<unsigned int>(size));
+        if (file.close() != 0) failed = 1;
+    }
+    if (!failed) {
+        clearReadOnly(path);
+        failed = MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? 0 : 1;
+    }
+    if (failed) DeleteFileA(temp);
+    return failed;
+}
+
+// The current bytes of a file to be rewritten; a missing file has none.
+static int readDestination(const char* path, std::vector<unsigned char>& bytes) {
+    if (fileMissing(path)) {
+        bytes.clear();
+        return 0;
+    }
+    return readWholeFile(path, bytes);
+}
+
+int prependFile(const char* target, const char* head) {
+    std::vector<unsigned char> front, back;
+    if (readWholeFile(head, front) != 0 || readDestination(target, back) != 0) return 1;
+    front.insert(front.end(), back.begin(), back.end());
+    return replaceFileContents(target, front.data(), front.size());
+}
+
+int appendFileContents(const char* a, const char* b, int direction) {
+    const char* destination = direction == 0 ? a : b;
+    const char* source = direction == 0 ? b : a;
+    std::vector<unsigned char> front, back;
+    if (readWholeFile(source, back) != 0 || readDestination(destination, front) != 0) return 1;
+    front.insert(front.end(), back.begin(), back.end());
+    return replaceFileContents(destination, front.data(), front.size());
+}
+
+int normalizeLineEnds(const char* path) {
+    std::vector<unsigned char> in;
+    if (readWholeFile(path, in) != 0) return 1;
+    std::vector<unsigned char> out;
+    out.reserve(in.size() + in.size() / 8);
+    bool changed = false;
+    const size_t n = in.size();
+    for (size_t i = 0; i < n;) {
+        unsigned char c = in[i];
+        if (isLeadByte(c) && i + 1 < n) {
+            out.push_back(c);
+            out.push_back(in[i + 1]);
+            i += 2;
+        } else if (c == '\r') {
+            out.push_back('\r');
+            out.push_back('\n');
+            if (i + 1 < n && in[i + 1] == '\n') i += 2;
+            else changed = true, ++i;
+        } else if (c == '\n') {
+            out.push_back('\r');
+            out.push_back('\n');
+            changed = true;
+            ++i;
+        } else {
+            out.push_back(c);
+            ++i;
+        }
+    }
+    if (!changed) return 0;
+    return replaceFileContents(path, out.data(), out.size());
+}
+
+int replaceInFile(const char* path, const char* find, const char* replacement, int* count) {
+    *count = 0;
+    if (!find[0] || !replacement[0]) return 1;
+    std::vector<unsigned char> in;
+    if (readWholeFile(path, in) != 0) return 1;
+    std::vector<char> what(std::strlen(find) + 1), with(std::strlen(replacement) + 1);
+    size_t whatLength = static_cast<size_t>(unescape(what.data(), find));
+    size_t withLength = static_cast<size_t>(unescape(with.data(), replacement));
+    if (whatLength == 0) return 1;
+
+    std::vector<unsigned char> out;
+    out.reserve(in.size());
+    int replaced = 0;
+    size_t i = 0;
+    const size_t n = in.size();
+    while (i + whatLength <= n) {
+        bool match = std::memcmp(&in[i], what.data(), whatLength) == 0 && !(whatLength == 1 && isLeadByte(in[i]));
+        if (match) {
+            out.insert(out.end(), with.data(), with.data() + withLength);
+            i += whatLength;
+            ++replaced;
+        } else {
+            out.push_back(in[i]);
+            ++i;
+        }
+    }
+    out.insert(out.end(), in.begin() + i, in.end());
+    if (replaced == 0) return 0;
+    if (replaceFileContents(path, out.data(), out.size()) != 0) return 1;
+    *count = replaced;
+    return 0;
 }

@@ -1,12 +1,83 @@
 // File-system helpers over the ANSI Win32 calls. Results: 0 success, 1 failure,
-// 2 cancelled by the user.
+// 2 cancelled by the user. Paths are Shift_JIS and fit PATH_SIZE bytes; folder
+// paths carry a trailing backslash.
 #pragma once
+
+#include <vector>
+
+class KeyedList;
+struct HWND__;
+struct _SYSTEMTIME;
+
+// The folder of a loaded module (null: the program), with a trailing backslash.
+int moduleFolder(const char* moduleName, char* out);
 
 // Creates every folder of a path (a trailing backslash is allowed); 1 when the
 // last folder could not be created, which includes one that already exists.
 int makeFolderPath(const char* path);
 int fileMissing(const char* path);
+// 0 only for a folder whose attributes are exactly "directory".
+int isNotFolder(const char* path);
 // Creates a new empty file, making missing folders; 1 when it exists or cannot be made.
 int createEmptyFile(const char* path);
-// Deletes a file (read-only ones too), to the recycle bin on request.
+// Deletes a file (read-only ones too), to the recycle bin on request; 2 when
+// the shell's operation was cancelled.
 int deleteFile(const char* path, int toRecycleBin);
+// Overwrites the destination, making its folders when needed.
+int copyFile(const char* destination, const char* source);
+// Copy, then delete the source (whose failure is not reported).
+int moveFile(const char* destination, const char* source);
+// With recursive set, a folder that is not empty is emptied first. Links and
+// junctions inside are removed themselves, never followed.
+int deleteFolder(const char* path, int recursive);
+int showFileProperties(const char* path);
+// Creates an empty file with a unique name in the temporary folder.
+int makeTempFileName(const char* prefix, char* out);
+// 0 when the file cannot be opened.
+unsigned int fileSizeOf(const char* path);
+// Local last-write time; the record is zeroed first.
+int fileTimeOf(const char* path, _SYSTEMTIME* out);
+// Reads a whole file; 1 when it cannot be opened or read.
+int readWholeFile(const char* path, std::vector<unsigned char>& bytes);
+
+// Common file dialog (save or open); the chosen path lands in file (260 bytes,
+// which may hold a start path). filter is the dialog's double-NUL list.
+int chooseFile(HWND__* owner, int save, const char* title, char* file, const char* filter, int filterIndex,
+               const char* defaultExtension, const char* initialFolder);
+// Folder dialog; path (260 bytes) gets the chosen folder with a trailing backslash.
+int chooseFolder(HWND__* owner, const char* title, char* path, const char* initialFolder);
+
+// Folder listings.
+const int LIST_DIRS = 0x1;
+const int LIST_FILES = 0x2;
+const int LIST_RECURSE = 0x10;
+const int LIST_SORT_BY_NAME = 0x100;
+const int LIST_SORT_BY_PATH = 0x200;
+
+struct FileEntry {
+    char path[260];  // folder + name; folders without a trailing backslash
+    char name[260];  // text before the last '.', empty without one
+    int hash;        // hashString of path
+    int isFolder;
+};
+
+// Appends a FileEntry for a file path; LIST_SORT_BY_NAME then sorts the whole list.
+int addFileEntry(KeyedList* list, const char* path, int flags);
+// Puts FileEntry records into out under keys continuing from its count.
+// extensions: lower-case extensions with their dot (".bmp"), keys 0 to count-1;
+// a single extension may be given instead. Names that would not fit a path are
+// skipped; folders that are links or junctions are never descended into.
+int listFolder(const char* folder, const char* extension, const KeyedList* extensions, KeyedList* out, int flags);
+int listFolderWithDirs(const char* folder, KeyedList* out, int flags);
+
+// Whole-file rewriters. The new content is written to a temporary file beside
+// the target, which then replaces it: a failure leaves the old file whole.
+// The target's bytes become head's bytes followed by its own.
+int prependFile(const char* target, const char* head);
+// direction 0: b is appended to a; 1: a is appended to b. A missing
+// destination counts as empty.
+int appendFileContents(const char* a, const char* b, int direction);
+// Lone CR and lone LF become CR LF; rewritten only when something changed.
+int normalizeLineEnds(const char* path);
+// Both texts are unescaped first; *count gets the number of replacements.
+int replaceInFile(const char* path, const char* find, const char* replacement, int* count);

@@ -8,11 +8,14 @@
 #include "formats/dds_codec.h"
 #include "formats/fnt_codec.h"
 #include "formats/format_table.h"
+#include "formats/jpeg_codec.h"
 #include "formats/pcx_codec.h"
 #include "formats/pic_codec.h"
+#include "formats/png_codec.h"
 #include "formats/psd_codec.h"
 #include "formats/sgi_codec.h"
 #include "formats/tga_codec.h"
+#include "formats/tiff_codec.h"
 
 namespace {
 
@@ -35,11 +38,14 @@ int withCodecSlot(CodecSlots& slots, int formatId, Visit visit) {
     case FORMAT_BMP: return visit(slots.bmp);
     case FORMAT_DDS: return visit(slots.dds);
     case FORMAT_FNT: return visit(slots.fnt);
+    case FORMAT_JPEG: return visit(slots.jpeg);
     case FORMAT_PCX: return visit(slots.pcx);
     case FORMAT_PIC: return visit(slots.pic);
+    case FORMAT_PNG: return visit(slots.png);
     case FORMAT_PSD: return visit(slots.psd);
     case FORMAT_SGI: return visit(slots.sgi);
     case FORMAT_TGA: return visit(slots.tga);
+    case FORMAT_TIFF: return visit(slots.tiff);
     default: return -1;
     }
 }

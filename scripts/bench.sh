@@ -36,8 +36,8 @@ magick_args=()
 first=1
 for target in $LM_TARGETS; do
   case $target in i686) name=lm32;; x86_64) name=lm64;; esac
-  cmake --build "$LM_BUILD/$name" --target bench_surface -- --no-print-directory >/dev/null
-  exe="$LM_BUILD/$name/bench/bench_surface.exe"
+  cmake --build "$LM_BUILD/$name" --target surface_bench -- --no-print-directory >/dev/null
+  exe="$LM_BUILD/$name/bench/surface_bench.exe"
   if [ $first = 1 ] && command -v convert >/dev/null; then
     first=0
     "$LM_WINE64" "$exe" --write-picture "Z:$work/picture.bgra"

@@ -16,6 +16,7 @@ LM_APT_PACKAGES=(
   cmake make nasm dpkg-dev pkg-config googletest python3
   wine wine64 wine32:i386 xvfb xauth x11-utils imagemagick
   locales fonts-ipafont-gothic fonts-ipafont-mincho
+  libjpeg-turbo-progs libimage-exiftool-perl pngcheck libtiff-tools
 )
 
 lm_log() { printf '[setup] %s\n' "$*" >&2; }

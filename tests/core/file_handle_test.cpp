@@ -49,4 +49,24 @@ TEST(FileHandle, MissingFileFailsToOpenForReading) {
     EXPECT_EQ(st.wYear, 0);
 }
 
+TEST(FileHandle, OffsetsPastTheEndReadNothingAndWritesExtend) {
+    std::string path = lmtest::scratchPath("fh_past_end.bin");
+    DeleteFileA(path.c_str());
+    FileHandle f(path.c_str());
+    ASSERT_EQ(f.open(GENERIC_READ | GENERIC_WRITE), 0);
+    ASSERT_EQ(f.write("abc", 0, 3), 0);
+    char buf[8] = {};
+    // Offsets are unsigned 32-bit: 2 GB and beyond are offsets, not negative moves.
+    for (unsigned int offset : {4u, 100u, 0x80000000u, 0xFFFFFFF0u}) {
+        unsigned int got = 99;
+        EXPECT_EQ(f.read(buf, offset, 4, &got), 0) << offset;
+        EXPECT_EQ(got, 0u) << offset;
+    }
+    ASSERT_EQ(f.write("z", 6, 1), 0);
+    EXPECT_EQ(f.size(), 7u);
+    unsigned int got = 0;
+    ASSERT_EQ(f.read(buf, 0, 8, &got), 0);
+    EXPECT_EQ(std::string(buf, got), std::string("abc\0\0\0z", 7));
+}
+
 }  // namespace

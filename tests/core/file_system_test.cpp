@@ -3,10 +3,13 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/file_handle.h"
 #include "core/file_system.h"
+#include "core/sjis_string.h"
 #include "tests/support/fixtures.h"
 
 namespace {
@@ -41,6 +44,137 @@ TEST(FileSystem, DeleteFileRemovesReadOnlyFiles) {
     ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
     EXPECT_EQ(deleteFile(path.c_str(), 0), 0);
     EXPECT_EQ(fileMissing(path.c_str()), 1);
+}
+
+}  // namespace
+
+namespace {
+
+void writeText(const std::string& path, const std::string& bytes) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
+    DWORD put = 0;
+    WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
+    CloseHandle(h);
+}
+
+std::string readText(const std::string& path) {
+    std::vector<unsigned char> bytes;
+    if (readWholeFile(path.c_str(), bytes) != 0) return "<missing>";
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(FileSystem, MakeFolderPathCreatesEveryDepth) {
+    struct Case {
+        const char* relative;
+        const char* mustNotExist;  // what a split at a trail byte 0x5C would make
+    };
+    const Case cases[] = {
+        {"mk_one", nullptr},
+        {"mk_two\\b\\", nullptr},
+        {"mk_five\\b\\c\\d\\e", nullptr},
+        {"mk_sjis\\aソb\\表\\", "mk_sjis\\a\x83"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.relative);
+        std::string path = lmtest::scratchPath(c.relative);
+        std::string top = lmtest::scratchPath(std::string(c.relative).substr(0, std::string(c.relative).find('\\')).c_str());
+        deleteFolder(top.c_str(), 1);
+        EXPECT_EQ(makeFolderPath(path.c_str()), 0);
+        EXPECT_EQ(isNotFolder(path.c_str()), 0);
+        EXPECT_EQ(makeFolderPath(path.c_str()), 1);
+        if (c.mustNotExist) {
+            EXPECT_EQ(fileMissing(lmtest::scratchPath(c.mustNotExist).c_str()), 1);
+        }
+        EXPECT_EQ(deleteFolder(top.c_str(), 1), 0);
+    }
+}
+
+TEST(FileSystem, IsNotFolderWantsAPlainFolder) {
+    std::string folder = lmtest::scratchPath("nf_plain");
+    std::string hidden = lmtest::scratchPath("nf_hidden");
+    std::string file = lmtest::scratchPath("nf_file.txt");
+    makeFolderPath(folder.c_str());
+    makeFolderPath(hidden.c_str());
+    SetFileAttributesA(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN);
+    writeText(file, "x");
+    EXPECT_EQ(isNotFolder(folder.c_str()), 0);
+    EXPECT_EQ(isNotFolder(hidden.c_str()), 1);
+    EXPECT_EQ(isNotFolder(file.c_str()), 1);
+    EXPECT_EQ(isNotFolder(lmtest::scratchPath("nf_missing").c_str()), 1);
+    SetFileAttributesA(hidden.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(FileSystem, CopyOverwritesAndMakesFoldersMoveRemovesTheSource) {
+    std::string src = lmtest::scratchPath("cp_src.txt");
+    std::string dst = lmtest::scratchPath("cp_out\\deep\\dst.txt");
+    deleteFolder(lmtest::scratchPath("cp_out").c_str(), 1);
+    writeText(src, "new bytes");
+    EXPECT_EQ(copyFile(dst.c_str(), src.c_str()), 0);
+    EXPECT_EQ(readText(dst), "new bytes");
+    writeText(src, "newer");
+    EXPECT_EQ(copyFile(dst.c_str(), src.c_str()), 0);
+    EXPECT_EQ(readText(dst), "newer");
+    EXPECT_EQ(copyFile(dst.c_str(), lmtest::scratchPath("cp_missing.txt").c_str()), 1);
+
+    // A read-only source is moved too; a failed copy keeps the source.
+    SetFileAttributesA(src.c_str(), FILE_ATTRIBUTE_READONLY);
+    std::string moved = lmtest::scratchPath("cp_out\\moved.txt");
+    EXPECT_EQ(moveFile(moved.c_str(), src.c_str()), 0);
+    EXPECT_EQ(fileMissing(src.c_str()), 1);
+    EXPECT_EQ(readText(moved), "newer");
+    EXPECT_EQ(moveFile(moved.c_str(), src.c_str()), 1);
+    EXPECT_EQ(readText(moved), "newer");
+    EXPECT_EQ(moveFile(moved.c_str(), moved.c_str()), 1);
+    EXPECT_EQ(readText(moved), "newer");
+}
+
+TEST(FileSystem, DeleteFolderEmptiesReadOnlyTreesOnlyWhenRecursive) {
+    std::string root = lmtest::scratchPath("del_tree");
+    makeFolderPath((root + "\\a\\ソ").c_str());
+    writeText(root + "\\a\\ソ\\f.txt", "x");
+    writeText(root + "\\top.txt", "x");
+    SetFileAttributesA((root + "\\a\\ソ\\f.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesA((root + "\\a").c_str(), FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(deleteFolder(root.c_str(), 0), 1);
+    EXPECT_EQ(fileMissing((root + "\\top.txt").c_str()), 0);
+    EXPECT_EQ(deleteFolder((root + "\\").c_str(), 1), 0);
+    EXPECT_EQ(fileMissing(root.c_str()), 1);
+    EXPECT_EQ(deleteFolder(root.c_str(), 1), 1);
+}
+
+TEST(FileSystem, SizeTimeTempNameAndModuleFolder) {
+    std::string path = lmtest::scratchPath("size_time.bin");
+    writeText(path, std::string(1234, 'z'));
+    EXPECT_EQ(fileSizeOf(path.c_str()), 1234u);
+    EXPECT_EQ(fileSizeOf(lmtest::scratchPath("size_missing.bin").c_str()), 0u);
+    SYSTEMTIME t;
+    EXPECT_EQ(fileTimeOf(path.c_str(), &t), 0);
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    EXPECT_EQ(t.wYear, now.wYear);
+    std::memset(&t, 0x55, sizeof t);
+    EXPECT_EQ(fileTimeOf(lmtest::scratchPath("size_missing.bin").c_str(), &t), 1);
+    EXPECT_EQ(t.wYear, 0);
+
+    char temp[PATH_SIZE];
+    ASSERT_EQ(makeTempFileName("lmt", temp), 0);
+    EXPECT_EQ(fileMissing(temp), 0);
+    EXPECT_EQ(fileSizeOf(temp), 0u);
+    char name[PATH_SIZE];
+    fileNameOf(name, temp, 0);
+    EXPECT_EQ(std::string(name).substr(0, 3), "lmt");
+    deleteFile(temp, 0);
+
+    char folder[PATH_SIZE], exe[PATH_SIZE], expected[PATH_SIZE];
+    ASSERT_EQ(moduleFolder(nullptr, folder), 0);
+    GetModuleFileNameA(nullptr, exe, sizeof exe);
+    folderOf(expected, exe);
+    EXPECT_STREQ(folder, expected);
+    EXPECT_EQ(folder[std::strlen(folder) - 1], '\\');
+    EXPECT_EQ(moduleFolder("kernel32.dll", folder), 0);
+    EXPECT_EQ(moduleFolder("no_such_module.dll", folder), 1);
+    EXPECT_STREQ(folder, "");
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+// The program's own command line split into items, and command lines for
+// other programs, which are started and optionally waited for.
+#pragma once
+
+#include <string>
+
+class KeyedList;
+
+// Quoted mode when the text starts with '"' (every item quoted), else blank mode
+// (items separated by blanks). Appends each item as a new string; returns the list's count.
+int splitCommandLine(const char* text, KeyedList* list);
+
+// A command line for another program. Every path is quoted here, and a path that
+// holds a double quote, or ends in a backslash that would escape its closing quote,
+// is refused: no path can add items to the other program's command line.
+class CommandLine {
+public:
+    CommandLine() : failed_(0) {}
+    // 0 success, 1 when the path is refused (the line can then no longer be run).
+    int addPath(const char* path);
+    // A switch or a number written by the caller; never a path.
+    int addText(const char* text);
+    const char* text() const { return text_.c_str(); }
+    int isValid() const { return failed_ ? 0 : 1; }
+
+private:
+    void separate();
+
+    std::string text_;
+    int failed_;
+};
+
+// 1 when the path cannot stand between double quotes on a command line.
+int isUnquotablePath(const char* path);
+
+// Starts the program (quoted) with the arguments, from the program's folder, which
+// stays the current folder. exitCode, when given, receives the process's exit code, or
+// STILL_ACTIVE (259) when not waited for. 0 success, 1 when the process cannot be started.
+int runProgram(const char* program, const CommandLine& arguments, int wait, unsigned long* exitCode);
+// Starts a whole command line (its first path is the program) in the current folder.
+int runProgram(const CommandLine& commandLine, int wait, unsigned long* exitCode);

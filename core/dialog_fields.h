@@ -1,0 +1,20 @@
+// Small helpers for dialog controls: numeric fields, check boxes, list-box
+// extents and the colour chooser.
+#pragma once
+
+#include <windows.h>
+
+// The colour chooser, fully open, starting from black. 1 when cancelled; else the
+// chosen colour with alpha 0.
+int chooseColor(HWND owner, int* red, int* green, int* blue, int* alpha);
+// Horizontal extent of a list box: its widest item in its own font, plus the margin.
+void fitListBoxExtent(HWND dialog, int listBoxId, int margin);
+// The field as a signed integer (0 when it is no number). Outside the range the
+// bound is written back and 1 returned; out receives the value used.
+int clampIntField(HWND dialog, int id, int minimum, int maximum, int* out);
+// The field as a float; outside the range the bound is written back as "%.2f" and 1 returned.
+int clampFloatField(HWND dialog, int id, float minimum, float maximum);
+// The field as a float; 0 when it is no number.
+float readFloatField(HWND dialog, int id);
+int isButtonChecked(HWND dialog, int id);
+void setButtonChecked(HWND dialog, int id, int state);

@@ -1,0 +1,45 @@
+// Runs one job on one background thread; the user-interface thread polls for
+// its result. One WorkerThread per job:
+//   WorkerThread* w = new WorkerThread;
+//   w->create(0); w->start(job, 0);
+//   ... w->poll() until it is not POLL_RUNNING ...
+//   delete w;   // waits at most about a second for a running job, then kills it
+// A job returns 0 or 1, never POLL_RUNNING.
+#pragma once
+
+const int WORKER_IDLE = 0;
+const int WORKER_RUN = 1;
+const int WORKER_STOP = 2;
+const int WORKER_DONE = 4;
+const int WORKER_COLLECTED = 8;
+const int POLL_RUNNING = 2;
+
+class WorkerThread {
+public:
+    typedef int (*Job)(int argument);
+
+    WorkerThread();
+    ~WorkerThread();
+    WorkerThread(const WorkerThread&) = delete;
+    WorkerThread& operator=(const WorkerThread&) = delete;
+
+    // Makes the thread, which sleeps until start. 1 when it cannot be made.
+    int create(int priority);
+    // 1 when there is no thread or a job was already started.
+    int start(Job job, int argument);
+    // The job's result once, after it returned; POLL_RUNNING otherwise.
+    int poll();
+    int state() const { return static_cast<int>(state_); }
+
+private:
+    static unsigned __stdcall threadMain(void* self);
+
+    void* lock_;    // CRITICAL_SECTION
+    void* thread_;  // thread handle
+    void* wake_;    // event: set to start the job and to ask the thread to end
+    Job job_;
+    int argument_;
+    volatile int result_;
+    volatile long state_;
+    bool started_;
+};

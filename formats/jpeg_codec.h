@@ -1,0 +1,41 @@
+// JPEG pictures through libjpeg: gray, RGB, YCbCr, CMYK and YCCK files read
+// (baseline and progressive), gray, RGB and four-component files written at a
+// chosen quality with the source's Exif segment carried over; and the lossless
+// flips, transpositions and rotations of a JPEG file.
+#pragma once
+
+#include <cstddef>
+
+#include "formats/picture_info.h"
+
+class JpegCodec {
+public:
+    JpegCodec(PictureInfo* info, int describe);
+    ~JpegCodec();
+    JpegCodec(const JpegCodec&) = delete;
+    JpegCodec& operator=(const JpegCodec&) = delete;
+
+    int open(const char* path, const unsigned char* buffer, int offset, int size);
+    void decode(unsigned char* out);
+    int save(const unsigned char* pixels, int width, int height, SaveOptions* options);
+    void getCaps(FormatCaps* caps);
+    const char* getSaveFormat(int index, int* bits);
+    int adjustSaveFormat(const PictureInfo* info, int alpha);
+    const char* getName(int withPattern);
+    const char* getExtension(int index);
+
+private:
+    int decodeStream(const unsigned char* data, size_t size);
+
+    unsigned char* samples_;  // width x height x components, as the library delivers them
+    int components_;
+    PictureInfo* info_;
+    PictureInfo ownInfo_;     // stands in when the caller gives none
+    int describe_;
+};
+
+// Transform codes: 1 flip left-right, 2 flip top-bottom, 3 transpose,
+// 4 transverse, 5 rotate 90 clockwise, 6 rotate 180, 7 rotate 270 clockwise;
+// any other code copies the coefficients unchanged. The output is written only
+// when the whole transformation succeeded. 0 done, 1 failed.
+int transformJpegLossless(const char* outputPath, const char* inputPath, int code);

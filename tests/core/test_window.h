@@ -1,0 +1,61 @@
+// Small top-level windows for the tests that need one; destroyed with the object.
+#pragma once
+
+#include <windows.h>
+
+namespace lmtest {
+
+class TestWindow {
+public:
+    TestWindow(const char* className, WNDPROC proc, DWORD style, int x, int y, int width,
+               int height, HMENU menu = nullptr) {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = proc ? proc : DefWindowProcA;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = className;
+        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+        RegisterClassA(&wc);  // a second registration of the same class fails harmlessly
+        window_ = CreateWindowExA(0, className, "test", style, x, y, width, height, nullptr, menu,
+                                  GetModuleHandleA(nullptr), nullptr);
+    }
+    ~TestWindow() {
+        if (window_ && IsWindow(window_)) DestroyWindow(window_);
+    }
+    TestWindow(const TestWindow&) = delete;
+    TestWindow& operator=(const TestWindow&) = delete;
+    HWND handle() const { return window_; }
+
+private:
+    HWND window_;
+};
+
+// The clipboard and the window list are shared with the other test programs
+// running at the same time (lm32 and lm64): tests that use them hold this lock.
+class SharedDesktopLock {
+public:
+    SharedDesktopLock() : mutex_(CreateMutexA(nullptr, FALSE, "lm_test_shared_desktop")) {
+        if (mutex_) WaitForSingleObject(mutex_, 600000);
+    }
+    ~SharedDesktopLock() {
+        if (mutex_) {
+            ReleaseMutex(mutex_);
+            CloseHandle(mutex_);
+        }
+    }
+    SharedDesktopLock(const SharedDesktopLock&) = delete;
+    SharedDesktopLock& operator=(const SharedDesktopLock&) = delete;
+
+private:
+    HANDLE mutex_;
+};
+
+// Handles whatever messages are waiting for this thread's windows.
+inline void pumpMessages() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+}  // namespace lmtest

@@ -1,0 +1,128 @@
+// The viewer's texts are the exact Shift_JIS bytes the user must see, the
+// filters keep their inner NULs, and each message box gets its kind's style.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "viewer/messages.h"
+
+namespace {
+
+// Expected bytes are written as code page 932 escapes, independent of the compiler's conversion.
+TEST(ViewerMessages, EntriesHoldTheirShiftJisBytes) {
+    const struct {
+        int n;
+        const char* bytes;
+    } cases[] = {
+        {0, "\x8A\x4A\x82\xAD"},  // 開く
+        {2, "\x95\xCF\x8D\x58\x82\xF0\x83\x5A\x81\x5B\x83\x75\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x81\x48"},
+        {4, "\x95\xDB\x91\xB6\x82\xC5\x82\xAB\x82\xC8\x82\xA2\x83\x73\x83\x4E\x83\x5A\x83\x8B\x20"
+            "\x83\x74\x83\x48\x81\x5B\x83\x7D\x83\x62\x83\x67\x82\xC5\x82\xB7\x81\x42\x0A\x95\xCA"
+            "\x96\xBC\x82\xC5\x95\xDB\x91\xB6\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x81\x42"},
+        {21, "\x83\x41\x81\x5B\x83\x4A\x83\x43\x83\x75\x93\xE0\x82\xCC\x89\xE6\x91\x9C\x82\xF0\x8A\x4A"
+             "\x82\xAF\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD\x81\x42"},
+        // The gap is one full-width space, 0x81 0x40.
+        {37, "\x8E\xCA\x90\x5E\x82\xF0\x93\x5D\x91\x97\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB7\x81\x40"
+             "\x28\x82\xB7\x82\xD7\x82\xC4\x83\x52\x83\x73\x81\x5B\x29"},
+        {52, "\x83\xBF"},  // α
+        {58, "\x3C\x90\x56\x8B\x4B\x8D\xEC\x90\xAC\x3E"},
+        {59, "\x3C\x83\x82\x83\x6A\x83\x5E\x81\x5B\x82\xCC\x92\xB2\x90\xAE\x3E"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(std::string(viewerMessage(c.n)), c.bytes) << "entry " << c.n;
+    EXPECT_STREQ(viewerMessage(22), viewerMessage(21));
+    EXPECT_STREQ(viewerMessage(42), viewerMessage(41));
+    EXPECT_STREQ(viewerMessage(46), viewerMessage(45));
+}
+
+TEST(ViewerMessages, FiltersKeepTheirInnerNulsAndEndInADoubleNul) {
+    // バッチ設定ファイル (*.batch) | *.batch | すべてのファイル (*.*) | *.*
+    const char batch[] =
+        "\x83\x6F\x83\x62\x83\x60\x90\xDD\x92\xE8\x83\x74\x83\x40\x83\x43\x83\x8B (*.batch)\0"
+        "*.batch\0"
+        "\x82\xB7\x82\xD7\x82\xC4\x82\xCC\x83\x74\x83\x40\x83\x43\x83\x8B (*.*)\0"
+        "*.*\0";
+    // 実行ファイル (*.exe) | *.exe | すべてのファイル (*.*) | *.*
+    const char program[] =
+        "\x8E\xC0\x8D\x73\x83\x74\x83\x40\x83\x43\x83\x8B (*.exe)\0"
+        "*.exe\0"
+        "\x82\xB7\x82\xD7\x82\xC4\x82\xCC\x83\x74\x83\x40\x83\x43\x83\x8B (*.*)\0"
+        "*.*\0";
+    const struct {
+        int n;
+        const char* bytes;
+        size_t size;  // with the final double NUL
+    } cases[] = {{50, batch, sizeof batch}, {51, program, sizeof program}};
+    for (const auto& c : cases) {
+        const char* filter = viewerMessage(c.n);
+        size_t length = 0;
+        int parts = 0;
+        while (filter[length]) {
+            length += std::strlen(filter + length) + 1;
+            parts++;
+        }
+        EXPECT_EQ(parts, 4) << "entry " << c.n;
+        ASSERT_EQ(length + 1, c.size) << "entry " << c.n;
+        EXPECT_EQ(std::memcmp(filter, c.bytes, c.size), 0) << "entry " << c.n;
+    }
+}
+
+TEST(ViewerMessages, TwoLineTextsBreakOnceAndEveryEntryIsText) {
+    const int twoLines[] = {4, 6, 8, 10, 19, 33, 34};
+    for (int n : twoLines) {
+        std::string text = viewerMessage(n);
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << "entry " << n;
+        EXPECT_NE(text.front(), '\n');
+        EXPECT_NE(text.back(), '\n');
+    }
+    for (int n = 0; n < VIEWER_MESSAGE_COUNT; n++) {
+        const unsigned char* text = reinterpret_cast<const unsigned char*>(viewerMessage(n));
+        ASSERT_NE(text[0], 0) << "entry " << n;
+        // Every lead byte has its trail byte: no character was cut by the conversion.
+        for (size_t i = 0; text[i]; i++) {
+            if (IsDBCSLeadByteEx(932, text[i])) {
+                EXPECT_NE(text[++i], 0) << "entry " << n;
+            }
+        }
+    }
+}
+
+TEST(ViewerMessages, MessageBoxesTakeTheStyleOfTheirKind) {
+    const struct {
+        int n;
+        unsigned int style;
+    } cases[] = {
+        {2, MB_YESNO | MB_ICONQUESTION},     {8, MB_YESNO | MB_ICONQUESTION},
+        {10, MB_YESNO | MB_ICONQUESTION},    {19, MB_YESNO | MB_ICONEXCLAMATION},
+        {34, MB_YESNO | MB_ICONEXCLAMATION}, {3, MB_OK | MB_ICONEXCLAMATION},
+        {25, MB_OK | MB_ICONEXCLAMATION},    {43, MB_OK | MB_ICONEXCLAMATION},
+        {17, MB_OK | MB_ICONINFORMATION},    {31, MB_OK | MB_ICONINFORMATION},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(messageKindStyle(viewerMessageKind(c.n)), c.style) << "entry " << c.n;
+    EXPECT_EQ(viewerMessageKind(0), MESSAGE_NONE);
+    EXPECT_EQ(viewerMessageKind(50), MESSAGE_NONE);
+    EXPECT_STREQ(messageCaption(), LM_BITS == 64 ? "LM64" : "LM32");
+    EXPECT_STREQ(uiLanguageName(), "Japanese");
+}
+
+TEST(ViewerMessages, OnScreenFontPresets) {
+    const char gothic[] = "\x82\x6C\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4E";             // ＭＳ ゴシック
+    const char proportional[] = "\x82\x6C\x82\x72 \x82\x6F\x83\x53\x83\x56\x83\x62\x83\x4E";  // ＭＳ Ｐゴシック
+    const struct {
+        const char* face;
+        int points, weight, pitchAndFamily;
+    } cases[] = {{gothic, 11, 600, 49}, {proportional, 10, 400, 50}, {proportional, 11, 600, 50}};
+    for (int n = 0; n < OSD_FONT_PRESET_COUNT; n++) {
+        const OsdFontPreset* preset = osdFontPreset(n);
+        EXPECT_STREQ(preset->face, cases[n].face) << n;
+        EXPECT_EQ(preset->points, cases[n].points) << n;
+        EXPECT_EQ(preset->weight, cases[n].weight) << n;
+        EXPECT_EQ(preset->italic, 0) << n;
+        EXPECT_EQ(preset->pitchAndFamily, cases[n].pitchAndFamily) << n;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+#include "viewer/messages.h"
+
+#include <windows.h>
+
+// Shift_JIS once compiled; "\0" parts are the filters' inner NULs, and the
+// literal's own NUL ends each filter with the double NUL the file dialogs want.
+static const char* const MESSAGES[VIEWER_MESSAGE_COUNT] = {
+    /*  0 */ "開く",
+    /*  1 */ "別名で保存",
+    /*  2 */ "変更をセーブしますか？",
+    /*  3 */ "セーブに失敗しました。",
+    /*  4 */ "保存できないピクセル フォーマットです。\n別名で保存してください。",
+    /*  5 */ "ファイルが削除できませんでした。",
+    /*  6 */ "指定されたファイルは既に存在します。\n別の名前を指定してください。",
+    /*  7 */ "コピー先のフォルダーを選択してください。",
+    /*  8 */ "コピー先のフォルダーには、既に同じファイルが存在します。\nファイルを上書きしますか？",
+    /*  9 */ "移動先のフォルダーを選択してください。",
+    /* 10 */ "移動先のフォルダーには、既に同じファイルが存在します。\nファイルを上書きしますか？",
+    /* 11 */ "項目",
+    /* 12 */ "情報",
+    /* 13 */ "オフセット",
+    /* 14 */ "バッチ設定を開く",
+    /* 15 */ "バッチ設定を保存する",
+    /* 16 */ "対象の画像のあるフォルダーを選択してください。",
+    /* 17 */ "バッチ処理が完了しました。",
+    /* 18 */ "バッチ処理の対象の画像が見つかりませんでした。",
+    /* 19 */ "バッチ処理でエラーが発生しました。\n処理を中断しますか？",
+    /* 20 */ "保存先のフォルダーを選択してください。",
+    /* 21 */ "アーカイブ内の画像を開けませんでした。",
+    /* 22 */ "アーカイブ内の画像を開けませんでした。",
+    /* 23 */ "アーカイブ内の画像を保存できませんでした。",
+    /* 24 */ "αチャンネル操作 - インポート",
+    /* 25 */ "画像のサイズが RGB チャンネルと異なる為、使用できません。",
+    /* 26 */ "結合する画像を選択してください。",
+    /* 27 */ "結合する画像のあるフォルダーを選択してください。",
+    /* 28 */ "撮影情報 なし",
+    /* 29 */ "背景に表示する画像を選択してください。",
+    /* 30 */ "削除するファイルのあるフォルダーを選択してください。",
+    /* 31 */ "Mac 固有ファイルを削除しました。",
+    /* 32 */ "写真の転送先フォルダーを選択してください。",
+    /* 33 */ "デジタル カメラの場所が設定されていません。\n環境設定で設定してください。",
+    /* 34 */ "デジタル カメラの機種が設定されていません。\n設定しますか？",
+    /* 35 */ "転送先",
+    /* 36 */ "転送の開始処理を行っています。",
+    /* 37 */ "写真を転送しています　(すべてコピー)",
+    /* 38 */ "写真を転送しています　(すべて移動)",
+    /* 39 */ "転送の終了処理を行っています。",
+    /* 40 */ "プラグイン フォルダーを設定してください。",
+    /* 41 */ "画像編集ツールが設定されていません。",
+    /* 42 */ "画像編集ツールが設定されていません。",
+    /* 43 */ "バイナリー エディターが設定されていません。",
+    /* 44 */ "プラグインの場所を選択してください。",
+    /* 45 */ "画像編集ツールを選択してください。",
+    /* 46 */ "画像編集ツールを選択してください。",
+    /* 47 */ "バイナリー エディターを選択してください。",
+    /* 48 */ "テキスト エディターを選択してください。",
+    /* 49 */ "シェーダー コンパイラーを選択してください。",
+    /* 50 */ "バッチ設定ファイル (*.batch)\0*.batch\0すべてのファイル (*.*)\0*.*\0",
+    /* 51 */ "実行ファイル (*.exe)\0*.exe\0すべてのファイル (*.*)\0*.*\0",
+    /* 52 */ "α",
+    /* 53 */ "バイト",
+    /* 54 */ "秒",
+    /* 55 */ "フレーム",
+    /* 56 */ "すべての画像",
+    /* 57 */ "すべてのファイル",
+    /* 58 */ "<新規作成>",
+    /* 59 */ "<モニターの調整>",
+};
+
+const char* viewerMessage(int n) { return MESSAGES[n]; }
+
+int viewerMessageKind(int n) {
+    switch (n) {
+    case 2: case 8: case 10:
+        return MESSAGE_QUESTION;
+    case 19: case 34:
+        return MESSAGE_QUESTION_WARNING;
+    case 3: case 4: case 5: case 6: case 18: case 21: case 22: case 23: case 25:
+    case 40: case 41: case 42: case 43:
+        return MESSAGE_FAILURE;
+    case 17: case 31:
+        return MESSAGE_COMPLETION;
+    default:
+        return MESSAGE_NONE;
+    }
+}
+
+unsigned int messageKindStyle(int kind) {
+    switch (kind) {
+    case MESSAGE_QUESTION: return MB_YESNO | MB_ICONQUESTION;
+    case MESSAGE_QUESTION_WARNING: return MB_YESNO | MB_ICONEXCLAMATION;
+    case MESSAGE_COMPLETION: return MB_OK | MB_ICONINFORMATION;
+    default: return MB_OK | MB_ICONEXCLAMATION;
+    }
+}
+
+const char* messageCaption() { return LM_BUILD_TAG; }
+
+int showViewerMessage(HWND owner, int n) {
+    return MessageBoxA(owner, viewerMessage(n), messageCaption(),
+                       messageKindStyle(viewerMessageKind(n)));
+}
+
+const char* uiLanguageName() { return "Japanese"; }
+
+static const OsdFontPreset OSD_FONT_PRESETS[OSD_FONT_PRESET_COUNT] = {
+    {"ＭＳ ゴシック", 11, 600, 0, FIXED_PITCH | FF_MODERN},
+    {"ＭＳ Ｐゴシック", 10, 400, 0, VARIABLE_PITCH | FF_MODERN},
+    {"ＭＳ Ｐゴシック", 11, 600, 0, VARIABLE_PITCH | FF_MODERN},
+};
+
+const OsdFontPreset* osdFontPreset(int n) { return &OSD_FONT_PRESETS[n]; }

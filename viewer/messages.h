@@ -1,0 +1,45 @@
+// The viewer's texts outside dialog templates and the menu: the message table,
+// the message-box kinds, the language name and the on-screen font presets.
+#pragma once
+
+typedef struct HWND__* HWND;
+
+const int VIEWER_MESSAGE_COUNT = 60;
+
+// Entry n, 0 to 59, as Shift_JIS. Entries 50 and 51 are file-dialog filters:
+// NUL-separated parts ended by a double NUL. No bounds check: callers pass only these indices.
+const char* viewerMessage(int n);
+
+enum MessageKind {
+    MESSAGE_NONE = -1,              // a title, heading, prompt, filter or unit
+    MESSAGE_QUESTION = 0,           // Yes / No, question icon
+    MESSAGE_QUESTION_WARNING = 1,   // Yes / No, exclamation icon
+    MESSAGE_FAILURE = 2,            // OK, exclamation icon
+    MESSAGE_COMPLETION = 3,         // OK, information icon
+};
+
+// The kind an entry is shown as; MESSAGE_NONE for entries that are no message-box text.
+int viewerMessageKind(int n);
+// The MessageBox style of a kind.
+unsigned int messageKindStyle(int kind);
+// The caption of every viewer message box: the build tag.
+const char* messageCaption();
+// A message box of entry n in its kind's style (an entry without a kind shows as a
+// failure); returns the button pressed (IDYES is 6). The caller brackets it with
+// the viewer's modal state.
+int showViewerMessage(HWND owner, int n);
+
+// "Japanese".
+const char* uiLanguageName();
+
+struct OsdFontPreset {
+    char face[128];
+    int points;
+    int weight;
+    int italic;
+    int pitchAndFamily;
+};
+
+const int OSD_FONT_PRESET_COUNT = 3;
+// 0 the FPS text, 1 the panels and hyper list, 2 panel headings and progress texts.
+const OsdFontPreset* osdFontPreset(int n);
