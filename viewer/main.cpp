@@ -1,31 +1,127 @@
-// Program entry: the main window and the message loop.
+// Program entry: the Viewer, the command line and its tool modes, the main
+// window, the message loop and the teardown.
 #include <windows.h>
 
+#include <cstdlib>
+
+#include "core/command_line.h"
+#include "core/file_system.h"
+#include "core/keyed_list.h"
+#include "core/menu_bar.h"
+#include "core/modeless_dialog.h"
+#include "core/scroll_bar.h"
 #include "resources/resource.h"
+#include "tools/tool_modes.h"
+#include "viewer/frame_timer.h"
 #include "viewer/main_window.h"
+#include "viewer/startup_options.h"
+#include "viewer/viewer.h"
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
-    appInstance = instance;
-    if (registerMainWindowClass(instance) != 0) return 0;
-    if (!createMainWindow(instance, CW_USEDEFAULT, CW_USEDEFAULT)) return 0;
-    HACCEL accelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDR_ACCEL));
-    ShowWindow(mainWindow, showCommand);
-    UpdateWindow(mainWindow);
+// The tool modes run without a window and end the process with their result.
+static int runToolMode(const StartupOptions& options, const KeyedList& items) {
+    const char* item0 = startupItem(items, 0);
+    switch (options.toolMode) {
+    case TOOL_MODE_SCRIPT_COMPILE:
+        return compileFromCommandLine(item0, std::atoi(startupItem(items, 2)));
+    case TOOL_MODE_PACK:
+        return packFromCommandLine(item0, std::atoi(startupItem(items, 2)), startupItem(items, 3));
+    case TOOL_MODE_BINARY_TO_TEXT:
+        return convertBinaryToText(item0);
+    default:
+        return 1;
+    }
+}
 
-    MSG msg;
+static void runMessageLoop(HACCEL accelerators, MSG& msg) {
     for (;;) {
         if (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
-            if (GetMessageA(&msg, nullptr, 0, 0) <= 0) break;
+            if (GetMessageA(&msg, nullptr, 0, 0) <= 0) return;
+            // Accelerators act only while the main window is in front.
             if (GetForegroundWindow() == mainWindow && accelerators &&
                 TranslateAcceleratorA(mainWindow, accelerators, &msg))
                 continue;
+            if (routeModelessDialogMessage(&msg)) continue;
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         } else if (tickEnabled) {
+            if (viewerInstance) viewerInstance->tick(0);
             Sleep(1);
         } else {
             WaitMessage();
         }
     }
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
+    appInstance = instance;
+    mainWindow = nullptr;
+    moduleFolder(nullptr, programFolderPath);
+
+    // The settings file is read (or made with the defaults) in the tool modes too.
+    viewerInstance = new Viewer();
+
+    KeyedList items;
+    splitCommandLine(commandLine ? commandLine : "", &items);
+    StartupOptions options = readStartupOptions(items);
+    if (options.toolMode != TOOL_MODE_NONE) {
+        int result = runToolMode(options, items);
+        items.clear();
+        delete viewerInstance;
+        viewerInstance = nullptr;
+        return result;
+    }
+
+    if (registerMainWindowClass(instance) != 0) {
+        delete viewerInstance;
+        viewerInstance = nullptr;
+        return 0;
+    }
+    Settings& settings = viewerInstance->settings();
+    int x = settings.windowX, y = settings.windowY;
+    int width = 0, height = 0;
+    mainWindowSizeFor(400, 300, &width, &height);
+    bringPositionOnScreen(&x, &y, width, height);
+    if (!createMainWindow(instance, x, y)) {
+        delete viewerInstance;
+        viewerInstance = nullptr;
+        return 0;
+    }
+
+    HACCEL accelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDR_ACCEL));
+    ShowWindow(mainWindow, showCommand);
+    UpdateWindow(mainWindow);
+    SetWindowLongPtrA(mainWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(viewerInstance));
+
+    menuBar = new MenuBar();
+    menuBar->attach(mainWindow);
+    horizontalBar = new ScrollBar(mainWindow, SB_HORZ);
+    verticalBar = new ScrollBar(mainWindow, SB_VERT);
+    horizontalBar->setRange(400, 400, 0, 0, 0);
+    verticalBar->setRange(300, 300, 0, 0, 0);
+
+    viewerInstance->initAfterWindow();
+
+    if (items.count() > 0) {
+        if (options.fullScreen) viewerInstance->toggleFullScreen(0);
+        // The first item is opened whatever it is, a switch too.
+        viewerInstance->open(startupItem(items, 0), options.archiveIndex, options.loadMode, nullptr);
+    } else {
+        viewerInstance->open("", -1, -1, nullptr);
+    }
+    items.clear();
+
+    MSG msg = {};
+    runMessageLoop(accelerators, msg);
+
+    delete horizontalBar;
+    horizontalBar = nullptr;
+    delete verticalBar;
+    verticalBar = nullptr;
+    delete frameTimer;
+    frameTimer = nullptr;
+    delete menuBar;
+    menuBar = nullptr;
+    delete viewerInstance;
+    viewerInstance = nullptr;
     return static_cast<int>(msg.wParam);
 }

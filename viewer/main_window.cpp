@@ -1,17 +1,160 @@
 #include "viewer/main_window.h"
 
+#include <shellapi.h>
+
+#include "core/menu_bar.h"
+#include "core/modeless_dialog.h"
+#include "core/scroll_bar.h"
 #include "resources/resource.h"
+#include "viewer/frame_timer.h"
+#include "viewer/mouse_capture.h"
+#include "viewer/settings.h"
+#include "viewer/viewer.h"
 
 HINSTANCE appInstance = nullptr;
 HWND mainWindow = nullptr;
+Viewer* viewerInstance = nullptr;
+int keepRunning = 0;
 int tickEnabled = 0;
+char programFolderPath[260] = {};
+HMENU menuHandle = nullptr;
+MenuBar* menuBar = nullptr;
+ScrollBar* horizontalBar = nullptr;
+ScrollBar* verticalBar = nullptr;
 
-static HMENU menuHandle = nullptr;
+// Built before WinMain: the frame timer holds the one-millisecond timer
+// period for the program's life.
+FrameTimer* frameTimer = new FrameTimer(60.0f, 15.0f);
+MouseCapture mouseCapture;
+MouseWheel mouseWheel;
 
 static const char MAIN_WINDOW_CLASS[] = "KIB_LM";
 static const DWORD MAIN_WINDOW_STYLE = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
+static int runningJobs = 0;
+static int closePending = 0;
+
+const char* programFolder() { return programFolderPath; }
+
+void setKeepRunning(int flag) { keepRunning = flag; }
+
+void beginBackgroundJob() { ++runningJobs; }
+
+void endBackgroundJob() {
+    if (runningJobs > 0) --runningJobs;
+    retryPendingClose();
+}
+
+int backgroundJobCount() { return runningJobs; }
+
+int isClosePending() { return closePending; }
+
+void retryPendingClose() {
+    if (!closePending || runningJobs > 0) return;
+    if (viewerInstance && viewerInstance->isBusy()) return;
+    closePending = 0;
+    if (mainWindow) PostMessageA(mainWindow, WM_CLOSE, 0, 0);
+}
+
+void mainWindowSizeFor(int clientWidth, int clientHeight, int* width, int* height) {
+    RECT rc = {0, 0, clientWidth, clientHeight};
+    AdjustWindowRectEx(&rc, MAIN_WINDOW_STYLE, TRUE, 0);
+    *width = rc.right - rc.left;
+    *height = rc.bottom - rc.top;
+}
+
+void restoredWindowOrigin(HWND window, int* x, int* y) {
+    RECT rc = {};
+    GetWindowRect(window, &rc);
+    *x = rc.left;
+    *y = rc.top;
+    if (!IsIconic(window) && !IsZoomed(window)) return;
+    // A minimised window sits far off screen; its normal placement is given
+    // in coordinates of the work area of its screen.
+    WINDOWPLACEMENT placement = {};
+    placement.length = sizeof placement;
+    if (!GetWindowPlacement(window, &placement)) return;
+    RECT normal = placement.rcNormalPosition;
+    MONITORINFO info = {};
+    info.cbSize = sizeof info;
+    HMONITOR monitor = MonitorFromRect(&normal, MONITOR_DEFAULTTOPRIMARY);
+    int dx = 0, dy = 0;
+    if (monitor && GetMonitorInfoA(monitor, &info)) {
+        dx = info.rcWork.left - info.rcMonitor.left;
+        dy = info.rcWork.top - info.rcMonitor.top;
+    }
+    *x = normal.left + dx;
+    *y = normal.top + dy;
+}
+
+int bringPositionOnScreen(int* x, int* y, int width, int height) {
+    if (*x == static_cast<int>(CW_USEDEFAULT) || *y == static_cast<int>(CW_USEDEFAULT)) return 0;
+    // 64-bit sums: a damaged settings file may hold any value.
+    long long left = *x, top = *y;
+    RECT rc;
+    rc.left = static_cast<LONG>(left < -0x40000000LL ? -0x40000000LL : left > 0x40000000LL ? 0x40000000LL : left);
+    rc.top = static_cast<LONG>(top < -0x40000000LL ? -0x40000000LL : top > 0x40000000LL ? 0x40000000LL : top);
+    rc.right = rc.left + width;
+    rc.bottom = rc.top + height;
+    if (MonitorFromRect(&rc, MONITOR_DEFAULTTONULL)) return 0;
+    RECT work = {};
+    MONITORINFO info = {};
+    info.cbSize = sizeof info;
+    HMONITOR nearest = MonitorFromRect(&rc, MONITOR_DEFAULTTONEAREST);
+    if (nearest && GetMonitorInfoA(nearest, &info)) {
+        work = info.rcWork;
+    } else if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) {
+        *x = *y = static_cast<int>(CW_USEDEFAULT);
+        return 1;
+    }
+    // Past the right or bottom edge back to it, then a window left of or
+    // above the area to its edge (a window larger than the area sits at its
+    // top-left corner).
+    LONG nx = rc.left, ny = rc.top;
+    if (nx + width > work.right) nx = work.right - width;
+    if (ny + height > work.bottom) ny = work.bottom - height;
+    if (nx < work.left) nx = work.left;
+    if (ny < work.top) ny = work.top;
+    *x = nx;
+    *y = ny;
+    return 1;
+}
+
+// Stores the window's position in the settings and writes the file.
+static void saveWindowPosition(HWND window) {
+    if (!viewerInstance) return;
+    int x = 0, y = 0;
+    restoredWindowOrigin(window, &x, &y);
+    Settings& settings = viewerInstance->settings();
+    settings.windowX = x;
+    settings.windowY = y;
+    viewerInstance->settingsStore()->save();
+}
+
+static void onClose(HWND window) {
+    if (viewerInstance) viewerInstance->closeImage(1);
+    SetMenu(window, nullptr);
+    if (menuHandle) DestroyMenu(menuHandle);
+    menuHandle = nullptr;
+    saveWindowPosition(window);
+}
+
+static void onDeviceChange(WPARAM wParam, LPARAM lParam) {
+    Viewer* viewer = viewerInstance;
+    if (!viewer || !menuBar || !menuBar->isChecked(IDM_CAMERA_AUTO_SYNC_ON)) return;
+    if (!isCameraVolumeArrival(wParam, lParam, viewer->settings().cameraLocation)) return;
+    viewer->transferPhotos();
+    viewer->ejectCamera();
+    const char* first = viewer->viewState().firstTransferredFile;
+    if (first[0]) {
+        char path[260];
+        lstrcpynA(path, first, sizeof path);
+        viewer->open(path, -1, -1, nullptr);
+    }
+}
+
 LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    Viewer* viewer = viewerInstance;
     switch (message) {
     case WM_CREATE:
         DragAcceptFiles(window, TRUE);
@@ -21,19 +164,98 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_DESTROY:
         PostQuitMessage(0);
         break;
+    case WM_MOVE:
+        modelessDialogs[SLOT_EFFECT_DIALOG].placeBeside(mainWindow, 1, 0, 0);
+        modelessDialogs[SLOT_FALLING_OBJECT].placeBeside(mainWindow, 1, 0, 0);
+        break;
     case WM_SIZE:
         tickEnabled = (wParam == SIZE_MINIMIZED || wParam == SIZE_MAXHIDE) ? 0 : 1;
         break;
     case WM_ACTIVATE:
-        tickEnabled = (wParam == WA_ACTIVE || wParam == WA_CLICKACTIVE) ? 1 : 0;
+        if (keepRunning) {
+            tickEnabled = 1;
+        } else {
+            tickEnabled = (wParam == WA_ACTIVE || wParam == WA_CLICKACTIVE) ? 1 : 0;
+            if (frameTimer) frameTimer->reset(0.0f);
+        }
         break;
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDM_FILE_EXIT) PostMessageA(window, WM_CLOSE, 0, 0);
+    case WM_PAINT:
+        if (viewer) viewer->paint(window);
         break;
     case WM_CLOSE:
-        SetMenu(window, nullptr);
-        if (menuHandle) DestroyMenu(menuHandle);
-        menuHandle = nullptr;
+        // A job that writes files is never cut short: the close waits for it.
+        if ((viewer && viewer->isBusy()) || runningJobs > 0) {
+            closePending = 1;
+            return 0;
+        }
+        onClose(window);
+        break;
+    case WM_KEYDOWN: {
+        int horizontal = horizontalBar ? horizontalBar->onKey(wParam) : 1;
+        int vertical = verticalBar ? verticalBar->onKey(wParam) : 1;
+        if (horizontal == 0 || vertical == 0) return 0;
+        if (viewer) viewer->onKeyDown(wParam, lParam);
+        break;
+    }
+    case WM_COMMAND:
+        if (viewer) viewer->onCommand(wParam);
+        break;
+    case WM_HSCROLL:
+    case WM_VSCROLL: {
+        ScrollBar* bar = message == WM_HSCROLL ? horizontalBar : verticalBar;
+        if (bar && bar->onScroll(wParam) && viewer) viewer->tick(0);
+        break;
+    }
+    case WM_LBUTTONDOWN:
+        mouseCapture.set(mainWindow, 1);
+        if (viewer) viewer->onLeftButtonDown();
+        break;
+    case WM_LBUTTONUP:
+        mouseCapture.set(nullptr, 0);
+        if (viewer) viewer->onLeftButtonUp();
+        break;
+    case WM_RBUTTONDOWN:
+        if (viewer) viewer->onRightButtonDown();
+        break;
+    case WM_RBUTTONUP:
+        if (viewer) viewer->onRightButtonUp();
+        break;
+    case WM_MBUTTONDOWN:
+        if (viewer) viewer->onMiddleButtonDown();
+        break;
+    case WM_MBUTTONUP:
+        if (viewer) viewer->onMiddleButtonUp();
+        break;
+    case WM_XBUTTONDOWN:
+        if (viewer) viewer->onXButtonDown(wParam);
+        break;
+    case WM_XBUTTONUP:
+        if (viewer) viewer->onXButtonUp(wParam);
+        break;
+    case WM_MOUSEWHEEL:
+        if (viewer) {
+            int slot = MouseWheel::isRotatedDown(wParam) ? 4 : 3;
+            if (GET_KEYSTATE_WPARAM(wParam) & MK_CONTROL) slot += 2;
+            viewer->runMouseAction(slot);
+        }
+        break;
+    case WM_DEVICECHANGE:
+        onDeviceChange(wParam, lParam);
+        break;
+    case WM_ENTERSIZEMOVE:
+        // Half transparent while it is moved.
+        SetWindowLongPtrA(window, GWL_EXSTYLE,
+                          GetWindowLongPtrA(window, GWL_EXSTYLE) | WS_EX_LAYERED);
+        SetLayeredWindowAttributes(window, 0, 128, LWA_ALPHA);
+        return 0;
+    case WM_EXITSIZEMOVE:
+        SetLayeredWindowAttributes(window, 0, 255, LWA_ALPHA);
+        SetWindowLongPtrA(window, GWL_EXSTYLE,
+                          GetWindowLongPtrA(window, GWL_EXSTYLE) & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
+        return 0;
+    case WM_DROPFILES:
+        if (viewer) viewer->onDropFiles(reinterpret_cast<HDROP>(wParam));
+        else DragFinish(reinterpret_cast<HDROP>(wParam));
         break;
     default:
         break;
@@ -55,10 +277,9 @@ int registerMainWindowClass(HINSTANCE instance) {
 }
 
 HWND createMainWindow(HINSTANCE instance, int x, int y) {
-    RECT rc = {0, 0, 400, 300};
-    AdjustWindowRectEx(&rc, MAIN_WINDOW_STYLE, TRUE, 0);
-    mainWindow = CreateWindowExA(0, MAIN_WINDOW_CLASS, LM_BUILD_TAG, MAIN_WINDOW_STYLE, x, y,
-                                 rc.right - rc.left, rc.bottom - rc.top, nullptr, nullptr, instance,
-                                 nullptr);
+    int width = 0, height = 0;
+    mainWindowSizeFor(400, 300, &width, &height);
+    mainWindow = CreateWindowExA(0, MAIN_WINDOW_CLASS, LM_BUILD_TAG, MAIN_WINDOW_STYLE, x, y, width,
+                                 height, nullptr, nullptr, instance, nullptr);
     return mainWindow;
 }

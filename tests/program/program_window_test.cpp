@@ -1,74 +1,217 @@
-// The program as a user starts it: its window appears with the build tag and
-// a 400x300 client area, and the Exit command closes it and ends the process
-// with 0.
+// The program as a user starts it, run as a copy in a scratch folder of its
+// own: the empty 400x300 window with the build tag, the skinned about
+// dialog opened and cancelled, Escape ending the program with 0 and the
+// settings file written beside it with the window position; the tool-mode
+// switches ending with 1 before any window; a stored position off every
+// screen brought back; dropped files, the first opened here and the next
+// started in a further copy; closing the window.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <shlobj.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "resources/resource.h"
+#include "tests/program/program_support.h"
+#include "tests/support/fixtures.h"
 
 namespace {
 
-struct FoundWindow {
-    DWORD pid;
-    HWND window;
-};
+const DWORD START_TIMEOUT = 240000;  // lm32 runs under emulation here
+const DWORD EXIT_TIMEOUT = 120000;
+const long SETTINGS_SIZE = 262144;
+const int WINDOW_X_OFFSET = 4 * 1549;
+const int WINDOW_Y_OFFSET = 4 * 1550;
 
-BOOL CALLBACK findProgramWindow(HWND window, LPARAM param) {
-    auto* found = reinterpret_cast<FoundWindow*>(param);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    char cls[64] = {};
-    GetClassNameA(window, cls, sizeof cls);
-    if (pid == found->pid && std::string(cls) == "KIB_LM" && IsWindowVisible(window)) {
-        found->window = window;
-        return FALSE;
-    }
-    return TRUE;
+std::string copyProgramInto(const std::string& folder) {
+    std::string program = folder + lmtest::programFileName();
+    CopyFileA(LM_PROGRAM_PATH, program.c_str(), FALSE);
+    return program;
 }
 
-HWND waitForWindow(DWORD pid, DWORD timeoutMs) {
-    DWORD start = GetTickCount();
-    while (GetTickCount() - start < timeoutMs) {
-        FoundWindow found = {pid, nullptr};
-        EnumWindows(findProgramWindow, reinterpret_cast<LPARAM>(&found));
-        if (found.window) return found.window;
-        Sleep(50);
+std::vector<unsigned char> readFile(const std::string& path) {
+    std::vector<unsigned char> bytes;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        unsigned char buf[65536];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+        std::fclose(f);
     }
-    return nullptr;
+    return bytes;
 }
 
-TEST(ProgramWindow, OpensWithBuildTagAndEndsOnExitCommand) {
-    std::string commandLine = std::string("\"") + LM_PROGRAM_PATH + "\"";
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    ASSERT_TRUE(CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                               nullptr, &si, &pi))
-        << "cannot start " << LM_PROGRAM_PATH;
+int32_t readInt(const std::vector<unsigned char>& bytes, int offset) {
+    int32_t v = 0;
+    if (bytes.size() >= static_cast<size_t>(offset) + 4) std::memcpy(&v, &bytes[offset], 4);
+    return v;
+}
 
-    HWND window = waitForWindow(pi.dwProcessId, 20000);
+std::string windowText(HWND window) {
+    char text[128] = {};
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+// Where the screen shots of a run are kept for a person to look at.
+std::string shotPath(const char* name) {
+    CreateDirectoryA(lmtest::scratchPath("screenshots").c_str(), nullptr);
+    return lmtest::scratchPath((std::string("screenshots\\") + lmtest::programFileName() + "_" + name).c_str());
+}
+
+TEST(ProgramWindow, StartsEmptyShowsAboutAndEndsOnEscapeSavingSettings) {
+    std::string folder = lmtest::freshScratchFolder("program_start");
+    std::string program = copyProgramInto(folder);
+    PROCESS_INFORMATION pi;
+    ASSERT_TRUE(lmtest::startProgram(program, "", &pi)) << "cannot start " << program;
+
+    HWND window = lmtest::waitForWindowOfClass(pi.dwProcessId, "KIB_LM", START_TIMEOUT);
     if (!window) TerminateProcess(pi.hProcess, 1);
     ASSERT_NE(window, nullptr) << "no visible KIB_LM window appeared";
-
-    char title[64] = {};
-    GetWindowTextA(window, title, sizeof title);
-    EXPECT_STREQ(title, LM_BUILD_TAG);
+    EXPECT_EQ(windowText(window), LM_BUILD_TAG);
     RECT client = {};
     GetClientRect(window, &client);
     EXPECT_EQ(client.right - client.left, 400);
     EXPECT_EQ(client.bottom - client.top, 300);
+    Sleep(500);
+    lmtest::saveWindowShot(window, shotPath("main_window.bmp"));
 
-    PostMessageA(window, WM_COMMAND, IDM_FILE_EXIT, 0);
-    DWORD waited = WaitForSingleObject(pi.hProcess, 20000);
-    if (waited != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);
-    EXPECT_EQ(waited, static_cast<DWORD>(WAIT_OBJECT_0)) << "program did not end after the Exit command";
-    DWORD exitCode = 99;
-    GetExitCodeProcess(pi.hProcess, &exitCode);
-    EXPECT_EQ(exitCode, 0u);
+    // Help > About: a skinned modal dialog, centred on the main window.
+    PostMessageA(window, WM_COMMAND, IDM_HELP_ABOUT, 0);
+    HWND about = lmtest::waitForWindowOfClass(pi.dwProcessId, "#32770", START_TIMEOUT);
+    EXPECT_NE(about, nullptr) << "the about dialog did not open";
+    if (about) {
+        EXPECT_EQ(windowText(about), std::string("Lumasight ") + LM_BUILD_TAG);
+        Sleep(1000);
+        lmtest::saveWindowShot(about, shotPath("about_dialog.bmp"));
+        PostMessageA(about, WM_KEYDOWN, VK_ESCAPE, 0);
+        EXPECT_TRUE(lmtest::waitForWindowGone(about, EXIT_TIMEOUT)) << "Escape did not cancel the about dialog";
+        if (IsWindow(about)) PostMessageA(about, WM_COMMAND, IDCANCEL, 0);
+    }
+    ASSERT_TRUE(IsWindow(window));
+    RECT outer = {};
+    GetWindowRect(window, &outer);
+
+    // Escape is the Exit accelerator while the main window is in front.
+    SetForegroundWindow(window);
+    Sleep(200);
+    PostMessageA(window, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+    long code = lmtest::waitForExit(pi, EXIT_TIMEOUT);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
+    EXPECT_EQ(code, 0) << "Escape did not end the program with 0";
+
+    std::vector<unsigned char> settings = readFile(folder + "savedata\\system.sav");
+    ASSERT_EQ(static_cast<long>(settings.size()), SETTINGS_SIZE) << "savedata\\system.sav beside the program";
+    EXPECT_EQ(std::memcmp(settings.data(), "KIB\0", 4), 0);
+    EXPECT_EQ(readInt(settings, WINDOW_X_OFFSET), outer.left);
+    EXPECT_EQ(readInt(settings, WINDOW_Y_OFFSET), outer.top);
+}
+
+TEST(ProgramWindow, ToolModeSwitchesEndWithFailureBeforeAnyWindow) {
+    std::string folder = lmtest::freshScratchFolder("program_tool_modes");
+    std::string program = copyProgramInto(folder);
+    const char* commandLines[] = {"script.txt /nux 1", "list.lst /hbx 449 FID_", "data.bin /b2t"};
+    // All three at once: each start is slow where lm32 runs under emulation.
+    PROCESS_INFORMATION started[3];
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(lmtest::startProgram(program, commandLines[i], &started[i]));
+    for (int i = 0; i < 3; ++i) {
+        long code = lmtest::waitForExit(started[i], START_TIMEOUT);
+        CloseHandle(started[i].hThread);
+        CloseHandle(started[i].hProcess);
+        EXPECT_EQ(code, 1) << commandLines[i];
+    }
+    // The settings file is made even though no window opened.
+    EXPECT_EQ(static_cast<long>(readFile(folder + "savedata\\system.sav").size()), SETTINGS_SIZE);
+}
+
+// A settings file accepted by the program with only the window position set.
+void writeSettingsWithPosition(const std::string& folder, int32_t x, int32_t y) {
+    CreateDirectoryA((folder + "savedata").c_str(), nullptr);
+    std::vector<unsigned char> bytes(SETTINGS_SIZE, 0);
+    std::memcpy(bytes.data(), "KIB\0", 4);
+    int32_t version = 100;
+    std::memcpy(&bytes[4], &version, 4);
+    std::memcpy(&bytes[WINDOW_X_OFFSET], &x, 4);
+    std::memcpy(&bytes[WINDOW_Y_OFFSET], &y, 4);
+    if (FILE* f = std::fopen((folder + "savedata\\system.sav").c_str(), "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+}
+
+#if LM_BITS == 64
+// WM_DROPFILES as the shell sends it: a DROPFILES block, here placed in the
+// program's own memory (a fixed block's handle is its address), since a
+// handle of this process means nothing there.
+WPARAM makeDrop(HANDLE process, const std::vector<std::string>& paths) {
+    std::vector<unsigned char> block(sizeof(DROPFILES));
+    for (const std::string& p : paths) block.insert(block.end(), p.c_str(), p.c_str() + p.size() + 1);
+    block.push_back(0);
+    DROPFILES header = {};
+    header.pFiles = sizeof(DROPFILES);
+    header.fWide = FALSE;
+    std::memcpy(block.data(), &header, sizeof header);
+    void* remote = VirtualAllocEx(process, nullptr, block.size(), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (!remote || !WriteProcessMemory(process, remote, block.data(), block.size(), nullptr)) return 0;
+    return reinterpret_cast<WPARAM>(remote);
+}
+#endif
+
+TEST(ProgramWindow, OffScreenPositionComesBackAndDroppedFilesStartCopies) {
+    std::string folder = lmtest::freshScratchFolder("program_drop");
+    std::string program = copyProgramInto(folder);
+    writeSettingsWithPosition(folder, -30000, -30000);
+    std::string first = folder + "first.bmp", second = folder + "second.bmp";
+    for (const std::string& p : {first, second})
+        if (FILE* f = std::fopen(p.c_str(), "wb")) std::fclose(f);
+
+    PROCESS_INFORMATION pi;
+    ASSERT_TRUE(lmtest::startProgram(program, "", &pi));
+    HWND window = lmtest::waitForWindowOfClass(pi.dwProcessId, "KIB_LM", START_TIMEOUT);
+    if (!window) TerminateProcess(pi.hProcess, 1);
+    ASSERT_NE(window, nullptr);
+
+    RECT outer = {}, work = {};
+    GetWindowRect(window, &outer);
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_GE(outer.left, work.left);
+    EXPECT_GE(outer.top, work.top);
+    EXPECT_LE(outer.right, work.right);
+    EXPECT_LE(outer.bottom, work.bottom);
+
+#if LM_BITS == 64
+    // Where Wine's 32-bit half runs under emulation, another process's memory
+    // cannot be written; there the viewer's own tests drop files in-process.
+    WPARAM drop = makeDrop(pi.hProcess, {first, second});
+    ASSERT_NE(drop, 0u);
+    PostMessageA(window, WM_DROPFILES, drop, 0);
+    HWND copy = lmtest::waitForOtherProgramWindow(pi.dwProcessId, START_TIMEOUT);
+    EXPECT_NE(copy, nullptr) << "the second dropped file did not start a further copy";
+    if (copy) {
+        DWORD copyPid = 0;
+        GetWindowThreadProcessId(copy, &copyPid);
+        HANDLE copyProcess = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, copyPid);
+        PostMessageA(copy, WM_CLOSE, 0, 0);
+        if (copyProcess) {
+            EXPECT_EQ(WaitForSingleObject(copyProcess, EXIT_TIMEOUT), static_cast<DWORD>(WAIT_OBJECT_0));
+            CloseHandle(copyProcess);
+        }
+    }
+#endif
+
+    // The close box.
+    PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    long code = lmtest::waitForExit(pi, EXIT_TIMEOUT);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    EXPECT_EQ(code, 0);
+    std::vector<unsigned char> settings = readFile(folder + "savedata\\system.sav");
+    EXPECT_EQ(readInt(settings, WINDOW_X_OFFSET), outer.left);
+    EXPECT_EQ(readInt(settings, WINDOW_Y_OFFSET), outer.top);
 }
 
 }  // namespace

@@ -1,0 +1,153 @@
+#include "tests/program/program_support.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "tests/support/fixtures.h"
+
+namespace lmtest {
+
+const char* programFileName() { return LM_BITS == 64 ? "lm64.exe" : "lm32.exe"; }
+
+int startProgram(const std::string& program, const std::string& arguments, PROCESS_INFORMATION* out) {
+    std::string commandLine = "\"" + program + "\"";
+    if (!arguments.empty()) commandLine += " " + arguments;
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    *out = PROCESS_INFORMATION{};
+    return CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, out)
+               ? 1
+               : 0;
+}
+
+namespace {
+
+struct Search {
+    DWORD pid;
+    bool otherThanPid;
+    const char* windowClass;
+    HWND window;
+};
+
+BOOL CALLBACK findWindow(HWND window, LPARAM param) {
+    Search* search = reinterpret_cast<Search*>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    char cls[64] = {};
+    GetClassNameA(window, cls, sizeof cls);
+    bool pidMatches = search->otherThanPid ? pid != search->pid : pid == search->pid;
+    if (pidMatches && std::string(cls) == search->windowClass && IsWindowVisible(window)) {
+        search->window = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND waitFor(Search search, DWORD timeoutMs) {
+    DWORD start = GetTickCount();
+    for (;;) {
+        search.window = nullptr;
+        EnumWindows(findWindow, reinterpret_cast<LPARAM>(&search));
+        if (search.window || GetTickCount() - start >= timeoutMs) return search.window;
+        Sleep(50);
+    }
+}
+
+}  // namespace
+
+HWND waitForWindowOfClass(DWORD pid, const char* windowClass, DWORD timeoutMs) {
+    return waitFor(Search{pid, false, windowClass, nullptr}, timeoutMs);
+}
+
+HWND waitForOtherProgramWindow(DWORD exceptPid, DWORD timeoutMs) {
+    return waitFor(Search{exceptPid, true, "KIB_LM", nullptr}, timeoutMs);
+}
+
+int waitForWindowGone(HWND window, DWORD timeoutMs) {
+    DWORD start = GetTickCount();
+    while (IsWindow(window)) {
+        if (GetTickCount() - start >= timeoutMs) return 0;
+        Sleep(50);
+    }
+    return 1;
+}
+
+long waitForExit(const PROCESS_INFORMATION& pi, DWORD timeoutMs) {
+    if (WaitForSingleObject(pi.hProcess, timeoutMs) != WAIT_OBJECT_0) {
+        TerminateProcess(pi.hProcess, 99);
+        WaitForSingleObject(pi.hProcess, 5000);
+        return -1;
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    return static_cast<long>(code);
+}
+
+int saveWindowShot(HWND window, const std::string& path) {
+    RECT rc = {};
+    if (!GetWindowRect(window, &rc)) return 1;
+    int w = rc.right - rc.left, h = rc.bottom - rc.top;
+    if (w <= 0 || h <= 0) return 1;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = h;  // bottom-up, as BMP files store it
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, w, h, screen, rc.left, rc.top, SRCCOPY);
+    GdiFlush();
+    int stride = (w * 3 + 3) & ~3;
+    BITMAPFILEHEADER file = {};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info.bmiHeader;
+    file.bfSize = file.bfOffBits + stride * h;
+    int result = 1;
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(&file, sizeof file, 1, f);
+        std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, f);
+        std::fwrite(bits, stride, h, f);
+        result = std::fclose(f) == 0 ? 0 : 1;
+    }
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return result;
+}
+
+std::string freshScratchFolder(const char* name) {
+    std::string folder = scratchPath(name);
+    if (folder.back() != '\\') folder += '\\';
+    std::vector<std::string> stack{folder};
+    std::vector<std::string> folders;
+    while (!stack.empty()) {
+        std::string dir = stack.back();
+        stack.pop_back();
+        folders.push_back(dir);
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA((dir + "*").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) continue;
+        do {
+            std::string n = found.cFileName;
+            if (n == "." || n == "..") continue;
+            std::string path = dir + n;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                stack.push_back(path + "\\");
+            } else {
+                SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileA(path.c_str());
+            }
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    for (auto it = folders.rbegin(); it != folders.rend(); ++it) RemoveDirectoryA(it->c_str());
+    CreateDirectoryA(folder.c_str(), nullptr);
+    return folder;
+}
+
+}  // namespace lmtest

@@ -1,0 +1,350 @@
+// The Viewer's life: what construction reads and writes, the menu check
+// marks it sets from the settings once the window exists, a background job
+// that the destructor and the window's close wait for instead of cutting it
+// short, and the window position kept from the normal placement.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/menu_bar.h"
+#include "resources/resource.h"
+#include "surface/surface_engine.h"
+#include "tests/support/fixtures.h"
+#include "viewer/main_window.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+std::string useProgramFolder(const char* name) {
+    std::string folder = lmtest::scratchPath((std::string("viewer_") + name + "\\").c_str());
+    CreateDirectoryA(folder.c_str(), nullptr);
+    std::string file = folder + "savedata\\system.sav";
+    SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(file.c_str());
+    lstrcpynA(programFolderPath, folder.c_str(), sizeof programFolderPath);
+    return folder;
+}
+
+std::vector<unsigned char> readFile(const std::string& path) {
+    std::vector<unsigned char> bytes;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        unsigned char buf[65536];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+int storedWindowX(const std::string& folder) {
+    std::vector<unsigned char> bytes = readFile(folder + "savedata\\system.sav");
+    int x = 0;
+    if (bytes.size() >= offsetof(Settings, windowX) + 4) std::memcpy(&x, &bytes[offsetof(Settings, windowX)], 4);
+    return x;
+}
+
+// Handles what is waiting, WM_QUIT included (the test is no message loop).
+void pumpMessages() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+// A job that runs until the test lets it end.
+HANDLE jobGate = nullptr;
+volatile LONG jobFinished = 0;
+int gatedJob(int) {
+    WaitForSingleObject(jobGate, 20000);
+    InterlockedExchange(&jobFinished, 1);
+    return 0;
+}
+// A job that takes longer than a worker's stop grace.
+int slowJob(int) {
+    Sleep(1500);
+    InterlockedExchange(&jobFinished, 1);
+    return 0;
+}
+
+TEST(Viewer, ConstructionWritesDefaultSettingsAndStartsWithNothingOpen) {
+    std::string folder = useProgramFolder("construct");
+    Viewer* viewer = new Viewer();
+    EXPECT_EQ(readFile(folder + "savedata\\system.sav").size(), 262144u);
+    EXPECT_EQ(viewer->viewState().flags, 0u);
+    EXPECT_EQ(viewer->viewState().zoomX, 25600);
+    EXPECT_EQ(viewer->dialogDefaults().zoomY, 25600);
+    EXPECT_EQ(viewer->dialogDefaults().resizeFilter, 1);
+    // Nothing of the window's half exists yet; the hooks do nothing.
+    EXPECT_EQ(viewer->surfaceEngine(), nullptr);
+    EXPECT_EQ(viewer->textRenderer(), nullptr);
+    EXPECT_EQ(viewer->input(), nullptr);
+    viewer->onLeftButtonDown();
+    viewer->onXButtonDown(0x10000);
+    viewer->tick(0);
+    EXPECT_EQ(viewer->isBusy(), 0);
+
+    viewer->setModalOpen(1);
+    EXPECT_EQ(viewer->isModalOpen(), 1);
+    viewer->setModalOpen(0);
+    EXPECT_EQ(viewer->isModalOpen(), 0);
+
+    viewer->viewState().flags = VS_OPEN | VS_FULL_SCREEN;
+    viewer->resetViewState();
+    EXPECT_EQ(viewer->viewState().flags, 0u);
+
+    // The destructor does not save the settings: closing the window does.
+    int stored = storedWindowX(folder);
+    viewer->settings().windowX = stored + 123;
+    delete viewer;
+    EXPECT_EQ(storedWindowX(folder), stored);
+}
+
+TEST(Viewer, DestructionWaitsForARunningJobInsteadOfKillingIt) {
+    useProgramFolder("destroy_job");
+    Viewer* viewer = new Viewer();
+    jobFinished = 0;
+    ASSERT_EQ(viewer->startJob(slowJob, JOB_SAVE), 0);
+    EXPECT_EQ(viewer->isBusy(), 1);
+    delete viewer;
+    EXPECT_EQ(jobFinished, 1) << "the job was cut short";
+}
+
+TEST(Viewer, MenuCheckMarksFollowTheSettings) {
+    useProgramFolder("menu_checks");
+    Viewer viewer;
+    Settings& s = viewer.settings();
+    s.loop = 1;
+    s.autoRotate = 0;
+    s.rightClick[0] = 0;
+    s.rightClick[2] = 1;
+    s.showFps = 1;
+    s.showHistogram = 0;
+    s.showChannel[1] = 0;
+    s.zoomOnOpen = 1;
+    s.autoSync = 0;
+    s.transferMethod = 1;
+    // The test program has no menu resource: the items the marks go to.
+    HMENU menu = CreateMenu();
+    const int ids[] = {IDM_FILE_LOOP_OFF, IDM_FILE_LOOP_ON, IDM_EDIT_AUTO_ROTATE_OFF, IDM_EDIT_AUTO_ROTATE_EXIF,
+                       IDM_RIGHT_CLICK_XY, IDM_RIGHT_CLICK_RGB_HEX, IDM_VIEW_FPS, IDM_VIEW_HISTOGRAM,
+                       IDM_CHANNEL_SHOW_G, IDM_ZOOM_ON_OPEN_ACTUAL, IDM_ZOOM_ON_OPEN_PREVIOUS,
+                       IDM_CAMERA_AUTO_SYNC_OFF, IDM_CAMERA_AUTO_SYNC_ON, IDM_CAMERA_TRANSFER_COPY,
+                       IDM_CAMERA_TRANSFER_MOVE};
+    for (int id : ids) AppendMenuA(menu, MF_STRING, id, "x");
+    HWND window = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 100, 100, nullptr, menu, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    HWND oldMain = mainWindow;
+    MenuBar* oldBar = menuBar;
+    mainWindow = window;
+    MenuBar bar;
+    bar.attach(window);
+    menuBar = &bar;
+    EXPECT_EQ(viewer.initAfterWindow(), 0);
+    EXPECT_NE(viewer.surfaceEngine(), nullptr);
+    EXPECT_NE(viewer.textRenderer(), nullptr);
+    EXPECT_NE(viewer.input(), nullptr);
+
+    EXPECT_EQ(bar.isChecked(IDM_FILE_LOOP_OFF), 0);
+    EXPECT_EQ(bar.isChecked(IDM_FILE_LOOP_ON), 1);
+    EXPECT_EQ(bar.isChecked(IDM_EDIT_AUTO_ROTATE_OFF), 1);
+    EXPECT_EQ(bar.isChecked(IDM_EDIT_AUTO_ROTATE_EXIF), 0);
+    EXPECT_EQ(bar.isChecked(IDM_RIGHT_CLICK_XY), 0);
+    EXPECT_EQ(bar.isChecked(IDM_RIGHT_CLICK_RGB_HEX), 1);
+    EXPECT_EQ(bar.isChecked(IDM_VIEW_FPS), 1);
+    EXPECT_EQ(bar.isChecked(IDM_VIEW_HISTOGRAM), 0);
+    EXPECT_EQ(bar.isChecked(IDM_CHANNEL_SHOW_G), 0);
+    EXPECT_EQ(bar.isChecked(IDM_ZOOM_ON_OPEN_PREVIOUS), 1);
+    EXPECT_EQ(bar.isChecked(IDM_CAMERA_AUTO_SYNC_OFF), 1);
+    EXPECT_EQ(bar.isChecked(IDM_CAMERA_TRANSFER_MOVE), 1);
+
+    menuBar = oldBar;
+    mainWindow = oldMain;
+    DestroyWindow(window);
+}
+
+// A main window of class KIB_LM driven by this test with its own Viewer.
+struct MainWindowFixture {
+    Viewer* viewer;
+    explicit MainWindowFixture(const char* name) {
+        useProgramFolder(name);
+        registerMainWindowClass(GetModuleHandleA(nullptr));  // already registered by an earlier test: fine
+        viewer = new Viewer();
+        viewerInstance = viewer;
+        createMainWindow(GetModuleHandleA(nullptr), 120, 90);
+    }
+    ~MainWindowFixture() {
+        if (mainWindow && IsWindow(mainWindow)) DestroyWindow(mainWindow);
+        pumpMessages();
+        mainWindow = nullptr;
+        viewerInstance = nullptr;
+        delete viewer;
+    }
+};
+
+TEST(MainWindow, CloseWaitsForTheViewersJobThenSavesThePosition) {
+    MainWindowFixture fixture("close_job");
+    std::string folder = programFolderPath;
+    ASSERT_NE(mainWindow, nullptr);
+    HWND window = mainWindow;
+    int before = storedWindowX(folder);
+    jobGate = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    jobFinished = 0;
+    ASSERT_EQ(fixture.viewer->startJob(gatedJob, JOB_SAVE), 0);
+
+    SendMessageA(window, WM_CLOSE, 0, 0);
+    pumpMessages();
+    EXPECT_TRUE(IsWindow(window)) << "the window closed under a running job";
+    EXPECT_EQ(isClosePending(), 1);
+    EXPECT_EQ(storedWindowX(folder), before);
+
+    SetEvent(jobGate);
+    DWORD start = GetTickCount();
+    while (IsWindow(window) && GetTickCount() - start < 20000) {
+        fixture.viewer->tick(0);  // collects the job, then the kept close is sent again
+        pumpMessages();
+        Sleep(5);
+    }
+    EXPECT_FALSE(IsWindow(window)) << "the kept close did not follow the job's end";
+    EXPECT_EQ(jobFinished, 1);
+    EXPECT_EQ(isClosePending(), 0);
+    EXPECT_EQ(storedWindowX(folder), 120);
+    CloseHandle(jobGate);
+}
+
+TEST(MainWindow, CloseWaitsForAToolJob) {
+    MainWindowFixture fixture("close_tool_job");
+    HWND window = mainWindow;
+    beginBackgroundJob();
+    SendMessageA(window, WM_CLOSE, 0, 0);
+    pumpMessages();
+    EXPECT_TRUE(IsWindow(window));
+    endBackgroundJob();
+    pumpMessages();
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(backgroundJobCount(), 0);
+}
+
+TEST(MainWindow, PositionIsKeptFromTheNormalPlacementWhenMinimised) {
+    MainWindowFixture fixture("minimised");
+    HWND window = mainWindow;
+    ShowWindow(window, SW_SHOWNORMAL);
+    SetWindowPos(window, nullptr, 150, 110, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    pumpMessages();
+    RECT rc;
+    GetWindowRect(window, &rc);
+    ShowWindow(window, SW_MINIMIZE);
+    pumpMessages();
+    int x = 0, y = 0;
+    restoredWindowOrigin(window, &x, &y);
+    EXPECT_EQ(x, rc.left);
+    EXPECT_EQ(y, rc.top);
+    SendMessageA(window, WM_CLOSE, 0, 0);
+    pumpMessages();
+    EXPECT_EQ(storedWindowX(programFolderPath), rc.left);
+}
+
+// WM_DROPFILES as the shell sends it: a DROPFILES block in global memory,
+// freed by the handler's DragFinish.
+HDROP makeDrop(const std::vector<std::string>& paths) {
+    size_t size = sizeof(DROPFILES) + 1;
+    for (const std::string& p : paths) size += p.size() + 1;
+    HGLOBAL memory = GlobalAlloc(GHND, size);
+    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    char* text = reinterpret_cast<char*>(drop + 1);
+    for (const std::string& p : paths) {
+        std::memcpy(text, p.c_str(), p.size() + 1);
+        text += p.size() + 1;
+    }
+    GlobalUnlock(memory);
+    return static_cast<HDROP>(memory);
+}
+
+void touch(const std::string& path) {
+    if (FILE* f = std::fopen(path.c_str(), "wb")) std::fclose(f);
+}
+
+TEST(MainWindow, DroppedFolderOpensItsFirstFileAndTheNextItemStartsAFurtherCopy) {
+    MainWindowFixture fixture("drop");
+    std::string folder = programFolderPath;
+    // Starting a further copy moves the current folder to the program's.
+    char currentFolder[MAX_PATH] = {};
+    GetCurrentDirectoryA(sizeof currentFolder, currentFolder);
+    // The "further copy" is a recorder of its command line under the program's name.
+    std::string copy = folder + (LM_BITS == 64 ? "lm64.exe" : "lm32.exe");
+    ASSERT_TRUE(CopyFileA(LM_ARG_RECORDER_PATH, copy.c_str(), FALSE));
+    std::string record = folder + "record.txt";
+    DeleteFileA(record.c_str());
+    SetEnvironmentVariableA("LM_RECORD_PATH", record.c_str());
+    std::string dropped = folder + "dropped\\";
+    CreateDirectoryA(dropped.c_str(), nullptr);
+    CreateDirectoryA((dropped + "inner").c_str(), nullptr);
+    touch(dropped + "inner\\picture.bmp");
+    std::string second = folder + "second picture.bmp";
+    touch(second);
+
+    // Shift held: the first item becomes the background and the rest is ignored.
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    BYTE shifted[256];
+    std::memcpy(shifted, keys, sizeof keys);
+    shifted[VK_SHIFT] = 0x80;
+    SetKeyboardState(shifted);
+    SendMessageA(mainWindow, WM_DROPFILES, reinterpret_cast<WPARAM>(makeDrop({second})), 0);
+    SetKeyboardState(keys);
+    EXPECT_STREQ(fixture.viewer->pathToOpen(), "");
+
+    SendMessageA(mainWindow, WM_DROPFILES,
+                 reinterpret_cast<WPARAM>(makeDrop({dropped.substr(0, dropped.size() - 1), second})), 0);
+    EXPECT_EQ(std::string(fixture.viewer->pathToOpen()), dropped + "inner\\picture.bmp");
+
+    DWORD start = GetTickCount();
+    while (GetFileAttributesA(record.c_str()) == INVALID_FILE_ATTRIBUTES && GetTickCount() - start < 240000)
+        Sleep(100);
+    std::vector<unsigned char> bytes = readFile(record);
+    std::string text(bytes.begin(), bytes.end());
+    // Lines: program, current folder, raw command line, then the items.
+    EXPECT_NE(text.find("\"" + second + "\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\n" + second + "\n"), std::string::npos) << "one item, the whole path: " << text;
+    SetEnvironmentVariableA("LM_RECORD_PATH", nullptr);
+    SetCurrentDirectoryA(currentFolder);
+}
+
+TEST(MainWindow, StoredPositionOffEveryScreenComesBack) {
+    RECT work;
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+    struct Case {
+        int x, y, moved;
+    } cases[] = {
+        {100, 100, 0},
+        {-20, -10, 0},                       // partly visible: the user's choice
+        {-30000, -30000, 1},
+        {work.right + 50, work.bottom + 50, 1},
+        {0x7FFFFF00, 5, 1},
+        {static_cast<int>(CW_USEDEFAULT), static_cast<int>(CW_USEDEFAULT), 0},
+    };
+    int width = 0, height = 0;
+    mainWindowSizeFor(400, 300, &width, &height);
+    for (const Case& c : cases) {
+        int x = c.x, y = c.y;
+        EXPECT_EQ(bringPositionOnScreen(&x, &y, width, height), c.moved) << c.x << "," << c.y;
+        if (c.moved) {
+            EXPECT_GE(x, work.left);
+            EXPECT_GE(y, work.top);
+            EXPECT_LE(x + width, work.right);
+            EXPECT_LE(y + height, work.bottom);
+        } else {
+            EXPECT_EQ(x, c.x);
+            EXPECT_EQ(y, c.y);
+        }
+    }
+}
+
+}  // namespace

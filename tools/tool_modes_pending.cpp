@@ -1,0 +1,18 @@
+// Until the tools themselves are built, a tool-mode command line says so on
+// the debugger output and ends with failure. The tools replace this file.
+#include "tools/tool_modes.h"
+
+#include <windows.h>
+
+static int toolNotAvailable(const char* mode) {
+    char text[128];
+    wsprintfA(text, "%s: this tool mode is not available yet\n", mode);
+    OutputDebugStringA(text);
+    return 1;
+}
+
+int compileFromCommandLine(const char*, int) { return toolNotAvailable("/nux"); }
+
+int packFromCommandLine(const char*, int, const char*) { return toolNotAvailable("/hbx"); }
+
+int convertBinaryToText(const char*) { return toolNotAvailable("/b2t"); }
