@@ -8,6 +8,7 @@
 #include "formats/dds_codec.h"
 #include "formats/fnt_codec.h"
 #include "formats/format_table.h"
+#include "formats/jab_codec.h"
 #include "formats/jpeg_codec.h"
 #include "formats/pcx_codec.h"
 #include "formats/pic_codec.h"
@@ -38,6 +39,7 @@ int withCodecSlot(CodecSlots& slots, int formatId, Visit visit) {
     case FORMAT_BMP: return visit(slots.bmp);
     case FORMAT_DDS: return visit(slots.dds);
     case FORMAT_FNT: return visit(slots.fnt);
+    case FORMAT_JAB: return visit(slots.jab);
     case FORMAT_JPEG: return visit(slots.jpeg);
     case FORMAT_PCX: return visit(slots.pcx);
     case FORMAT_PIC: return visit(slots.pic);
