@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/file_handle.h"
+#include "formats/codec_io.h"
 #include "formats/codec_support.h"
 #include "formats/format_table.h"
 
@@ -492,13 +493,7 @@ int DdsCodec::save(const unsigned char* pixels, int width, int height, SaveOptio
         *d++ = static_cast<unsigned char>(v >> 8);
     }
 
-    if (options->toMemory) {
-        if (!options->memoryOut) return 1;
-        std::memcpy(options->memoryOut, file.data(), file.size());
-        options->bytesWritten = static_cast<int>(file.size());
-        return 0;
-    }
-    return writeFileImage(options->path, file.data(), file.size());
+    return storeSaveImage(file, options);
 }
 
 void DdsCodec::getCaps(FormatCaps* caps) { formatCaps(FORMAT_DDS, caps); }

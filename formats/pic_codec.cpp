@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/file_handle.h"
+#include "formats/codec_io.h"
 #include "formats/codec_support.h"
 #include "formats/format_table.h"
 
@@ -311,13 +312,7 @@ int PicCodec::save(const unsigned char* pixels, int width, int height, SaveOptio
         }
     }
 
-    if (options->toMemory) {
-        if (!options->memoryOut) return 1;
-        std::memcpy(options->memoryOut, file.data(), file.size());
-        options->bytesWritten = static_cast<int>(file.size());
-        return 0;
-    }
-    return writeFileImage(options->path, file.data(), file.size());
+    return storeSaveImage(file, options);
 }
 
 void PicCodec::getCaps(FormatCaps* caps) { formatCaps(FORMAT_PIC, caps); }

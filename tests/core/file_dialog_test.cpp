@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <cpuid.h>
 
 #include <cstring>
 #include <string>
@@ -15,23 +14,9 @@
 
 namespace {
 
-// True on a processor emulated in software (qemu's TCG, which runs the 32-bit
-// half of Wine on this machine): there Wine's shell folder dialog has crashed
-// or hung inside the shell after the other tests of this program had run,
-// though it passes when run alone.
-bool onEmulatedProcessor() {
-    if (__get_cpuid_max(0x80000000, nullptr) < 0x80000004) return false;
-    unsigned int words[12] = {};
-    for (unsigned int i = 0; i < 3; ++i)
-        __get_cpuid(0x80000002 + i, &words[i * 4], &words[i * 4 + 1], &words[i * 4 + 2], &words[i * 4 + 3]);
-    char brand[49] = {};
-    std::memcpy(brand, words, 48);
-    return std::strstr(brand, "QEMU TCG") != nullptr;
-}
-
 // Every test that opens a shell dialog is here, the folder chooser first.
 TEST(FileDialogs, FolderChooserStartsAtTheInitialFolderAndAddsABackslash) {
-    if (onEmulatedProcessor()) GTEST_SKIP() << "Wine's folder dialog is unreliable on an emulated processor";
+    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "Wine's folder dialog is unreliable on an emulated processor";
     // A folder Wine's chooser can walk to (it shows no hidden folders).
     char folder[PATH_SIZE];
     ASSERT_NE(GetWindowsDirectoryA(folder, sizeof folder), 0u);

@@ -79,6 +79,7 @@ class Shortcuts : public testing::Test {
 protected:
     void SetUp() override {
         CoInitialize(nullptr);
+        if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "saving links is unreliable in Wine on an emulated processor";
         char temp[MAX_PATH];
         ASSERT_NE(GetTempPathA(sizeof temp, temp), 0u);
         temp_ = temp;

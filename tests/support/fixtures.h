@@ -10,5 +10,9 @@ std::string fixturePath(const char* name);
 std::string scratchPath(const char* name);
 // Whole file as bytes; empty when it cannot be read.
 std::vector<unsigned char> readFixture(const char* name);
+// True on a processor emulated in software (qemu's TCG, which runs Wine's
+// 32-bit half where the kernel cannot run 32-bit programs). Wine's shell
+// parts have crashed or hung there in tests that pass natively.
+bool onEmulatedProcessor();
 
 }  // namespace lmtest
