@@ -16,7 +16,7 @@ namespace {
 
 // Every test that opens a shell dialog is here, the folder chooser first.
 TEST(FileDialogs, FolderChooserStartsAtTheInitialFolderAndAddsABackslash) {
-    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "Wine's folder dialog is unreliable on an emulated processor";
+    if (lmtest::onEmulatedProcessor()) LM_SKIP_TEST("Wine's folder dialog is unreliable on an emulated processor");
     // A folder Wine's chooser can walk to (it shows no hidden folders).
     char folder[PATH_SIZE];
     ASSERT_NE(GetWindowsDirectoryA(folder, sizeof folder), 0u);
@@ -58,7 +58,7 @@ TEST(FileDialogs, RecycleBinDeleteCancelledByTheUserIsNoSuccess) {
     DialogClicker no(IDNO);
     int rc = deleteFile(path.c_str(), 1);
     bool asked = no.finish();
-    if (!asked) GTEST_SKIP() << "the shell asked nothing";
+    if (!asked) LM_SKIP_TEST("the shell asked nothing");
     EXPECT_EQ(rc, 2);
     EXPECT_EQ(fileSizeOf(path.c_str()), 7u);
 }

@@ -79,7 +79,8 @@ class Shortcuts : public testing::Test {
 protected:
     void SetUp() override {
         CoInitialize(nullptr);
-        if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "saving links is unreliable in Wine on an emulated processor";
+        skip_ = lmtest::onEmulatedProcessor();
+        if (skip_) return;
         char temp[MAX_PATH];
         ASSERT_NE(GetTempPathA(sizeof temp, temp), 0u);
         temp_ = temp;
@@ -94,12 +95,14 @@ protected:
     }
     void TearDown() override { CoUninitialize(); }
 
+    bool skip_ = false;  // saving links is unreliable in Wine on an emulated processor
     std::string temp_;
     std::string folder_;
     std::string target_;
 };
 
 TEST_F(Shortcuts, ResolveToTheirFileOrFolder) {
+    if (skip_) LM_SKIP_TEST("saving links is unreliable in Wine on an emulated processor");
     std::string toFile = temp_ + "lm to file.lnk";
     std::string toFolder = temp_ + "lm to folder.lnk";
     ASSERT_TRUE(makeShortcut(toFile, target_));
@@ -118,6 +121,7 @@ TEST_F(Shortcuts, ResolveToTheirFileOrFolder) {
 }
 
 TEST_F(Shortcuts, DamagedOrMissingLinksGiveNothing) {
+    if (skip_) LM_SKIP_TEST("saving links is unreliable in Wine on an emulated processor");
     std::string damaged = lmtest::scratchPath("damaged.lnk");
     FILE* f = std::fopen(damaged.c_str(), "wb");
     ASSERT_NE(f, nullptr);
