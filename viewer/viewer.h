@@ -26,6 +26,31 @@ class WorkerThread;
 
 const int PANEL_TWEEN_COUNT = 10;
 
+// Surface ids the viewer keeps its pictures under.
+const int SURFACE_VIEW = 0;           // the window-sized view
+const int SURFACE_IMAGE = 1;          // the picture
+const int SURFACE_ALPHA = 2;          // its alpha channel as a gray picture
+const int SURFACE_WORK = 3;
+const int SURFACE_SECOND = 4;
+const int SURFACE_PREVIEW = 5;        // the effect preview stage
+const int SURFACE_CUT = 14;
+const int SURFACE_UNDO_IMAGE = 17;
+const int SURFACE_UNDO_ALPHA = 18;
+const int SURFACE_BACKGROUND = 19;    // the background picture
+const int SURFACE_PROGRESS_TEXT = 20; // 20 the job's name, 21 its time
+const int SURFACE_SPRITE = 30;
+
+// The size of a new picture: dialog 148 fills it, paste passes one.
+struct NewImageRecord {
+    std::int32_t width;
+    std::int32_t height;
+    std::int32_t bits;  // 24 or 32
+};
+
+// The view is never smaller than this client area.
+const int MIN_CLIENT_WIDTH = 400;
+const int MIN_CLIENT_HEIGHT = 300;
+
 // Job kinds of the viewer's one background job.
 const int JOB_SAVE = 0;
 const int JOB_SAVE_AS = 1;
@@ -97,22 +122,91 @@ public:
     void paintSkinBackground(HWND dialog, HDC dc, int backgroundSurface, int pictureSurface);
     void drawSkinButton(HWND dialog, const DRAWITEMSTRUCT* item, int buttonSurface, int stripSurface);
 
-    // Frame tick, painting, commands and the document. The first two lines
-    // of tick (job poll, nothing without a picture) are here; the rest of
-    // these arrive with the view, the dispatcher and the open road.
+    // ---- the frame tick and composition (viewer/viewer_view.cpp) ----
+    // target: SURFACE_VIEW, or SURFACE_CUT when Cut composes the view.
     void tick(int target);
     void paint(HWND window);
-    void onCommand(WPARAM wParam);
-    int open(const char* path, int archiveIndex, int loadMode, const void* record);
-    void closeImage(int shrink);
-    void toggleFullScreen(int mode);
-    void runMouseAction(int slot);
-    void setBackgroundImage(const char* path);
-    void clearUndo();
-    void initBackgroundMenu();
-    void checkZoomFilterItem();
-    void onSaveFinished(int result);
+    void drawBackground(int target, int zoomed);
+    int isAlphaCompositeView() const;
     void startPanelAnimation(int index);
+    void stopPanelAnimation(int index);
+
+    // ---- commands and menu state (viewer/viewer_commands.cpp) ----
+    void onCommand(WPARAM wParam);
+    // -1 the build tag alone, 0 the picture's title, 1 marked modified.
+    void updateTitle(int mode);
+    void setModified(int flag);
+    void markModified(int flag);
+    void fitWindowToImage();
+    void enableDocumentMenus();
+    void disableDocumentMenus();
+    void selectInitialChannel();
+    void setNavigationLoop(int flag);
+    void exit();
+    void scrollToTopOrBottom(int action);
+    // The menu item, unless its command is not available in this program yet.
+    void enableMenu(int id, int on);
+
+    // ---- opening, closing and navigation (viewer/viewer_document.cpp) ----
+    // path "<dialog>" asks first; loadMode -1 opens a file. 0, or 1 when
+    // nothing is open afterwards.
+    int open(const char* path, int archiveIndex, int loadMode, const void* record);
+    int loadImage(const char* path, int loadMode);
+    void closeImage(int shrink);
+    void closeAll();
+    // 0 a new picture is open, 1 failed, 2 cancelled.
+    int newImage(const NewImageRecord* record);
+    void openFirstFile();
+    void openPreviousFile(int throttle);
+    void openNextFile(int throttle);
+    void openLastFile();
+    void buildFolderList();
+    // Pieces of NUL-terminated text in a zeroed buffer of size bytes; mode 0
+    // the Open filter, 1 the Save As filter.
+    void buildFileFilter(char* buffer, int size, int mode);
+
+    // ---- saving and the background job (viewer/viewer_save.cpp) ----
+    int save(const SaveChoice* record, int synchronous);
+    int saveAs(int synchronous);
+    int showImageFormatDialog(HWND owner, SaveChoice* record);
+    void onSaveFinished(int result);
+    void drawJobProgress(int target);
+    // The save job's work on the worker thread; 0 saved, 1 failed.
+    int runSaveJob();
+
+    // ---- undo (viewer/viewer_undo.cpp) ----
+    void takeUndoSnapshot(const char* caption);
+    void popUndoCaption();
+    void undo();
+    void clearUndo();
+    int undoCaptionCount() const;
+
+    // ---- view menu commands (viewer/view_commands.cpp) ----
+    void toggleGrid();
+    void selectChannel(int channel);
+    void toggleChannelMask(int channel);
+    void setInitialChannel(int channel);
+    void setBackgroundMode(int mode);
+    int chooseBackground(int mode);
+    void toggleFullScreen(int mode);
+    void toggleAlwaysOnTop();
+    void refresh();
+    void setAnchor(int anchor);
+    void setPositionCorrection(int on);
+    void zoomIn(int fine);
+    void zoomOut(int fine);
+    void setZoom(int x, int y);
+    void showZoomDialog();
+    void setZoomFilter(int filter);
+    void checkZoomFilterItem();
+    int zoomFilterFlags() const;
+    void setAutoScaling(int which);
+    void setZoomOnOpen(int mode);
+    void initBackgroundMenu();
+    void setBackgroundImage(const char* path);
+
+    // ---- later commands ----
+    void runMouseAction(int slot);
     void transferPhotos();
     void ejectCamera();
 

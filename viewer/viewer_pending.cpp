@@ -1,24 +1,24 @@
-// Members of the Viewer that the view, the command dispatcher, the open and
-// save roads, the view commands and the camera transfer bring. Until they
-// arrive each does nothing (and returns 0); the ones here keep the program
-// running and closable.
+// Members of the Viewer that are still on their way. Until they arrive each
+// does nothing (and returns 0 or 1 as a failure); the ones here keep the
+// program running and closable.
 #include "viewer/viewer.h"
 
 #include "resources/resource.h"
 #include "viewer/about_dialog.h"
 #include "viewer/main_window.h"
 
-void Viewer::tick(int target) {
+void Viewer::tick(int) {
     pollJob();
     if (!(viewState_.flags & VS_OPEN)) return;
-    // Composition of the view arrives with the view.
 }
-
 void Viewer::paint(HWND) {}
+void Viewer::drawBackground(int, int) {}
+int Viewer::isAlphaCompositeView() const { return 0; }
+void Viewer::startPanelAnimation(int) {}
+void Viewer::stopPanelAnimation(int) {}
 
 void Viewer::onCommand(WPARAM wParam) {
     if (isBusy() || isModalOpen()) return;
-    // The full dispatcher arrives later; Exit and About work from the start.
     switch (LOWORD(wParam)) {
     case IDM_FILE_EXIT:
         if (mainWindow) PostMessageA(mainWindow, WM_CLOSE, 0, 0);
@@ -32,23 +32,51 @@ void Viewer::onCommand(WPARAM wParam) {
         break;
     }
 }
+void Viewer::updateTitle(int) {}
+void Viewer::setModified(int) {}
+void Viewer::markModified(int) {}
+void Viewer::fitWindowToImage() {}
+void Viewer::enableDocumentMenus() {}
+void Viewer::disableDocumentMenus() {}
+void Viewer::selectInitialChannel() {}
+void Viewer::setNavigationLoop(int) {}
+void Viewer::exit() {}
+void Viewer::scrollToTopOrBottom(int) {}
+void Viewer::enableMenu(int, int) {}
 
-int Viewer::open(const char* path, int archiveIndex, int loadMode, const void* record) {
+int Viewer::open(const char* path, int archiveIndex, int, const void*) {
     lstrcpynA(pathToOpen_, path ? path : "", sizeof pathToOpen_);
     currentArchiveIndex_ = archiveIndex;
-    return 0;
+    return 1;
+}
+int Viewer::loadImage(const char*, int) { return 1; }
+void Viewer::closeImage(int) {}
+void Viewer::closeAll() {}
+int Viewer::newImage(const NewImageRecord*) { return 1; }
+void Viewer::openFirstFile() {}
+void Viewer::openPreviousFile(int) {}
+void Viewer::openNextFile(int) {}
+void Viewer::openLastFile() {}
+void Viewer::buildFolderList() {}
+void Viewer::buildFileFilter(char* buffer, int size, int) {
+    if (buffer && size > 0) buffer[0] = 0;
 }
 
-void Viewer::closeImage(int shrink) {}
-void Viewer::toggleFullScreen(int mode) {}
-void Viewer::runMouseAction(int slot) {}
-void Viewer::setBackgroundImage(const char* path) {}
+int Viewer::save(const SaveChoice*, int) { return 1; }
+int Viewer::saveAs(int) { return 2; }
+int Viewer::showImageFormatDialog(HWND, SaveChoice*) { return 1; }
+void Viewer::onSaveFinished(int) {}
+void Viewer::drawJobProgress(int) {}
+int Viewer::runSaveJob() { return 1; }
+
+void Viewer::takeUndoSnapshot(const char*) {}
+void Viewer::popUndoCaption() {}
+void Viewer::undo() {}
 void Viewer::clearUndo() {}
-void Viewer::initBackgroundMenu() {}
-void Viewer::checkZoomFilterItem() {}
-void Viewer::onSaveFinished(int result) {}
-void Viewer::startPanelAnimation(int index) {}
+int Viewer::undoCaptionCount() const { return 0; }
+
+void Viewer::runMouseAction(int) {}
 void Viewer::transferPhotos() {}
 void Viewer::ejectCamera() {}
 
-int isCameraVolumeArrival(WPARAM wParam, LPARAM lParam, const char* cameraLocation) { return 0; }
+int isCameraVolumeArrival(WPARAM, LPARAM, const char*) { return 0; }
