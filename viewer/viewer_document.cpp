@@ -118,7 +118,7 @@ int Viewer::loadImage(const char* path, int loadMode) {
 
     if (vs.imageHasAlpha) {
         // The alpha channel is kept apart as a gray picture; saving merges it back.
-        if (engine.createSurface(SURFACE_ALPHA, width, height, 0) != 0) return 1;
+        if (engine.createSurface(SURFACE_ALPHA, width, height, 1) != 0) return 1;
         BlitRequest r = {};
         r.dstId = SURFACE_ALPHA;
         r.srcId = SURFACE_IMAGE;
