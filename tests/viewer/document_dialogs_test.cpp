@@ -9,12 +9,14 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/clipboard.h"
 #include "formats/picture_info.h"
 #include "resources/resource.h"
 #include "surface/surface_engine.h"
+#include "tests/core/test_window.h"
 #include "tests/support/fixtures.h"
 #include "viewer/dialog_skin.h"
 #include "viewer/image_format_dialog.h"
@@ -174,11 +176,20 @@ void emptyClipboard() {
     }
 }
 
+// The clipboard is shared with the other test programs running meanwhile:
+// held for the whole test, left empty afterwards.
+struct ClipboardTurn {
+    lmtest::SharedDesktopLock lock;
+    ClipboardTurn() { emptyClipboard(); }
+    ~ClipboardTurn() { emptyClipboard(); }
+};
+
 POINT centreOf(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
 // ------------------------------------------------------------------ new picture
 
 TEST(NewImageDialog, ProposesTheClipboardBitmapSizeAnd32BitsWithItsSkin) {
+    ClipboardTurn clipboard;
     SkinnedViewer fixture;
     putClipboardBitmap(2000, 100);
     std::string width, height;
@@ -218,8 +229,8 @@ TEST(NewImageDialog, ProposesTheClipboardBitmapSizeAnd32BitsWithItsSkin) {
 }
 
 TEST(NewImageDialog, OkClampsTheSizeAndTakesTheChosenDepth) {
+    ClipboardTurn clipboard;
     SkinnedViewer fixture;
-    emptyClipboard();
     struct Case {
         const char* width;
         const char* height;
@@ -284,8 +295,8 @@ const Ending ENDINGS[] = {
 };
 
 TEST(NewImageDialog, CancelAndEscapeLeaveTheRecordAndEnterActsAsTheFocusedButton) {
+    ClipboardTurn clipboard;
     SkinnedViewer fixture;
-    emptyClipboard();
     for (const Ending& ending : ENDINGS) {
         SCOPED_TRACE(ending.name);
         DialogDriver driver([&](HWND dialog) {
