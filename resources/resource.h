@@ -180,3 +180,9 @@
 #define IDC_ABOUT_MODEL 1051
 #define IDC_ABOUT_VERSION 1052
 #define IDC_ABOUT_LANGUAGE 1053
+
+// Zoom ratio dialog.
+#define IDD_ZOOM 159
+#define IDC_ZOOM_VALUE 1012
+#define IDC_ZOOM_OK 1097
+#define IDC_ZOOM_CANCEL 1098
