@@ -11,12 +11,12 @@
 #include <string>
 
 #include "core/menu_bar.h"
-#include "core/scroll_bar.h"
 #include "resources/resource.h"
 #include "surface/operations.h"
 #include "surface/surface_engine.h"
 #include "tests/core/dialog_clicker.h"
 #include "tests/support/fixtures.h"
+#include "tests/viewer/viewer_window.h"
 #include "viewer/main_window.h"
 #include "viewer/view_commands.h"
 #include "viewer/viewer.h"
@@ -86,24 +86,6 @@ TEST(ZoomSteps, DialogTextIsWholePercentOrTwoDecimals) {
     }
 }
 
-std::string useProgramFolder(const char* name) {
-    std::string folder = lmtest::scratchPath((std::string("view_") + name + "\\").c_str());
-    CreateDirectoryA(folder.c_str(), nullptr);
-    std::string file = folder + "savedata\\system.sav";
-    SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileA(file.c_str());
-    lstrcpynA(programFolderPath, folder.c_str(), sizeof programFolderPath);
-    return folder;
-}
-
-void pumpMessages() {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
-
 // The settings as the file holds them.
 Settings storedSettings() {
     Settings stored;
@@ -112,85 +94,50 @@ Settings storedSettings() {
     return stored;
 }
 
-// A viewer with its main window, the program's menu (the test program has no
-// menu or dialog resources: the program file lends them), scroll bars and
-// the window half of the viewer, as the program starts them. A 64 x 48
-// picture stands in for an open one.
-struct ViewerWindow {
-    HMODULE resources;
-    HINSTANCE oldInstance;
-    Viewer* viewer;
-    MenuBar bar;
+// The viewer's main window with a 64 x 48 picture open; no throttle unless a
+// test asks for one.
+struct ViewWindow {
+    lmtest::ViewerWindow window;
+    Viewer& viewer;
+    MenuBar& bar;
+    std::string picture;
+    int opened;
 
-    explicit ViewerWindow(const char* name) {
-        useProgramFolder(name);
-        resources = LoadLibraryExA(LM_PROGRAM_PATH, nullptr, LOAD_LIBRARY_AS_DATAFILE);
-        oldInstance = appInstance;
-        appInstance = resources;
-        registerMainWindowClass(GetModuleHandleA(nullptr));  // already registered by an earlier test: fine
-        viewer = new Viewer();
-        viewerInstance = viewer;
-        createMainWindow(GetModuleHandleA(nullptr), 120, 90);
-        bar.attach(mainWindow);
-        menuBar = &bar;
-        horizontalBar = new ScrollBar(mainWindow, SB_HORZ);
-        verticalBar = new ScrollBar(mainWindow, SB_VERT);
-        horizontalBar->setRange(400, 400, 0, 0, 0);
-        verticalBar->setRange(300, 300, 0, 0, 0);
-        viewer->initAfterWindow();
-        viewer->surfaceEngine()->createSurface(SURFACE_IMAGE, 64, 48, 1);
-        ViewState& state = viewer->viewState();
-        state.flags |= VS_OPEN;
-        state.shownChannel = 1;
-        state.shownWidth = state.imageWidth = 64;
-        state.shownHeight = state.imageHeight = 48;
-        const int zoomItems[] = {IDM_ZOOM_IN, IDM_ZOOM_IN_STEP, IDM_ZOOM_OUT, IDM_ZOOM_OUT_STEP,
-                                 IDM_ZOOM_ACTUAL, IDM_ZOOM_SPECIFY, IDM_WINDOW_FULL_SCREEN};
-        for (int id : zoomItems) bar.enable(id, 1);
+    explicit ViewWindow(const char* name)
+        : window((std::string("cmd_") + name).c_str()), viewer(window.viewer()), bar(*menuBar) {
+        picture = lmtest::writePatternPicture(window.folder() + "shown.bmp", 64, 48);
+        opened = viewer.open(picture.c_str(), -1, -1, nullptr);
+        viewer.settings().inputInterval = 0;
     }
-    ~ViewerWindow() {
-        if (mainWindow && IsWindow(mainWindow)) DestroyWindow(mainWindow);
-        pumpMessages();
-        mainWindow = nullptr;
-        menuBar = nullptr;
-        delete horizontalBar;
-        horizontalBar = nullptr;
-        delete verticalBar;
-        verticalBar = nullptr;
-        viewerInstance = nullptr;
-        delete viewer;
-        appInstance = oldInstance;
-        if (resources) FreeLibrary(resources);
-    }
-    bool ready() const { return resources && mainWindow && GetMenu(mainWindow); }
+    bool ready() const { return opened == 0 && mainWindow && GetMenu(mainWindow); }
 };
 
 TEST(ViewCommands, ZoomFilterFlagsFollowTheMarkedItem) {
-    ViewerWindow w("zoom_filter");
+    ViewWindow w("zoom_filter");
     ASSERT_TRUE(w.ready());
     const int items[5] = {IDM_ZOOM_FILTER_NEAREST, IDM_ZOOM_FILTER_BILINEAR, IDM_ZOOM_FILTER_BICUBIC,
                           IDM_ZOOM_FILTER_LANCZOS2, IDM_ZOOM_FILTER_LANCZOS3};
     const int flags[5] = {0, STRETCH_BILINEAR, STRETCH_BICUBIC, STRETCH_LANCZOS2, STRETCH_LANCZOS3};
     // The default, Bi-Linear, is marked from the settings.
-    EXPECT_EQ(w.viewer->zoomFilterFlags(), STRETCH_BILINEAR);
+    EXPECT_EQ(w.viewer.zoomFilterFlags(), STRETCH_BILINEAR);
     for (int filter : {4, 0, 2, 3, 1}) {
-        w.viewer->setZoomFilter(filter);
-        EXPECT_EQ(w.viewer->zoomFilterFlags(), flags[filter]) << filter;
+        w.viewer.setZoomFilter(filter);
+        EXPECT_EQ(w.viewer.zoomFilterFlags(), flags[filter]) << filter;
         for (int i = 0; i < 5; ++i) EXPECT_EQ(w.bar.isChecked(items[i]), i == filter ? 1 : 0) << filter << " " << i;
         EXPECT_EQ(storedSettings().zoomFilter, filter);
     }
     // Two marks at once: the first in the order Bi-Linear, Bi-Cubic, Lanczos2, Lanczos3 wins.
     w.bar.setChecked(IDM_ZOOM_FILTER_LANCZOS3, 1);
     w.bar.setChecked(IDM_ZOOM_FILTER_BICUBIC, 1);
-    EXPECT_EQ(w.viewer->zoomFilterFlags(), STRETCH_BILINEAR);
+    EXPECT_EQ(w.viewer.zoomFilterFlags(), STRETCH_BILINEAR);
     w.bar.setChecked(IDM_ZOOM_FILTER_BILINEAR, 0);
-    EXPECT_EQ(w.viewer->zoomFilterFlags(), STRETCH_BICUBIC);
+    EXPECT_EQ(w.viewer.zoomFilterFlags(), STRETCH_BICUBIC);
 }
 
 TEST(ViewCommands, ZoomCommandsStepBothAxesWithinTheThrottleAndOnlyFromEnabledItems) {
-    ViewerWindow w("zoom");
+    ViewWindow w("zoom");
     ASSERT_TRUE(w.ready());
-    Viewer& v = *w.viewer;
+    Viewer& v = w.viewer;
     ViewState& state = v.viewState();
     v.settings().inputInterval = 0;
 
@@ -247,9 +194,9 @@ TEST(ViewCommands, ZoomCommandsStepBothAxesWithinTheThrottleAndOnlyFromEnabledIt
 }
 
 TEST(ViewCommands, ChannelCommandsMarkAndStoreTheirChoice) {
-    ViewerWindow w("channels");
+    ViewWindow w("channels");
     ASSERT_TRUE(w.ready());
-    Viewer& v = *w.viewer;
+    Viewer& v = w.viewer;
     ViewState& state = v.viewState();
     w.bar.setChecked(IDM_CHANNEL_RGB, 1);
     w.bar.setChecked(IDM_CHANNEL_ALPHA, 0);
@@ -297,9 +244,9 @@ TEST(ViewCommands, ChannelCommandsMarkAndStoreTheirChoice) {
 }
 
 TEST(ViewCommands, WindowAndZoomOptionsMoveTheirMarkAndAreStored) {
-    ViewerWindow w("options");
+    ViewWindow w("options");
     ASSERT_TRUE(w.ready());
-    Viewer& v = *w.viewer;
+    Viewer& v = w.viewer;
     struct Case {
         std::function<void(int)> command;
         int first, second;  // the marks of choice 0 and 1
@@ -356,9 +303,9 @@ TEST(ViewCommands, WindowAndZoomOptionsMoveTheirMarkAndAreStored) {
 }
 
 TEST(ViewCommands, FullScreenTakesTheMenuOffAndPutsItBack) {
-    ViewerWindow w("full_screen");
+    ViewWindow w("full_screen");
     ASSERT_TRUE(w.ready());
-    Viewer& v = *w.viewer;
+    Viewer& v = w.viewer;
     ViewState& state = v.viewState();
     HMENU menu = GetMenu(mainWindow);
     state.zoomX = state.zoomY = 51200;
@@ -392,9 +339,9 @@ TEST(ViewCommands, FullScreenTakesTheMenuOffAndPutsItBack) {
 }
 
 TEST(ViewCommands, BackgroundPictureIsLoadedOrFallsBackToTheFill) {
-    ViewerWindow w("background");
+    ViewWindow w("background");
     ASSERT_TRUE(w.ready());
-    Viewer& v = *w.viewer;
+    Viewer& v = w.viewer;
     SurfaceEngine& engine = *v.surfaceEngine();
     EXPECT_EQ(w.bar.isChecked(IDM_BACKGROUND_FILL), 1);
 
@@ -442,6 +389,22 @@ TEST(ViewCommands, BackgroundPictureIsLoadedOrFallsBackToTheFill) {
     v.initBackgroundMenu();
     EXPECT_EQ(w.bar.isChecked(IDM_BACKGROUND_FILL), 1);
     EXPECT_EQ(v.settings().backgroundMode, 0);
+}
+
+TEST(ViewCommands, RefreshReopensTheShownFileKeepingTheZoom) {
+    ViewWindow w("refresh");
+    ASSERT_TRUE(w.ready());
+    Viewer& v = w.viewer;
+    v.setZoom(51200, 51200);
+    // The file changed on the disk meanwhile.
+    lmtest::writePatternPicture(w.picture, 80, 20);
+    v.refresh();
+    ViewState& state = v.viewState();
+    EXPECT_EQ(std::string(state.path), w.picture);
+    EXPECT_EQ(state.imageWidth, 80);
+    EXPECT_EQ(state.imageHeight, 20);
+    EXPECT_EQ(state.zoomX, 51200);
+    EXPECT_EQ(state.zoomY, 51200);
 }
 
 // Runs a script on the first dialog box the thread shows, from a timer of
@@ -499,9 +462,9 @@ std::string itemText(HWND dialog, int id) {
 }
 
 TEST(ViewCommands, ZoomDialogShowsTheZoomAndSetsTheClampedEntry) {
-    ViewerWindow w("zoom_dialog");
+    ViewWindow w("zoom_dialog");
     ASSERT_TRUE(w.ready());
-    Viewer& v = *w.viewer;
+    Viewer& v = w.viewer;
     struct Case {
         int zoom;
         const char* shown;
@@ -555,9 +518,9 @@ TEST(ViewCommands, ZoomDialogShowsTheZoomAndSetsTheClampedEntry) {
 
 TEST(ViewCommands, PictureBackgroundWithoutAPictureAsksForOneFirst) {
     if (lmtest::onEmulatedProcessor()) LM_SKIP_TEST("Wine's shell dialogs are unreliable on an emulated processor");
-    ViewerWindow w("background_chooser");
+    ViewWindow w("background_chooser");
     ASSERT_TRUE(w.ready());
-    Viewer& v = *w.viewer;
+    Viewer& v = w.viewer;
     ASSERT_EQ(v.surfaceEngine()->findSurface(SURFACE_BACKGROUND), nullptr);
     {
         DialogClicker cancel(IDCANCEL);
@@ -606,9 +569,9 @@ TEST(ViewCommands, PictureBackgroundWithoutAPictureAsksForOneFirst) {
 
 TEST(ViewCommands, FillColourComesFromTheColourChooser) {
     if (lmtest::onEmulatedProcessor()) LM_SKIP_TEST("Wine's colour chooser is unreliable on an emulated processor");
-    ViewerWindow w("background_colour");
+    ViewWindow w("background_colour");
     ASSERT_TRUE(w.ready());
-    Viewer& v = *w.viewer;
+    Viewer& v = w.viewer;
     // The default fill is blue; a cancel keeps it.
     {
         DialogClicker cancel(IDCANCEL);
