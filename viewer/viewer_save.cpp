@@ -101,7 +101,7 @@ int Viewer::save(const SaveChoice* record, int synchronous) {
     lstrcpynA(vs.savePath, vs.path, sizeof vs.savePath);
     if (changeExtension(vs.savePath, extension[0] == '*' ? extension + 1 : extension) != 0) return 1;
     // Another existing file is never overwritten without asking: Save As asks.
-    if (!record && !sameFile(vs.savePath, vs.path) && fileExists(vs.savePath)) return saveAs(synchronous) == 1;
+    if (!record && !sameFile(vs.savePath, vs.path) && fileExists(vs.savePath)) return saveAs(synchronous) == 0 ? 0 : 1;
     if (synchronous) {
         jobKind_ = JOB_SAVE;
         jobDone_ = 0;
