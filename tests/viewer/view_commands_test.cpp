@@ -409,17 +409,17 @@ TEST(ViewCommands, RefreshReopensTheShownFileKeepingTheZoom) {
     EXPECT_EQ(state.zoomY, 51200);
 }
 
-// Runs a script on the first dialog box the thread shows, from a timer of
+// Runs an action on the first dialog box the thread shows, from a timer of
 // the dialog's own modal loop. One at a time.
-class DialogScript {
+class DialogAction {
 public:
-    explicit DialogScript(std::function<void(HWND)> script) : script_(std::move(script)), ticks_(0), done_(false) {
+    explicit DialogAction(std::function<void(HWND)> script) : script_(std::move(script)), ticks_(0), done_(false) {
         active() = this;
         timer_ = SetTimer(nullptr, 0, 100, tick);
     }
-    ~DialogScript() { finish(); }
-    DialogScript(const DialogScript&) = delete;
-    DialogScript& operator=(const DialogScript&) = delete;
+    ~DialogAction() { finish(); }
+    DialogAction(const DialogAction&) = delete;
+    DialogAction& operator=(const DialogAction&) = delete;
     bool finish() {
         if (timer_) KillTimer(nullptr, timer_);
         timer_ = 0;
@@ -428,8 +428,8 @@ public:
     }
 
 private:
-    static DialogScript*& active() {
-        static DialogScript* script = nullptr;
+    static DialogAction*& active() {
+        static DialogAction* script = nullptr;
         return script;
     }
     static BOOL CALLBACK findDialog(HWND window, LPARAM param) {
@@ -442,7 +442,7 @@ private:
         return TRUE;
     }
     static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
-        DialogScript* self = active();
+        DialogAction* self = active();
         if (!self || self->done_) return;
         HWND dialog = nullptr;
         EnumThreadWindows(GetCurrentThreadId(), findDialog, reinterpret_cast<LPARAM>(&dialog));
@@ -489,7 +489,7 @@ TEST(ViewCommands, ZoomDialogShowsTheZoomAndSetsTheClampedEntry) {
         std::string title, shown, after;
         int modal = 0, skinWidth = 0;
         {
-            DialogScript script([&](HWND dialog) {
+            DialogAction script([&](HWND dialog) {
                 char text[64] = {};
                 GetWindowTextA(dialog, text, sizeof text);
                 title = text;
@@ -545,7 +545,7 @@ TEST(ViewCommands, PictureBackgroundWithoutAPictureAsksForOneFirst) {
         };
     };
     {
-        DialogScript script(chooseFileNamed(picture));
+        DialogAction script(chooseFileNamed(picture));
         v.setBackgroundMode(1);
         ASSERT_TRUE(script.finish());
     }
@@ -559,7 +559,7 @@ TEST(ViewCommands, PictureBackgroundWithoutAPictureAsksForOneFirst) {
     // The settings item in picture mode asks for a picture again; one that
     // does not load changes nothing, the shown background included.
     {
-        DialogScript script(chooseFileNamed(lmtest::fixturePath("make-fixtures.sh")));
+        DialogAction script(chooseFileNamed(lmtest::fixturePath("make-fixtures.sh")));
         EXPECT_EQ(v.chooseBackground(-1), 1);
         ASSERT_TRUE(script.finish());
     }
