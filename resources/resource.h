@@ -192,3 +192,9 @@
 #define IDC_IMAGE_FORMAT_QUALITY 1012
 #define IDC_SKIN_OK 1097
 #define IDC_SKIN_CANCEL 1098
+
+// Zoom ratio dialog.
+#define IDD_ZOOM 159
+#define IDC_ZOOM_VALUE 1012
+#define IDC_ZOOM_OK 1097
+#define IDC_ZOOM_CANCEL 1098

@@ -138,9 +138,11 @@ TEST(ViewComposition, ZoomedSizesOfWidePicturesDoNotOverflow) {
     w.viewer().fitWindowToImage();
     EXPECT_EQ(horizontalBar->total(), 96000);
     EXPECT_EQ(verticalBar->total(), 128);
+    // Nearest: a 16x stretch shows one picture pixel over 16 view pixels
+    // (Bi-Linear, the default, blends the rows between pixel centres).
+    w.viewer().setZoomFilter(0);
     w.viewer().tick(SURFACE_VIEW);
     int sx = horizontalBar->position();
-    // Nearest or not, a 16x stretch shows one picture pixel over 16 view pixels.
     EXPECT_EQ(w.viewPixel(0, 0), w.viewPixel(0, 15));
     (void)sx;
 }
