@@ -27,9 +27,10 @@ std::string windowText(HWND window) {
     return text;
 }
 
-bool waitForTitle(HWND window, const std::string& title, DWORD timeoutMs) {
+// The whole title, or only its beginning.
+bool waitForTitle(HWND window, const std::string& title, DWORD timeoutMs, bool prefix = false) {
     DWORD start = GetTickCount();
-    while (windowText(window) != title) {
+    while (prefix ? windowText(window).compare(0, title.size(), title) != 0 : windowText(window) != title) {
         if (GetTickCount() - start >= timeoutMs || !IsWindow(window)) return false;
         Sleep(50);
     }
@@ -175,10 +176,8 @@ TEST(ViewerRoad, OpenWalkSaveAndCloseAsAUserWould) {
     PostMessageA(window, WM_COMMAND, IDM_FILE_NEW, 0);
     HWND dialog = answerDialog(pi.dwProcessId, nullptr, IDOK);
     EXPECT_NE(dialog, nullptr) << "no New dialog";
-    EXPECT_TRUE(waitForTitle(window, std::string("* <新規作成> (100.00% / 800x600) - ") + LM_BUILD_TAG,
-                             STEP_TIMEOUT) ||
-                windowText(window).compare(0, 2, "* ") == 0)
-        << windowText(window);
+    // Its size is the clipboard bitmap's, when there is one.
+    EXPECT_TRUE(waitForTitle(window, "* <新規作成> (100.00% / ", STEP_TIMEOUT, true)) << windowText(window);
     PostMessageA(window, WM_CLOSE, 0, 0);
     EXPECT_NE(answerDialog(pi.dwProcessId, dialog, IDNO), nullptr) << "no save question";
     long code = lmtest::waitForExit(pi, STEP_TIMEOUT);

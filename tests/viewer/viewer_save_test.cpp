@@ -137,15 +137,15 @@ TEST(SaveDialogs, AFailedSaveOnClosingKeepsThePictureAndItsEdits) {
     if (lmtest::onEmulatedProcessor()) LM_SKIP_TEST("Wine's file dialogs are unreliable on an emulated processor");
     ViewerWindow w("close_fail");
     std::string shown = lmtest::writePatternPicture(w.folder() + "pic.bmp", 30, 20);
-    std::string gone = w.folder() + "gone\\";
-    CreateDirectoryA(gone.c_str(), nullptr);
+    std::string target = w.folder() + "out.bmp";
+    RemoveDirectoryA(target.c_str());
     ASSERT_EQ(w.viewer().open(shown.c_str(), -1, -1, nullptr), 0);
     w.viewer().setModified(1);
-    // Yes, a name in a folder that is removed before the write, OK in the
-    // format dialog, then OK to the failure message.
+    // Yes, a new name, then a folder of that name made before OK in the
+    // format dialog, so that the write fails; OK to the failure message.
     DialogScript script({{IDYES, "", nullptr},
-                         {IDOK, gone + "out.bmp", nullptr},
-                         {IDOK, "", [&] { RemoveDirectoryA(gone.c_str()); }},
+                         {IDOK, target, nullptr},
+                         {IDOK, "", [&] { CreateDirectoryA(target.c_str(), nullptr); }},
                          {IDOK, "", nullptr}});
     EXPECT_EQ(w.viewer().closeImage(1), 1);
     EXPECT_EQ(script.answered(), 4u);
