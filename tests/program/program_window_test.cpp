@@ -192,6 +192,9 @@ TEST(ProgramWindow, OffScreenPositionComesBackAndDroppedFilesStartCopies) {
 #if LM_BITS == 64
     // Where Wine's 32-bit half runs under emulation, another process's memory
     // cannot be written; there the viewer's own tests drop files in-process.
+    // The copy is any other KIB_LM window: none of another test program's may
+    // be up meanwhile (the viewer tests' windows are, under this lock).
+    lmtest::SharedDesktopLock lock;
     WPARAM drop = makeDrop(pi.hProcess, {first, second});
     ASSERT_NE(drop, 0u);
     PostMessageA(window, WM_DROPFILES, drop, 0);

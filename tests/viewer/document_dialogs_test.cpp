@@ -16,8 +16,8 @@
 #include "formats/picture_info.h"
 #include "resources/resource.h"
 #include "surface/surface_engine.h"
-#include "tests/core/test_window.h"
-#include "tests/support/fixtures.h"
+#include "tests/viewer/dialog_script.h"
+#include "tests/viewer/viewer_window.h"
 #include "viewer/dialog_skin.h"
 #include "viewer/image_format_dialog.h"
 #include "viewer/main_window.h"
@@ -27,95 +27,27 @@
 
 namespace {
 
-// A viewer with its surface engine behind a plain main window, as the
-// dialogs find them through the process-wide pointers.
-struct SkinnedViewer {
-    HWND window;
-    Viewer* viewer;
+// The skin picture a dialog has loaded, null when none is.
+Surface* skinPicture(lmtest::ViewerWindow& w) { return w.engine().findSurface(SURFACE_SKIN); }
 
-    SkinnedViewer() {
-        std::string folder = lmtest::scratchPath("viewer_document_dialogs\\");
-        CreateDirectoryA(folder.c_str(), nullptr);
-        lstrcpynA(programFolderPath, folder.c_str(), sizeof programFolderPath);
-        appInstance = GetModuleHandleA(nullptr);
-        window = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 100, 80, 640, 480, nullptr, nullptr,
-                                 nullptr, nullptr);
-        mainWindow = window;
-        viewer = new Viewer();
-        viewerInstance = viewer;
-        viewer->initAfterWindow();
-    }
-    ~SkinnedViewer() {
-        viewerInstance = nullptr;
-        delete viewer;
-        mainWindow = nullptr;
-        DestroyWindow(window);
-        appInstance = nullptr;
-    }
-    Surface* skinPicture() { return viewer->surfaceEngine()->findSurface(SURFACE_SKIN); }
-};
+using lmtest::DialogScript;
 
-// Runs a step on the first visible dialog of this thread from a thread
-// timer, which the dialog's own modal loop dispatches. The step sets fields,
-// looks at them and ends the dialog with a click or a key; a dialog still
-// open long after the step is closed with IDCANCEL, and that counts against it.
-class DialogDriver {
-public:
-    explicit DialogDriver(std::function<void(HWND)> step)
-        : step_(std::move(step)), ticks_(0), stepped_(false), forced_(false) {
-        active() = this;
-        timer_ = SetTimer(nullptr, 0, 50, tick);
+BOOL CALLBACK findShownDialog(HWND window, LPARAM param) {
+    char cls[16] = {};
+    GetClassNameA(window, cls, sizeof cls);
+    if (lstrcmpA(cls, "#32770") == 0 && IsWindowVisible(window)) {
+        *reinterpret_cast<HWND*>(param) = window;
+        return FALSE;
     }
-    ~DialogDriver() { finish(); }
-    DialogDriver(const DialogDriver&) = delete;
-    DialogDriver& operator=(const DialogDriver&) = delete;
+    return TRUE;
+}
 
-    void finish() {
-        if (timer_) KillTimer(nullptr, timer_);
-        timer_ = 0;
-        if (active() == this) active() = nullptr;
-    }
-    bool stepped() const { return stepped_; }
-    bool forced() const { return forced_; }
-
-private:
-    static DialogDriver*& active() {
-        static DialogDriver* driver = nullptr;
-        return driver;
-    }
-
-    static BOOL CALLBACK findDialog(HWND window, LPARAM param) {
-        char cls[16] = {};
-        GetClassNameA(window, cls, sizeof cls);
-        if (lstrcmpA(cls, "#32770") == 0 && IsWindowVisible(window)) {
-            *reinterpret_cast<HWND*>(param) = window;
-            return FALSE;
-        }
-        return TRUE;
-    }
-
-    static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
-        DialogDriver* self = active();
-        if (!self || self->forced_) return;
-        HWND dialog = nullptr;
-        EnumThreadWindows(GetCurrentThreadId(), findDialog, reinterpret_cast<LPARAM>(&dialog));
-        if (!dialog) return;
-        ++self->ticks_;
-        if (!self->stepped_ && self->ticks_ >= 3) {
-            self->stepped_ = true;
-            self->step_(dialog);
-        } else if (self->stepped_ && self->ticks_ >= 100) {
-            self->forced_ = true;
-            PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-        }
-    }
-
-    std::function<void(HWND)> step_;
-    int ticks_;
-    bool stepped_;
-    bool forced_;
-    UINT_PTR timer_;
-};
+// The dialog this thread shows, for the steps that look at it and change it.
+HWND shownDialog() {
+    HWND dialog = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), findShownDialog, reinterpret_cast<LPARAM>(&dialog));
+    return dialog;
+}
 
 std::string itemText(HWND dialog, int id) {
     char text[260] = {};
@@ -126,12 +58,6 @@ std::string itemText(HWND dialog, int id) {
 bool checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 bool enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
 
-void click(HWND dialog, int id) { PostMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
-// A key as the user types it into the control that has the focus.
-void pressKey(HWND dialog, int key) {
-    HWND focus = GetFocus();
-    PostMessageA(focus ? focus : dialog, WM_KEYDOWN, key, 0);
-}
 void focusOn(HWND dialog, int id) {
     SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, id)), TRUE);
 }
@@ -176,10 +102,9 @@ void emptyClipboard() {
     }
 }
 
-// The clipboard is shared with the other test programs running meanwhile:
-// held for the whole test, left empty afterwards.
+// The clipboard, shared with the other test programs running meanwhile, is
+// used under the viewer window's desktop lock and left empty afterwards.
 struct ClipboardTurn {
-    lmtest::SharedDesktopLock lock;
     ClipboardTurn() { emptyClipboard(); }
     ~ClipboardTurn() { emptyClipboard(); }
 };
@@ -189,38 +114,36 @@ POINT centreOf(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.
 // ------------------------------------------------------------------ new picture
 
 TEST(NewImageDialog, ProposesTheClipboardBitmapSizeAnd32BitsWithItsSkin) {
+    lmtest::ViewerWindow w("new_image_dialog");
     ClipboardTurn clipboard;
-    SkinnedViewer fixture;
     putClipboardBitmap(2000, 100);
     std::string width, height;
     bool argb = false, rgb = true;
     int skinWidth = 0;
     POINT centre = {}, mainCentre = {};
-    DialogDriver driver([&](HWND dialog) {
+    DialogScript script({{SKIN_OK, "", [&] {
+        HWND dialog = shownDialog();
         width = itemText(dialog, IDC_NEW_IMAGE_WIDTH);
         height = itemText(dialog, IDC_NEW_IMAGE_HEIGHT);
         argb = checked(dialog, IDC_NEW_IMAGE_ARGB);
         rgb = checked(dialog, IDC_NEW_IMAGE_RGB);
-        if (Surface* picture = fixture.skinPicture()) skinWidth = picture->width;
+        if (Surface* picture = skinPicture(w)) skinWidth = picture->width;
         RECT own, main;
         GetWindowRect(dialog, &own);
         GetWindowRect(mainWindow, &main);
         centre = centreOf(own);
         mainCentre = centreOf(main);
-        click(dialog, SKIN_OK);
-    });
+    }}});
     NewImageRecord record = {-1, -1, -1};
-    int rc = runNewImageDialog(fixture.window, &record);
-    driver.finish();
-    ASSERT_TRUE(driver.stepped()) << "no dialog appeared";
-    EXPECT_FALSE(driver.forced());
+    int rc = runNewImageDialog(mainWindow, &record);
+    ASSERT_EQ(script.answered(), 1u) << "no dialog appeared";
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(width, "2000");
     EXPECT_EQ(height, "100");
     EXPECT_TRUE(argb);
     EXPECT_FALSE(rgb);
     EXPECT_EQ(skinWidth, 361) << "the new-picture background was not loaded";
-    EXPECT_EQ(fixture.skinPicture(), nullptr) << "the skin outlived the dialog";
+    EXPECT_EQ(skinPicture(w), nullptr) << "the skin outlived the dialog";
     EXPECT_LE(std::abs(centre.x - mainCentre.x), 1);
     EXPECT_LE(std::abs(centre.y - mainCentre.y), 1);
     EXPECT_EQ(record.width, 2000);
@@ -229,8 +152,8 @@ TEST(NewImageDialog, ProposesTheClipboardBitmapSizeAnd32BitsWithItsSkin) {
 }
 
 TEST(NewImageDialog, OkClampsTheSizeAndTakesTheChosenDepth) {
+    lmtest::ViewerWindow w("new_image_dialog");
     ClipboardTurn clipboard;
-    SkinnedViewer fixture;
     struct Case {
         const char* width;
         const char* height;
@@ -245,17 +168,16 @@ TEST(NewImageDialog, OkClampsTheSizeAndTakesTheChosenDepth) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.width) + " x " + c.height);
         std::string proposed;
-        DialogDriver driver([&](HWND dialog) {
+        DialogScript script({{SKIN_OK, "", [&] {
+            HWND dialog = shownDialog();
             proposed = itemText(dialog, IDC_NEW_IMAGE_WIDTH) + "x" + itemText(dialog, IDC_NEW_IMAGE_HEIGHT);
             SetDlgItemTextA(dialog, IDC_NEW_IMAGE_WIDTH, c.width);
             SetDlgItemTextA(dialog, IDC_NEW_IMAGE_HEIGHT, c.height);
             if (c.rgb) SendMessageA(GetDlgItem(dialog, IDC_NEW_IMAGE_RGB), BM_CLICK, 0, 0);
-            click(dialog, SKIN_OK);
-        });
+        }}});
         NewImageRecord record = {-1, -1, -1};
-        int rc = runNewImageDialog(fixture.window, &record);
-        driver.finish();
-        ASSERT_TRUE(driver.stepped()) << "no dialog appeared";
+        int rc = runNewImageDialog(mainWindow, &record);
+        ASSERT_EQ(script.answered(), 1u) << "no dialog appeared";
         EXPECT_EQ(proposed, "800x600") << "without a bitmap on the clipboard";
         EXPECT_EQ(rc, 0);
         EXPECT_EQ(record.width, c.expected.width);
@@ -264,50 +186,36 @@ TEST(NewImageDialog, OkClampsTheSizeAndTakesTheChosenDepth) {
     }
 }
 
-// How the dialog is left: by a button or a key, with the focus where the user put it.
+// How the dialog is left: a button's click, or Enter (IDOK) and Escape
+// (IDCANCEL) as the dialog manager sends them, with the focus where the user put it.
 struct Ending {
     const char* name;
-    void (*end)(HWND dialog);
+    int focus;  // 0: where the dialog put it
+    int command;
     int result;
 };
 
 const Ending ENDINGS[] = {
-    {"Cancel button", [](HWND d) { click(d, SKIN_CANCEL); }, 1},
-    {"Escape", [](HWND d) { pressKey(d, VK_ESCAPE); }, 1},
-    {"Enter on Cancel",
-     [](HWND d) {
-         focusOn(d, SKIN_CANCEL);
-         pressKey(d, VK_RETURN);
-     },
-     1},
-    {"Enter on OK",
-     [](HWND d) {
-         focusOn(d, SKIN_OK);
-         pressKey(d, VK_RETURN);
-     },
-     0},
-    {"Enter in a field",
-     [](HWND d) {
-         focusOn(d, IDC_NEW_IMAGE_HEIGHT);
-         pressKey(d, VK_RETURN);
-     },
-     0},
+    {"Cancel button", 0, SKIN_CANCEL, 1},
+    {"Escape", 0, IDCANCEL, 1},
+    {"Enter on Cancel", SKIN_CANCEL, IDOK, 1},
+    {"Enter on OK", SKIN_OK, IDOK, 0},
+    {"Enter in a field", IDC_NEW_IMAGE_HEIGHT, IDOK, 0},
 };
 
 TEST(NewImageDialog, CancelAndEscapeLeaveTheRecordAndEnterActsAsTheFocusedButton) {
+    lmtest::ViewerWindow w("new_image_dialog");
     ClipboardTurn clipboard;
-    SkinnedViewer fixture;
     for (const Ending& ending : ENDINGS) {
         SCOPED_TRACE(ending.name);
-        DialogDriver driver([&](HWND dialog) {
+        DialogScript script({{ending.command, "", [&] {
+            HWND dialog = shownDialog();
             SetDlgItemTextA(dialog, IDC_NEW_IMAGE_WIDTH, "123");
-            ending.end(dialog);
-        });
+            if (ending.focus) focusOn(dialog, ending.focus);
+        }}});
         NewImageRecord record = {-1, -1, -1};
-        int rc = runNewImageDialog(fixture.window, &record);
-        driver.finish();
-        ASSERT_TRUE(driver.stepped()) << "no dialog appeared";
-        EXPECT_FALSE(driver.forced());
+        int rc = runNewImageDialog(mainWindow, &record);
+        ASSERT_EQ(script.answered(), 1u) << "no dialog appeared";
         EXPECT_EQ(rc, ending.result);
         EXPECT_EQ(record.width, ending.result == 0 ? 123 : -1);
     }
@@ -334,7 +242,7 @@ LowerHalf lowerHalf(HWND dialog) {
 }
 
 TEST(ImageFormatDialog, ListsTheSavableFormatsAndRefillsThePixelFormatsOnEachChoice) {
-    SkinnedViewer fixture;
+    lmtest::ViewerWindow w("image_format_dialog");
     HWND placeOn = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 300, 200, 500, 400, nullptr, nullptr,
                                    nullptr, nullptr);
     std::vector<std::string> formats;
@@ -342,7 +250,8 @@ TEST(ImageFormatDialog, ListsTheSavableFormatsAndRefillsThePixelFormatsOnEachCho
     LowerHalf png, jpeg, pic;
     int skinWidth = 0;
     POINT centre = {}, placeCentre = {};
-    DialogDriver driver([&](HWND dialog) {
+    DialogScript script({{SKIN_OK, "", [&] {
+        HWND dialog = shownDialog();
         formats = comboItems(dialog, IDC_IMAGE_FORMAT_FORMAT);
         preselected = comboChoice(dialog, IDC_IMAGE_FORMAT_FORMAT);
         png = lowerHalf(dialog);
@@ -350,7 +259,7 @@ TEST(ImageFormatDialog, ListsTheSavableFormatsAndRefillsThePixelFormatsOnEachCho
         pic = lowerHalf(dialog);
         chooseItem(dialog, IDC_IMAGE_FORMAT_FORMAT, "JPEG (*.jpg)");
         jpeg = lowerHalf(dialog);
-        if (Surface* picture = fixture.skinPicture()) skinWidth = picture->width;
+        if (Surface* picture = skinPicture(w)) skinWidth = picture->width;
         RECT own, client;
         GetWindowRect(dialog, &own);
         GetClientRect(placeOn, &client);
@@ -360,14 +269,11 @@ TEST(ImageFormatDialog, ListsTheSavableFormatsAndRefillsThePixelFormatsOnEachCho
         // Gray at a quality below the range.
         chooseItem(dialog, IDC_IMAGE_FORMAT_PIXELS, "Gray (256 colors)");
         SetDlgItemTextA(dialog, IDC_IMAGE_FORMAT_QUALITY, "0");
-        click(dialog, SKIN_OK);
-    });
+    }}});
     SaveChoice record = {FORMAT_PNG, -1, -1, -1, -1};
-    int rc = runImageFormatDialog(fixture.window, placeOn, &record);
-    driver.finish();
+    int rc = runImageFormatDialog(mainWindow, placeOn, &record);
     DestroyWindow(placeOn);
-    ASSERT_TRUE(driver.stepped()) << "no dialog appeared";
-    EXPECT_FALSE(driver.forced());
+    ASSERT_EQ(script.answered(), 1u) << "no dialog appeared";
 
     // PSD reads only and JAB lists no save formats: neither is offered.
     const std::vector<std::string> savable = {
@@ -378,7 +284,7 @@ TEST(ImageFormatDialog, ListsTheSavableFormatsAndRefillsThePixelFormatsOnEachCho
     EXPECT_EQ(formats, savable);
     EXPECT_EQ(preselected, "PNG (*.png)");
     EXPECT_EQ(skinWidth, 439) << "the image-format background was not loaded";
-    EXPECT_EQ(fixture.skinPicture(), nullptr) << "the skin outlived the dialog";
+    EXPECT_EQ(skinPicture(w), nullptr) << "the skin outlived the dialog";
     EXPECT_LE(std::abs(centre.x - placeCentre.x), 1);
     EXPECT_LE(std::abs(centre.y - placeCentre.y), 1);
 
@@ -412,7 +318,7 @@ TEST(ImageFormatDialog, ListsTheSavableFormatsAndRefillsThePixelFormatsOnEachCho
 }
 
 TEST(ImageFormatDialog, OkReturnsTheChoiceWithTheQualityClamped) {
-    SkinnedViewer fixture;
+    lmtest::ViewerWindow w("image_format_dialog");
     struct Case {
         const char* name;
         int preselect;
@@ -440,16 +346,15 @@ TEST(ImageFormatDialog, OkReturnsTheChoiceWithTheQualityClamped) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DialogDriver driver([&](HWND dialog) {
+        // Enter in the format list.
+        DialogScript script({{IDOK, "", [&] {
+            HWND dialog = shownDialog();
             c.change(dialog);
             focusOn(dialog, IDC_IMAGE_FORMAT_FORMAT);
-            pressKey(dialog, VK_RETURN);
-        });
+        }}});
         SaveChoice record = {c.preselect, -1, -1, -1, -1};
-        int rc = runImageFormatDialog(fixture.window, fixture.window, &record);
-        driver.finish();
-        ASSERT_TRUE(driver.stepped()) << "no dialog appeared";
-        EXPECT_FALSE(driver.forced());
+        int rc = runImageFormatDialog(mainWindow, mainWindow, &record);
+        ASSERT_EQ(script.answered(), 1u) << "no dialog appeared";
         EXPECT_EQ(rc, 0);
         EXPECT_EQ(record.formatId, c.expected.formatId);
         EXPECT_EQ(record.saveFormat, c.expected.saveFormat);
@@ -460,19 +365,18 @@ TEST(ImageFormatDialog, OkReturnsTheChoiceWithTheQualityClamped) {
 }
 
 TEST(ImageFormatDialog, CancelAndEscapeLeaveTheRecord) {
-    SkinnedViewer fixture;
+    lmtest::ViewerWindow w("image_format_dialog");
     for (const Ending& ending : ENDINGS) {
         if (ending.result == 0) continue;
         SCOPED_TRACE(ending.name);
-        DialogDriver driver([&](HWND dialog) {
+        DialogScript script({{ending.command, "", [&] {
+            HWND dialog = shownDialog();
             chooseItem(dialog, IDC_IMAGE_FORMAT_FORMAT, "TIFF (*.tif)");
-            ending.end(dialog);
-        });
+            if (ending.focus) focusOn(dialog, ending.focus);
+        }}});
         SaveChoice record = {FORMAT_PNG, -1, -1, -1, -1};
-        int rc = runImageFormatDialog(fixture.window, fixture.window, &record);
-        driver.finish();
-        ASSERT_TRUE(driver.stepped()) << "no dialog appeared";
-        EXPECT_FALSE(driver.forced());
+        int rc = runImageFormatDialog(mainWindow, mainWindow, &record);
+        ASSERT_EQ(script.answered(), 1u) << "no dialog appeared";
         EXPECT_EQ(rc, 1);
         EXPECT_EQ(record.formatId, FORMAT_PNG);
         EXPECT_EQ(record.saveFormat, -1);
