@@ -131,12 +131,14 @@ static void saveWindowPosition(HWND window) {
     viewerInstance->settingsStore()->save();
 }
 
-static void onClose(HWND window) {
-    if (viewerInstance) viewerInstance->closeImage(1);
+// 1 when the picture could not be closed (its save failed): the window stays.
+static int onClose(HWND window) {
+    if (viewerInstance && viewerInstance->closeImage(1) != 0) return 1;
     SetMenu(window, nullptr);
     if (menuHandle) DestroyMenu(menuHandle);
     menuHandle = nullptr;
     saveWindowPosition(window);
+    return 0;
 }
 
 static void onDeviceChange(WPARAM wParam, LPARAM lParam) {
@@ -188,7 +190,7 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
             closePending = 1;
             return 0;
         }
-        onClose(window);
+        if (onClose(window) != 0) return 0;
         break;
     case WM_KEYDOWN: {
         int horizontal = horizontalBar ? horizontalBar->onKey(wParam) : 1;

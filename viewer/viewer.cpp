@@ -14,6 +14,7 @@
 #include "core/menu_bar.h"
 #include "core/worker_thread.h"
 #include "resources/resource.h"
+#include "surface/shape_drawer.h"
 #include "surface/surface_engine.h"
 #include "surface/text_renderer.h"
 #include "viewer/frame_timer.h"
@@ -37,7 +38,7 @@ Viewer::Viewer()
       exifListView_(nullptr), effectDialog_(nullptr), dragging_(0), dragStartX_(0),
       dragStartY_(0), windowSpot_(), input_(nullptr), previousCursorX_(-2),
       previousCursorY_(-2), cursorX_(-1), cursorY_(-1), cursorImageX_(0), cursorImageY_(0),
-      centringX_(0), centringY_(0), undoCaptions_(nullptr), histogramSource_(-1),
+      centringX_(0), centringY_(0), undoCaptions_(nullptr), closing_(0), histogramSource_(-1),
       histogramMask_(-1), histogram_(), histogramMax_(), batchOperations_(nullptr),
       batchNames_(nullptr), faces_(nullptr) {
     charset_.setMode(0);
@@ -77,7 +78,7 @@ Viewer::~Viewer() {
     deleteList(archiveEntries_);
     deleteList(batchOperations_);
     deleteList(batchNames_);
-    // The grid drawer arrives with the view.
+    delete shapeDrawer_;
     shapeDrawer_ = nullptr;
     delete textRenderer_;
     textRenderer_ = nullptr;
@@ -121,8 +122,11 @@ int Viewer::initAfterWindow() {
 
     backBuffer_ = new BackBuffer(mainWindow);
     surfaceEngine_ = new SurfaceEngine(0, 0, 32);
+    shapeDrawer_ = new ShapeDrawer(*surfaceEngine_);
     textRenderer_ = new TextRenderer(512);
     setMenuChecksFromSettings();
+    disableDocumentMenus();
+    updateTitle(-1);
     dragging_ = 0;
     return 0;
 }
@@ -198,21 +202,6 @@ void Viewer::finishJob(int result) {
     else if (jobKind_ == JOB_FACE_DETECTION && result != 1) startPanelAnimation(5);
 }
 
-int Viewer::startJob(int (*job)(int), int kind) {
-    jobStartTime_ = timeGetTime();
-    jobKind_ = kind;
-    jobDone_ = 0;
-    delete job_;
-    job_ = new WorkerThread();
-    if (job_->create(0) != 0) {
-        delete job_;
-        job_ = nullptr;
-        return 1;
-    }
-    job_->start(job, 0);
-    return 0;
-}
-
 void Viewer::onLeftButtonDown() {
     if (input_) input_->setMouseButton(0, 128);
 }
@@ -252,6 +241,11 @@ static int firstFileBelow(char* path) {
 }
 
 void Viewer::onDropFiles(HDROP drop) {
+    // Nothing is opened while a job works on the picture or a dialog is up.
+    if (isBusy() || isModalOpen()) {
+        DragFinish(drop);
+        return;
+    }
     freeFolderList();
     UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
     for (UINT i = 0; i < count; ++i) {

@@ -148,11 +148,13 @@ public:
     void enableMenu(int id, int on);
 
     // ---- opening, closing and navigation (viewer/viewer_document.cpp) ----
-    // path "<dialog>" asks first; loadMode -1 opens a file. 0, or 1 when
-    // nothing is open afterwards.
+    // path "<dialog>" asks first; loadMode -1 opens a file. 0 opened, 1 when
+    // nothing is open afterwards, 2 when the shown picture stayed (the dialog
+    // was cancelled or the picture could not be closed).
     int open(const char* path, int archiveIndex, int loadMode, const void* record);
     int loadImage(const char* path, int loadMode);
-    void closeImage(int shrink);
+    // 0 closed; 1 when the save asked for on closing failed and the picture stays.
+    int closeImage(int shrink);
     void closeAll();
     // 0 a new picture is open, 1 failed, 2 cancelled.
     int newImage(const NewImageRecord* record);
@@ -212,6 +214,8 @@ public:
 
 private:
     void setMenuChecksFromSettings();
+    // Folder navigation: step +1 or -1 from the shown file, or from the far end.
+    void walkFolder(int step, int fromEnd, int throttle);
 
 
     CharsetMode charset_;
@@ -263,6 +267,7 @@ private:
     int centringY_;
     KeyedList* undoCaptions_;
     ViewState undoViewState_;
+    int closing_;  // set while closeImage runs its save question
     int histogramSource_;
     int histogramMask_;
     std::uint32_t histogram_[4][256];

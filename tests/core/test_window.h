@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include "tests/support/desktop_lock.h"
+
 namespace lmtest {
 
 class TestWindow {
@@ -27,26 +29,6 @@ public:
 
 private:
     HWND window_;
-};
-
-// The clipboard and the window list are shared with the other test programs
-// running at the same time (lm32 and lm64): tests that use them hold this lock.
-class SharedDesktopLock {
-public:
-    SharedDesktopLock() : mutex_(CreateMutexA(nullptr, FALSE, "lm_test_shared_desktop")) {
-        if (mutex_) WaitForSingleObject(mutex_, 600000);
-    }
-    ~SharedDesktopLock() {
-        if (mutex_) {
-            ReleaseMutex(mutex_);
-            CloseHandle(mutex_);
-        }
-    }
-    SharedDesktopLock(const SharedDesktopLock&) = delete;
-    SharedDesktopLock& operator=(const SharedDesktopLock&) = delete;
-
-private:
-    HANDLE mutex_;
 };
 
 // Handles whatever messages are waiting for this thread's windows.

@@ -17,6 +17,7 @@
 
 #include "resources/resource.h"
 #include "tests/program/program_support.h"
+#include "tests/support/desktop_lock.h"
 #include "tests/support/fixtures.h"
 
 namespace {
@@ -95,10 +96,15 @@ TEST(ProgramWindow, StartsEmptyShowsAboutAndEndsOnEscapeSavingSettings) {
     RECT outer = {};
     GetWindowRect(window, &outer);
 
-    // Escape is the Exit accelerator while the main window is in front.
-    SetForegroundWindow(window);
-    Sleep(200);
-    PostMessageA(window, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+    // Escape is the Exit accelerator while the main window is in front: no
+    // other test program may take the foreground meanwhile.
+    {
+        lmtest::SharedDesktopLock lock;
+        SetForegroundWindow(window);
+        Sleep(200);
+        PostMessageA(window, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+        lmtest::waitForWindowGone(window, EXIT_TIMEOUT);
+    }
     long code = lmtest::waitForExit(pi, EXIT_TIMEOUT);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);

@@ -1,0 +1,390 @@
+// The road by which a picture becomes the open document and stops being it:
+// open, load, close with the save question, New, and the walk through the
+// pictures of the shown file's folder.
+#include "viewer/viewer.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/back_buffer.h"
+#include "core/file_system.h"
+#include "core/keyed_list.h"
+#include "core/menu_bar.h"
+#include "core/scroll_bar.h"
+#include "core/shell.h"
+#include "core/shortcut.h"
+#include "formats/image_file.h"
+#include "resources/resource.h"
+#include "surface/surface_engine.h"
+#include "viewer/main_window.h"
+#include "viewer/messages.h"
+#include "viewer/new_image_dialog.h"
+
+namespace {
+
+const char DIALOG_PATH[] = "<dialog>";
+const int MONITOR_TEST_PATH_MESSAGE = 59;
+const int OPEN_FILTER_SIZE = 32768;
+
+int isChecked(int id) { return menuBar && menuBar->isChecked(id); }
+
+// Appends text and its NUL; 1 when it would not fit (the last byte stays for the final NUL).
+int appendPiece(char* buffer, int size, int* used, const char* text) {
+    int length = lstrlenA(text);
+    if (*used + length + 2 > size) return 1;
+    std::memcpy(buffer + *used, text, static_cast<size_t>(length) + 1);
+    *used += length + 1;
+    return 0;
+}
+
+// The shortcut's target, or the path itself when it cannot be resolved.
+void resolveShortcut(char* path) {
+    char extension[PATH_SIZE];
+    extensionOf(extension, path, 1);
+    if (lstrcmpA(extension, ".lnk") != 0) return;
+    HRESULT com = CoInitialize(nullptr);
+    ShortcutResolver resolver;
+    if (resolver.create() == 0) {
+        const char* target = resolver.resolve(path);
+        if (target && target[0]) lstrcpynA(path, target, PATH_SIZE);
+        resolver.release();
+    }
+    if (SUCCEEDED(com)) CoUninitialize();
+}
+
+}  // namespace
+
+int Viewer::open(const char* path, int archiveIndex, int loadMode, const void*) {
+    char file[PATH_SIZE] = {};
+    lstrcpynA(file, path ? path : "", sizeof file);
+    if (lstrcmpA(file, DIALOG_PATH) == 0) {
+        std::vector<char> filter(OPEN_FILTER_SIZE, 0);
+        buildFileFilter(filter.data(), OPEN_FILTER_SIZE, 0);
+        char folder[PATH_SIZE] = {};
+        if (source_ == SOURCE_FILE) folderOf(folder, viewState_.path);
+        else if (source_ == SOURCE_ARCHIVE_ENTRY) folderOf(folder, viewState_.archivePath);
+        file[0] = 0;
+        setModalOpen(1);
+        int chosen = chooseFile(mainWindow, 0, viewerMessage(0), file, filter.data(), 1, nullptr,
+                                folder[0] ? folder : nullptr);
+        setModalOpen(0);
+        if (chosen != 0) return 2;
+    }
+    if (closeImage((viewState_.flags & VS_OPEN) ? 0 : 1) != 0) return 2;
+    if (!file[0]) return 1;
+    if (loadMode == -1) {
+        // Relative names from the command line: the folder walk needs the whole path.
+        char full[PATH_SIZE];
+        DWORD length = GetFullPathNameA(file, sizeof full, full, nullptr);
+        if (length > 0 && length < sizeof full) lstrcpynA(file, full, sizeof file);
+        resolveShortcut(file);
+    }
+    lstrcpynA(pathToOpen_, file, sizeof pathToOpen_);
+    currentArchiveIndex_ = archiveIndex;
+    if (loadImage(file, loadMode) == 0) return 0;
+    closeImage(1);
+    return 1;
+}
+
+int Viewer::loadImage(const char* path, int loadMode) {
+    DWORD t0 = timeGetTime();
+    ViewState& vs = viewState_;
+    // Archive entries are read through plug-ins, which this program does not load.
+    if (loadMode != -1 || !surfaceEngine_) return 1;
+    SurfaceEngine& engine = *surfaceEngine_;
+    if (engine.loadSurface(SURFACE_IMAGE, path, nullptr, 0, 0, 1, nullptr) != 0) return 1;
+    lstrcpynA(vs.path, path, sizeof vs.path);
+    vs.archivePath[0] = 0;
+    source_ = SOURCE_FILE;
+
+    const PictureInfo* info = engine.getPictureInfo(SURFACE_IMAGE);
+    int width = 0, height = 0;
+    engine.getSize(SURFACE_IMAGE, &width, &height);
+    vs.imageWidth = width;
+    vs.imageHeight = height;
+    vs.imageBits = info ? info->bitsPerPixel : 32;
+    vs.imageHasAlpha = info && info->hasAlpha ? 1 : 0;
+    vs.shownWidth = width;
+    vs.shownHeight = height;
+    vs.loadTime = static_cast<int>(timeGetTime() - t0);
+
+    if (isChecked(IDM_ZOOM_ON_OPEN_ACTUAL) && !(vs.flags & VS_NAVIGATING)) {
+        vs.zoomX = vs.zoomY = ZOOM_100_PERCENT;
+    } else {
+        vs.zoomX = dialogDefaults_.zoomX >= 256 ? dialogDefaults_.zoomX : ZOOM_100_PERCENT;
+        vs.zoomY = dialogDefaults_.zoomY >= 256 ? dialogDefaults_.zoomY : ZOOM_100_PERCENT;
+    }
+
+    if (vs.imageHasAlpha) {
+        // The alpha channel is kept apart as a gray picture; saving merges it back.
+        if (engine.createSurface(SURFACE_ALPHA, width, height, 0) != 0) return 1;
+        BlitRequest r = {};
+        r.dstId = SURFACE_ALPHA;
+        r.srcId = SURFACE_IMAGE;
+        r.width = width;
+        r.height = height;
+        r.operation = OP_ALPHA_CHANNEL;
+        r.p1 = 2;
+        r.p5 = NO_BLEND;
+        engine.blit(r);
+        engine.setAlpha(SURFACE_IMAGE, 0);
+    }
+
+    fitWindowToImage();
+    enableDocumentMenus();
+    selectInitialChannel();
+    vs.flags |= VS_OPEN;
+    lastLoadTime_ = timeGetTime();
+    return 0;
+}
+
+int Viewer::closeImage(int shrink) {
+    ViewState& vs = viewState_;
+    if (effectDialog_) SendMessageA(effectDialog_, WM_COMMAND, IDCANCEL, 0);
+    if (vs.flags & VS_MODIFIED) {
+        setModalOpen(1);
+        int answer = showViewerMessage(mainWindow, 2);
+        setModalOpen(0);
+        // A failed save keeps the picture and its edits; a cancelled one discards them.
+        if (answer == IDYES) {
+            closing_ = 1;
+            int saved = saveAs(1);
+            closing_ = 0;
+            if (saved == 1) return 1;
+        }
+    }
+    if (surfaceEngine_) surfaceEngine_->deleteSurface(SURFACE_VIEW);
+    if (horizontalBar) horizontalBar->setRange(MIN_CLIENT_WIDTH, MIN_CLIENT_WIDTH, 0, 0, 0);
+    if (verticalBar) verticalBar->setRange(MIN_CLIENT_HEIGHT, MIN_CLIENT_HEIGHT, 0, 0, 0);
+
+    if (mainWindow) {
+        RECT rc = {};
+        GetWindowRect(mainWindow, &rc);
+        if (shrink) {
+            int width = 0, height = 0;
+            mainWindowSizeFor(MIN_CLIENT_WIDTH, MIN_CLIENT_HEIGHT, &width, &height);
+            // A full-screen window gets its frame back.
+            LONG_PTR style = GetWindowLongPtrA(mainWindow, GWL_STYLE);
+            style = (style & ~static_cast<LONG_PTR>(WS_VSCROLL | WS_HSCROLL)) | WS_CAPTION | WS_SYSMENU |
+                    WS_MINIMIZEBOX;
+            SetWindowLongPtrA(mainWindow, GWL_STYLE, style);
+            HWND order = isChecked(IDM_WINDOW_ALWAYS_ON_TOP) ? HWND_TOPMOST : HWND_TOP;
+            if (lstrcmpA(vs.path, viewerMessage(MONITOR_TEST_PATH_MESSAGE)) != 0) {
+                SetWindowPos(mainWindow, order, 0, 0, width, height,
+                             SWP_NOMOVE | SWP_SHOWWINDOW | SWP_FRAMECHANGED);
+                dialogDefaults_.windowX = rc.left;
+                dialogDefaults_.windowY = rc.top;
+            } else {
+                SetWindowPos(mainWindow, order, dialogDefaults_.windowX, dialogDefaults_.windowY, width, height,
+                             SWP_SHOWWINDOW | SWP_FRAMECHANGED);
+            }
+            InvalidateRect(mainWindow, nullptr, TRUE);
+            updateTitle(-1);
+            SetForegroundWindow(mainWindow);
+        } else {
+            dialogDefaults_.windowX = rc.left;
+            dialogDefaults_.windowY = rc.top;
+        }
+    }
+    if (vs.flags & VS_OPEN) {
+        dialogDefaults_.zoomX = vs.zoomX;
+        dialogDefaults_.zoomY = vs.zoomY;
+    }
+    if (surfaceEngine_) {
+        surfaceEngine_->deleteSurface(SURFACE_IMAGE);
+        surfaceEngine_->deleteSurface(SURFACE_ALPHA);
+        surfaceEngine_->deleteSurface(SURFACE_PREVIEW);
+    }
+    disableDocumentMenus();
+    std::uint32_t kept = vs.flags & (VS_FULL_SCREEN | VS_NAVIGATING);
+    resetViewState();
+    vs.flags |= kept;
+    lastLoadTime_ = 0;
+    histogramSource_ = histogramMask_ = -1;
+    source_ = SOURCE_NONE;
+    clearUndo();
+    return 0;
+}
+
+void Viewer::closeAll() {
+    closeWindowsOfClass(mainWindow, "KIB_LM", 0);
+    closeImage(1);
+}
+
+int Viewer::newImage(const NewImageRecord* record) {
+    if (closeImage(1) != 0) return 2;
+    NewImageRecord chosen = {800, 600, 32};
+    if (record) {
+        chosen = *record;
+    } else {
+        viewState_.dialogRecord = &chosen;
+        setModalOpen(1);
+        int result = runNewImageDialog(mainWindow, &chosen);
+        setModalOpen(0);
+        viewState_.dialogRecord = nullptr;
+        if (result != 0) return 2;
+    }
+    if (!surfaceEngine_) return 1;
+    SurfaceEngine& engine = *surfaceEngine_;
+    DWORD t0 = timeGetTime();
+    int bits = chosen.bits == 24 ? 24 : 32;
+    // The same bounds as the dialog; createSurface refuses what memory cannot hold.
+    if (chosen.width < 1 || chosen.height < 1 || chosen.width > 32768 || chosen.height > 32768 ||
+        engine.createSurface(SURFACE_IMAGE, chosen.width, chosen.height, 0) != 0)
+        return 1;
+    engine.fillSurface(SURFACE_IMAGE, 0, 0, 0, 0);
+    if (bits == 32) {
+        if (engine.createSurface(SURFACE_ALPHA, chosen.width, chosen.height, 0) != 0) {
+            engine.deleteSurface(SURFACE_IMAGE);
+            return 1;
+        }
+        engine.fillSurface(SURFACE_ALPHA, 255, 255, 255, 0);
+    }
+    PictureInfo* info = engine.getPictureInfo(SURFACE_IMAGE);
+    if (info) {
+        info->width = chosen.width;
+        info->height = chosen.height;
+        info->bitsPerPixel = bits;
+        info->colorModel = COLOR_RGB;
+        info->channels = bits == 32 ? 4 : 3;
+        info->hasAlpha = bits == 32 ? 1 : 0;
+    }
+    ViewState& vs = viewState_;
+    lstrcpynA(vs.path, viewerMessage(58), sizeof vs.path);
+    lstrcpynA(vs.archivePath, viewerMessage(58), sizeof vs.archivePath);
+    vs.imageWidth = chosen.width;
+    vs.imageHeight = chosen.height;
+    vs.imageBits = bits;
+    vs.imageHasAlpha = bits == 32 ? 1 : 0;
+    vs.shownWidth = chosen.width;
+    vs.shownHeight = chosen.height;
+    vs.zoomX = vs.zoomY = ZOOM_100_PERCENT;
+    vs.loadTime = static_cast<int>(timeGetTime() - t0);
+    fitWindowToImage();
+    enableDocumentMenus();
+    selectInitialChannel();
+    vs.flags |= VS_OPEN;
+    markModified(1);
+    return 0;
+}
+
+void Viewer::openFirstFile() { walkFolder(1, 1, 0); }
+void Viewer::openPreviousFile(int throttle) { walkFolder(-1, 0, throttle); }
+void Viewer::openNextFile(int throttle) { walkFolder(1, 0, throttle); }
+void Viewer::openLastFile() { walkFolder(-1, 1, 0); }
+
+void Viewer::walkFolder(int step, int fromEnd, int throttle) {
+    ViewState& vs = viewState_;
+    if (throttle) {
+        DWORD now = timeGetTime();
+        if (now - lastLoadTime_ < static_cast<DWORD>(settings_.inputInterval)) return;
+        lastLoadTime_ = now;
+    }
+    // Archive entries are never shown here (no plug-ins), so the walk is over files.
+    if (source_ != SOURCE_FILE) return;
+    char remembered[PATH_SIZE];
+    lstrcpynA(remembered, vs.path, sizeof remembered);
+    buildFolderList();
+    if (!folderList_) return;
+    int count = folderList_->count();
+    int index = fromEnd ? (step > 0 ? -1 : count) : currentFolderIndex_;
+    int loop = isChecked(IDM_FILE_LOOP_ON) && !fromEnd;
+    for (int tries = 0; tries <= count; ++tries) {
+        index += step;
+        if (index < 0 || index >= count) {
+            if (!loop) break;
+            index = index < 0 ? count - 1 : 0;
+        }
+        if (index == startFolderIndex_) break;
+        const FileEntry* entry = static_cast<const FileEntry*>(folderList_ ? folderList_->find(index) : nullptr);
+        if (!entry) break;
+        char path[PATH_SIZE];
+        lstrcpynA(path, entry->path, sizeof path);
+        if (open(path, -1, -1, nullptr) == 2) return;  // the shown picture was kept
+        if (vs.flags & VS_OPEN) {
+            currentFolderIndex_ = startFolderIndex_ = index;
+            return;
+        }
+        vs.flags |= VS_NAVIGATING;
+    }
+    if (!(vs.flags & VS_OPEN)) {
+        lstrcpynA(vs.path, remembered, sizeof vs.path);
+        refresh();
+    }
+}
+
+void Viewer::buildFolderList() {
+    const char* shown = viewState_.path;
+    if (folderList_ && currentFolderIndex_ >= 0) {
+        const FileEntry* entry = static_cast<const FileEntry*>(folderList_->find(currentFolderIndex_));
+        if (entry && entry->hash == hashString(shown) && lstrcmpA(entry->path, shown) == 0) return;
+    }
+    freeFolderList();
+    folderList_ = new KeyedList();
+    KeyedList extensions;
+    ImageFile formats(0);
+    for (int row = 0; row < formats.getFilterCount(); ++row) {
+        char pattern[260];
+        formats.getFilterExtension(row, pattern);
+        const char* extension = pattern[0] == '*' ? pattern + 1 : pattern;
+        char* copy = static_cast<char*>(allocBlock(std::strlen(extension) + 1));
+        if (!copy) continue;
+        std::strcpy(copy, extension);
+        extensions.append(copy);
+    }
+    char folder[PATH_SIZE];
+    if (folderOf(folder, shown) == 0)
+        listFolder(folder, nullptr, &extensions, folderList_, LIST_FILES | LIST_SORT_BY_NAME);
+    int index = -1;
+    for (KeyedListNode* node = folderList_->head(); node; node = node->next) {
+        const FileEntry* entry = static_cast<const FileEntry*>(node->data);
+        if (entry && lstrcmpA(entry->path, shown) == 0) {
+            index = node->key;
+            break;
+        }
+    }
+    if (index < 0) {
+        addFileEntry(folderList_, shown, 0);
+        index = folderList_->count() - 1;
+    }
+    currentFolderIndex_ = startFolderIndex_ = index;
+}
+
+void Viewer::buildFileFilter(char* buffer, int size, int mode) {
+    if (!buffer || size < 2) return;
+    std::memset(buffer, 0, static_cast<size_t>(size));
+    ImageFile formats(0);
+    int used = 0;
+    char text[1024];
+    if (mode == 0) {
+        // Every format's patterns joined by ';' under one entry.
+        std::string all;
+        for (int i = 0; i < formats.getFormatCount(); ++i) {
+            char pattern[260];
+            formats.getFormatExtension(formats.getFormatAt(i), pattern, -1);
+            if (!pattern[0]) continue;
+            if (!all.empty()) all += ';';
+            all += pattern;
+        }
+        appendPiece(buffer, size, &used, viewerMessage(56));
+        appendPiece(buffer, size, &used, all.c_str());
+    }
+    for (int i = 0; i < formats.getFormatCount(); ++i) {
+        int id = formats.getFormatAt(i);
+        if (mode == 1) {
+            FormatCaps caps = {};
+            formats.getCaps(id, &caps);
+            if (caps.saveFormatCount <= 0) continue;
+        }
+        char name[260], pattern[260];
+        formats.getFormatName(id, 1, name);
+        formats.getFormatExtension(id, pattern, -1);
+        appendPiece(buffer, size, &used, name);
+        appendPiece(buffer, size, &used, pattern);
+    }
+    lstrcpynA(text, viewerMessage(57), sizeof text);
+    lstrcatA(text, " (*.*)");
+    appendPiece(buffer, size, &used, text);
+    appendPiece(buffer, size, &used, "*.*");
+}

@@ -1,0 +1,284 @@
+// Save and Save As: the picture is written on the viewer's one background
+// job while the frame tick goes on drawing and shows a progress box.
+#include "viewer/viewer.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "core/file_system.h"
+#include "core/gdi_font.h"
+#include "core/menu_bar.h"
+#include "core/worker_thread.h"
+#include "formats/image_file.h"
+#include "resources/resource.h"
+#include "surface/surface_engine.h"
+#include "surface/text_renderer.h"
+#include "viewer/image_format_dialog.h"
+#include "viewer/main_window.h"
+#include "viewer/messages.h"
+
+namespace {
+
+const int SAVE_FILTER_SIZE = 32768;
+const int PROGRESS_WIDTH = 136;
+const int PROGRESS_HEIGHT = 20;
+
+// The job function: it finds the viewer through the main window.
+int saveJob(int) {
+    Viewer* viewer = mainWindow ? reinterpret_cast<Viewer*>(GetWindowLongPtrA(mainWindow, GWLP_USERDATA)) : nullptr;
+    if (!viewer) viewer = viewerInstance;
+    return viewer ? viewer->runSaveJob() : 1;
+}
+
+int sameFile(const char* a, const char* b) { return lstrcmpiA(a, b) == 0; }
+
+int fileExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+BlitRequest request(int dst, int src, int x, int y, int w, int h, int op) {
+    BlitRequest r = {};
+    r.dstId = dst;
+    r.srcId = src;
+    r.dstX = x;
+    r.dstY = y;
+    r.width = w;
+    r.height = h;
+    r.operation = op;
+    r.p5 = NO_BLEND;
+    return r;
+}
+
+// Draws text into a surface with on-screen font 2; returns the drawn width.
+int drawProgressText(SurfaceEngine& engine, TextRenderer* renderer, GdiFont* font, int id, char* text,
+                     std::uint32_t color, int cutToFit) {
+    Surface* s = engine.findSurface(id);
+    if (!s || !renderer || !font || !mainWindow) return 0;
+    HDC dc = GetDC(mainWindow);
+    if (!dc) return 0;
+    HGDIOBJ old = SelectObject(dc, font->handle());
+    renderer->setTarget(s->pixels, s->width, s->height);
+    renderer->setFont(dc);
+    TextStyle style;
+    std::memset(&style, 0, sizeof style);
+    style.color = color;
+    if (cutToFit) {
+        int fit = renderer->measureFit(0, 0, text, &style);
+        if (fit >= 0 && fit < lstrlenA(text)) text[fit] = 0;
+    }
+    int width = renderer->drawTextWithEffects(0, 0, text, &style);
+    SelectObject(dc, old);
+    ReleaseDC(mainWindow, dc);
+    return width;
+}
+
+}  // namespace
+
+int Viewer::save(const SaveChoice* record, int synchronous) {
+    ViewState& vs = viewState_;
+    if (!surfaceEngine_) return 1;
+    if (record) {
+        vs.saveChoice = *record;
+    } else {
+        const PictureInfo* info = surfaceEngine_->getPictureInfo(SURFACE_IMAGE);
+        if (!info) return 1;
+        vs.saveChoice = SaveChoice{info->formatId, info->saveFormat, info->bitsPerPixel, 0, 100};
+        ImageFile formats(0);
+        int alpha = menuBar && menuBar->isEnabled(IDM_CHANNEL_ALPHA);
+        vs.saveChoice.saveFormat = formats.adjustSaveFormat(info, alpha);
+        if (vs.saveChoice.saveFormat == -1) {
+            setModalOpen(1);
+            showViewerMessage(mainWindow, 4);
+            setModalOpen(0);
+            return 1;
+        }
+    }
+    vs.dialogRecord = &vs.saveChoice;
+    char extension[260];
+    {
+        ImageFile formats(0);
+        formats.getFormatExtension(vs.saveChoice.formatId, extension, 0);
+    }
+    lstrcpynA(vs.savePath, vs.path, sizeof vs.savePath);
+    if (changeExtension(vs.savePath, extension[0] == '*' ? extension + 1 : extension) != 0) return 1;
+    // Another existing file is never overwritten without asking: Save As asks.
+    if (!record && !sameFile(vs.savePath, vs.path) && fileExists(vs.savePath)) return saveAs(synchronous) == 1;
+    if (synchronous) {
+        jobKind_ = JOB_SAVE;
+        jobDone_ = 0;
+        int result = runSaveJob();
+        onSaveFinished(result);
+        return result == 0 ? 0 : 1;
+    }
+    return startJob(saveJob, JOB_SAVE);
+}
+
+int Viewer::saveAs(int synchronous) {
+    ViewState& vs = viewState_;
+    std::memset(&vs.saveChoice, 0, sizeof vs.saveChoice);
+    vs.dialogRecord = &vs.saveChoice;
+    std::vector<char> filter(SAVE_FILTER_SIZE, 0);
+    buildFileFilter(filter.data(), SAVE_FILTER_SIZE, 1);
+    char file[PATH_SIZE] = {};
+    char folder[PATH_SIZE] = {};
+    if (source_ == SOURCE_FILE) {
+        stripExtension(file, vs.path, 0);
+        folderOf(folder, vs.path);
+    }
+    setModalOpen(1);
+    int chosen = chooseFile(mainWindow, 1, viewerMessage(1), file, filter.data(), 1, "bmp",
+                            folder[0] ? folder : nullptr);
+    setModalOpen(0);
+    if (chosen != 0) return 2;
+
+    ImageFile formats(0);
+    vs.saveChoice.formatId = FORMAT_BMP;
+    char typed[PATH_SIZE];
+    extensionOf(typed, file, 1);
+    for (int row = 0; row < formats.getFilterCount(); ++row) {
+        char pattern[260];
+        formats.getFilterExtension(row, pattern);
+        const char* extension = pattern[0] == '*' ? pattern + 1 : pattern;
+        if (lstrcmpA(extension, typed) != 0) continue;
+        FormatCaps caps = {};
+        int id = formats.getFilterFormat(row);
+        formats.getCaps(id, &caps);
+        if (caps.saveFormatCount > 0) {
+            vs.saveChoice.formatId = id;
+            break;
+        }
+    }
+    vs.dialogOwner = mainWindow;
+    if (showImageFormatDialog(mainWindow, &vs.saveChoice) != 0) return 2;
+
+    char extension[260];
+    formats.getFormatExtension(vs.saveChoice.formatId, extension, 0);
+    lstrcpynA(vs.savePath, file, sizeof vs.savePath);
+    if (changeExtension(vs.savePath, extension[0] == '*' ? extension + 1 : extension) != 0) return 1;
+    // The dialog asked about the typed name; a changed extension may name another file.
+    if (!sameFile(vs.savePath, file) && fileExists(vs.savePath)) {
+        setModalOpen(1);
+        showViewerMessage(mainWindow, 6);
+        setModalOpen(0);
+        return 2;
+    }
+    if (synchronous) {
+        jobKind_ = JOB_SAVE_AS;
+        jobDone_ = 0;
+        int result = runSaveJob();
+        onSaveFinished(result);
+        return result == 0 ? 0 : 1;
+    }
+    return startJob(saveJob, JOB_SAVE_AS);
+}
+
+int Viewer::showImageFormatDialog(HWND owner, SaveChoice* record) {
+    setModalOpen(1);
+    int result = runImageFormatDialog(owner, viewState_.dialogOwner ? viewState_.dialogOwner : owner, record);
+    setModalOpen(0);
+    return result;
+}
+
+int Viewer::runSaveJob() {
+    if (!surfaceEngine_) return 1;
+    SurfaceEngine& engine = *surfaceEngine_;
+    const ViewState& vs = viewState_;
+    int width = 0, height = 0;
+    if (engine.getSize(SURFACE_IMAGE, &width, &height) != 0) return 1;
+    int alpha = menuBar && menuBar->isEnabled(IDM_CHANNEL_ALPHA) && engine.findSurface(SURFACE_ALPHA);
+    if (alpha) {
+        BlitRequest r = request(SURFACE_IMAGE, SURFACE_ALPHA, 0, 0, width, height, OP_ALPHA_CHANNEL);
+        r.p1 = 1;
+        engine.blit(r);
+    }
+    SaveOptions options;
+    std::memset(&options, 0, sizeof options);
+    options.formatId = vs.saveChoice.formatId;
+    options.saveFormat = vs.saveChoice.saveFormat;
+    if (options.formatId == FORMAT_JPEG) {
+        options.quality = vs.saveChoice.quality;
+        // The shown file's Exif data travel with it.
+        if (source_ == SOURCE_FILE) lstrcpynA(options.sourcePath, vs.path, sizeof options.sourcePath);
+    } else {
+        options.option = vs.saveChoice.option;
+    }
+    if (options.formatId == FORMAT_FNT) {
+        const PictureInfo* info = engine.getPictureInfo(SURFACE_IMAGE);
+        if (info) lstrcpynA(options.fntCode, info->extra, sizeof options.fntCode);
+    }
+    int result = engine.saveSurface(SURFACE_IMAGE, vs.savePath, vs.saveChoice.bits, &options);
+    if (alpha) engine.setAlpha(SURFACE_IMAGE, 0);
+    if (result == 0 && (jobKind_ == JOB_SAVE || sameFile(vs.savePath, vs.path))) jobDone_ = 1;
+    return result == 0 ? 0 : 1;
+}
+
+void Viewer::onSaveFinished(int result) {
+    ViewState& vs = viewState_;
+    if (result == 1) {
+        setModalOpen(1);
+        showViewerMessage(mainWindow, 3);
+        setModalOpen(0);
+    }
+    if (!jobDone_) return;
+    // The view shows what was written, also when Save changed the extension.
+    if (jobKind_ == JOB_SAVE && !sameFile(vs.savePath, vs.path)) lstrcpynA(vs.path, vs.savePath, sizeof vs.path);
+    vs.flags &= ~VS_MODIFIED;
+    if (!closing_) refresh();
+}
+
+int Viewer::startJob(int (*job)(int), int kind) {
+    jobStartTime_ = timeGetTime();
+    jobKind_ = kind;
+    jobDone_ = 0;
+    if (surfaceEngine_) {
+        SurfaceEngine& engine = *surfaceEngine_;
+        engine.createSurface(SURFACE_PROGRESS_TEXT, PROGRESS_WIDTH, PROGRESS_HEIGHT, 1);
+        engine.createSurface(SURFACE_PROGRESS_TEXT + 1, PROGRESS_WIDTH, PROGRESS_HEIGHT, 1);
+        engine.fillSurface(SURFACE_PROGRESS_TEXT, 0, 0, 0, 0);
+        char name[PATH_SIZE];
+        if (source_ == SOURCE_FILE) fileNameOf(name, viewState_.path, 0);
+        else lstrcpynA(name, viewState_.path, sizeof name);
+        jobNameWidth_ = drawProgressText(engine, textRenderer_, osdFonts_[2], SURFACE_PROGRESS_TEXT, name, 0, 1);
+    }
+    delete job_;
+    job_ = new WorkerThread();
+    if (job_->create(0) != 0) {
+        delete job_;
+        job_ = nullptr;
+        return 1;
+    }
+    job_->start(job, 0);
+    return 0;
+}
+
+void Viewer::drawJobProgress(int target) {
+    if (!surfaceEngine_) return;
+    SurfaceEngine& engine = *surfaceEngine_;
+    int w = 0, h = 0;
+    if (engine.getSize(target, &w, &h) != 0) return;
+    BlitRequest veil = request(target, target, 0, 0, w, h, OP_TRANSLUCENT_COLOR);
+    veil.p1 = 204;
+    veil.p2 = 255;
+    veil.p3 = 204;
+    veil.p4 = 128;
+    engine.blit(veil);
+
+    unsigned int elapsed = timeGetTime() - jobStartTime_;
+    if (elapsed >= 600000u) elapsed = 599999u;
+    char text[32];
+    std::snprintf(text, sizeof text, "%u:%02u:%03u", elapsed / 60000u, elapsed / 1000u % 60u, elapsed % 1000u);
+    engine.fillSurface(SURFACE_PROGRESS_TEXT + 1, 0, 0, 0, 0);
+    int timeWidth = drawProgressText(engine, textRenderer_, osdFonts_[2], SURFACE_PROGRESS_TEXT + 1, text,
+                                     0xFFFFFF, 0);
+
+    int x = w / 2 - 194;
+    BlitRequest box = request(target, target, x, h - 108, PROGRESS_WIDTH, PROGRESS_HEIGHT, OP_FILL | OP_CLIP);
+    box.p1 = box.p2 = box.p3 = 255;
+    engine.blit(box);
+    engine.blit(request(target, SURFACE_PROGRESS_TEXT, x + 132 - jobNameWidth_, h - 106, jobNameWidth_,
+                        PROGRESS_HEIGHT, OP_ALPHA_BLEND | OP_CLIP));
+    box.dstY = h - 86;
+    box.p1 = box.p2 = box.p3 = 0;
+    engine.blit(box);
+    engine.blit(request(target, SURFACE_PROGRESS_TEXT + 1, x + 132 - timeWidth, h - 84, timeWidth,
+                        PROGRESS_HEIGHT, OP_ALPHA_BLEND | OP_CLIP));
+}

@@ -1,0 +1,97 @@
+// The one-level undo: a snapshot of the picture surfaces and the view state
+// taken before each edit, and the edits' captions, only counted.
+#include "viewer/viewer.h"
+
+#include <cstring>
+
+#include "core/keyed_list.h"
+#include "core/menu_bar.h"
+#include "resources/resource.h"
+#include "surface/surface_engine.h"
+#include "viewer/main_window.h"
+
+namespace {
+const size_t CAPTION_SIZE = 128;
+}
+
+void Viewer::takeUndoSnapshot(const char* caption) {
+    if (!undoCaptions_) undoCaptions_ = new KeyedList();
+    char* block = static_cast<char*>(allocBlock(CAPTION_SIZE));
+    if (block) {
+        std::memset(block, 0, CAPTION_SIZE);
+        lstrcpynA(block, caption ? caption : "", static_cast<int>(CAPTION_SIZE));
+        undoCaptions_->append(block);
+    }
+    undoViewState_ = viewState_;
+    if (surfaceEngine_) {
+        surfaceEngine_->deleteSurface(SURFACE_UNDO_IMAGE);
+        surfaceEngine_->deleteSurface(SURFACE_UNDO_ALPHA);
+        surfaceEngine_->duplicateSurface(SURFACE_UNDO_IMAGE, SURFACE_IMAGE);
+        if (menuBar && menuBar->isEnabled(IDM_CHANNEL_ALPHA))
+            surfaceEngine_->duplicateSurface(SURFACE_UNDO_ALPHA, SURFACE_ALPHA);
+    }
+    enableMenu(IDM_EDIT_UNDO, 1);
+}
+
+void Viewer::popUndoCaption() {
+    if (!undoCaptions_ || undoCaptions_->count() == 0) return;
+    int last = undoCaptions_->count() - 1;
+    if (!undoCaptions_->findNode(last)) return;
+    undoCaptions_->remove(last);
+    undoCaptions_->renumber(0);
+}
+
+int Viewer::undoCaptionCount() const { return undoCaptions_ ? undoCaptions_->count() : 0; }
+
+void Viewer::undo() {
+    if (!undoCaptions_ || !surfaceEngine_) return;
+    SurfaceEngine& engine = *surfaceEngine_;
+    // The snapshot's picture must still be there: without it nothing is touched.
+    if (!engine.findSurface(SURFACE_UNDO_IMAGE)) return;
+    ViewState& vs = viewState_;
+    const ViewState& before = undoViewState_;
+    vs.shownWidth = before.shownWidth;
+    vs.shownHeight = before.shownHeight;
+    vs.angle = before.angle;
+    vs.zoomX = before.zoomX;
+    vs.zoomY = before.zoomY;
+    vs.imageWidth = before.imageWidth;
+    vs.imageHeight = before.imageHeight;
+    vs.imageBits = before.imageBits;
+    vs.imageHasAlpha = before.imageHasAlpha;
+    engine.deleteSurface(SURFACE_IMAGE);
+    engine.deleteSurface(SURFACE_ALPHA);
+    engine.duplicateSurface(SURFACE_IMAGE, SURFACE_UNDO_IMAGE);
+    if (vs.imageHasAlpha && engine.findSurface(SURFACE_UNDO_ALPHA)) {
+        engine.duplicateSurface(SURFACE_ALPHA, SURFACE_UNDO_ALPHA);
+        enableMenu(IDM_ALPHA_NEW, 0);
+        enableMenu(IDM_ALPHA_DELETE, 1);
+        enableMenu(IDM_ALPHA_SWAP_RGB, 1);
+        enableMenu(IDM_ALPHA_INVERT, 1);
+        enableMenu(IDM_CHANNEL_ALPHA, 1);
+    } else {
+        vs.imageHasAlpha = 0;
+        enableMenu(IDM_ALPHA_NEW, 1);
+        enableMenu(IDM_ALPHA_DELETE, 0);
+        enableMenu(IDM_ALPHA_SWAP_RGB, 0);
+        enableMenu(IDM_ALPHA_INVERT, 0);
+        enableMenu(IDM_CHANNEL_ALPHA, 0);
+        if (vs.shownChannel == SURFACE_ALPHA) {
+            vs.shownChannel = SURFACE_IMAGE;
+            if (menuBar) {
+                menuBar->setChecked(IDM_CHANNEL_RGB, 1);
+                menuBar->setChecked(IDM_CHANNEL_ALPHA, 0);
+            }
+        }
+    }
+    fitWindowToImage();
+    enableDocumentMenus();
+    popUndoCaption();
+    setModified(undoCaptionCount() > 0 ? 1 : 0);
+    enableMenu(IDM_EDIT_UNDO, 0);
+}
+
+void Viewer::clearUndo() {
+    delete undoCaptions_;
+    undoCaptions_ = nullptr;
+}

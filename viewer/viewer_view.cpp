@@ -1,0 +1,280 @@
+// The frame tick: every frame is composed in a surface (the view, or the
+// Cut surface) through the surface engine and shown by WM_PAINT.
+#include "viewer/viewer.h"
+
+#include <cstdio>
+
+#include "core/back_buffer.h"
+#include "core/gdi_font.h"
+#include "core/menu_bar.h"
+#include "core/scroll_bar.h"
+#include "resources/resource.h"
+#include "surface/shape_drawer.h"
+#include "surface/surface_engine.h"
+#include "viewer/frame_timer.h"
+#include "viewer/input_state.h"
+#include "viewer/main_window.h"
+
+namespace {
+
+// One key per panel animation, played once.
+const TweenKey PANEL_KEYS[8] = {
+    {-255, 0, 15, 1}, {-255, 0, 15, 1}, {-255, 0, 15, 1}, {-255, 0, 15, 1},
+    {-255, 0, 15, 1}, {200, 100, 30, 1}, {0, 100, 15, 1}, {100, 0, 15, 1},
+};
+
+int isChecked(int id) { return menuBar && menuBar->isChecked(id); }
+
+// zoom x size / 25600 in 64 bits: 1600 % of a wide picture passes 2^31 on the way.
+int zoomedSize(int zoom, int size) {
+    long long z = static_cast<long long>(zoom) * size / ZOOM_100_PERCENT;
+    return z > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(z);
+}
+
+BlitRequest request(int dst, int src, int dx, int dy, int w, int h, int op) {
+    BlitRequest r = {};
+    r.dstId = dst;
+    r.srcId = src;
+    r.dstX = dx;
+    r.dstY = dy;
+    r.width = w;
+    r.height = h;
+    r.operation = op;
+    r.p5 = NO_BLEND;
+    return r;
+}
+
+// The operations that lay the picture over what is under it.
+int layersOverBackground(int op) {
+    switch (op) {
+    case OP_ALPHA_BLEND:
+    case OP_ALPHA_ADD:
+    case OP_ALPHA_SUBTRACT:
+    case OP_ALPHA_COPY:
+    case OP_ALPHA_INVERT:
+    case OP_ALPHA_RASTER:
+    case OP_ALPHA_ROTATE:
+        return 1;
+    default:
+        return op == 1 || op == 3 || op == 5 || op == 13 || op == 25 || op == 32;
+    }
+}
+
+}  // namespace
+
+int Viewer::isAlphaCompositeView() const {
+    int op = viewState_.effectOp;
+    return op == OP_DISPLACEMENT_MAP || (op >= OP_ALPHA_BLEND && op <= OP_ALPHA_COPY) ||
+           (op >= OP_ALPHA_INVERT && op <= OP_ALPHA_ROTATE);
+}
+
+void Viewer::startPanelAnimation(int index) {
+    if (index < 0 || index >= 8) return;
+    tweens_[index].play(&PANEL_KEYS[index], 1, TWEEN_STOP);
+}
+
+void Viewer::stopPanelAnimation(int index) {
+    if (index < 0 || index >= 8) return;
+    tweens_[index].stop();
+}
+
+void Viewer::drawBackground(int target, int zoomed) {
+    SurfaceEngine* engine = surfaceEngine_;
+    if (!engine) return;
+    ViewState& vs = viewState_;
+    if (layersOverBackground(vs.effectOp)) vs.flags |= VS_BACKGROUND_STALE;
+    Surface* tile = engine->findSurface(SURFACE_BACKGROUND);
+    if (isChecked(IDM_BACKGROUND_FILL) || !tile) {
+        if (!(vs.flags & VS_BACKGROUND_STALE)) return;
+        const unsigned char* c = settings_.backgroundColor;
+        engine->fillSurface(target, c[0], c[1], c[2], c[3]);
+        vs.flags &= ~VS_BACKGROUND_STALE;
+        return;
+    }
+    Surface* t = engine->findSurface(target);
+    if (!t) return;
+    ClipRect& clip = engine->clipRect();
+    clip.save();
+    clip.set(0, 0, t->width, t->height);
+    int tw = tile->width, th = tile->height;
+    int op = OP_COPY | OP_CLIP;
+    if (zoomed) {
+        tw = zoomedSize(vs.zoomX, tile->width);
+        th = zoomedSize(vs.zoomY, tile->height);
+        op = OP_STRETCH | OP_CLIP;
+    }
+    // A tile under one pixel would never cover the view.
+    if (tw < 1) tw = 1;
+    if (th < 1) th = 1;
+    for (int y = 0; y < t->height; y += th) {
+        for (int x = 0; x < t->width; x += tw) {
+            BlitRequest r = request(target, SURFACE_BACKGROUND, x, y, tile->width, tile->height, op);
+            if (zoomed) {
+                r.p1 = tw;
+                r.p2 = th;
+                r.p4 = zoomFilterFlags();
+            }
+            engine->blit(r);
+        }
+    }
+    clip.restore();
+    vs.flags &= ~VS_BACKGROUND_STALE;
+}
+
+void Viewer::tick(int target) {
+    pollJob();
+    ViewState& vs = viewState_;
+    if (!(vs.flags & VS_OPEN) || !surfaceEngine_) return;
+    SurfaceEngine& engine = *surfaceEngine_;
+
+    float step = 1.0f;
+    if (frameTimer) {
+        frameTimer->tick();
+        step = frameTimer->step();
+    }
+    previousCursorX_ = cursorX_;
+    previousCursorY_ = cursorY_;
+    if (input_) {
+        POINT p = input_->cursorPosition();
+        cursorX_ = p.x;
+        cursorY_ = p.y;
+    }
+
+    int scrollX = horizontalBar ? horizontalBar->position() : 0;
+    int scrollY = verticalBar ? verticalBar->position() : 0;
+    int offX = -scrollX, offY = -scrollY;
+    centringX_ = centringY_ = 0;
+    int targetWidth = 0, targetHeight = 0;
+    if (engine.getSize(target, &targetWidth, &targetHeight) != 0) return;
+    if (vs.flags & VS_FULL_SCREEN) {
+        int zw = zoomedSize(vs.zoomX, vs.shownWidth);
+        int zh = zoomedSize(vs.zoomY, vs.shownHeight);
+        if (zw < targetWidth) {
+            centringX_ = (targetWidth - zw) >> 1;
+            offX = centringX_;
+            vs.flags |= VS_BACKGROUND_STALE;
+        }
+        if (zh < targetHeight) {
+            centringY_ = (targetHeight - zh) >> 1;
+            offY = centringY_;
+            vs.flags |= VS_BACKGROUND_STALE;
+        }
+    }
+    // Whole percents: a zoom under 1 % would divide by zero.
+    int percentX = vs.zoomX / 256, percentY = vs.zoomY / 256;
+    if (percentX < 1) percentX = 1;
+    if (percentY < 1) percentY = 1;
+    cursorImageX_ = static_cast<int>((static_cast<long long>(scrollX) + cursorX_ - centringX_) * 100 / percentX);
+    cursorImageY_ = static_cast<int>((static_cast<long long>(scrollY) + cursorY_ - centringY_) * 100 / percentY);
+
+    if (input_) {
+        int hit = hotSpots_.hitTest(cursorX_, cursorY_);
+        input_->update(hit);
+        if (input_->isPressed(1, MOUSE_BIT_LEFT)) {
+            dragStartX_ = cursorX_;
+            dragStartY_ = cursorY_;
+            dragging_ = 1;
+        } else if (input_->isReleased(1, MOUSE_BIT_LEFT)) {
+            vs.flags |= VS_BACKGROUND_STALE;
+            dragging_ = 0;
+        }
+        if (input_->isPressed(1, MOUSE_BIT_MIDDLE)) runMouseAction(0);
+        if (input_->isPressed(1, MOUSE_BIT_X1)) runMouseAction(1);
+        if (input_->isPressed(1, MOUSE_BIT_X2)) runMouseAction(2);
+        input_->assignOwner(hit);
+    }
+    if (dragging_) {
+        int dx = cursorX_ - dragStartX_, dy = cursorY_ - dragStartY_;
+        if (dx || dy) {
+            offX += dx;
+            offY += dy;
+            vs.flags |= VS_BACKGROUND_STALE;
+        }
+    }
+    for (Tween& tween : tweens_) tween.advance(step);
+
+    int source = vs.shownChannel == SURFACE_ALPHA ? SURFACE_ALPHA : SURFACE_IMAGE;
+    int w = 0, h = 0;
+    if (engine.getSize(source, &w, &h) != 0) return;
+    if (w < MIN_CLIENT_WIDTH || h < MIN_CLIENT_HEIGHT) vs.flags |= VS_BACKGROUND_STALE;
+    if (isAlphaCompositeView()) {
+        BlitRequest r = request(source, SURFACE_ALPHA, 0, 0, w, h, OP_ALPHA_CHANNEL);
+        r.p1 = 1;
+        engine.blit(r);
+    }
+    int op = vs.effectOp;
+    int p1 = vs.effectP1;
+    if (op == OP_ALPHA_ROTATE) p1 *= 100;
+
+    if (vs.zoomX != ZOOM_100_PERCENT) {
+        int filter = zoomFilterFlags();
+        if (op != 0) {
+            int pw = 0, ph = 0;
+            if (engine.getSize(SURFACE_PREVIEW, &pw, &ph) != 0 || pw != w || ph != h)
+                engine.createSurface(SURFACE_PREVIEW, w, h, 1);
+            drawBackground(SURFACE_PREVIEW, 0);
+            BlitRequest r = request(SURFACE_PREVIEW, source, 0, 0, w, h, op);
+            r.p1 = p1;
+            r.p2 = vs.effectP2;
+            r.p3 = vs.effectP3;
+            r.p4 = vs.effectP4;
+            engine.blit(r);
+            source = SURFACE_PREVIEW;
+        }
+        drawBackground(target, 1);
+        BlitRequest r = request(target, source, offX, offY, w, h, OP_STRETCH | OP_CLIP);
+        r.p1 = zoomedSize(vs.zoomX, vs.shownWidth);
+        r.p2 = zoomedSize(vs.zoomY, vs.shownHeight);
+        r.p4 = filter;
+        engine.blit(r);
+    } else {
+        drawBackground(target, 0);
+        BlitRequest r = request(target, source, offX, offY, w, h, op | OP_CLIP);
+        r.p1 = p1;
+        r.p2 = vs.effectP2;
+        r.p3 = vs.effectP3;
+        r.p4 = vs.effectP4;
+        engine.blit(r);
+    }
+
+    if (source == SURFACE_IMAGE) {
+        std::uint32_t mask = 0;
+        if (!isChecked(IDM_CHANNEL_SHOW_R)) mask |= 0xFF0000;
+        if (!isChecked(IDM_CHANNEL_SHOW_G)) mask |= 0x00FF00;
+        if (!isChecked(IDM_CHANNEL_SHOW_B)) mask |= 0x0000FF;
+        if (mask) engine.maskOutBits(target, mask);
+    }
+    if (target != SURFACE_VIEW) return;
+
+    if (isChecked(IDM_VIEW_GRID) && shapeDrawer_) {
+        int extent = tweens_[6].value();
+        shapeDrawer_->drawGrid(SURFACE_VIEW, offX, offY, vs.shownWidth, vs.shownHeight, vs.zoomX, vs.zoomY,
+                               settings_.gridSpacing, settings_.gridDivisions, extent);
+    }
+    if (job_) drawJobProgress(SURFACE_VIEW);
+
+    vs.flags |= VS_REPAINT;
+    if (mainWindow) InvalidateRect(mainWindow, nullptr, FALSE);
+}
+
+void Viewer::paint(HWND) {
+    if (!(viewState_.flags & VS_OPEN) || !backBuffer_ || !surfaceEngine_) return;
+    if (viewState_.flags & VS_REPAINT) {
+        Surface* view = surfaceEngine_->findSurface(SURFACE_VIEW);
+        if (view) backBuffer_->drawPixels(view->pixels, view->width, view->height);
+        if (isChecked(IDM_VIEW_FPS) && osdFonts_[0] && backBuffer_->dc()) {
+            HDC dc = backBuffer_->dc();
+            HGDIOBJ old = SelectObject(dc, osdFonts_[0]->handle());
+            SetBkMode(dc, OPAQUE);
+            SetBkColor(dc, RGB(64, 64, 64));
+            SetTextColor(dc, RGB(255, 255, 255));
+            char text[64];
+            std::snprintf(text, sizeof text, "FPS:%6.02f", frameTimer ? frameTimer->measuredFps() : 0.0f);
+            TextOutA(dc, 0, 0, text, lstrlenA(text));
+            SelectObject(dc, old);
+        }
+        viewState_.flags &= ~VS_REPAINT;
+    }
+    // Shown on every paint: a window uncovered between two frames is never left blank.
+    backBuffer_->paint();
+}
