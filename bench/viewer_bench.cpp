@@ -10,10 +10,10 @@
 //   viewer_bench --screen-for CLIENT_W CLIENT_H
 //       prints the screen size whose work area makes a fitted window's view
 //       exactly CLIENT_W x CLIENT_H when the picture is larger.
-//   viewer_bench --tick PICTURE TICKS
+//   viewer_bench --tick PICTURE
 //       an in-process Viewer and main window as the program makes them, the
 //       picture opened through Viewer::open, then the time of one frame tick
-//       (and of a tick with its paint) at 100 % and at 73.5 %.
+//       (and of a tick with its paint) at 100 % and at 73.5 % with each zoom filter.
 #include <windows.h>
 
 #include <algorithm>
@@ -210,7 +210,7 @@ int screenFor(int clientWidth, int clientHeight) {
 
 // ---- one frame tick in-process ----
 
-int tickBench(const char* picture, int ticks) {
+int tickBench(const char* picture) {
     HINSTANCE instance = GetModuleHandleA(nullptr);
     appInstance = instance;
     // A settings file of our own beside the working folder, made with the defaults.
@@ -248,15 +248,26 @@ int tickBench(const char* picture, int ticks) {
     }
     std::printf("\n%s: Viewer::open of %s: %.0f ms\n", LM_BUILD_TAG, picture, openMs);
 
-    struct Zoom {
-        const char* name;
-        int value;
-    } zooms[] = {{"100 %", 25600}, {"73.5 %", 18816}};
-    std::printf("%-8s %11s %14s %16s\n", "zoom", "view", "ms per tick", "ms tick+paint");
-    for (const Zoom& z : zooms) {
+    // The fractional zoom with each resampling filter of the zoom menu (0
+    // nearest to 4 Lanczos-3, 1 bilinear by default), chosen through its command.
+    struct Row {
+        const char* zoomName;
+        int zoom;
+        int filter;  // -1: as set (100 % draws without resampling)
+        const char* filterName;
+    } rows[] = {{"100 %", 25600, -1, "-"},
+                {"73.5 %", 18816, 0, "nearest"},
+                {"73.5 %", 18816, 1, "bilinear"},
+                {"73.5 %", 18816, 2, "bicubic"},
+                {"73.5 %", 18816, 3, "Lanczos-2"},
+                {"73.5 %", 18816, 4, "Lanczos-3"}};
+    std::printf("%-8s %-10s %6s %11s %13s %15s\n", "zoom", "filter", "flags", "view", "ms per tick",
+                "ms tick+paint");
+    for (const Row& row : rows) {
+        if (row.filter >= 0) viewer.setZoomFilter(row.filter);
         // What the zoom commands do: both axes take the value, then the window is fitted.
-        viewer.viewState().zoomX = z.value;
-        viewer.viewState().zoomY = z.value;
+        viewer.viewState().zoomX = row.zoom;
+        viewer.viewState().zoomY = row.zoom;
         viewer.fitWindowToImage();
         // The whole window on the screen, wherever the anchor put it.
         SetWindowPos(mainWindow, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -264,13 +275,16 @@ int tickBench(const char* picture, int ticks) {
         Surface* view = viewer.surfaceEngine() ? viewer.surfaceEngine()->findSurface(SURFACE_VIEW) : nullptr;
         char size[32] = "none";
         if (view) std::snprintf(size, sizeof size, "%dx%d", view->width, view->height);
-        for (int i = 0; i < 5; ++i) viewer.tick(0);
+        // Warm-up (a resampler builds its weights on first use), which also
+        // sizes the rounds to about a third of a second each.
+        double t0 = nowMilliseconds();
+        for (int i = 0; i < 3; ++i) viewer.tick(0);
+        double once = (nowMilliseconds() - t0) / 3;
         pumpMessages();
-        // Median of five rounds, each the mean of a fifth of the ticks.
-        int perRound = std::max(1, ticks / 5);
+        int perRound = std::max(3, std::min(300, static_cast<int>(300.0 / std::max(once, 0.01))));
         std::vector<double> tickRounds, paintRounds;
         for (int round = 0; round < 5; ++round) {
-            double t0 = nowMilliseconds();
+            t0 = nowMilliseconds();
             for (int i = 0; i < perRound; ++i) viewer.tick(0);
             tickRounds.push_back((nowMilliseconds() - t0) / perRound);
             pumpMessages();
@@ -282,10 +296,11 @@ int tickBench(const char* picture, int ticks) {
             paintRounds.push_back((nowMilliseconds() - t0) / perRound);
             pumpMessages();
         }
-        std::printf("%-8s %11s %14.2f %16.2f\n", z.name, size, median(tickRounds), median(paintRounds));
+        std::printf("%-8s %-10s %6d %11s %13.2f %15.2f\n", row.zoomName, row.filterName,
+                    row.filter >= 0 ? viewer.zoomFilterFlags() : 0, size, median(tickRounds),
+                    median(paintRounds));
     }
-    std::printf("(median of 5 rounds of %d ticks each; zoom filter flags %d)\n", std::max(1, ticks / 5),
-                viewer.zoomFilterFlags());
+    std::printf("(median of 5 rounds; flags: the resampling flags the tick's stretch got)\n");
 
     DestroyWindow(mainWindow);
     pumpMessages();
@@ -306,9 +321,9 @@ int tickBench(const char* picture, int ticks) {
 int main(int argc, char** argv) {
     if (argc >= 6 && std::strcmp(argv[1], "--startup") == 0) return startupBench(argc, argv);
     if (argc == 4 && std::strcmp(argv[1], "--screen-for") == 0) return screenFor(std::atoi(argv[2]), std::atoi(argv[3]));
-    if (argc == 4 && std::strcmp(argv[1], "--tick") == 0) return tickBench(argv[2], std::max(5, std::atoi(argv[3])));
+    if (argc == 3 && std::strcmp(argv[1], "--tick") == 0) return tickBench(argv[2]);
     std::printf("usage: viewer_bench --startup PROGRAM PICTURE RUNS R,G,B [djpeg=MS]\n"
                 "       viewer_bench --screen-for CLIENT_W CLIENT_H\n"
-                "       viewer_bench --tick PICTURE TICKS\n");
+                "       viewer_bench --tick PICTURE\n");
     return 1;
 }

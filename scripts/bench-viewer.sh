@@ -5,14 +5,13 @@
 #     to the first painted frame of that picture, a few times with the median,
 #     beside djpeg decoding the same file on the Linux side (not under Wine);
 #  2. the time of one frame tick of an in-process Viewer with a 1920x1080 view
-#     at 100 % and at 73.5 %.
+#     at 100 % and at 73.5 % (with each zoom filter).
 # Both run on Xvfb displays of their own: the second one's screen is sized so
 # that the fitted window's view is exactly 1920x1080.
 set -euo pipefail
 LM_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 LM_BUILD=${LM_BUILD:-$LM_ROOT/build}
 RUNS=${RUNS:-5}
-TICKS=${TICKS:-200}
 
 bash "$LM_ROOT/scripts/setup.sh"
 LM_TARGETS=x86_64 bash "$LM_ROOT/scripts/build.sh" >/dev/null
@@ -55,4 +54,4 @@ lm_wine_stop
 
 LM_XVFB_SCREEN=${screen}x24 lm_wine_start "$LM_BUILD/wineprefix-bench"
 echo "(screen $screen)"
-(cd "$work" && "$LM_WINE64" "$bench" --tick "$(windows_path "$picture")" "$TICKS" | tr -d '\r')
+(cd "$work" && "$LM_WINE64" "$bench" --tick "$(windows_path "$picture")" | tr -d '\r')
