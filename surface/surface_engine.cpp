@@ -263,3 +263,16 @@ int SurfaceEngine::blit(BlitRequest r) {
     }
     return ops_[op](*this, findSurface(r.dstId), findSurface(r.srcId), p);
 }
+
+BlitRequest blitRequest(int dstId, int srcId, int dstX, int dstY, int width, int height, int operation) {
+    BlitRequest r = {};
+    r.dstId = dstId;
+    r.srcId = srcId;
+    r.dstX = dstX;
+    r.dstY = dstY;
+    r.width = width;
+    r.height = height;
+    r.operation = operation;
+    r.p5 = NO_BLEND;
+    return r;
+}

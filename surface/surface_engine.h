@@ -44,6 +44,9 @@ struct BlitRequest {
     int p5;          // NO_BLEND unless an operation is asked to blend by alpha
 };
 
+// A request from (0, 0) of the source: p1-p4 zero, p5 NO_BLEND.
+BlitRequest blitRequest(int dstId, int srcId, int dstX, int dstY, int width, int height, int operation);
+
 // What the operation receives after clipping (operation without OP_CLIP).
 struct BlitParams {
     int dstX;

@@ -216,6 +216,7 @@ private:
     void setMenuChecksFromSettings();
     // Folder navigation: step +1 or -1 from the shown file, or from the far end.
     void walkFolder(int step, int fromEnd, int throttle);
+    int saveNow(int kind);
 
 
     CharsetMode charset_;

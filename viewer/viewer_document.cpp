@@ -118,15 +118,9 @@ int Viewer::loadImage(const char* path, int loadMode) {
 
     if (vs.imageHasAlpha) {
         // The alpha channel is kept apart as a gray picture; saving merges it back.
-        if (engine.createSurface(SURFACE_ALPHA, width, height, 0) != 0) return 1;
-        BlitRequest r = {};
-        r.dstId = SURFACE_ALPHA;
-        r.srcId = SURFACE_IMAGE;
-        r.width = width;
-        r.height = height;
-        r.operation = OP_ALPHA_CHANNEL;
+        if (engine.createSurface(SURFACE_ALPHA, width, height, 1) != 0) return 1;
+        BlitRequest r = blitRequest(SURFACE_ALPHA, SURFACE_IMAGE, 0, 0, width, height, OP_ALPHA_CHANNEL);
         r.p1 = 2;
-        r.p5 = NO_BLEND;
         engine.blit(r);
         engine.setAlpha(SURFACE_IMAGE, 0);
     }

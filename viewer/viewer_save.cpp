@@ -35,19 +35,6 @@ int sameFile(const char* a, const char* b) { return lstrcmpiA(a, b) == 0; }
 
 int fileExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
-BlitRequest request(int dst, int src, int x, int y, int w, int h, int op) {
-    BlitRequest r = {};
-    r.dstId = dst;
-    r.srcId = src;
-    r.dstX = x;
-    r.dstY = y;
-    r.width = w;
-    r.height = h;
-    r.operation = op;
-    r.p5 = NO_BLEND;
-    return r;
-}
-
 // Draws text into a surface with on-screen font 2; returns the drawn width.
 int drawProgressText(SurfaceEngine& engine, TextRenderer* renderer, GdiFont* font, int id, char* text,
                      std::uint32_t color, int cutToFit) {
@@ -101,15 +88,8 @@ int Viewer::save(const SaveChoice* record, int synchronous) {
     lstrcpynA(vs.savePath, vs.path, sizeof vs.savePath);
     if (changeExtension(vs.savePath, extension[0] == '*' ? extension + 1 : extension) != 0) return 1;
     // Another existing file is never overwritten without asking: Save As asks.
-    if (!record && !sameFile(vs.savePath, vs.path) && fileExists(vs.savePath)) return saveAs(synchronous) == 1;
-    if (synchronous) {
-        jobKind_ = JOB_SAVE;
-        jobDone_ = 0;
-        int result = runSaveJob();
-        onSaveFinished(result);
-        return result == 0 ? 0 : 1;
-    }
-    return startJob(saveJob, JOB_SAVE);
+    if (!record && !sameFile(vs.savePath, vs.path) && fileExists(vs.savePath)) return saveAs(synchronous) == 0 ? 0 : 1;
+    return synchronous ? saveNow(JOB_SAVE) : startJob(saveJob, JOB_SAVE);
 }
 
 int Viewer::saveAs(int synchronous) {
@@ -161,14 +141,16 @@ int Viewer::saveAs(int synchronous) {
         setModalOpen(0);
         return 2;
     }
-    if (synchronous) {
-        jobKind_ = JOB_SAVE_AS;
-        jobDone_ = 0;
-        int result = runSaveJob();
-        onSaveFinished(result);
-        return result == 0 ? 0 : 1;
-    }
-    return startJob(saveJob, JOB_SAVE_AS);
+    return synchronous ? saveNow(JOB_SAVE_AS) : startJob(saveJob, JOB_SAVE_AS);
+}
+
+// The save on this thread, for the close question and batch runs.
+int Viewer::saveNow(int kind) {
+    jobKind_ = kind;
+    jobDone_ = 0;
+    int result = runSaveJob();
+    onSaveFinished(result);
+    return result == 0 ? 0 : 1;
 }
 
 int Viewer::showImageFormatDialog(HWND owner, SaveChoice* record) {
@@ -186,7 +168,7 @@ int Viewer::runSaveJob() {
     if (engine.getSize(SURFACE_IMAGE, &width, &height) != 0) return 1;
     int alpha = menuBar && menuBar->isEnabled(IDM_CHANNEL_ALPHA) && engine.findSurface(SURFACE_ALPHA);
     if (alpha) {
-        BlitRequest r = request(SURFACE_IMAGE, SURFACE_ALPHA, 0, 0, width, height, OP_ALPHA_CHANNEL);
+        BlitRequest r = blitRequest(SURFACE_IMAGE, SURFACE_ALPHA, 0, 0, width, height, OP_ALPHA_CHANNEL);
         r.p1 = 1;
         engine.blit(r);
     }
@@ -255,7 +237,7 @@ void Viewer::drawJobProgress(int target) {
     SurfaceEngine& engine = *surfaceEngine_;
     int w = 0, h = 0;
     if (engine.getSize(target, &w, &h) != 0) return;
-    BlitRequest veil = request(target, target, 0, 0, w, h, OP_TRANSLUCENT_COLOR);
+    BlitRequest veil = blitRequest(target, target, 0, 0, w, h, OP_TRANSLUCENT_COLOR);
     veil.p1 = 204;
     veil.p2 = 255;
     veil.p3 = 204;
@@ -271,14 +253,14 @@ void Viewer::drawJobProgress(int target) {
                                      0xFFFFFF, 0);
 
     int x = w / 2 - 194;
-    BlitRequest box = request(target, target, x, h - 108, PROGRESS_WIDTH, PROGRESS_HEIGHT, OP_FILL | OP_CLIP);
+    BlitRequest box = blitRequest(target, target, x, h - 108, PROGRESS_WIDTH, PROGRESS_HEIGHT, OP_FILL | OP_CLIP);
     box.p1 = box.p2 = box.p3 = 255;
     engine.blit(box);
-    engine.blit(request(target, SURFACE_PROGRESS_TEXT, x + 132 - jobNameWidth_, h - 106, jobNameWidth_,
+    engine.blit(blitRequest(target, SURFACE_PROGRESS_TEXT, x + 132 - jobNameWidth_, h - 106, jobNameWidth_,
                         PROGRESS_HEIGHT, OP_ALPHA_BLEND | OP_CLIP));
     box.dstY = h - 86;
     box.p1 = box.p2 = box.p3 = 0;
     engine.blit(box);
-    engine.blit(request(target, SURFACE_PROGRESS_TEXT + 1, x + 132 - timeWidth, h - 84, timeWidth,
+    engine.blit(blitRequest(target, SURFACE_PROGRESS_TEXT + 1, x + 132 - timeWidth, h - 84, timeWidth,
                         PROGRESS_HEIGHT, OP_ALPHA_BLEND | OP_CLIP));
 }

@@ -31,19 +31,6 @@ int zoomedSize(int zoom, int size) {
     return z > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(z);
 }
 
-BlitRequest request(int dst, int src, int dx, int dy, int w, int h, int op) {
-    BlitRequest r = {};
-    r.dstId = dst;
-    r.srcId = src;
-    r.dstX = dx;
-    r.dstY = dy;
-    r.width = w;
-    r.height = h;
-    r.operation = op;
-    r.p5 = NO_BLEND;
-    return r;
-}
-
 // The operations that lay the picture over what is under it.
 int layersOverBackground(int op) {
     switch (op) {
@@ -108,7 +95,7 @@ void Viewer::drawBackground(int target, int zoomed) {
     if (th < 1) th = 1;
     for (int y = 0; y < t->height; y += th) {
         for (int x = 0; x < t->width; x += tw) {
-            BlitRequest r = request(target, SURFACE_BACKGROUND, x, y, tile->width, tile->height, op);
+            BlitRequest r = blitRequest(target, SURFACE_BACKGROUND, x, y, tile->width, tile->height, op);
             if (zoomed) {
                 r.p1 = tw;
                 r.p2 = th;
@@ -198,7 +185,7 @@ void Viewer::tick(int target) {
     if (engine.getSize(source, &w, &h) != 0) return;
     if (w < MIN_CLIENT_WIDTH || h < MIN_CLIENT_HEIGHT) vs.flags |= VS_BACKGROUND_STALE;
     if (isAlphaCompositeView()) {
-        BlitRequest r = request(source, SURFACE_ALPHA, 0, 0, w, h, OP_ALPHA_CHANNEL);
+        BlitRequest r = blitRequest(source, SURFACE_ALPHA, 0, 0, w, h, OP_ALPHA_CHANNEL);
         r.p1 = 1;
         engine.blit(r);
     }
@@ -213,7 +200,7 @@ void Viewer::tick(int target) {
             if (engine.getSize(SURFACE_PREVIEW, &pw, &ph) != 0 || pw != w || ph != h)
                 engine.createSurface(SURFACE_PREVIEW, w, h, 1);
             drawBackground(SURFACE_PREVIEW, 0);
-            BlitRequest r = request(SURFACE_PREVIEW, source, 0, 0, w, h, op);
+            BlitRequest r = blitRequest(SURFACE_PREVIEW, source, 0, 0, w, h, op);
             r.p1 = p1;
             r.p2 = vs.effectP2;
             r.p3 = vs.effectP3;
@@ -222,14 +209,14 @@ void Viewer::tick(int target) {
             source = SURFACE_PREVIEW;
         }
         drawBackground(target, 1);
-        BlitRequest r = request(target, source, offX, offY, w, h, OP_STRETCH | OP_CLIP);
+        BlitRequest r = blitRequest(target, source, offX, offY, w, h, OP_STRETCH | OP_CLIP);
         r.p1 = zoomedSize(vs.zoomX, vs.shownWidth);
         r.p2 = zoomedSize(vs.zoomY, vs.shownHeight);
         r.p4 = filter;
         engine.blit(r);
     } else {
         drawBackground(target, 0);
-        BlitRequest r = request(target, source, offX, offY, w, h, op | OP_CLIP);
+        BlitRequest r = blitRequest(target, source, offX, offY, w, h, op | OP_CLIP);
         r.p1 = p1;
         r.p2 = vs.effectP2;
         r.p3 = vs.effectP3;

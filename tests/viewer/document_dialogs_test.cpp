@@ -1,0 +1,483 @@
+// The new-picture and image-format dialogs, run from their templates with
+// their skins and driven from their own modal loop: what they propose, how
+// OK clamps and fills the record, Cancel, Escape and Enter, and how choosing
+// another format refills the pixel formats and the option and quality fields.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/clipboard.h"
+#include "formats/picture_info.h"
+#include "resources/resource.h"
+#include "surface/surface_engine.h"
+#include "tests/core/test_window.h"
+#include "tests/support/fixtures.h"
+#include "viewer/dialog_skin.h"
+#include "viewer/image_format_dialog.h"
+#include "viewer/main_window.h"
+#include "viewer/new_image_dialog.h"
+#include "viewer/view_state.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+// A viewer with its surface engine behind a plain main window, as the
+// dialogs find them through the process-wide pointers.
+struct SkinnedViewer {
+    HWND window;
+    Viewer* viewer;
+
+    SkinnedViewer() {
+        std::string folder = lmtest::scratchPath("viewer_document_dialogs\\");
+        CreateDirectoryA(folder.c_str(), nullptr);
+        lstrcpynA(programFolderPath, folder.c_str(), sizeof programFolderPath);
+        appInstance = GetModuleHandleA(nullptr);
+        window = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 100, 80, 640, 480, nullptr, nullptr,
+                                 nullptr, nullptr);
+        mainWindow = window;
+        viewer = new Viewer();
+        viewerInstance = viewer;
+        viewer->initAfterWindow();
+    }
+    ~SkinnedViewer() {
+        viewerInstance = nullptr;
+        delete viewer;
+        mainWindow = nullptr;
+        DestroyWindow(window);
+        appInstance = nullptr;
+    }
+    Surface* skinPicture() { return viewer->surfaceEngine()->findSurface(SURFACE_SKIN); }
+};
+
+// Runs a step on the first visible dialog of this thread from a thread
+// timer, which the dialog's own modal loop dispatches. The step sets fields,
+// looks at them and ends the dialog with a click or a key; a dialog still
+// open long after the step is closed with IDCANCEL, and that counts against it.
+class DialogDriver {
+public:
+    explicit DialogDriver(std::function<void(HWND)> step)
+        : step_(std::move(step)), ticks_(0), stepped_(false), forced_(false) {
+        active() = this;
+        timer_ = SetTimer(nullptr, 0, 50, tick);
+    }
+    ~DialogDriver() { finish(); }
+    DialogDriver(const DialogDriver&) = delete;
+    DialogDriver& operator=(const DialogDriver&) = delete;
+
+    void finish() {
+        if (timer_) KillTimer(nullptr, timer_);
+        timer_ = 0;
+        if (active() == this) active() = nullptr;
+    }
+    bool stepped() const { return stepped_; }
+    bool forced() const { return forced_; }
+
+private:
+    static DialogDriver*& active() {
+        static DialogDriver* driver = nullptr;
+        return driver;
+    }
+
+    static BOOL CALLBACK findDialog(HWND window, LPARAM param) {
+        char cls[16] = {};
+        GetClassNameA(window, cls, sizeof cls);
+        if (lstrcmpA(cls, "#32770") == 0 && IsWindowVisible(window)) {
+            *reinterpret_cast<HWND*>(param) = window;
+            return FALSE;
+        }
+        return TRUE;
+    }
+
+    static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
+        DialogDriver* self = active();
+        if (!self || self->forced_) return;
+        HWND dialog = nullptr;
+        EnumThreadWindows(GetCurrentThreadId(), findDialog, reinterpret_cast<LPARAM>(&dialog));
+        if (!dialog) return;
+        ++self->ticks_;
+        if (!self->stepped_ && self->ticks_ >= 3) {
+            self->stepped_ = true;
+            self->step_(dialog);
+        } else if (self->stepped_ && self->ticks_ >= 100) {
+            self->forced_ = true;
+            PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        }
+    }
+
+    std::function<void(HWND)> step_;
+    int ticks_;
+    bool stepped_;
+    bool forced_;
+    UINT_PTR timer_;
+};
+
+std::string itemText(HWND dialog, int id) {
+    char text[260] = {};
+    GetDlgItemTextA(dialog, id, text, sizeof text);
+    return text;
+}
+
+bool checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+bool enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
+
+void click(HWND dialog, int id) { PostMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+// A key as the user types it into the control that has the focus.
+void pressKey(HWND dialog, int key) {
+    HWND focus = GetFocus();
+    PostMessageA(focus ? focus : dialog, WM_KEYDOWN, key, 0);
+}
+void focusOn(HWND dialog, int id) {
+    SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, id)), TRUE);
+}
+
+// The items of a combo box in order, and the text of the chosen one.
+std::vector<std::string> comboItems(HWND dialog, int id) {
+    std::vector<std::string> items;
+    int count = static_cast<int>(SendDlgItemMessageA(dialog, id, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        char text[260] = {};
+        SendDlgItemMessageA(dialog, id, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+        items.push_back(text);
+    }
+    return items;
+}
+std::string comboChoice(HWND dialog, int id) {
+    int item = static_cast<int>(SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0));
+    std::vector<std::string> items = comboItems(dialog, id);
+    return item >= 0 && item < static_cast<int>(items.size()) ? items[item] : std::string("(none)");
+}
+// Chooses an item as the user would: the selection, then its notification.
+void chooseItem(HWND dialog, int id, const char* text) {
+    HWND combo = GetDlgItem(dialog, id);
+    int item = static_cast<int>(SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                             reinterpret_cast<LPARAM>(text)));
+    SendMessageA(combo, CB_SETCURSEL, item, 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+}
+
+void putClipboardBitmap(int width, int height) {
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    ReleaseDC(nullptr, screen);
+    ASSERT_NE(bitmap, nullptr);
+    ASSERT_EQ(putBitmapOnClipboard(nullptr, bitmap), 0);
+}
+
+void emptyClipboard() {
+    if (OpenClipboard(nullptr)) {
+        EmptyClipboard();
+        CloseClipboard();
+    }
+}
+
+// The clipboard is shared with the other test programs running meanwhile:
+// held for the whole test, left empty afterwards.
+struct ClipboardTurn {
+    lmtest::SharedDesktopLock lock;
+    ClipboardTurn() { emptyClipboard(); }
+    ~ClipboardTurn() { emptyClipboard(); }
+};
+
+POINT centreOf(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+// ------------------------------------------------------------------ new picture
+
+TEST(NewImageDialog, ProposesTheClipboardBitmapSizeAnd32BitsWithItsSkin) {
+    ClipboardTurn clipboard;
+    SkinnedViewer fixture;
+    putClipboardBitmap(2000, 100);
+    std::string width, height;
+    bool argb = false, rgb = true;
+    int skinWidth = 0;
+    POINT centre = {}, mainCentre = {};
+    DialogDriver driver([&](HWND dialog) {
+        width = itemText(dialog, IDC_NEW_IMAGE_WIDTH);
+        height = itemText(dialog, IDC_NEW_IMAGE_HEIGHT);
+        argb = checked(dialog, IDC_NEW_IMAGE_ARGB);
+        rgb = checked(dialog, IDC_NEW_IMAGE_RGB);
+        if (Surface* picture = fixture.skinPicture()) skinWidth = picture->width;
+        RECT own, main;
+        GetWindowRect(dialog, &own);
+        GetWindowRect(mainWindow, &main);
+        centre = centreOf(own);
+        mainCentre = centreOf(main);
+        click(dialog, SKIN_OK);
+    });
+    NewImageRecord record = {-1, -1, -1};
+    int rc = runNewImageDialog(fixture.window, &record);
+    driver.finish();
+    ASSERT_TRUE(driver.stepped()) << "no dialog appeared";
+    EXPECT_FALSE(driver.forced());
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(width, "2000");
+    EXPECT_EQ(height, "100");
+    EXPECT_TRUE(argb);
+    EXPECT_FALSE(rgb);
+    EXPECT_EQ(skinWidth, 361) << "the new-picture background was not loaded";
+    EXPECT_EQ(fixture.skinPicture(), nullptr) << "the skin outlived the dialog";
+    EXPECT_LE(std::abs(centre.x - mainCentre.x), 1);
+    EXPECT_LE(std::abs(centre.y - mainCentre.y), 1);
+    EXPECT_EQ(record.width, 2000);
+    EXPECT_EQ(record.height, 100);
+    EXPECT_EQ(record.bits, 32);
+}
+
+TEST(NewImageDialog, OkClampsTheSizeAndTakesTheChosenDepth) {
+    ClipboardTurn clipboard;
+    SkinnedViewer fixture;
+    struct Case {
+        const char* width;
+        const char* height;
+        bool rgb;
+        NewImageRecord expected;
+    } cases[] = {
+        {"0", "40000", true, {1, 32768, 24}},
+        {"32768", "1", false, {32768, 1, 32}},
+        {"-7", "abc", true, {1, 1, 24}},
+        {"32769", "640", false, {32768, 640, 32}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.width) + " x " + c.height);
+        std::string proposed;
+        DialogDriver driver([&](HWND dialog) {
+            proposed = itemText(dialog, IDC_NEW_IMAGE_WIDTH) + "x" + itemText(dialog, IDC_NEW_IMAGE_HEIGHT);
+            SetDlgItemTextA(dialog, IDC_NEW_IMAGE_WIDTH, c.width);
+            SetDlgItemTextA(dialog, IDC_NEW_IMAGE_HEIGHT, c.height);
+            if (c.rgb) SendMessageA(GetDlgItem(dialog, IDC_NEW_IMAGE_RGB), BM_CLICK, 0, 0);
+            click(dialog, SKIN_OK);
+        });
+        NewImageRecord record = {-1, -1, -1};
+        int rc = runNewImageDialog(fixture.window, &record);
+        driver.finish();
+        ASSERT_TRUE(driver.stepped()) << "no dialog appeared";
+        EXPECT_EQ(proposed, "800x600") << "without a bitmap on the clipboard";
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(record.width, c.expected.width);
+        EXPECT_EQ(record.height, c.expected.height);
+        EXPECT_EQ(record.bits, c.expected.bits);
+    }
+}
+
+// How the dialog is left: by a button or a key, with the focus where the user put it.
+struct Ending {
+    const char* name;
+    void (*end)(HWND dialog);
+    int result;
+};
+
+const Ending ENDINGS[] = {
+    {"Cancel button", [](HWND d) { click(d, SKIN_CANCEL); }, 1},
+    {"Escape", [](HWND d) { pressKey(d, VK_ESCAPE); }, 1},
+    {"Enter on Cancel",
+     [](HWND d) {
+         focusOn(d, SKIN_CANCEL);
+         pressKey(d, VK_RETURN);
+     },
+     1},
+    {"Enter on OK",
+     [](HWND d) {
+         focusOn(d, SKIN_OK);
+         pressKey(d, VK_RETURN);
+     },
+     0},
+    {"Enter in a field",
+     [](HWND d) {
+         focusOn(d, IDC_NEW_IMAGE_HEIGHT);
+         pressKey(d, VK_RETURN);
+     },
+     0},
+};
+
+TEST(NewImageDialog, CancelAndEscapeLeaveTheRecordAndEnterActsAsTheFocusedButton) {
+    ClipboardTurn clipboard;
+    SkinnedViewer fixture;
+    for (const Ending& ending : ENDINGS) {
+        SCOPED_TRACE(ending.name);
+        DialogDriver driver([&](HWND dialog) {
+            SetDlgItemTextA(dialog, IDC_NEW_IMAGE_WIDTH, "123");
+            ending.end(dialog);
+        });
+        NewImageRecord record = {-1, -1, -1};
+        int rc = runNewImageDialog(fixture.window, &record);
+        driver.finish();
+        ASSERT_TRUE(driver.stepped()) << "no dialog appeared";
+        EXPECT_FALSE(driver.forced());
+        EXPECT_EQ(rc, ending.result);
+        EXPECT_EQ(record.width, ending.result == 0 ? 123 : -1);
+    }
+}
+
+// ------------------------------------------------------------------ image format
+
+// What the lower half shows for the chosen format.
+struct LowerHalf {
+    std::vector<std::string> pixelFormats;
+    std::string pixelChoice;
+    bool optionEnabled, optionChecked, qualityEnabled, okEnabled;
+    std::string quality;
+};
+
+LowerHalf lowerHalf(HWND dialog) {
+    return LowerHalf{comboItems(dialog, IDC_IMAGE_FORMAT_PIXELS),
+                     comboChoice(dialog, IDC_IMAGE_FORMAT_PIXELS),
+                     enabled(dialog, IDC_IMAGE_FORMAT_OPTION),
+                     checked(dialog, IDC_IMAGE_FORMAT_OPTION),
+                     enabled(dialog, IDC_IMAGE_FORMAT_QUALITY),
+                     enabled(dialog, SKIN_OK),
+                     itemText(dialog, IDC_IMAGE_FORMAT_QUALITY)};
+}
+
+TEST(ImageFormatDialog, ListsTheSavableFormatsAndRefillsThePixelFormatsOnEachChoice) {
+    SkinnedViewer fixture;
+    HWND placeOn = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 300, 200, 500, 400, nullptr, nullptr,
+                                   nullptr, nullptr);
+    std::vector<std::string> formats;
+    std::string preselected;
+    LowerHalf png, jpeg, pic;
+    int skinWidth = 0;
+    POINT centre = {}, placeCentre = {};
+    DialogDriver driver([&](HWND dialog) {
+        formats = comboItems(dialog, IDC_IMAGE_FORMAT_FORMAT);
+        preselected = comboChoice(dialog, IDC_IMAGE_FORMAT_FORMAT);
+        png = lowerHalf(dialog);
+        chooseItem(dialog, IDC_IMAGE_FORMAT_FORMAT, "PIC / SOFTIMAGE (*.pic)");
+        pic = lowerHalf(dialog);
+        chooseItem(dialog, IDC_IMAGE_FORMAT_FORMAT, "JPEG (*.jpg)");
+        jpeg = lowerHalf(dialog);
+        if (Surface* picture = fixture.skinPicture()) skinWidth = picture->width;
+        RECT own, client;
+        GetWindowRect(dialog, &own);
+        GetClientRect(placeOn, &client);
+        MapWindowPoints(placeOn, nullptr, reinterpret_cast<POINT*>(&client), 2);
+        centre = centreOf(own);
+        placeCentre = centreOf(client);
+        // Gray at a quality below the range.
+        chooseItem(dialog, IDC_IMAGE_FORMAT_PIXELS, "Gray (256 colors)");
+        SetDlgItemTextA(dialog, IDC_IMAGE_FORMAT_QUALITY, "0");
+        click(dialog, SKIN_OK);
+    });
+    SaveChoice record = {FORMAT_PNG, -1, -1, -1, -1};
+    int rc = runImageFormatDialog(fixture.window, placeOn, &record);
+    driver.finish();
+    DestroyWindow(placeOn);
+    ASSERT_TRUE(driver.stepped()) << "no dialog appeared";
+    EXPECT_FALSE(driver.forced());
+
+    // PSD reads only and JAB lists no save formats: neither is offered.
+    const std::vector<std::string> savable = {
+        "BMP (*.bmp, *.ico, *.cur)", "DDS (*.dds)", "FNT (*.fnt)",
+        "JPEG (*.jpg)", "PCX (*.pcx)", "PIC / SOFTIMAGE (*.pic)",
+        "PNG (*.png)", "SGI (*.sgi, *.rgb, *.rgba, *.bw)", "TGA (*.tga)",
+        "TIFF (*.tif)"};
+    EXPECT_EQ(formats, savable);
+    EXPECT_EQ(preselected, "PNG (*.png)");
+    EXPECT_EQ(skinWidth, 439) << "the image-format background was not loaded";
+    EXPECT_EQ(fixture.skinPicture(), nullptr) << "the skin outlived the dialog";
+    EXPECT_LE(std::abs(centre.x - placeCentre.x), 1);
+    EXPECT_LE(std::abs(centre.y - placeCentre.y), 1);
+
+    EXPECT_EQ(png.pixelFormats, (std::vector<std::string>{"8:8:8 RGB (24 bit)", "8:8:8:8 ARGB (32 bit)"}));
+    EXPECT_EQ(png.pixelChoice, "8:8:8:8 ARGB (32 bit)");
+    EXPECT_FALSE(png.optionEnabled);
+    EXPECT_FALSE(png.optionChecked);
+    EXPECT_FALSE(png.qualityEnabled);
+    EXPECT_TRUE(png.okEnabled);
+    EXPECT_EQ(png.quality, "100");
+
+    EXPECT_EQ(pic.pixelChoice, "8:8:8:8 ARGB (32 bit)");
+    EXPECT_TRUE(pic.optionEnabled);
+    EXPECT_TRUE(pic.optionChecked);
+    EXPECT_FALSE(pic.qualityEnabled);
+
+    EXPECT_EQ(jpeg.pixelFormats,
+              (std::vector<std::string>{"Gray (256 colors)", "8:8:8 RGB (24 bit)", "8:8:8:8 CMYK (32 bit)"}));
+    EXPECT_EQ(jpeg.pixelChoice, "8:8:8 RGB (24 bit)");
+    EXPECT_FALSE(jpeg.optionEnabled);
+    EXPECT_FALSE(jpeg.optionChecked) << "PIC's option stayed checked";
+    EXPECT_TRUE(jpeg.qualityEnabled);
+    EXPECT_EQ(jpeg.quality, "100");
+
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(record.formatId, FORMAT_JPEG);
+    EXPECT_EQ(record.saveFormat, 0);
+    EXPECT_EQ(record.bits, 8);
+    EXPECT_EQ(record.option, 0);
+    EXPECT_EQ(record.quality, 1);
+}
+
+TEST(ImageFormatDialog, OkReturnsTheChoiceWithTheQualityClamped) {
+    SkinnedViewer fixture;
+    struct Case {
+        const char* name;
+        int preselect;
+        std::function<void(HWND)> change;
+        SaveChoice expected;
+    } cases[] = {
+        {"JPEG above the range", FORMAT_JPEG,
+         [](HWND d) { SetDlgItemTextA(d, IDC_IMAGE_FORMAT_QUALITY, "500"); },
+         {FORMAT_JPEG, 1, 24, 0, 100}},
+        {"JPEG in the range, CMYK", FORMAT_JPEG,
+         [](HWND d) {
+             chooseItem(d, IDC_IMAGE_FORMAT_PIXELS, "8:8:8:8 CMYK (32 bit)");
+             SetDlgItemTextA(d, IDC_IMAGE_FORMAT_QUALITY, "85");
+         },
+         {FORMAT_JPEG, 2, 32, 0, 85}},
+        {"PIC as it comes", FORMAT_PIC, [](HWND) {}, {FORMAT_PIC, 1, 32, 1, 100}},
+        {"PIC without compression", FORMAT_PIC,
+         [](HWND d) { SendMessageA(GetDlgItem(d, IDC_IMAGE_FORMAT_OPTION), BM_CLICK, 0, 0); },
+         {FORMAT_PIC, 1, 32, 0, 100}},
+        {"TGA 16 bit", FORMAT_TGA, [](HWND d) { chooseItem(d, IDC_IMAGE_FORMAT_PIXELS, "5:5:5 RGB (16 bit)"); },
+         {FORMAT_TGA, 1, 16, 0, 100}},
+        // A format that cannot be saved preselects the first of the list.
+        {"PSD", FORMAT_PSD, [](HWND) {}, {FORMAT_BMP, 6, 32, 0, 100}},
+        {"JAB", FORMAT_JAB, [](HWND) {}, {FORMAT_BMP, 6, 32, 0, 100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogDriver driver([&](HWND dialog) {
+            c.change(dialog);
+            focusOn(dialog, IDC_IMAGE_FORMAT_FORMAT);
+            pressKey(dialog, VK_RETURN);
+        });
+        SaveChoice record = {c.preselect, -1, -1, -1, -1};
+        int rc = runImageFormatDialog(fixture.window, fixture.window, &record);
+        driver.finish();
+        ASSERT_TRUE(driver.stepped()) << "no dialog appeared";
+        EXPECT_FALSE(driver.forced());
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(record.formatId, c.expected.formatId);
+        EXPECT_EQ(record.saveFormat, c.expected.saveFormat);
+        EXPECT_EQ(record.bits, c.expected.bits);
+        EXPECT_EQ(record.option, c.expected.option);
+        EXPECT_EQ(record.quality, c.expected.quality);
+    }
+}
+
+TEST(ImageFormatDialog, CancelAndEscapeLeaveTheRecord) {
+    SkinnedViewer fixture;
+    for (const Ending& ending : ENDINGS) {
+        if (ending.result == 0) continue;
+        SCOPED_TRACE(ending.name);
+        DialogDriver driver([&](HWND dialog) {
+            chooseItem(dialog, IDC_IMAGE_FORMAT_FORMAT, "TIFF (*.tif)");
+            ending.end(dialog);
+        });
+        SaveChoice record = {FORMAT_PNG, -1, -1, -1, -1};
+        int rc = runImageFormatDialog(fixture.window, fixture.window, &record);
+        driver.finish();
+        ASSERT_TRUE(driver.stepped()) << "no dialog appeared";
+        EXPECT_FALSE(driver.forced());
+        EXPECT_EQ(rc, 1);
+        EXPECT_EQ(record.formatId, FORMAT_PNG);
+        EXPECT_EQ(record.saveFormat, -1);
+        EXPECT_EQ(record.quality, -1);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,178 @@
+// The view composed in surface 0: the picture at 100 % from the scroll
+// position, zoomed with the nearest filter, a small picture with the
+// background around it, masked channels, full-screen centring, a tiled
+// background picture, zoomed sizes past 2^31 on the way, the title and the
+// modified mark kept by a refit, and a paint that shows the last frame.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "resources/resource.h"
+#include "tests/viewer/viewer_window.h"
+
+namespace {
+
+using lmtest::patternPixel;
+using lmtest::ViewerWindow;
+
+const std::uint32_t BLUE = 0x0000FF;  // the default background
+
+std::string picture(ViewerWindow& w, const char* name, int width, int height, int alpha = 0) {
+    return lmtest::writePatternPicture(w.folder() + name, width, height, alpha);
+}
+
+void useNearestFilter(ViewerWindow& w) {
+    w.check(IDM_ZOOM_FILTER_NEAREST, 1);
+    for (int id : {IDM_ZOOM_FILTER_BILINEAR, IDM_ZOOM_FILTER_BICUBIC, IDM_ZOOM_FILTER_LANCZOS2,
+                   IDM_ZOOM_FILTER_LANCZOS3})
+        w.check(id, 0);
+}
+
+TEST(ViewComposition, HundredPercentStartsAtTheScrollPosition) {
+    ViewerWindow w("scroll");
+    w.check(IDM_ZOOM_AUTO_SHRINK_LARGE, 0);
+    ASSERT_EQ(w.viewer().open(picture(w, "big.bmp", 2000, 1400).c_str(), -1, -1, nullptr), 0);
+    ASSERT_TRUE(horizontalBar->isScrollable());
+    int sx = horizontalBar->position(), sy = verticalBar->position();
+    EXPECT_GT(sx, 0) << "a new scroll bar starts centred";
+    w.viewer().tick(SURFACE_VIEW);
+    for (auto p : {POINT{0, 0}, POINT{17, 3}, POINT{350, 250}})
+        EXPECT_EQ(w.viewPixel(p.x, p.y), patternPixel(p.x + sx, p.y + sy)) << p.x << "," << p.y;
+}
+
+TEST(ViewComposition, TwoHundredPercentNearestRepeatsEachPixel) {
+    ViewerWindow w("zoom200");
+    useNearestFilter(w);
+    ASSERT_EQ(w.viewer().open(picture(w, "small.bmp", 300, 200).c_str(), -1, -1, nullptr), 0);
+    w.state().zoomX = w.state().zoomY = 2 * ZOOM_100_PERCENT;
+    w.viewer().fitWindowToImage();
+    w.viewer().tick(SURFACE_VIEW);
+    int width = 0, height = 0;
+    w.engine().getSize(SURFACE_VIEW, &width, &height);
+    EXPECT_EQ(width, 600);
+    EXPECT_EQ(height, 400);
+    for (auto p : {POINT{0, 0}, POINT{5, 9}, POINT{299, 199}, POINT{150, 100}}) {
+        EXPECT_EQ(w.viewPixel(2 * p.x, 2 * p.y), patternPixel(p.x, p.y));
+        EXPECT_EQ(w.viewPixel(2 * p.x + 1, 2 * p.y + 1), patternPixel(p.x, p.y));
+    }
+    EXPECT_NE(w.title().find("(200.00% / 300x200)"), std::string::npos) << w.title();
+}
+
+TEST(ViewComposition, SmallPictureSitsTopLeftWithTheBackgroundAround) {
+    ViewerWindow w("small");
+    std::string path = picture(w, "tiny.bmp", 100, 80);
+    ASSERT_EQ(w.viewer().open(path.c_str(), -1, -1, nullptr), 0);
+    w.viewer().tick(SURFACE_VIEW);
+    int width = 0, height = 0;
+    w.engine().getSize(SURFACE_VIEW, &width, &height);
+    EXPECT_EQ(width, 400);
+    EXPECT_EQ(height, 300);
+    EXPECT_EQ(w.viewPixel(99, 79), patternPixel(99, 79));
+    EXPECT_EQ(w.viewPixel(100, 79), BLUE);
+    EXPECT_EQ(w.viewPixel(399, 299), BLUE);
+    // The title: the path, the zoom, the size and the build tag.
+    EXPECT_EQ(w.title(), path + " (100.00% / 100x80) - " + LM_BUILD_TAG);
+}
+
+TEST(ViewComposition, UncheckedChannelsAreMaskedOutBackgroundIncluded) {
+    ViewerWindow w("mask");
+    ASSERT_EQ(w.viewer().open(picture(w, "mask.bmp", 100, 80).c_str(), -1, -1, nullptr), 0);
+    w.check(IDM_CHANNEL_SHOW_B, 0);
+    w.viewer().tick(SURFACE_VIEW);
+    EXPECT_EQ(w.viewPixel(30, 20), patternPixel(30, 20) & 0xFFFF00);
+    EXPECT_EQ(w.viewPixel(300, 200), 0u);
+}
+
+TEST(ViewComposition, AlphaViewShowsTheChannelAsGrayWithoutMasks) {
+    ViewerWindow w("alpha");
+    ASSERT_EQ(w.viewer().open(picture(w, "alpha.bmp", 120, 90, 1).c_str(), -1, -1, nullptr), 0);
+    ASSERT_EQ(w.state().imageHasAlpha, 1);
+    EXPECT_TRUE(menuBar->isEnabled(IDM_CHANNEL_ALPHA));
+    // The picture's own alpha bytes are cleared; the channel lives in surface 2.
+    EXPECT_EQ(w.engine().getPixel(SURFACE_IMAGE, 50, 5) >> 24, 0u);
+    EXPECT_EQ(w.engine().getPixel(SURFACE_ALPHA, 50, 5) & 0xFFFFFF, 0x323232u);
+    w.state().shownChannel = SURFACE_ALPHA;
+    w.check(IDM_CHANNEL_SHOW_B, 0);
+    w.viewer().tick(SURFACE_VIEW);
+    EXPECT_EQ(w.viewPixel(50, 5), 0x323232u);
+}
+
+TEST(ViewComposition, FullScreenCentresANarrowPicture) {
+    ViewerWindow w("full");
+    ASSERT_EQ(w.viewer().open(picture(w, "centre.bmp", 100, 80).c_str(), -1, -1, nullptr), 0);
+    w.state().flags |= VS_FULL_SCREEN;
+    w.viewer().fitWindowToImage();
+    w.viewer().tick(SURFACE_VIEW);
+    int width = 0, height = 0;
+    w.engine().getSize(SURFACE_VIEW, &width, &height);
+    EXPECT_EQ(width, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(height, GetSystemMetrics(SM_CYSCREEN));
+    int x = (width - 100) / 2, y = (height - 80) / 2;
+    EXPECT_EQ(w.viewPixel(x, y), patternPixel(0, 0));
+    EXPECT_EQ(w.viewPixel(x + 99, y + 79), patternPixel(99, 79));
+    EXPECT_EQ(w.viewPixel(x - 1, y), BLUE);
+    EXPECT_EQ(w.viewPixel(x, y - 1), BLUE);
+    w.state().flags &= ~VS_FULL_SCREEN;
+}
+
+TEST(ViewComposition, BackgroundPictureIsTiledFromTheCorner) {
+    ViewerWindow w("tiles");
+    ASSERT_EQ(w.viewer().open(picture(w, "tiled.bmp", 100, 80).c_str(), -1, -1, nullptr), 0);
+    SurfaceEngine& engine = w.engine();
+    engine.createSurface(SURFACE_BACKGROUND, 16, 12, 1);
+    Surface* tile = engine.findSurface(SURFACE_BACKGROUND);
+    for (int i = 0; i < 16 * 12; ++i) tile->pixels[i] = 0x10000u * (i % 16) + 0x100u * (i / 16) + 7;
+    w.check(IDM_BACKGROUND_FILL, 0);
+    w.check(IDM_BACKGROUND_IMAGE, 1);
+    w.viewer().tick(SURFACE_VIEW);
+    for (auto p : {POINT{100, 0}, POINT{250, 130}, POINT{399, 299}, POINT{5, 90}})
+        EXPECT_EQ(w.viewPixel(p.x, p.y), 0x10000u * (p.x % 16) + 0x100u * (p.y % 12) + 7) << p.x << "," << p.y;
+    EXPECT_EQ(w.viewPixel(20, 20), patternPixel(20, 20));
+}
+
+TEST(ViewComposition, ZoomedSizesOfWidePicturesDoNotOverflow) {
+    ViewerWindow w("wide");
+    ASSERT_EQ(w.viewer().open(picture(w, "wide.bmp", 6000, 8).c_str(), -1, -1, nullptr), 0);
+    w.state().zoomX = w.state().zoomY = 16 * ZOOM_100_PERCENT;
+    w.state().flags |= VS_FITTING;
+    w.viewer().fitWindowToImage();
+    EXPECT_EQ(horizontalBar->total(), 96000);
+    EXPECT_EQ(verticalBar->total(), 128);
+    // Nearest: a 16x stretch shows one picture pixel over 16 view pixels
+    // (Bi-Linear, the default, blends the rows between pixel centres).
+    w.viewer().setZoomFilter(0);
+    w.viewer().tick(SURFACE_VIEW);
+    int sx = horizontalBar->position();
+    EXPECT_EQ(w.viewPixel(0, 0), w.viewPixel(0, 15));
+    (void)sx;
+}
+
+TEST(ViewComposition, RefittingKeepsTheModifiedMark) {
+    ViewerWindow w("refit");
+    ASSERT_EQ(w.viewer().open(picture(w, "edit.bmp", 100, 80).c_str(), -1, -1, nullptr), 0);
+    EXPECT_FALSE(menuBar->isEnabled(IDM_FILE_SAVE));
+    w.viewer().setModified(1);
+    EXPECT_TRUE(menuBar->isEnabled(IDM_FILE_SAVE));
+    w.state().zoomX = w.state().zoomY = 2 * ZOOM_100_PERCENT;
+    w.viewer().fitWindowToImage();
+    EXPECT_TRUE(w.state().flags & VS_MODIFIED) << "a zoom change is no save";
+    EXPECT_EQ(w.title().compare(0, 2, "* "), 0) << w.title();
+}
+
+TEST(ViewComposition, PaintShowsTheLastFrameWithoutANewTick) {
+    ViewerWindow w("paint");
+    ASSERT_EQ(w.viewer().open(picture(w, "paint.bmp", 400, 300).c_str(), -1, -1, nullptr), 0);
+    w.viewer().tick(SURFACE_VIEW);
+    UpdateWindow(mainWindow);
+    lmtest::pumpViewerMessages();
+    // Uncovered again: erased and painted without a frame composed in between.
+    RedrawWindow(mainWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    lmtest::pumpViewerMessages();
+    HDC dc = GetDC(mainWindow);
+    COLORREF shown = GetPixel(dc, 200, 100);
+    ReleaseDC(mainWindow, dc);
+    std::uint32_t expected = patternPixel(200, 100);
+    EXPECT_EQ(shown, RGB((expected >> 16) & 0xFF, (expected >> 8) & 0xFF, expected & 0xFF));
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+// A Viewer with a real main window of class KIB_LM, its menu from the
+// program's resources and its scroll bars, as WinMain sets them up; and
+// pictures written for the tests.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "core/menu_bar.h"
+#include "core/scroll_bar.h"
+#include "surface/surface_engine.h"
+#include "tests/support/desktop_lock.h"
+#include "tests/support/fixtures.h"
+#include "viewer/frame_timer.h"
+#include "viewer/main_window.h"
+#include "viewer/viewer.h"
+
+namespace lmtest {
+
+// Handles what is waiting for this thread's windows.
+inline void pumpViewerMessages() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, WM_NULL, WM_NULL, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+// The pattern every test picture carries: distinct in each pixel's colour.
+inline std::uint32_t patternPixel(int x, int y) {
+    return static_cast<std::uint32_t>(((x * 7) & 0xFF) << 16 | ((y * 5) & 0xFF) << 8 | ((x + y) & 0xFF));
+}
+
+// Writes a picture of the pattern as a 24-bit BMP (or with alpha = x as a
+// 32-bit one); returns its path.
+inline std::string writePatternPicture(const std::string& path, int width, int height, int withAlpha = 0) {
+    SurfaceEngine engine(0, 0, 32);
+    engine.createSurface(1, width, height, 1);
+    Surface* s = engine.findSurface(1);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            s->pixels[y * width + x] = patternPixel(x, y) | (withAlpha ? static_cast<std::uint32_t>(x & 0xFF) << 24 : 0);
+    engine.saveSurface(1, path.c_str(), withAlpha ? 32 : 24, nullptr);
+    return path;
+}
+
+class ViewerWindow {
+public:
+    explicit ViewerWindow(const char* name) : lock_() {
+        folder_ = scratchPath((std::string("view_") + name + "\\").c_str());
+        CreateDirectoryA(folder_.c_str(), nullptr);
+        std::string settings = folder_ + "savedata\\system.sav";
+        SetFileAttributesA(settings.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(settings.c_str());
+        lstrcpynA(programFolderPath, folder_.c_str(), sizeof programFolderPath);
+        appInstance = GetModuleHandleA(nullptr);
+        registerMainWindowClass(appInstance);
+        viewer_ = new Viewer();
+        viewerInstance = viewer_;
+        createMainWindow(appInstance, 0, 0);
+        ShowWindow(mainWindow, SW_SHOW);
+        SetWindowLongPtrA(mainWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(viewer_));
+        menuBar = new MenuBar();
+        menuBar->attach(mainWindow);
+        horizontalBar = new ScrollBar(mainWindow, SB_HORZ);
+        verticalBar = new ScrollBar(mainWindow, SB_VERT);
+        horizontalBar->setRange(400, 400, 0, 0, 0);
+        verticalBar->setRange(300, 300, 0, 0, 0);
+        viewer_->initAfterWindow();
+    }
+    ~ViewerWindow() {
+        // Nothing asks about edits when the test ends.
+        viewer_->viewState().flags &= ~VS_MODIFIED;
+        if (mainWindow && IsWindow(mainWindow)) DestroyWindow(mainWindow);
+        pumpViewerMessages();
+        mainWindow = nullptr;
+        viewerInstance = nullptr;
+        delete viewer_;
+        delete horizontalBar;
+        horizontalBar = nullptr;
+        delete verticalBar;
+        verticalBar = nullptr;
+        delete menuBar;
+        menuBar = nullptr;
+    }
+    ViewerWindow(const ViewerWindow&) = delete;
+    ViewerWindow& operator=(const ViewerWindow&) = delete;
+
+    Viewer& viewer() { return *viewer_; }
+    SurfaceEngine& engine() { return *viewer_->surfaceEngine(); }
+    ViewState& state() { return viewer_->viewState(); }
+    const std::string& folder() const { return folder_; }
+    std::string title() const {
+        char text[1024] = {};
+        GetWindowTextA(mainWindow, text, sizeof text);
+        return text;
+    }
+    std::uint32_t viewPixel(int x, int y) { return engine().getPixel(SURFACE_VIEW, x, y) & 0xFFFFFF; }
+    void check(int id, int on) { menuBar->setChecked(id, on); }
+
+private:
+    SharedDesktopLock lock_;  // the window takes the foreground
+    std::string folder_;
+    Viewer* viewer_;
+};
+
+}  // namespace lmtest
