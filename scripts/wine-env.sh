@@ -16,7 +16,7 @@ LM_XVFB_PID=""
 lm_start_xvfb() {
   if [ -n "${DISPLAY:-}" ] && [ "${LM_FORCE_XVFB:-0}" != 1 ]; then return; fi
   local fdfile; fdfile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${LM_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
   LM_XVFB_PID=$!
   local i
   for i in $(seq 1 100); do

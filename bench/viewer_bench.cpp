@@ -1,0 +1,329 @@
+// The viewer's speed as a user meets it, run by scripts/bench-viewer.sh:
+//
+//   viewer_bench --startup PROGRAM PICTURE RUNS R,G,B [djpeg=MS]
+//       starts PROGRAM with PICTURE on its command line RUNS times (after one
+//       start that is not counted) and times each start until the window's
+//       title holds the picture's file name and the screen pixel at the centre
+//       of the client area shows the picture's colour R,G,B there; prints every
+//       run, the median, and the median of djpeg's decode of the same file when
+//       the script passes it.
+//   viewer_bench --screen-for CLIENT_W CLIENT_H
+//       prints the screen size whose work area makes a fitted window's view
+//       exactly CLIENT_W x CLIENT_H when the picture is larger.
+//   viewer_bench --tick PICTURE
+//       an in-process Viewer and main window as the program makes them, the
+//       picture opened through Viewer::open, then the time of one frame tick
+//       (and of a tick with its paint) at 100 % and at 73.5 % with each zoom filter.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/menu_bar.h"
+#include "core/scroll_bar.h"
+#include "surface/surface_engine.h"
+#include "viewer/main_window.h"
+#include "viewer/view_state.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+double nowMilliseconds() {
+    static LARGE_INTEGER frequency = {};
+    if (!frequency.QuadPart) QueryPerformanceFrequency(&frequency);
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+void pumpMessages() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+// ---- start to first painted frame ----
+
+struct WindowSearch {
+    DWORD processId;
+    HWND found;
+};
+
+BOOL CALLBACK findProgramWindow(HWND window, LPARAM param) {
+    WindowSearch* search = reinterpret_cast<WindowSearch*>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    char className[64] = {};
+    GetClassNameA(window, className, sizeof className);
+    if (pid == search->processId && IsWindowVisible(window) && std::strcmp(className, "KIB_LM") == 0) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+struct StartTimes {
+    double window;   // the main window is visible
+    double title;    // its title names the picture
+    double painted;  // the picture's colour is on the screen
+};
+
+int closeTo(COLORREF c, int r, int g, int b) {
+    const int tolerance = 8;  // JPEG's rounding in a flat area
+    return std::abs(GetRValue(c) - r) <= tolerance && std::abs(GetGValue(c) - g) <= tolerance &&
+           std::abs(GetBValue(c) - b) <= tolerance;
+}
+
+// One start; 0 when the picture was seen within the time limit.
+int timeOneStart(const std::string& program, const std::string& picture, const char* fileName, int r, int g,
+                 int b, StartTimes* times) {
+    std::string folder = program.substr(0, program.find_last_of('\\') + 1);
+    std::string commandLine = "\"" + program + "\" \"" + picture + "\"";
+    std::vector<char> line(commandLine.begin(), commandLine.end());
+    line.push_back(0);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    times->window = times->title = times->painted = -1.0;
+    double start = nowMilliseconds();
+    if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                        &startup, &process)) {
+        std::printf("cannot start %s (error %lu)\n", program.c_str(), GetLastError());
+        return 1;
+    }
+    HDC screen = GetDC(nullptr);
+    HWND window = nullptr;
+    const double limit = 60000.0;
+    while (nowMilliseconds() - start < limit && times->painted < 0) {
+        if (!window) {
+            WindowSearch search = {process.dwProcessId, nullptr};
+            EnumWindows(findProgramWindow, reinterpret_cast<LPARAM>(&search));
+            window = search.found;
+            if (window) times->window = nowMilliseconds() - start;
+        }
+        if (window && times->title < 0) {
+            char title[1024] = {};
+            GetWindowTextA(window, title, sizeof title);
+            if (std::strstr(title, fileName)) times->title = nowMilliseconds() - start;
+        }
+        if (times->title >= 0) {
+            RECT client;
+            GetClientRect(window, &client);
+            POINT centre = {client.right / 2, client.bottom / 2};
+            ClientToScreen(window, &centre);
+            if (closeTo(GetPixel(screen, centre.x, centre.y), r, g, b)) times->painted = nowMilliseconds() - start;
+        }
+        if (times->painted < 0) Sleep(1);
+        if (WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) break;
+    }
+    ReleaseDC(nullptr, screen);
+    if (window) PostMessageA(window, WM_CLOSE, 0, 0);
+    if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) {
+        std::printf("the program did not close; ended\n");
+        TerminateProcess(process.hProcess, 1);
+        WaitForSingleObject(process.hProcess, 5000);
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return times->painted >= 0 ? 0 : 1;
+}
+
+// One line of the table; a step never reached shows as "-".
+void printTimes(const char* name, const StartTimes& times, const char* note) {
+    std::printf("%-10s", name);
+    for (double ms : {times.window, times.title, times.painted}) {
+        if (ms < 0) std::printf(" %10s", "-");
+        else std::printf(" %10.0f", ms);
+    }
+    std::printf("%s%s\n", note[0] ? "   " : "", note);
+}
+
+int startupBench(int argc, char** argv) {
+    std::string program = argv[2], picture = argv[3];
+    int runs = std::max(1, std::atoi(argv[4]));
+    int r = 0, g = 0, b = 0;
+    if (std::sscanf(argv[5], "%d,%d,%d", &r, &g, &b) != 3) {
+        std::printf("the colour must be R,G,B\n");
+        return 1;
+    }
+    double djpeg = 0.0;
+    for (int i = 6; i < argc; ++i)
+        if (std::strncmp(argv[i], "djpeg=", 6) == 0) djpeg = std::atof(argv[i] + 6);
+    const char* fileName = picture.c_str() + picture.find_last_of("\\/") + 1;
+
+    std::printf("%s: start with %s on the command line to its first painted frame (ms)\n", LM_BUILD_TAG, fileName);
+    std::printf("%-10s %10s %10s %10s\n", "", "window", "title", "painted");
+    StartTimes times;
+    // The first start fills the file cache and makes the settings file; not counted.
+    if (timeOneStart(program, picture, fileName, r, g, b, &times) != 0) {
+        printTimes("first", times, "the picture was not seen on the screen");
+        return 1;
+    }
+    printTimes("first", times, "(not counted)");
+    std::vector<double> windows, titles, painted;
+    for (int i = 0; i < runs; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "run %d", i + 1);
+        if (timeOneStart(program, picture, fileName, r, g, b, &times) != 0) {
+            printTimes(name, times, "the picture was not seen on the screen");
+            continue;
+        }
+        windows.push_back(times.window);
+        titles.push_back(times.title);
+        painted.push_back(times.painted);
+        printTimes(name, times, "");
+    }
+    if (painted.empty()) return 1;
+    double m = median(painted);
+    std::printf("%-10s %10.0f %10.0f %10.0f\n", "median", median(windows), median(titles), m);
+    if (djpeg > 0)
+        std::printf("djpeg decoding the same file (median): %.0f ms; the start to the painted frame is %.1f times "
+                    "that\n",
+                    djpeg, m / djpeg);
+    return 0;
+}
+
+// ---- the screen whose work area gives a view of a wanted size ----
+
+int screenFor(int clientWidth, int clientHeight) {
+    // The window fitting's limits, inverted: a picture larger than the work
+    // area gets the limit less a scroll bar on each axis.
+    int width = clientWidth + GetSystemMetrics(SM_CXVSCROLL) + 2 * GetSystemMetrics(SM_CXDLGFRAME);
+    int height = clientHeight + GetSystemMetrics(SM_CYHSCROLL) + 2 * GetSystemMetrics(SM_CYDLGFRAME) +
+                 GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYMENU);
+    std::printf("%dx%d\n", width, height);
+    return 0;
+}
+
+// ---- one frame tick in-process ----
+
+int tickBench(const char* picture) {
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    appInstance = instance;
+    // A settings file of our own beside the working folder, made with the defaults.
+    char folder[MAX_PATH] = {};
+    GetCurrentDirectoryA(sizeof folder, folder);
+    std::string programFolderText = std::string(folder) + "\\viewer_bench\\";
+    CreateDirectoryA(programFolderText.c_str(), nullptr);
+    DeleteFileA((programFolderText + "savedata\\system.sav").c_str());
+    lstrcpynA(programFolderPath, programFolderText.c_str(), sizeof programFolderPath);
+
+    viewerInstance = new Viewer();
+    Viewer& viewer = *viewerInstance;
+    if (registerMainWindowClass(instance) != 0 || !createMainWindow(instance, 0, 0)) {
+        std::printf("no main window\n");
+        return 1;
+    }
+    ShowWindow(mainWindow, SW_SHOWNORMAL);
+    UpdateWindow(mainWindow);
+    SetWindowLongPtrA(mainWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(viewerInstance));
+    menuBar = new MenuBar();
+    menuBar->attach(mainWindow);
+    horizontalBar = new ScrollBar(mainWindow, SB_HORZ);
+    verticalBar = new ScrollBar(mainWindow, SB_VERT);
+    horizontalBar->setRange(400, 400, 0, 0, 0);
+    verticalBar->setRange(300, 300, 0, 0, 0);
+    viewer.initAfterWindow();
+
+    double start = nowMilliseconds();
+    int opened = viewer.open(picture, -1, -1, nullptr);
+    double openMs = nowMilliseconds() - start;
+    pumpMessages();
+    if (opened != 0 || !(viewer.viewState().flags & VS_OPEN)) {
+        std::printf("Viewer::open failed for %s\n", picture);
+        return 1;
+    }
+    std::printf("\n%s: Viewer::open of %s: %.0f ms\n", LM_BUILD_TAG, picture, openMs);
+
+    // The fractional zoom with each resampling filter of the zoom menu (0
+    // nearest to 4 Lanczos-3, 1 bilinear by default), chosen through its command.
+    struct Row {
+        const char* zoomName;
+        int zoom;
+        int filter;  // -1: as set (100 % draws without resampling)
+        const char* filterName;
+    } rows[] = {{"100 %", 25600, -1, "-"},
+                {"73.5 %", 18816, 0, "nearest"},
+                {"73.5 %", 18816, 1, "bilinear"},
+                {"73.5 %", 18816, 2, "bicubic"},
+                {"73.5 %", 18816, 3, "Lanczos-2"},
+                {"73.5 %", 18816, 4, "Lanczos-3"}};
+    std::printf("%-8s %-10s %6s %11s %13s %15s\n", "zoom", "filter", "flags", "view", "ms per tick",
+                "ms tick+paint");
+    for (const Row& row : rows) {
+        if (row.filter >= 0) viewer.setZoomFilter(row.filter);
+        // What the zoom commands do: both axes take the value, then the window is fitted.
+        viewer.viewState().zoomX = row.zoom;
+        viewer.viewState().zoomY = row.zoom;
+        viewer.fitWindowToImage();
+        // The whole window on the screen, wherever the anchor put it.
+        SetWindowPos(mainWindow, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        pumpMessages();
+        Surface* view = viewer.surfaceEngine() ? viewer.surfaceEngine()->findSurface(SURFACE_VIEW) : nullptr;
+        char size[32] = "none";
+        if (view) std::snprintf(size, sizeof size, "%dx%d", view->width, view->height);
+        // Warm-up (a resampler builds its weights on first use), which also
+        // sizes the rounds to about a third of a second each.
+        double t0 = nowMilliseconds();
+        for (int i = 0; i < 3; ++i) viewer.tick(0);
+        double once = (nowMilliseconds() - t0) / 3;
+        pumpMessages();
+        int perRound = std::max(3, std::min(300, static_cast<int>(300.0 / std::max(once, 0.01))));
+        std::vector<double> tickRounds, paintRounds;
+        for (int round = 0; round < 5; ++round) {
+            t0 = nowMilliseconds();
+            for (int i = 0; i < perRound; ++i) viewer.tick(0);
+            tickRounds.push_back((nowMilliseconds() - t0) / perRound);
+            pumpMessages();
+            t0 = nowMilliseconds();
+            for (int i = 0; i < perRound; ++i) {
+                viewer.tick(0);
+                UpdateWindow(mainWindow);  // the WM_PAINT the tick asked for, at once
+            }
+            paintRounds.push_back((nowMilliseconds() - t0) / perRound);
+            pumpMessages();
+        }
+        std::printf("%-8s %-10s %6d %11s %13.2f %15.2f\n", row.zoomName, row.filterName,
+                    row.filter >= 0 ? viewer.zoomFilterFlags() : 0, size, median(tickRounds),
+                    median(paintRounds));
+    }
+    std::printf("(median of 5 rounds; flags: the resampling flags the tick's stretch got)\n");
+
+    DestroyWindow(mainWindow);
+    pumpMessages();
+    mainWindow = nullptr;
+    delete horizontalBar;
+    horizontalBar = nullptr;
+    delete verticalBar;
+    verticalBar = nullptr;
+    delete menuBar;
+    menuBar = nullptr;
+    delete viewerInstance;
+    viewerInstance = nullptr;
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 6 && std::strcmp(argv[1], "--startup") == 0) return startupBench(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], "--screen-for") == 0) return screenFor(std::atoi(argv[2]), std::atoi(argv[3]));
+    if (argc == 3 && std::strcmp(argv[1], "--tick") == 0) return tickBench(argv[2]);
+    std::printf("usage: viewer_bench --startup PROGRAM PICTURE RUNS R,G,B [djpeg=MS]\n"
+                "       viewer_bench --screen-for CLIENT_W CLIENT_H\n"
+                "       viewer_bench --tick PICTURE\n");
+    return 1;
+}

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Viewer benchmark (lm64 only: lm32 runs under emulation on machines without
+# 32-bit support, which would time the emulator). Prints
+#  1. the time from starting lm64.exe with a 4000x3000 JPEG on its command line
+#     to the first painted frame of that picture, a few times with the median,
+#     beside djpeg decoding the same file on the Linux side (not under Wine);
+#  2. the time of one frame tick of an in-process Viewer with a 1920x1080 view
+#     at 100 % and at 73.5 % (with each zoom filter).
+# Both run on Xvfb displays of their own: the second one's screen is sized so
+# that the fitted window's view is exactly 1920x1080.
+set -euo pipefail
+LM_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+LM_BUILD=${LM_BUILD:-$LM_ROOT/build}
+RUNS=${RUNS:-5}
+
+bash "$LM_ROOT/scripts/setup.sh"
+LM_TARGETS=x86_64 bash "$LM_ROOT/scripts/build.sh" >/dev/null
+cmake --build "$LM_BUILD/lm64" --target viewer_bench -- --no-print-directory >/dev/null
+bench="$LM_BUILD/lm64/bench/viewer_bench.exe"
+
+source "$LM_ROOT/scripts/wine-env.sh"
+work=$(mktemp -d)
+trap 'lm_wine_stop; rm -rf "$work"' EXIT
+windows_path() { local p=$1; printf 'Z:%s' "${p//\//\\}"; }
+
+# A photo-like plasma with a flat patch of a known colour in the middle, where
+# the window's centre shows it at any zoom; 4:2:0 like a camera's JPEG.
+PATCH=230,120,30
+picture="$work/bench-4000x3000.jpg"
+echo "[bench] making $(basename "$picture") with ImageMagick" >&2
+convert -seed 7 -size 4000x3000 plasma:fractal -fill "rgb($PATCH)" -draw 'rectangle 1400,1050 2599,1949' \
+  -sampling-factor 2x2 -quality 90 "$picture"
+
+# djpeg's decode of the same file: the floor any viewer stands on.
+djpeg_ms=()
+for _ in $(seq 1 "$RUNS"); do
+  t0=$(date +%s%N); djpeg -outfile /dev/null "$picture"; t1=$(date +%s%N)
+  djpeg_ms+=("$(( (t1 - t0) / 1000 ))")
+done
+djpeg_median=$(printf '%s\n' "${djpeg_ms[@]}" | sort -n | awk '{ v[NR] = $1 } END {
+  m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.1f", m / 1000 }')
+echo "djpeg -outfile /dev/null $(basename "$picture") (libjpeg-turbo $(djpeg -version 2>&1 | awk '/version/ {print $3}'), Linux, not under Wine): $djpeg_median ms median of $RUNS"
+
+# The program in a folder of its own: its settings file starts with the defaults.
+mkdir -p "$work/program"
+cp "$LM_BUILD/lm64/lm64.exe" "$work/program/"
+
+export LM_FORCE_XVFB=1
+LM_XVFB_SCREEN=2560x1600x24 lm_wine_start "$LM_BUILD/wineprefix-bench"
+"$LM_WINE64" "$bench" --startup "$(windows_path "$work/program/lm64.exe")" "$(windows_path "$picture")" \
+  "$RUNS" "$PATCH" "djpeg=$djpeg_median" | tr -d '\r' || true
+screen=$("$LM_WINE64" "$bench" --screen-for 1920 1080 | tr -d '\r')
+lm_wine_stop
+
+LM_XVFB_SCREEN=${screen}x24 lm_wine_start "$LM_BUILD/wineprefix-bench"
+echo "(screen $screen)"
+(cd "$work" && "$LM_WINE64" "$bench" --tick "$(windows_path "$picture")" | tr -d '\r')
