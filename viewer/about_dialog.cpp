@@ -39,5 +39,5 @@ INT_PTR CALLBACK aboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 }
 
 void runAboutDialog(HWND owner) {
-    DialogBoxParamA(appInstance, MAKEINTRESOURCEA(IDD_ABOUT), owner, aboutDialogProc, 0);
+    runModalDialog(owner, IDD_ABOUT, aboutDialogProc, nullptr);
 }

@@ -210,3 +210,9 @@ int handleSkinKeys(HWND dialog, WPARAM wParam) {
         return 0;
     }
 }
+
+int runModalDialog(HWND owner, int templateId, DLGPROC procedure, const void* record) {
+    INT_PTR result = DialogBoxParamA(appInstance, MAKEINTRESOURCEA(templateId), owner, procedure,
+                                     reinterpret_cast<LPARAM>(record));
+    return result == 0 ? 0 : 1;
+}

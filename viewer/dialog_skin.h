@@ -72,3 +72,7 @@ INT_PTR skinStaticColors(HDC dc);
 // Enter presses OK, or Cancel when Cancel has the focus; Escape and Cancel
 // end the dialog with 1. 1 when the command was taken; OK is left to the dialog.
 int handleSkinKeys(HWND dialog, WPARAM wParam);
+
+// Runs a dialog of the program's resources modally; 0 when it ended with 0
+// (OK), 1 otherwise (cancelled, or the dialog could not be made).
+int runModalDialog(HWND owner, int templateId, DLGPROC procedure, const void* record);

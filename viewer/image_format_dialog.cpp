@@ -135,7 +135,5 @@ INT_PTR CALLBACK imageFormatDialogProc(HWND dialog, UINT message, WPARAM wParam,
 
 int runImageFormatDialog(HWND owner, HWND placeOn, SaveChoice* record) {
     ImageFormatRun run = {record, placeOn};
-    INT_PTR result = DialogBoxParamA(appInstance, MAKEINTRESOURCEA(IDD_IMAGE_FORMAT), owner, imageFormatDialogProc,
-                                     reinterpret_cast<LPARAM>(&run));
-    return result == 0 ? 0 : 1;
+    return runModalDialog(owner, IDD_IMAGE_FORMAT, imageFormatDialogProc, &run);
 }

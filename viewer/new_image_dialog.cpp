@@ -66,7 +66,5 @@ INT_PTR CALLBACK newImageDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
 }
 
 int runNewImageDialog(HWND owner, NewImageRecord* record) {
-    INT_PTR result = DialogBoxParamA(appInstance, MAKEINTRESOURCEA(IDD_NEW_IMAGE), owner, newImageDialogProc,
-                                     reinterpret_cast<LPARAM>(record));
-    return result == 0 ? 0 : 1;
+    return runModalDialog(owner, IDD_NEW_IMAGE, newImageDialogProc, record);
 }

@@ -98,9 +98,7 @@ INT_PTR CALLBACK zoomDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 }
 
 int runZoomDialog(HWND owner, int* zoom) {
-    INT_PTR result = DialogBoxParamA(appInstance, MAKEINTRESOURCEA(IDD_ZOOM), owner, zoomDialogProc,
-                                     reinterpret_cast<LPARAM>(zoom));
-    return result == 0 ? 0 : 1;
+    return runModalDialog(owner, IDD_ZOOM, zoomDialogProc, zoom);
 }
 
 // ---- helpers ----

@@ -9,7 +9,7 @@
 
 #include "core/file_system.h"
 #include "core/sjis_string.h"
-#include "tests/core/dialog_clicker.h"
+#include "tests/support/dialog_script.h"
 #include "tests/support/fixtures.h"
 
 namespace {
@@ -22,14 +22,14 @@ TEST(FileDialogs, FolderChooserStartsAtTheInitialFolderAndAddsABackslash) {
     ASSERT_NE(GetWindowsDirectoryA(folder, sizeof folder), 0u);
     char path[PATH_SIZE] = "";
     {
-        DialogClicker ok(IDOK);
+        lmtest::DialogScript ok(IDOK);
         int rc = chooseFolder(nullptr, "コピー先のフォルダーを選択してください。", path, folder);
         ASSERT_TRUE(ok.finish()) << "no dialog appeared";
         EXPECT_EQ(rc, 0);
     }
     EXPECT_EQ(lstrcmpiA(path, (std::string(folder) + "\\").c_str()), 0) << path;
 
-    DialogClicker cancel(IDCANCEL);
+    lmtest::DialogScript cancel(IDCANCEL);
     char untouched[PATH_SIZE] = "as before";
     EXPECT_EQ(chooseFolder(nullptr, "select path.", untouched, nullptr), 2);
     EXPECT_TRUE(cancel.finish());
@@ -42,7 +42,7 @@ TEST(FileDialogs, CancelledFileChoosersReturnTwo) {
     for (int save : {0, 1}) {
         SCOPED_TRACE(save);
         char file[PATH_SIZE] = "start.lst";
-        DialogClicker cancel(IDCANCEL);
+        lmtest::DialogScript cancel(IDCANCEL);
         int rc = chooseFile(nullptr, save, "select file.", file, filter, 1, save ? "lst" : nullptr, nullptr);
         ASSERT_TRUE(cancel.finish()) << "no dialog appeared";
         EXPECT_EQ(rc, 2);
@@ -57,7 +57,7 @@ TEST(FileDialogs, RecycleBinDeleteCancelledByTheUserIsNoSuccess) {
     DWORD put = 0;
     WriteFile(h, "keep me", 7, &put, nullptr);
     CloseHandle(h);
-    DialogClicker no(IDNO);
+    lmtest::DialogScript no(IDNO);
     int rc = deleteFile(path.c_str(), 1);
     bool asked = no.finish();
     if (!asked) LM_SKIP_TEST("the shell asked nothing");

@@ -98,12 +98,16 @@ TEST(ProgramWindow, StartsEmptyShowsAboutAndEndsOnEscapeSavingSettings) {
 
     // Escape is the Exit accelerator while the main window is in front: no
     // other test program may take the foreground meanwhile.
+    // The desktop may hand the foreground over late: a key that arrived while
+    // the window was not in front is sent again.
     {
         lmtest::SharedDesktopLock lock;
-        SetForegroundWindow(window);
-        Sleep(200);
-        PostMessageA(window, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
-        lmtest::waitForWindowGone(window, EXIT_TIMEOUT);
+        for (int attempt = 0; attempt < 4 && IsWindow(window); ++attempt) {
+            SetForegroundWindow(window);
+            Sleep(300);
+            PostMessageA(window, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+            lmtest::waitForWindowGone(window, EXIT_TIMEOUT / 4);
+        }
     }
     long code = lmtest::waitForExit(pi, EXIT_TIMEOUT);
     CloseHandle(pi.hThread);

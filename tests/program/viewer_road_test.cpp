@@ -60,7 +60,6 @@ Rgb screenColour(HWND window, int x, int y) {
 // The four quadrant colours of a 200 x 150 picture at the client's top-left,
 // within a tolerance for JPEG.
 void expectQuadrants(HWND window, const Rgb (&colours)[4], int tolerance, const char* what) {
-    lmtest::SharedDesktopLock lock;
     SetForegroundWindow(window);
     SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     Sleep(1500);  // a few frames, also where the program runs emulated
@@ -120,6 +119,8 @@ std::string copyRoadFolder() {
 }
 
 TEST(ViewerRoad, OpenWalkSaveAndCloseAsAUserWould) {
+    // The screen is read: no other test program's window may come in front meanwhile.
+    lmtest::SharedDesktopLock lock;
     std::string folder = copyRoadFolder();
     std::string program = folder + lmtest::programFileName();
     CopyFileA(LM_PROGRAM_PATH, program.c_str(), FALSE);

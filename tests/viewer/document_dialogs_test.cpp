@@ -16,7 +16,7 @@
 #include "formats/picture_info.h"
 #include "resources/resource.h"
 #include "surface/surface_engine.h"
-#include "tests/viewer/dialog_script.h"
+#include "tests/support/dialog_script.h"
 #include "tests/viewer/viewer_window.h"
 #include "viewer/dialog_skin.h"
 #include "viewer/image_format_dialog.h"
@@ -31,23 +31,6 @@ namespace {
 Surface* skinPicture(lmtest::ViewerWindow& w) { return w.engine().findSurface(SURFACE_SKIN); }
 
 using lmtest::DialogScript;
-
-BOOL CALLBACK findShownDialog(HWND window, LPARAM param) {
-    char cls[16] = {};
-    GetClassNameA(window, cls, sizeof cls);
-    if (lstrcmpA(cls, "#32770") == 0 && IsWindowVisible(window)) {
-        *reinterpret_cast<HWND*>(param) = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// The dialog this thread shows, for the steps that look at it and change it.
-HWND shownDialog() {
-    HWND dialog = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), findShownDialog, reinterpret_cast<LPARAM>(&dialog));
-    return dialog;
-}
 
 std::string itemText(HWND dialog, int id) {
     char text[260] = {};
@@ -121,8 +104,7 @@ TEST(NewImageDialog, ProposesTheClipboardBitmapSizeAnd32BitsWithItsSkin) {
     bool argb = false, rgb = true;
     int skinWidth = 0;
     POINT centre = {}, mainCentre = {};
-    DialogScript script({{SKIN_OK, "", [&] {
-        HWND dialog = shownDialog();
+    DialogScript script({{SKIN_OK, "", [&](HWND dialog) {
         width = itemText(dialog, IDC_NEW_IMAGE_WIDTH);
         height = itemText(dialog, IDC_NEW_IMAGE_HEIGHT);
         argb = checked(dialog, IDC_NEW_IMAGE_ARGB);
@@ -168,8 +150,7 @@ TEST(NewImageDialog, OkClampsTheSizeAndTakesTheChosenDepth) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.width) + " x " + c.height);
         std::string proposed;
-        DialogScript script({{SKIN_OK, "", [&] {
-            HWND dialog = shownDialog();
+        DialogScript script({{SKIN_OK, "", [&](HWND dialog) {
             proposed = itemText(dialog, IDC_NEW_IMAGE_WIDTH) + "x" + itemText(dialog, IDC_NEW_IMAGE_HEIGHT);
             SetDlgItemTextA(dialog, IDC_NEW_IMAGE_WIDTH, c.width);
             SetDlgItemTextA(dialog, IDC_NEW_IMAGE_HEIGHT, c.height);
@@ -208,8 +189,7 @@ TEST(NewImageDialog, CancelAndEscapeLeaveTheRecordAndEnterActsAsTheFocusedButton
     ClipboardTurn clipboard;
     for (const Ending& ending : ENDINGS) {
         SCOPED_TRACE(ending.name);
-        DialogScript script({{ending.command, "", [&] {
-            HWND dialog = shownDialog();
+        DialogScript script({{ending.command, "", [&](HWND dialog) {
             SetDlgItemTextA(dialog, IDC_NEW_IMAGE_WIDTH, "123");
             if (ending.focus) focusOn(dialog, ending.focus);
         }}});
@@ -250,8 +230,7 @@ TEST(ImageFormatDialog, ListsTheSavableFormatsAndRefillsThePixelFormatsOnEachCho
     LowerHalf png, jpeg, pic;
     int skinWidth = 0;
     POINT centre = {}, placeCentre = {};
-    DialogScript script({{SKIN_OK, "", [&] {
-        HWND dialog = shownDialog();
+    DialogScript script({{SKIN_OK, "", [&](HWND dialog) {
         formats = comboItems(dialog, IDC_IMAGE_FORMAT_FORMAT);
         preselected = comboChoice(dialog, IDC_IMAGE_FORMAT_FORMAT);
         png = lowerHalf(dialog);
@@ -347,8 +326,7 @@ TEST(ImageFormatDialog, OkReturnsTheChoiceWithTheQualityClamped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Enter in the format list.
-        DialogScript script({{IDOK, "", [&] {
-            HWND dialog = shownDialog();
+        DialogScript script({{IDOK, "", [&](HWND dialog) {
             c.change(dialog);
             focusOn(dialog, IDC_IMAGE_FORMAT_FORMAT);
         }}});
@@ -369,8 +347,7 @@ TEST(ImageFormatDialog, CancelAndEscapeLeaveTheRecord) {
     for (const Ending& ending : ENDINGS) {
         if (ending.result == 0) continue;
         SCOPED_TRACE(ending.name);
-        DialogScript script({{ending.command, "", [&] {
-            HWND dialog = shownDialog();
+        DialogScript script({{ending.command, "", [&](HWND dialog) {
             chooseItem(dialog, IDC_IMAGE_FORMAT_FORMAT, "TIFF (*.tif)");
             if (ending.focus) focusOn(dialog, ending.focus);
         }}});

@@ -14,7 +14,7 @@
 #include "resources/resource.h"
 #include "surface/operations.h"
 #include "surface/surface_engine.h"
-#include "tests/core/dialog_clicker.h"
+#include "tests/support/dialog_script.h"
 #include "tests/support/fixtures.h"
 #include "tests/viewer/viewer_window.h"
 #include "viewer/main_window.h"
@@ -409,54 +409,6 @@ TEST(ViewCommands, RefreshReopensTheShownFileKeepingTheZoom) {
     EXPECT_EQ(state.zoomY, 51200);
 }
 
-// Runs an action on the first dialog box the thread shows, from a timer of
-// the dialog's own modal loop. One at a time.
-class DialogAction {
-public:
-    explicit DialogAction(std::function<void(HWND)> script) : script_(std::move(script)), ticks_(0), done_(false) {
-        active() = this;
-        timer_ = SetTimer(nullptr, 0, 100, tick);
-    }
-    ~DialogAction() { finish(); }
-    DialogAction(const DialogAction&) = delete;
-    DialogAction& operator=(const DialogAction&) = delete;
-    bool finish() {
-        if (timer_) KillTimer(nullptr, timer_);
-        timer_ = 0;
-        if (active() == this) active() = nullptr;
-        return done_;
-    }
-
-private:
-    static DialogAction*& active() {
-        static DialogAction* script = nullptr;
-        return script;
-    }
-    static BOOL CALLBACK findDialog(HWND window, LPARAM param) {
-        char cls[16] = {};
-        GetClassNameA(window, cls, sizeof cls);
-        if (lstrcmpA(cls, "#32770") == 0 && IsWindowVisible(window)) {
-            *reinterpret_cast<HWND*>(param) = window;
-            return FALSE;
-        }
-        return TRUE;
-    }
-    static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
-        DialogAction* self = active();
-        if (!self || self->done_) return;
-        HWND dialog = nullptr;
-        EnumThreadWindows(GetCurrentThreadId(), findDialog, reinterpret_cast<LPARAM>(&dialog));
-        if (!dialog || ++self->ticks_ < 3) return;
-        self->done_ = true;
-        self->script_(dialog);
-    }
-
-    std::function<void(HWND)> script_;
-    int ticks_;
-    bool done_;
-    UINT_PTR timer_;
-};
-
 std::string itemText(HWND dialog, int id) {
     char text[64] = {};
     GetDlgItemTextA(dialog, id, text, sizeof text);
@@ -489,7 +441,7 @@ TEST(ViewCommands, ZoomDialogShowsTheZoomAndSetsTheClampedEntry) {
         std::string title, shown, after;
         int modal = 0, skinWidth = 0;
         {
-            DialogAction script([&](HWND dialog) {
+            lmtest::DialogScript script({{0, "", [&](HWND dialog) {
                 char text[64] = {};
                 GetWindowTextA(dialog, text, sizeof text);
                 title = text;
@@ -502,7 +454,7 @@ TEST(ViewCommands, ZoomDialogShowsTheZoomAndSetsTheClampedEntry) {
                 // Sent: the dialog has ended but still exists afterwards.
                 SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(c.command, BN_CLICKED), 0);
                 after = itemText(dialog, IDC_ZOOM_VALUE);
-            });
+            }}});
             v.showZoomDialog();
             ASSERT_TRUE(script.finish()) << "no dialog appeared";
         }
@@ -525,7 +477,7 @@ TEST(ViewCommands, PictureBackgroundWithoutAPictureAsksForOneFirst) {
     Viewer& v = w.viewer;
     ASSERT_EQ(v.surfaceEngine()->findSurface(SURFACE_BACKGROUND), nullptr);
     {
-        DialogClicker cancel(IDCANCEL);
+        lmtest::DialogScript cancel(IDCANCEL);
         v.setBackgroundMode(1);
         ASSERT_TRUE(cancel.finish()) << "no file chooser appeared";
         EXPECT_EQ(cancel.title(), "背景に表示する画像を選択してください。");
@@ -537,15 +489,8 @@ TEST(ViewCommands, PictureBackgroundWithoutAPictureAsksForOneFirst) {
 
     // A file named in the chooser: the picture mode with that picture.
     std::string picture = lmtest::fixturePath("red16x8.jpg");
-    auto chooseFileNamed = [](const std::string& path) {
-        return [path](HWND dialog) {
-            // The name field: a combo box in the explorer-style dialog, else an edit.
-            if (!SetDlgItemTextA(dialog, 0x47c, path.c_str())) SetDlgItemTextA(dialog, 0x480, path.c_str());
-            PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-        };
-    };
     {
-        DialogAction script(chooseFileNamed(picture));
+        lmtest::DialogScript script({{IDOK, picture, nullptr}});
         v.setBackgroundMode(1);
         ASSERT_TRUE(script.finish());
     }
@@ -559,7 +504,7 @@ TEST(ViewCommands, PictureBackgroundWithoutAPictureAsksForOneFirst) {
     // The settings item in picture mode asks for a picture again; one that
     // does not load changes nothing, the shown background included.
     {
-        DialogAction script(chooseFileNamed(lmtest::fixturePath("make-fixtures.sh")));
+        lmtest::DialogScript script({{IDOK, lmtest::fixturePath("make-fixtures.sh"), nullptr}});
         EXPECT_EQ(v.chooseBackground(-1), 1);
         ASSERT_TRUE(script.finish());
     }
@@ -576,7 +521,7 @@ TEST(ViewCommands, FillColourComesFromTheColourChooser) {
     Viewer& v = w.viewer;
     // The default fill is blue; a cancel keeps it.
     {
-        DialogClicker cancel(IDCANCEL);
+        lmtest::DialogScript cancel(IDCANCEL);
         EXPECT_EQ(v.chooseBackground(-1), 1);
         ASSERT_TRUE(cancel.finish()) << "no colour chooser appeared";
     }
@@ -585,7 +530,7 @@ TEST(ViewCommands, FillColourComesFromTheColourChooser) {
     v.viewState().flags &= ~VS_BACKGROUND_STALE;
     v.settings().backgroundColor[3] = 77;
     {
-        DialogClicker ok(IDOK);
+        lmtest::DialogScript ok(IDOK);
         EXPECT_EQ(v.chooseBackground(0), 0);
         ASSERT_TRUE(ok.finish());
     }

@@ -13,7 +13,7 @@
 
 #include "core/file_system.h"
 #include "resources/resource.h"
-#include "tests/viewer/dialog_script.h"
+#include "tests/support/dialog_script.h"
 #include "tests/viewer/viewer_window.h"
 
 namespace {
@@ -145,7 +145,7 @@ TEST(SaveDialogs, AFailedSaveOnClosingKeepsThePictureAndItsEdits) {
     // format dialog, so that the write fails; OK to the failure message.
     DialogScript script({{IDYES, "", nullptr},
                          {IDOK, target, nullptr},
-                         {IDOK, "", [&] { CreateDirectoryA(target.c_str(), nullptr); }},
+                         {IDOK, "", [&](HWND) { CreateDirectoryA(target.c_str(), nullptr); }},
                          {IDOK, "", nullptr}});
     EXPECT_EQ(w.viewer().closeImage(1), 1);
     EXPECT_EQ(script.answered(), 4u);

@@ -15,6 +15,7 @@
 #include "core/menu_bar.h"
 #include "resources/resource.h"
 #include "surface/surface_engine.h"
+#include "tests/support/desktop_lock.h"
 #include "tests/support/fixtures.h"
 #include "viewer/main_window.h"
 #include "viewer/viewer.h"
@@ -171,6 +172,7 @@ TEST(Viewer, MenuCheckMarksFollowTheSettings) {
 
 // A main window of class KIB_LM driven by this test with its own Viewer.
 struct MainWindowFixture {
+    lmtest::SharedDesktopLock lock;  // the window comes to the front
     Viewer* viewer;
     explicit MainWindowFixture(const char* name) {
         useProgramFolder(name);

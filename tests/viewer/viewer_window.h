@@ -51,6 +51,7 @@ inline std::string writePatternPicture(const std::string& path, int width, int h
 class ViewerWindow {
 public:
     explicit ViewerWindow(const char* name) : lock_() {
+        GetCurrentDirectoryA(sizeof workingFolder_, workingFolder_);
         folder_ = scratchPath((std::string("view_") + name + "\\").c_str());
         CreateDirectoryA(folder_.c_str(), nullptr);
         std::string settings = folder_ + "savedata\\system.sav";
@@ -86,6 +87,8 @@ public:
         verticalBar = nullptr;
         delete menuBar;
         menuBar = nullptr;
+        // File dialogs change the working folder; later tests rely on it.
+        SetCurrentDirectoryA(workingFolder_);
     }
     ViewerWindow(const ViewerWindow&) = delete;
     ViewerWindow& operator=(const ViewerWindow&) = delete;
@@ -104,6 +107,7 @@ public:
 
 private:
     SharedDesktopLock lock_;  // the window takes the foreground
+    char workingFolder_[MAX_PATH] = {};
     std::string folder_;
     Viewer* viewer_;
 };

@@ -1,7 +1,8 @@
 // Answers the dialogs the calling thread shows, one step per new dialog: a
 // thread timer, run by the dialogs' own modal loops, finds the enabled
 // visible dialog window, optionally runs an action, types a name into the
-// file dialog, and sends the step's command. One script at a time.
+// file dialog, and sends the step's command. Tests drive modal dialogs this
+// way without a user and without a second thread. One script at a time.
 #pragma once
 
 #include <windows.h>
@@ -13,9 +14,9 @@
 namespace lmtest {
 
 struct DialogStep {
-    int command;                   // IDOK, IDYES, IDNO, IDCANCEL, ...
-    std::string fileName;          // typed into a file dialog's name field first
-    std::function<void()> before;  // run just before answering
+    int command;                       // IDOK, IDYES, IDNO, IDCANCEL, ...; 0: the action answers
+    std::string fileName;              // typed into a file dialog's name field first
+    std::function<void(HWND)> before;  // run just before answering
 };
 
 class DialogScript {
@@ -24,15 +25,22 @@ public:
         active() = this;
         timer_ = SetTimer(nullptr, 0, 100, tick);
     }
-    ~DialogScript() {
-        if (timer_) KillTimer(nullptr, timer_);
-        if (active() == this) active() = nullptr;
-    }
+    // One dialog answered with a command.
+    explicit DialogScript(int command) : DialogScript(std::vector<DialogStep>{{command, "", nullptr}}) {}
+    ~DialogScript() { finish(); }
     DialogScript(const DialogScript&) = delete;
     DialogScript& operator=(const DialogScript&) = delete;
 
+    // Stops watching; true when every step was answered.
+    bool finish() {
+        if (timer_) KillTimer(nullptr, timer_);
+        timer_ = 0;
+        if (active() == this) active() = nullptr;
+        return next_ == steps_.size();
+    }
     size_t answered() const { return next_; }
     const std::vector<std::string>& titles() const { return titles_; }
+    std::string title() const { return titles_.empty() ? std::string() : titles_.front(); }
 
 private:
     static DialogScript*& active() {
@@ -67,13 +75,13 @@ private:
         char title[256] = {};
         GetWindowTextA(dialog, title, sizeof title);
         self->titles_.push_back(title);
-        if (step.before) step.before();
+        if (step.before) step.before(dialog);
         if (!step.fileName.empty()) {
             // The name field: a combo box in the explorer-style dialog, an edit in the old one.
             if (!SetDlgItemTextA(dialog, 1148, step.fileName.c_str()))
                 SetDlgItemTextA(dialog, 1152, step.fileName.c_str());
         }
-        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(step.command, BN_CLICKED), 0);
+        if (step.command) PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(step.command, BN_CLICKED), 0);
     }
 
     std::vector<DialogStep> steps_;
