@@ -229,14 +229,7 @@ int tickBench(const char* picture) {
     }
     ShowWindow(mainWindow, SW_SHOWNORMAL);
     UpdateWindow(mainWindow);
-    SetWindowLongPtrA(mainWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(viewerInstance));
-    menuBar = new MenuBar();
-    menuBar->attach(mainWindow);
-    horizontalBar = new ScrollBar(mainWindow, SB_HORZ);
-    verticalBar = new ScrollBar(mainWindow, SB_VERT);
-    horizontalBar->setRange(400, 400, 0, 0, 0);
-    verticalBar->setRange(300, 300, 0, 0, 0);
-    viewer.initAfterWindow();
+    attachWindowParts(viewerInstance);
 
     double start = nowMilliseconds();
     int opened = viewer.open(picture, -1, -1, nullptr);
@@ -305,12 +298,7 @@ int tickBench(const char* picture) {
     DestroyWindow(mainWindow);
     pumpMessages();
     mainWindow = nullptr;
-    delete horizontalBar;
-    horizontalBar = nullptr;
-    delete verticalBar;
-    verticalBar = nullptr;
-    delete menuBar;
-    menuBar = nullptr;
+    releaseWindowParts();
     delete viewerInstance;
     viewerInstance = nullptr;
     return 0;

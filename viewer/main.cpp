@@ -90,16 +90,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     HACCEL accelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDR_ACCEL));
     ShowWindow(mainWindow, showCommand);
     UpdateWindow(mainWindow);
-    SetWindowLongPtrA(mainWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(viewerInstance));
-
-    menuBar = new MenuBar();
-    menuBar->attach(mainWindow);
-    horizontalBar = new ScrollBar(mainWindow, SB_HORZ);
-    verticalBar = new ScrollBar(mainWindow, SB_VERT);
-    horizontalBar->setRange(400, 400, 0, 0, 0);
-    verticalBar->setRange(300, 300, 0, 0, 0);
-
-    viewerInstance->initAfterWindow();
+    attachWindowParts(viewerInstance);
 
     if (items.count() > 0) {
         if (options.fullScreen) viewerInstance->toggleFullScreen(0);
@@ -113,14 +104,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     MSG msg = {};
     runMessageLoop(accelerators, msg);
 
-    delete horizontalBar;
-    horizontalBar = nullptr;
-    delete verticalBar;
-    verticalBar = nullptr;
+    releaseWindowParts();
     delete frameTimer;
     frameTimer = nullptr;
-    delete menuBar;
-    menuBar = nullptr;
     delete viewerInstance;
     viewerInstance = nullptr;
     return static_cast<int>(msg.wParam);

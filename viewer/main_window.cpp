@@ -285,3 +285,23 @@ HWND createMainWindow(HINSTANCE instance, int x, int y) {
                                  height, nullptr, nullptr, instance, nullptr);
     return mainWindow;
 }
+
+void attachWindowParts(Viewer* viewer) {
+    SetWindowLongPtrA(mainWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(viewer));
+    menuBar = new MenuBar();
+    menuBar->attach(mainWindow);
+    horizontalBar = new ScrollBar(mainWindow, SB_HORZ);
+    verticalBar = new ScrollBar(mainWindow, SB_VERT);
+    horizontalBar->setRange(400, 400, 0, 0, 0);
+    verticalBar->setRange(300, 300, 0, 0, 0);
+    if (viewer) viewer->initAfterWindow();
+}
+
+void releaseWindowParts() {
+    delete horizontalBar;
+    horizontalBar = nullptr;
+    delete verticalBar;
+    verticalBar = nullptr;
+    delete menuBar;
+    menuBar = nullptr;
+}

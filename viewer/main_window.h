@@ -50,6 +50,12 @@ int registerMainWindowClass(HINSTANCE instance);
 // tag at (x, y), CW_USEDEFAULT for a position never stored; null on failure.
 HWND createMainWindow(HINSTANCE instance, int x, int y);
 
+// Once the main window exists: the viewer behind it (GWLP_USERDATA), the menu
+// bar, both scroll bars for the empty 400x300 view, then the viewer's second
+// stage. releaseWindowParts deletes the bars and the menu bar again.
+void attachWindowParts(Viewer* viewer);
+void releaseWindowParts();
+
 // The outer size of the main window for a client area of width x height.
 void mainWindowSizeFor(int clientWidth, int clientHeight, int* width, int* height);
 // The window's top-left corner in its normal (restored) placement, also

@@ -64,14 +64,7 @@ public:
         viewerInstance = viewer_;
         createMainWindow(appInstance, 0, 0);
         ShowWindow(mainWindow, SW_SHOW);
-        SetWindowLongPtrA(mainWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(viewer_));
-        menuBar = new MenuBar();
-        menuBar->attach(mainWindow);
-        horizontalBar = new ScrollBar(mainWindow, SB_HORZ);
-        verticalBar = new ScrollBar(mainWindow, SB_VERT);
-        horizontalBar->setRange(400, 400, 0, 0, 0);
-        verticalBar->setRange(300, 300, 0, 0, 0);
-        viewer_->initAfterWindow();
+        attachWindowParts(viewer_);
     }
     ~ViewerWindow() {
         // Nothing asks about edits when the test ends.
@@ -81,12 +74,7 @@ public:
         mainWindow = nullptr;
         viewerInstance = nullptr;
         delete viewer_;
-        delete horizontalBar;
-        horizontalBar = nullptr;
-        delete verticalBar;
-        verticalBar = nullptr;
-        delete menuBar;
-        menuBar = nullptr;
+        releaseWindowParts();
         // File dialogs change the working folder; later tests rely on it.
         SetCurrentDirectoryA(workingFolder_);
     }
