@@ -345,9 +345,7 @@ int listFolderWithDirs(const char* folder, KeyedList* out, int flags) {
 
 // --- Whole-file rewriters ----------------------------------------------------
 
-// Replaces path's content: a temporary file in the same folder gets the bytes
-// and then takes the target's place, so a failure leaves the old file whole.
-static int replaceFileContents(const char* path, const unsigned char* data, size_t size) {
+int replaceFileContents(const char* path, const unsigned char* data, size_t size) {
     if (size > 0xFFFFFFFFu) return 1;
     char folder[PATH_SIZE];
     if (folderOf(folder, path) != 0) std::strcpy(folder, ".\\");

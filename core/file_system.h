@@ -3,6 +3,7 @@
 // paths carry a trailing backslash.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 class KeyedList;
@@ -69,6 +70,11 @@ int addFileEntry(KeyedList* list, const char* path, int flags);
 // skipped; folders that are links or junctions are never descended into.
 int listFolder(const char* folder, const char* extension, const KeyedList* extensions, KeyedList* out, int flags);
 int listFolderWithDirs(const char* folder, KeyedList* out, int flags);
+
+// Replaces path's content (a read-only file too): a temporary file in the
+// same folder gets the bytes and then takes the target's place, so a failure
+// leaves the old file whole. 1 on failure.
+int replaceFileContents(const char* path, const unsigned char* data, size_t size);
 
 // Whole-file rewriters. The new content is written to a temporary file beside
 // the target, which then replaces it: a failure leaves the old file whole.

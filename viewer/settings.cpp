@@ -116,29 +116,6 @@ int SettingsStore::load() {
     return 1;
 }
 
-// Writes the bytes to a new file in the folder and moves it over the target,
-// so a failure at any point leaves the old file whole.
-static int replaceFile(const char* folder, const char* target, const void* bytes, unsigned int size) {
-    char temp[MAX_PATH];
-    if (!GetTempFileNameA(folder, "sav", 0, temp)) return 1;
-    int result = 1;
-    {
-        FileHandle file(temp);
-        if (file.open(GENERIC_WRITE) == 0 && file.write(bytes, 0, size) == 0 && file.close() == 0)
-            result = 0;
-    }
-    if (result == 0) {
-        // A read-only settings file is replaced all the same.
-        DWORD attributes = GetFileAttributesA(target);
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-            SetFileAttributesA(target, attributes & ~FILE_ATTRIBUTE_READONLY);
-        if (!MoveFileExA(temp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            result = 1;
-    }
-    if (result != 0) DeleteFileA(temp);
-    return result;
-}
-
 int SettingsStore::save() {
     char folder[PATH_SIZE];
     char path[PATH_SIZE];
@@ -146,7 +123,7 @@ int SettingsStore::save() {
     if (fileMissing(folder)) makeFolderPath(folder);
     std::vector<unsigned char> bytes(SETTINGS_FILE_SIZE, 0);
     std::memcpy(bytes.data(), settings_, sizeof(Settings));
-    return replaceFile(folder, path, bytes.data(), SETTINGS_FILE_SIZE);
+    return replaceFileContents(path, bytes.data(), bytes.size());
 }
 
 int SettingsStore::isToolPathMissing(int n) {

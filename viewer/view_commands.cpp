@@ -275,25 +275,16 @@ void Viewer::setPositionCorrection(int on) {
     settingsStore_->save();
 }
 
-// 1 when the zoom command may run now; a run takes the time stamp that the
-// folder navigation throttles against too.
-static int passThrottle(std::uint32_t& lastTime, int interval) {
-    std::uint32_t now = timeGetTime();
-    if (interval > 0 && now - lastTime < static_cast<std::uint32_t>(interval)) return 0;
-    lastTime = now;
-    return 1;
-}
-
 void Viewer::zoomIn(int fine) {
     if (!menuBar || !menuBar->isEnabled(IDM_ZOOM_IN_STEP)) return;
-    if (!passThrottle(lastLoadTime_, settings_.inputInterval)) return;
+    if (!passInputThrottle()) return;
     int zoom = zoomInStep(viewState_.zoomX, fine);
     if (zoom >= 0) setZoom(zoom, zoom);
 }
 
 void Viewer::zoomOut(int fine) {
     if (!menuBar || !menuBar->isEnabled(IDM_ZOOM_OUT_STEP)) return;
-    if (!passThrottle(lastLoadTime_, settings_.inputInterval)) return;
+    if (!passInputThrottle()) return;
     int zoom = zoomOutStep(viewState_.zoomX, fine);
     if (zoom >= 0) setZoom(zoom, zoom);
 }

@@ -184,6 +184,15 @@ void Viewer::freeFolderList() {
 
 void Viewer::freePlugins() { deleteList(plugins_); }
 
+int Viewer::passInputThrottle() {
+    std::uint32_t now = timeGetTime();
+    // An interval of 0 or less (a damaged settings file) never throttles.
+    int interval = settings_.inputInterval;
+    if (interval > 0 && now - lastLoadTime_ < static_cast<std::uint32_t>(interval)) return 0;
+    lastLoadTime_ = now;
+    return 1;
+}
+
 int Viewer::isBusy() const { return (job_ || transferJob_) ? 1 : 0; }
 
 void Viewer::pollJob() {

@@ -216,6 +216,9 @@ private:
     void setMenuChecksFromSettings();
     // Folder navigation: step +1 or -1 from the shown file, or from the far end.
     void walkFolder(int step, int fromEnd, int throttle);
+    // 1 when a zoom or navigation step may run now (the input interval has
+    // passed since the last load or step); a run takes the time stamp.
+    int passInputThrottle();
     int saveNow(int kind);
 
 

@@ -270,11 +270,7 @@ void Viewer::openLastFile() { walkFolder(-1, 1, 0); }
 
 void Viewer::walkFolder(int step, int fromEnd, int throttle) {
     ViewState& vs = viewState_;
-    if (throttle) {
-        DWORD now = timeGetTime();
-        if (now - lastLoadTime_ < static_cast<DWORD>(settings_.inputInterval)) return;
-        lastLoadTime_ = now;
-    }
+    if (throttle && !passInputThrottle()) return;
     // Archive entries are never shown here (no plug-ins), so the walk is over files.
     if (source_ != SOURCE_FILE) return;
     char remembered[PATH_SIZE];

@@ -33,8 +33,6 @@ int saveJob(int) {
 
 int sameFile(const char* a, const char* b) { return lstrcmpiA(a, b) == 0; }
 
-int fileExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
-
 // Draws text into a surface with on-screen font 2; returns the drawn width.
 int drawProgressText(SurfaceEngine& engine, TextRenderer* renderer, GdiFont* font, int id, char* text,
                      std::uint32_t color, int cutToFit) {
@@ -88,7 +86,7 @@ int Viewer::save(const SaveChoice* record, int synchronous) {
     lstrcpynA(vs.savePath, vs.path, sizeof vs.savePath);
     if (changeExtension(vs.savePath, extension[0] == '*' ? extension + 1 : extension) != 0) return 1;
     // Another existing file is never overwritten without asking: Save As asks.
-    if (!record && !sameFile(vs.savePath, vs.path) && fileExists(vs.savePath)) return saveAs(synchronous) == 0 ? 0 : 1;
+    if (!record && !sameFile(vs.savePath, vs.path) && !fileMissing(vs.savePath)) return saveAs(synchronous) == 0 ? 0 : 1;
     return synchronous ? saveNow(JOB_SAVE) : startJob(saveJob, JOB_SAVE);
 }
 
@@ -135,7 +133,7 @@ int Viewer::saveAs(int synchronous) {
     lstrcpynA(vs.savePath, file, sizeof vs.savePath);
     if (changeExtension(vs.savePath, extension[0] == '*' ? extension + 1 : extension) != 0) return 1;
     // The dialog asked about the typed name; a changed extension may name another file.
-    if (!sameFile(vs.savePath, file) && fileExists(vs.savePath)) {
+    if (!sameFile(vs.savePath, file) && !fileMissing(vs.savePath)) {
         setModalOpen(1);
         showViewerMessage(mainWindow, 6);
         setModalOpen(0);

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "tests/support/desktop_lock.h"
+#include "tests/support/message_pump.h"
 
 namespace lmtest {
 
@@ -30,14 +31,5 @@ public:
 private:
     HWND window_;
 };
-
-// Handles whatever messages are waiting for this thread's windows.
-inline void pumpMessages() {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
 
 }  // namespace lmtest

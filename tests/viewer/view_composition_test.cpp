@@ -164,10 +164,10 @@ TEST(ViewComposition, PaintShowsTheLastFrameWithoutANewTick) {
     ASSERT_EQ(w.viewer().open(picture(w, "paint.bmp", 400, 300).c_str(), -1, -1, nullptr), 0);
     w.viewer().tick(SURFACE_VIEW);
     UpdateWindow(mainWindow);
-    lmtest::pumpViewerMessages();
+    lmtest::pumpMessages();
     // Uncovered again: erased and painted without a frame composed in between.
     RedrawWindow(mainWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-    lmtest::pumpViewerMessages();
+    lmtest::pumpMessages();
     HDC dc = GetDC(mainWindow);
     COLORREF shown = GetPixel(dc, 200, 100);
     ReleaseDC(mainWindow, dc);

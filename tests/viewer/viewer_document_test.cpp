@@ -80,6 +80,10 @@ TEST(FolderNavigation, ThrottleDropsStepsWithinTheInputInterval) {
     viewer.settings().inputInterval = 0;
     viewer.openNextFile(1);
     EXPECT_EQ(nameOf(w, w.state()), "a.bmp");
+    // A negative interval from a damaged settings file never blocks the walk.
+    viewer.settings().inputInterval = -1;
+    viewer.openNextFile(1);
+    EXPECT_EQ(nameOf(w, w.state()), "c.bmp");
 }
 
 TEST(OpenAndClose, AFailedOpenLeavesNothingOpenAndTheEmptyTitle) {

@@ -39,7 +39,7 @@ void waitForJob(ViewerWindow& w) {
     DWORD start = GetTickCount();
     while (w.viewer().isBusy() && GetTickCount() - start < 60000) {
         w.viewer().tick(SURFACE_VIEW);
-        lmtest::pumpViewerMessages();
+        lmtest::pumpMessages();
         Sleep(2);
     }
 }

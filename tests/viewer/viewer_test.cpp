@@ -17,6 +17,7 @@
 #include "surface/surface_engine.h"
 #include "tests/support/desktop_lock.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/message_pump.h"
 #include "viewer/main_window.h"
 #include "viewer/viewer.h"
 
@@ -50,14 +51,7 @@ int storedWindowX(const std::string& folder) {
     return x;
 }
 
-// Handles what is waiting, WM_QUIT included (the test is no message loop).
-void pumpMessages() {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
+using lmtest::pumpMessages;
 
 // A job that runs until the test lets it end.
 HANDLE jobGate = nullptr;

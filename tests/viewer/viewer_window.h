@@ -14,21 +14,12 @@
 #include "surface/surface_engine.h"
 #include "tests/support/desktop_lock.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/message_pump.h"
 #include "viewer/frame_timer.h"
 #include "viewer/main_window.h"
 #include "viewer/viewer.h"
 
 namespace lmtest {
-
-// Handles what is waiting for this thread's windows.
-inline void pumpViewerMessages() {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, WM_NULL, WM_NULL, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) continue;
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
 
 // The pattern every test picture carries: distinct in each pixel's colour.
 inline std::uint32_t patternPixel(int x, int y) {
@@ -70,7 +61,7 @@ public:
         // Nothing asks about edits when the test ends.
         viewer_->viewState().flags &= ~VS_MODIFIED;
         if (mainWindow && IsWindow(mainWindow)) DestroyWindow(mainWindow);
-        pumpViewerMessages();
+        pumpMessages();
         mainWindow = nullptr;
         viewerInstance = nullptr;
         delete viewer_;
