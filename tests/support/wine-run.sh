@@ -3,11 +3,83 @@
 # through a file. Programs that Wine starts on the side (the desktop window,
 # the menu builder) inherit the handles and outlive the test: holding a pipe
 # to ctest, they would keep it waiting.
+#
+# Where Wine's 32-bit half runs under qemu-i386, the emulator itself now and
+# then dies ("qemu: uncaught target signal", "stack smashing detected" in
+# Wine's Linux side) or stops making progress, in tests that pass natively
+# and on the next run. A test program that ends that way, with no test
+# failed, runs again for the tests it had not passed yet, at most twice more;
+# a watchdog ends a run that prints nothing for LM_EMULATED_SILENCE seconds.
 loader=$1
 shift
 log=$(mktemp)
-"$loader" "$@" >"$log" 2>&1 </dev/null
-rc=$?
+trap 'rm -f "$log"' EXIT
+
+emulated=0
+case $loader in
+  */wine64) ;;
+  *) grep -qs '^enabled' /proc/sys/fs/binfmt_misc/qemu-i386 && emulated=1 ;;
+esac
+silence=${LM_EMULATED_SILENCE:-540}
+
+# One run of the program with the given arguments; sets rc and hung.
+run_once() {
+  hung=0
+  if [ $emulated = 0 ]; then
+    "$loader" "$@" >"$log" 2>&1 </dev/null
+    rc=$?
+    return
+  fi
+  "$loader" "$@" >"$log" 2>&1 </dev/null &
+  pid=$!
+  last=-1
+  quiet=0
+  while kill -0 $pid 2>/dev/null; do
+    sleep 5
+    size=$(wc -c <"$log")
+    if [ "$size" != "$last" ]; then
+      last=$size
+      quiet=0
+    else
+      quiet=$((quiet + 5))
+    fi
+    if [ $quiet -ge "$silence" ]; then
+      kill -KILL $pid 2>/dev/null
+      hung=1
+      break
+    fi
+  done
+  wait $pid
+  rc=$?
+}
+
+# True when the run died in the emulator rather than failing a test.
+emulator_fault() {
+  [ $rc != 0 ] || return 1
+  # A failed expectation or a fault in the Windows code is the program's own.
+  grep -qE '^\[  FAILED  \]|: Failure$|Unhandled page fault' "$log" && return 1
+  [ $hung = 1 ] && return 0
+  grep -qE 'qemu: uncaught target signal|stack smashing detected' "$log"
+}
+
+run_once "$@"
 cat "$log"
-rm -f "$log"
+attempt=1
+passed=""
+while [ $emulated = 1 ] && [ $attempt -le 2 ] && emulator_fault; do
+  # A gtest program goes on with the tests it had not passed; one that was
+  # given its own filter, or is no gtest program, runs whole again.
+  done_now=$(sed -n 's/^\[       OK \] \([^ ]*\) .*/\1/p' "$log" | paste -sd: -)
+  [ -n "$done_now" ] && passed=$(printf '%s:%s' "$passed" "$done_now" | tr : '\n' | sed '/^$/d' | sort -u | paste -sd: -)
+  case " $* " in *" --gtest_filter"*) filter="" ;; *) filter=${passed:+--gtest_filter=-$passed} ;; esac
+  if [ $hung = 1 ]; then why="printed nothing for $silence s"; else why="crashed"; fi
+  echo "[harness] Wine's emulated 32-bit half $why; running the tests not passed yet again (run $((attempt + 1)))"
+  if grep -q '^\[==========\] Running' "$log" && [ -n "$filter" ]; then
+    run_once "$@" "$filter"
+  else
+    run_once "$@"
+  fi
+  cat "$log"
+  attempt=$((attempt + 1))
+done
 exit $rc
