@@ -239,7 +239,8 @@ int tickBench(const char* picture) {
         std::printf("Viewer::open failed for %s\n", picture);
         return 1;
     }
-    std::printf("\n%s: Viewer::open of %s: %.0f ms\n", LM_BUILD_TAG, picture, openMs);
+    std::printf("\n%s: Viewer::open of %s: %.0f ms (decoding into the picture surface %d ms)\n", LM_BUILD_TAG,
+                picture, openMs, viewer.viewState().loadTime);
 
     // The fractional zoom with each resampling filter of the zoom menu (0
     // nearest to 4 Lanczos-3, 1 bilinear by default), chosen through its command.
