@@ -20,7 +20,7 @@ case $loader in
   */wine64) ;;
   *) grep -qs '^enabled' /proc/sys/fs/binfmt_misc/qemu-i386 && emulated=1 ;;
 esac
-silence=${LM_EMULATED_SILENCE:-540}
+silence=${LM_EMULATED_SILENCE:-900}
 
 # One run of the program with the given arguments; sets rc and hung.
 run_once() {
