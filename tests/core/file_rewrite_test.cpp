@@ -40,13 +40,27 @@ int filesIn(const std::string& folder) {
     return list.count();
 }
 
-// The identity of a file's data: a rewrite makes a new file.
-unsigned long long fileId(const std::string& path) {
-    HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    BY_HANDLE_FILE_INFORMATION info = {};
-    GetFileInformationByHandle(h, &info);
+// A file's last-write time, set back to a day long past: a rewrite makes a
+// new file with today's time. (The file's id would need a query of the volume,
+// which Wine's emulated 32-bit half has crashed or hung on for the Z: drive.)
+const FILETIME LONG_AGO = {0xCCFE0000u, 0x01C0EA2Du};  // 2001-06-01
+
+void setWriteTime(const std::string& path, const FILETIME& time) {
+    HANDLE h = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
+    EXPECT_TRUE(SetFileTime(h, nullptr, nullptr, &time));
     CloseHandle(h);
-    return (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+}
+
+unsigned long long asNumber(const FILETIME& time) {
+    return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+unsigned long long writeTime(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+    return asNumber(data.ftLastWriteTime);
 }
 
 TEST(FileRewrite, PrependAndAppendJoinWholeFiles) {
@@ -92,11 +106,18 @@ TEST(FileRewrite, LineEndsBecomeCrLf) {
     }
     // A file that already has CR LF only is left alone, not rewritten.
     writeText(dir + "ok.txt", "one\r\ntwo\r\n");
-    unsigned long long before = fileId(dir + "ok.txt");
+    setWriteTime(dir + "ok.txt", LONG_AGO);
+    const unsigned long long longAgo = asNumber(LONG_AGO);
+    ASSERT_EQ(writeTime(dir + "ok.txt"), longAgo);
     EXPECT_EQ(normalizeLineEnds((dir + "ok.txt").c_str()), 0);
-    EXPECT_EQ(fileId(dir + "ok.txt"), before);
+    EXPECT_EQ(writeTime(dir + "ok.txt"), longAgo);
+    // The same check sees a rewrite.
+    writeText(dir + "lf.txt", "one\ntwo\n");
+    setWriteTime(dir + "lf.txt", LONG_AGO);
+    EXPECT_EQ(normalizeLineEnds((dir + "lf.txt").c_str()), 0);
+    EXPECT_NE(writeTime(dir + "lf.txt"), longAgo);
     EXPECT_EQ(normalizeLineEnds((dir + "missing.txt").c_str()), 1);
-    EXPECT_EQ(filesIn(dir), 2);
+    EXPECT_EQ(filesIn(dir), 3);
 }
 
 TEST(FileRewrite, ReplaceCountsUnescapedMatches) {
