@@ -26,6 +26,8 @@ struct Search {
     DWORD pid;
     bool otherThanPid;
     const char* windowClass;
+    HWND except;       // a window that does not count
+    bool enabledOnly;  // a dialog with a dialog of its own open is disabled
     HWND window;
 };
 
@@ -36,7 +38,8 @@ BOOL CALLBACK findWindow(HWND window, LPARAM param) {
     char cls[64] = {};
     GetClassNameA(window, cls, sizeof cls);
     bool pidMatches = search->otherThanPid ? pid != search->pid : pid == search->pid;
-    if (pidMatches && std::string(cls) == search->windowClass && IsWindowVisible(window)) {
+    if (pidMatches && window != search->except && std::string(cls) == search->windowClass &&
+        IsWindowVisible(window) && (!search->enabledOnly || IsWindowEnabled(window))) {
         search->window = window;
         return FALSE;
     }
@@ -56,11 +59,15 @@ HWND waitFor(Search search, DWORD timeoutMs) {
 }  // namespace
 
 HWND waitForWindowOfClass(DWORD pid, const char* windowClass, DWORD timeoutMs) {
-    return waitFor(Search{pid, false, windowClass, nullptr}, timeoutMs);
+    return waitFor(Search{pid, false, windowClass, nullptr, false, nullptr}, timeoutMs);
 }
 
 HWND waitForOtherProgramWindow(DWORD exceptPid, DWORD timeoutMs) {
-    return waitFor(Search{exceptPid, true, "KIB_LM", nullptr}, timeoutMs);
+    return waitFor(Search{exceptPid, true, "KIB_LM", nullptr, false, nullptr}, timeoutMs);
+}
+
+HWND waitForDialog(DWORD pid, HWND except, DWORD timeoutMs) {
+    return waitFor(Search{pid, false, "#32770", except, true, nullptr}, timeoutMs);
 }
 
 int waitForWindowGone(HWND window, DWORD timeoutMs) {

@@ -15,6 +15,8 @@ int startProgram(const std::string& program, const std::string& arguments, PROCE
 HWND waitForWindowOfClass(DWORD pid, const char* windowClass, DWORD timeoutMs);
 // A visible KIB_LM window of a process other than the given one, or null after the timeout.
 HWND waitForOtherProgramWindow(DWORD exceptPid, DWORD timeoutMs);
+// A visible, enabled dialog of the process other than except, or null after the timeout.
+HWND waitForDialog(DWORD pid, HWND except, DWORD timeoutMs);
 // 1 when the window is gone before the timeout.
 int waitForWindowGone(HWND window, DWORD timeoutMs);
 // Waits for the process to end (killing it after the timeout) and gives its exit code, or -1.

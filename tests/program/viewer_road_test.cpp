@@ -72,41 +72,16 @@ void expectQuadrants(HWND window, const Rgb (&colours)[4], int tolerance, const 
     }
 }
 
-struct DialogSearch {
-    DWORD pid;
-    HWND except;
-    HWND found;
-};
-
-BOOL CALLBACK findDialog(HWND window, LPARAM param) {
-    DialogSearch* search = reinterpret_cast<DialogSearch*>(param);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    char cls[16] = {};
-    GetClassNameA(window, cls, sizeof cls);
-    if (pid == search->pid && window != search->except && lstrcmpA(cls, "#32770") == 0 &&
-        IsWindowVisible(window) && IsWindowEnabled(window)) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 // A dialog of the process other than except, answered with a command after
 // a name typed into a file dialog's name field.
 HWND answerDialog(DWORD pid, HWND except, int command, const std::string& fileName = "") {
-    DWORD start = GetTickCount();
-    DialogSearch search = {pid, except, nullptr};
-    while (!search.found && GetTickCount() - start < STEP_TIMEOUT) {
-        EnumWindows(findDialog, reinterpret_cast<LPARAM>(&search));
-        if (!search.found) Sleep(100);
-    }
-    if (!search.found) return nullptr;
+    HWND dialog = lmtest::waitForDialog(pid, except, STEP_TIMEOUT);
+    if (!dialog) return nullptr;
     Sleep(700);
-    if (!fileName.empty() && !SetDlgItemTextA(search.found, 1148, fileName.c_str()))
-        SetDlgItemTextA(search.found, 1152, fileName.c_str());
-    PostMessageA(search.found, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), 0);
-    return search.found;
+    if (!fileName.empty() && !SetDlgItemTextA(dialog, 1148, fileName.c_str()))
+        SetDlgItemTextA(dialog, 1152, fileName.c_str());
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), 0);
+    return dialog;
 }
 
 std::string copyRoadFolder() {
