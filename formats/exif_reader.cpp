@@ -421,9 +421,14 @@ int ExifReader::readValue(const Entry& entry) {
     value32_ = 0;
     numerator_ = denominator_ = 0;
     if (entry.type > 12) return 1;
-    int typeSize = TYPE_SIZES[entry.type];
-    if (typeSize <= 0) return 0;
-    uint64_t size = static_cast<uint64_t>(typeSize) * entry.count;
+    // Bytes, undefined bytes (a maker note, a user comment), floats and
+    // doubles are never fetched: their formatters look at the entry's own four
+    // value bytes at most, so where such a value lies cannot fail the read.
+    if (entry.type != TYPE_ASCII && entry.type != TYPE_SHORT && entry.type != TYPE_LONG &&
+        entry.type != TYPE_RATIONAL && entry.type != TYPE_SSHORT && entry.type != TYPE_SLONG &&
+        entry.type != TYPE_SRATIONAL)
+        return 0;
+    uint64_t size = static_cast<uint64_t>(TYPE_SIZES[entry.type]) * entry.count;
     const unsigned char* at = entry.valueBytes;
     if (size > 4 || entry.type == TYPE_RATIONAL || entry.type == TYPE_SRATIONAL) {
         uint64_t offset = tiffHeader_ + static_cast<uint64_t>(readU32(entry.valueBytes));
