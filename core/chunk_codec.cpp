@@ -6,20 +6,11 @@
 #include <cstring>
 #include <memory>
 
+#include "core/byte_order.h"
+
 namespace {
 
 const unsigned int MAX_CHUNK_SOURCE = 0x7FFFFFFFu - CHUNK_HEADER_SIZE;
-
-uint32_t readLe32(const unsigned char* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-void writeLe32(unsigned char* p, uint32_t v) {
-    p[0] = static_cast<unsigned char>(v);
-    p[1] = static_cast<unsigned char>(v >> 8);
-    p[2] = static_cast<unsigned char>(v >> 16);
-    p[3] = static_cast<unsigned char>(v >> 24);
-}
 
 void writeHeader(unsigned char* out, uint32_t method, uint32_t rawSize) {
     out[0] = 'K';

@@ -1,5 +1,7 @@
 #include "core/file_handle.h"
 
+#include <windows.h>
+
 #include <cstring>
 
 FileHandle::FileHandle(const char* path) : handle_(INVALID_HANDLE_VALUE) {
@@ -11,11 +13,11 @@ FileHandle::FileHandle(const char* path) : handle_(INVALID_HANDLE_VALUE) {
 
 FileHandle::~FileHandle() { close(); }
 
-int FileHandle::open(DWORD access) {
+int FileHandle::open(Access access) {
     close();
-    DWORD disposition = access == GENERIC_READ ? OPEN_EXISTING : OPEN_ALWAYS;
-    handle_ = CreateFileA(path_, access, FILE_SHARE_READ, nullptr, disposition,
-                          FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD rights = (access & READ ? GENERIC_READ : 0) | (access & WRITE ? GENERIC_WRITE : 0);
+    DWORD disposition = access == READ ? OPEN_EXISTING : OPEN_ALWAYS;
+    handle_ = CreateFileA(path_, rights, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     return handle_ == INVALID_HANDLE_VALUE ? 1 : 0;
 }
 

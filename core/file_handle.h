@@ -1,29 +1,33 @@
 // One Win32 file handle with absolute 32-bit offsets. Opening for writing never
-// truncates; writers that replace a file delete it first.
+// truncates; a file is replaced through FileReplacement (core/file_replacement.h).
 #pragma once
 
-#include <windows.h>
+struct _SYSTEMTIME;
 
 class FileHandle {
 public:
+    // READ alone opens an existing file; any write access creates a missing one.
+    enum Access { READ = 1, WRITE = 2, READ_WRITE = 3 };
+
     explicit FileHandle(const char* path = nullptr);
     ~FileHandle();
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
 
-    // access: GENERIC_READ, GENERIC_WRITE or both. 0 success, 1 failure.
-    int open(DWORD access);
+    // 0 success, 1 failure.
+    int open(Access access);
     // A short read at the end of the file is success; *countRead is set only on success.
     int read(void* buffer, unsigned int offset, unsigned int size, unsigned int* countRead = nullptr);
     int write(const void* buffer, unsigned int offset, unsigned int size);
     // Low 32 bits of the size for a disk file, else 0.
     unsigned int size() const;
-    int lastWriteTime(SYSTEMTIME* out) const;
-    HANDLE handle() const { return handle_; }
+    int lastWriteTime(_SYSTEMTIME* out) const;
+    // The Win32 handle (INVALID_HANDLE_VALUE while closed).
+    void* handle() const { return handle_; }
     int close();
     const char* path() const { return path_; }
 
 private:
     char path_[260];
-    HANDLE handle_;
+    void* handle_;
 };

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "core/file_handle.h"
+#include "core/file_replacement.h"
 #include "core/keyed_list.h"
 #include "core/sjis_string.h"
 
@@ -162,25 +164,41 @@ int makeTempFileName(const char* prefix, char* out) {
 
 unsigned int fileSizeOf(const char* path) {
     FileHandle file(path);
-    if (file.open(GENERIC_READ) != 0) return 0;
+    if (file.open(FileHandle::READ) != 0) return 0;
     return file.size();
 }
 
 int fileTimeOf(const char* path, SYSTEMTIME* out) {
     std::memset(out, 0, sizeof *out);
     FileHandle file(path);
-    if (file.open(GENERIC_READ) != 0) return 1;
+    if (file.open(FileHandle::READ) != 0) return 1;
     return file.lastWriteTime(out);
 }
 
-int readWholeFile(const char* path, std::vector<unsigned char>& bytes) {
+bool tryResize(std::vector<unsigned char>& bytes, uint64_t n) {
     bytes.clear();
+    if (n > bytes.max_size()) return false;
+    try {
+        bytes.resize(static_cast<size_t>(n));
+    } catch (const std::bad_alloc&) {
+        bytes.clear();
+        return false;
+    }
+    return true;
+}
+
+int readWholeFile(const char* path, std::vector<unsigned char>& bytes, unsigned int offset, uint64_t maxBytes) {
+    bytes.clear();
+    if (!path) return 1;
     FileHandle file(path);
-    if (file.open(GENERIC_READ) != 0) return 1;
+    if (file.open(FileHandle::READ) != 0) return 1;
     unsigned int size = file.size();
-    bytes.resize(size);
+    if (offset > size) return 1;
+    uint64_t count = size - offset;
+    if (count > maxBytes) count = maxBytes;
+    if (!tryResize(bytes, count)) return 1;
     unsigned int got = 0;
-    if (size && (file.read(bytes.data(), 0, size, &got) != 0 || got != size)) {
+    if (count && (file.read(bytes.data(), offset, static_cast<unsigned int>(count), &got) != 0 || got != count)) {
         bytes.clear();
         return 1;
     }
@@ -345,25 +363,11 @@ int listFolderWithDirs(const char* folder, KeyedList* out, int flags) {
 
 // --- Whole-file rewriters ----------------------------------------------------
 
-int replaceFileContents(const char* path, const unsigned char* data, size_t size) {
+int replaceFileContents(const char* path, const void* data, size_t size) {
     if (size > 0xFFFFFFFFu) return 1;
-    char folder[PATH_SIZE];
-    if (folderOf(folder, path) != 0) std::strcpy(folder, ".\\");
-    char temp[PATH_SIZE];
-    if (!GetTempFileNameA(folder, "lm", 0, temp)) return 1;
-    int failed = 0;
-    {
-        FileHandle file(temp);
-        failed = file.open(GENERIC_WRITE);
-        if (!failed && size) failed = file.write(data, 0, static_cast<unsigned int>(size));
-        if (file.close() != 0) failed = 1;
-    }
-    if (!failed) {
-        clearReadOnly(path);
-        failed = MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? 0 : 1;
-    }
-    if (failed) DeleteFileA(temp);
-    return failed;
+    FileReplacement out(path);
+    out.write(data, 0, static_cast<unsigned int>(size));
+    return out.commit();
 }
 
 // The current bytes of a file to be rewritten; a missing file has none.

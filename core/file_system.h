@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 class KeyedList;
@@ -38,8 +39,16 @@ int makeTempFileName(const char* prefix, char* out);
 unsigned int fileSizeOf(const char* path);
 // Local last-write time; the record is zeroed first.
 int fileTimeOf(const char* path, _SYSTEMTIME* out);
-// Reads a whole file; 1 when it cannot be opened or read.
-int readWholeFile(const char* path, std::vector<unsigned char>& bytes);
+// Reads a file into bytes: all of it, or from offset on at most maxBytes (fewer
+// where the file ends first). The size is checked before anything is
+// allocated and memory that cannot be had is a failure, so a huge or damaged
+// file cannot end the program. 1 when the file cannot be opened or read, or
+// the offset lies past its end; bytes is then empty.
+int readWholeFile(const char* path, std::vector<unsigned char>& bytes, unsigned int offset = 0,
+                  uint64_t maxBytes = UINT64_MAX);
+// Resizes to n zero bytes; false (and empty) when they cannot be had. For
+// buffers whose size comes from a file.
+bool tryResize(std::vector<unsigned char>& bytes, uint64_t n);
 
 // Common file dialog (save or open); the chosen path lands in file (260 bytes,
 // which may hold a start path). filter is the dialog's double-NUL list.
@@ -71,10 +80,9 @@ int addFileEntry(KeyedList* list, const char* path, int flags);
 int listFolder(const char* folder, const char* extension, const KeyedList* extensions, KeyedList* out, int flags);
 int listFolderWithDirs(const char* folder, KeyedList* out, int flags);
 
-// Replaces path's content (a read-only file too): a temporary file in the
-// same folder gets the bytes and then takes the target's place, so a failure
-// leaves the old file whole. 1 on failure.
-int replaceFileContents(const char* path, const unsigned char* data, size_t size);
+// Replaces path's content (a read-only file too) through FileReplacement
+// (core/file_replacement.h): a failure leaves the old file whole. 1 on failure.
+int replaceFileContents(const char* path, const void* data, size_t size);
 
 // Whole-file rewriters. The new content is written to a temporary file beside
 // the target, which then replaces it: a failure leaves the old file whole.

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/byte_order.h"
 #include "core/chunk_codec.h"
 #include "core/file_handle.h"
 
@@ -59,15 +60,11 @@ int PackArchive::readBytes(void* out, uint32_t offset, uint32_t size) {
     return 0;
 }
 
-static uint32_t le32(const unsigned char* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
 int PackArchive::readTable(unsigned int archiveSize) {
     unsigned char header[sizeof(PackHeader)];
     if (archiveSize < sizeof header || readBytes(header, 0, sizeof header) != 0) return 1;
-    uint32_t tableOffset = le32(header + 8);
-    uint32_t count = le32(header + 12);
+    uint32_t tableOffset = readLe32(header + 8);
+    uint32_t count = readLe32(header + 12);
     if (count == 0xFFFFFFFFu) return 0;  // no table
     uint64_t tableEnd = tableOffset + static_cast<uint64_t>(count) * sizeof(PackTableEntry);
     if (tableEnd > archiveSize) return 1;
@@ -82,10 +79,10 @@ int PackArchive::readTable(unsigned int archiveSize) {
     for (uint32_t i = 0; i < count; ++i) {
         const unsigned char* p = raw + i * sizeof(PackTableEntry);
         PackTableEntry& e = table_[i];
-        e.offset = le32(p);
-        e.storedSize = le32(p + 4);
-        e.compression = static_cast<int32_t>(le32(p + 8));
-        e.userValue = static_cast<int32_t>(le32(p + 12));
+        e.offset = readLe32(p);
+        e.storedSize = readLe32(p + 4);
+        e.compression = static_cast<int32_t>(readLe32(p + 8));
+        e.userValue = static_cast<int32_t>(readLe32(p + 12));
         if (static_cast<uint64_t>(e.offset) + e.storedSize > archiveSize) bad = 1;
     }
     delete[] raw;
@@ -97,7 +94,7 @@ int PackArchive::readTable(unsigned int archiveSize) {
 int PackArchive::open(const char* path) {
     close();
     file_ = new FileHandle(path);
-    if (file_->open(GENERIC_READ) != 0 || readTable(file_->size()) != 0) {
+    if (file_->open(FileHandle::READ) != 0 || readTable(file_->size()) != 0) {
         close();
         return 1;
     }

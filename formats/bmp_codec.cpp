@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "formats/codec_io.h"
+#include "core/byte_order.h"
+#include "core/file_system.h"
 #include "formats/codec_support.h"
 #include "formats/format_table.h"
 
@@ -23,21 +24,6 @@ inline void putPacked(unsigned char* p, uint32_t bgra) {
     putPixel(p, bgra & 0xFF, bgra >> 8 & 0xFF, bgra >> 16 & 0xFF, bgra >> 24);
 }
 
-inline uint32_t readLe32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-inline void writeLe16(unsigned char* p, uint32_t v) {
-    p[0] = static_cast<unsigned char>(v);
-    p[1] = static_cast<unsigned char>(v >> 8);
-}
-
-inline void writeLe32(unsigned char* p, uint32_t v) {
-    writeLe16(p, v);
-    writeLe16(p + 2, v >> 16);
-}
-
 const int SAVE_BITS[7] = {16, 16, 16, 16, 16, 24, 32};
 // R, G, B, A masks of the bit-field formats 1 to 4.
 const uint32_t SAVE_MASKS[5][4] = {
@@ -51,7 +37,7 @@ const uint32_t SAVE_MASKS[5][4] = {
 }  // namespace
 
 BmpCodec::BmpCodec(PictureInfo* info, int describe)
-    : info_(info ? info : &ownInfo_), ownInfo_(), describe_(describe), pixels_(nullptr),
+    : CodecBase(info, describe), pixels_(nullptr),
       pixelBytes_(0), palette_(), stride_(0), infoPos_(0), infoSize_(0), palettePos_(0),
       pixelPos_(0), wanted_(0), required_(0), toEnd_(0), width_(0), height_(0), bits_(0),
       compression_(0), imageSize_(0), rle_(RLE_NONE), vflip_(0), kind_(KIND_BITMAP), kind16_(0) {}
@@ -224,11 +210,10 @@ int BmpCodec::locatePixels(const unsigned char* data, size_t size) {
     return 0;
 }
 
-int BmpCodec::loadFile(const char* path, int offset) {
-    if (offset < 0) return 1;
+int BmpCodec::loadFile(const char* path, unsigned int offset) {
     uint64_t want = 54;
     for (int pass = 0; pass < 3; ++pass) {
-        if (loadFileRange(path, static_cast<unsigned int>(offset), want, image_) != 0) return 1;
+        if (readWholeFile(path, image_, offset, want) != 0) return 1;
         if (image_.size() < 48) return 1;
         int result = readHeaders(image_.data(), image_.size());
         if (result == 1) return 1;
@@ -241,34 +226,23 @@ int BmpCodec::loadFile(const char* path, int offset) {
 }
 
 int BmpCodec::open(const char* path, const unsigned char* buffer, int offset, int size) {
-    info_->formatId = -1;
-    info_->saveFormat = -1;
-    image_.clear();
     pixels_ = nullptr;
     pixelBytes_ = 0;
-
-    const unsigned char* data;
-    size_t dataSize;
-    if (path) {
-        if (loadFile(path, offset) != 0) return 1;
-        data = image_.data();
-        dataSize = image_.size();
-    } else {
-        if (!buffer || size <= 0) return 1;
-        data = buffer;
-        dataSize = static_cast<size_t>(size);
-        if (readHeaders(data, dataSize) != 0) return 1;
-    }
-    if (locatePixels(data, dataSize) != 0) return 1;
-
-    info_->formatId = FORMAT_BMP;
-    if (describe_) {
+    int result = openPicture(
+        FORMAT_BMP, path, buffer, offset, size, 0,
+        [this](const char* file, unsigned int at) { return loadFile(file, at); },
+        [this, path](const unsigned char* data, size_t n) {
+            // Path mode has read the headers while loading.
+            return (!path && readHeaders(data, n) != 0) || locatePixels(data, n) != 0;
+        });
+    if (result == 0 && describe_) {
+        // Icons and cursors are named as such.
         static const char* const NAMES[3] = {"BMP", "Icon (BMP)", "Cursor (BMP)"};
         static const char* const EXTENSIONS[3] = {"*.bmp", "*.ico", "*.cur"};
         setInfoText(info_->shortName, sizeof info_->shortName, NAMES[kind_]);
         setInfoText(info_->extension, sizeof info_->extension, EXTENSIONS[kind_]);
     }
-    return 0;
+    return result;
 }
 
 bool BmpCodec::expandRle(unsigned char* out) const {
@@ -364,7 +338,7 @@ void BmpCodec::decode(unsigned char* out, int alphaOnly) {
                 putPacked(p, palette_[row[x]]);
                 break;
             case 16: {
-                int v = row[2 * x] | row[2 * x + 1] << 8;
+                int v = readLe16(row + 2 * x);
                 if (kind16_ == 0)
                     putPixel(p, EXPAND_5BIT[v & 31], EXPAND_5BIT[v >> 5 & 31],
                              EXPAND_5BIT[v >> 10 & 31], v & 0x8000 ? 255 : 0);
@@ -457,17 +431,3 @@ int BmpCodec::save(const unsigned char* pixels, int width, int height, SaveOptio
     }
     return storeSaveImage(file, options);
 }
-
-void BmpCodec::getCaps(FormatCaps* caps) { formatCaps(FORMAT_BMP, caps); }
-
-const char* BmpCodec::getSaveFormat(int index, int* bits) {
-    return formatSaveFormat(FORMAT_BMP, index, bits);
-}
-
-int BmpCodec::adjustSaveFormat(const PictureInfo* info, int alpha) {
-    return formatAdjustSaveFormat(FORMAT_BMP, info ? info->saveFormat : -1, alpha);
-}
-
-const char* BmpCodec::getName(int withPattern) { return formatName(FORMAT_BMP, withPattern); }
-
-const char* BmpCodec::getExtension(int index) { return formatExtension(FORMAT_BMP, index); }

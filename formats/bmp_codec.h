@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "formats/picture_info.h"
+#include "formats/codec_support.h"
 
-class BmpCodec {
+class BmpCodec : public CodecBase {
 public:
     BmpCodec(PictureInfo* info, int describe);
 
@@ -17,12 +17,6 @@ public:
     // every other picture is written as BGRA pixels whatever the flag.
     void decode(unsigned char* out, int alphaOnly = 0);
     int save(const unsigned char* pixels, int width, int height, SaveOptions* options);
-
-    void getCaps(FormatCaps* caps);
-    const char* getSaveFormat(int index, int* bits);
-    int adjustSaveFormat(const PictureInfo* info, int alpha);
-    const char* getName(int withPattern);
-    const char* getExtension(int index);
 
 private:
     enum Kind { KIND_BITMAP = 0, KIND_ICON = 1, KIND_CURSOR = 2 };
@@ -35,15 +29,11 @@ private:
     int checkFormat();
     void readBitfields(const unsigned char* data, size_t size);
     int locatePixels(const unsigned char* data, size_t size);
-    int loadFile(const char* path, int offset);
+    int loadFile(const char* path, unsigned int offset);
     // Expands the run-length data into rows of stride bytes, or only follows
     // them when out is null; false when the data end before the picture does.
     bool expandRle(unsigned char* out) const;
 
-    PictureInfo* info_;
-    PictureInfo ownInfo_;
-    int describe_;
-    std::vector<unsigned char> image_;
     const unsigned char* pixels_;
     size_t pixelBytes_;
     uint32_t palette_[256];

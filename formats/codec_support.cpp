@@ -1,11 +1,10 @@
 #include "formats/codec_support.h"
 
-#include <windows.h>
-
 #include <cstring>
 
-#include "core/file_handle.h"
+#include "core/byte_order.h"
 #include "core/file_system.h"
+#include "formats/format_table.h"
 
 // floor(v * 255 / (2^n - 1))
 const unsigned char EXPAND_2BIT[4] = {0, 85, 170, 255};
@@ -48,26 +47,22 @@ uint8_t ByteReader::u8() {
 
 uint16_t ByteReader::le16() {
     const unsigned char* p = take(2);
-    return p ? static_cast<uint16_t>(p[0] | p[1] << 8) : 0;
+    return p ? readLe16(p) : 0;
 }
 
 uint32_t ByteReader::le32() {
     const unsigned char* p = take(4);
-    return p ? static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                   static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24
-             : 0;
+    return p ? readLe32(p) : 0;
 }
 
 uint16_t ByteReader::be16() {
     const unsigned char* p = take(2);
-    return p ? static_cast<uint16_t>(p[0] << 8 | p[1]) : 0;
+    return p ? readBe16(p) : 0;
 }
 
 uint32_t ByteReader::be32() {
     const unsigned char* p = take(4);
-    return p ? static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-                   static_cast<uint32_t>(p[2]) << 8 | static_cast<uint32_t>(p[3])
-             : 0;
+    return p ? readBe32(p) : 0;
 }
 
 bool ByteReader::bytes(void* out, uint64_t n) {
@@ -77,29 +72,32 @@ bool ByteReader::bytes(void* out, uint64_t n) {
     return true;
 }
 
-int loadFileImage(const char* path, unsigned int offset, std::vector<unsigned char>& image) {
-    image.clear();
-    FileHandle file(path);
-    if (file.open(GENERIC_READ) != 0) return 1;
-    unsigned int size = file.size();
-    if (offset > size) return 1;
-    image.resize(size - offset);
-    unsigned int got = 0;
-    if (!image.empty() && (file.read(image.data(), offset, size - offset, &got) != 0 || got != size - offset)) {
-        image.clear();
-        return 1;
+CodecBase::CodecBase(PictureInfo* info, int describe)
+    : info_(info ? info : &ownInfo_), ownInfo_(), describe_(describe) {}
+
+void CodecBase::startOpen() {
+    info_->formatId = FORMAT_NONE;
+    info_->saveFormat = -1;
+    image_.clear();
+}
+
+int CodecBase::acceptPicture(int formatId) {
+    info_->formatId = formatId;
+    if (describe_) {
+        setInfoText(info_->shortName, sizeof info_->shortName, formatName(formatId, 0));
+        setInfoText(info_->extension, sizeof info_->extension, formatExtension(formatId, -1));
     }
     return 0;
 }
 
-int writeFileImage(const char* path, const void* data, size_t size) {
-    if (!path || !path[0] || size > 0xFFFFFFFFu) return 1;
-    deleteFile(path, 0);
-    if (createEmptyFile(path) != 0) return 1;
-    FileHandle file(path);
-    if (file.open(GENERIC_WRITE) != 0) return 1;
-    if (size && file.write(data, 0, static_cast<unsigned int>(size)) != 0) return 1;
-    return file.close();
+int storeSaveImage(const void* image, size_t size, SaveOptions* options) {
+    if (options->toMemory) {
+        if (!options->memoryOut) return 1;
+        if (size) std::memcpy(options->memoryOut, image, size);
+        options->bytesWritten = static_cast<int>(size);
+        return 0;
+    }
+    return replaceFileContents(options->path, image, size);
 }
 
 void setInfoText(char* field, size_t fieldSize, const char* text) {

@@ -1,23 +1,22 @@
-// What every picture codec shares: a bounded reader over file bytes, the
-// bit-expansion tables, the gray formula, and reading and writing whole file
-// images.
+// What every picture codec shares: the base that holds the picture's
+// description and opens a picture, a bounded reader over file bytes, the
+// bit-expansion tables, the gray formula, and handing a finished file image
+// to its save target.
 //
 // Every codec class (BmpCodec, DdsCodec, ...) offers the same members, chosen
-// by ImageFile through a switch on the format id:
-//   XxxCodec(PictureInfo* info, int describe);   // info may be null (format queries)
+// by ImageFile through a switch on the format id; the format questions are
+// answered by the format table (formats/format_table.h):
+//   XxxCodec(PictureInfo* info, int describe);   // info may be null (saves)
 //   int open(const char* path, const unsigned char* buffer, int offset, int size);
 //   void decode(unsigned char* out);             // width x height BGRA pixels, rows top-down
 //   int save(const unsigned char* pixels, int width, int height, SaveOptions* options);
-//   void getCaps(FormatCaps* caps);
-//   const char* getSaveFormat(int index, int* bits);
-//   int adjustSaveFormat(const PictureInfo* info, int alpha);
-//   const char* getName(int withPattern);
-//   const char* getExtension(int index);          // -1: the combined pattern
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "formats/picture_info.h"
 
 // The largest side any codec accepts; surfaces go up to this size.
 const int MAX_PICTURE_SIDE = 32768;
@@ -29,6 +28,53 @@ extern const unsigned char EXPAND_6BIT[64];
 
 // Gray of a pixel as every writer computes it: R weighs 151, G 77, B 28.
 inline int grayOf(int r, int g, int b) { return (151 * r + 77 * g + 28 * b) >> 8; }
+
+// Copies a descriptive text into a PictureInfo field of the given size.
+void setInfoText(char* field, size_t fieldSize, const char* text);
+
+// What a codec holds besides its own parse state: the description it fills
+// (the caller's, or one of its own when it only saves), the describe flag and
+// the file image that path mode reads.
+class CodecBase {
+public:
+    CodecBase(const CodecBase&) = delete;
+    CodecBase& operator=(const CodecBase&) = delete;
+
+protected:
+    CodecBase(PictureInfo* info, int describe);
+
+    // The open every codec shares. The description loses its format first.
+    // Path mode: load(path, offset) fills image_ with what the codec's header
+    // asks for (offsets inside the picture count from offset). Memory mode:
+    // the caller's buffer, which must hold more than minSize bytes, is parsed
+    // in place and must outlive decode. parse(data, size) checks the bytes.
+    // On success the description gets the format id and, with the describe
+    // flag, the format's short name and extension pattern. 0 accepted, 1 refused.
+    template <class Load, class Parse>
+    int openPicture(int formatId, const char* path, const unsigned char* buffer, int offset, int size,
+                    int minSize, Load load, Parse parse) {
+        startOpen();
+        const unsigned char* data = buffer;
+        size_t dataSize = size > 0 ? static_cast<size_t>(size) : 0;
+        if (path) {
+            if (offset < 0 || load(path, static_cast<unsigned int>(offset)) != 0) return 1;
+            data = image_.data();
+            dataSize = image_.size();
+        } else if (!buffer || size <= minSize) {
+            return 1;
+        }
+        if (parse(data, dataSize) != 0) return 1;
+        return acceptPicture(formatId);
+    }
+    // The two ends of an open, for a codec that reads its file another way.
+    void startOpen();
+    int acceptPicture(int formatId);
+
+    PictureInfo* info_;
+    PictureInfo ownInfo_;
+    int describe_;
+    std::vector<unsigned char> image_;
+};
 
 // Reads inside [data, data + size) only. A read past the end sets failed() and
 // yields zeros, so a codec can parse a header and check once at the end.
@@ -62,13 +108,11 @@ private:
     bool failed_;
 };
 
-// Reads a whole file from offset into image; 1 when it cannot be opened or read,
-// or when the offset lies past its end.
-int loadFileImage(const char* path, unsigned int offset, std::vector<unsigned char>& image);
-
-// Replaces path with the given bytes: the old file is deleted (a missing one is
-// no error), a new one created (with its folders) and written. 1 on failure.
-int writeFileImage(const char* path, const void* data, size_t size);
-
-// Copies a descriptive text into a PictureInfo field of the given size.
-void setInfoText(char* field, size_t fieldSize, const char* text);
+// Hands a finished file image to the save target: copies it to memoryOut (and
+// sets bytesWritten) when toMemory is set, else replaces the file at path
+// (replaceFileContents: a failure leaves the old file whole). 1 when there is
+// no target or the file cannot be written.
+int storeSaveImage(const void* image, size_t size, SaveOptions* options);
+inline int storeSaveImage(const std::vector<unsigned char>& image, SaveOptions* options) {
+    return storeSaveImage(image.data(), image.size(), options);
+}

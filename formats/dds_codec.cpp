@@ -1,12 +1,10 @@
 #include "formats/dds_codec.h"
 
-#include <windows.h>
-
 #include <cstdio>
 #include <cstring>
 
-#include "core/file_handle.h"
-#include "formats/codec_io.h"
+#include "core/byte_order.h"
+#include "core/file_system.h"
 #include "formats/codec_support.h"
 #include "formats/format_table.h"
 
@@ -15,29 +13,12 @@ namespace {
 const int DDS_HEADER_SIZE = 128;
 const int DDS_MAX_SIDE = 32767;
 
-uint32_t fourCc(const char* s) {
-    return static_cast<uint32_t>(static_cast<unsigned char>(s[0])) |
-           static_cast<uint32_t>(static_cast<unsigned char>(s[1])) << 8 |
-           static_cast<uint32_t>(static_cast<unsigned char>(s[2])) << 16 |
-           static_cast<uint32_t>(static_cast<unsigned char>(s[3])) << 24;
-}
-
-uint32_t le32At(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
-void putLe32(unsigned char* p, uint32_t v) {
-    p[0] = static_cast<unsigned char>(v);
-    p[1] = static_cast<unsigned char>(v >> 8);
-    p[2] = static_cast<unsigned char>(v >> 16);
-    p[3] = static_cast<unsigned char>(v >> 24);
-}
+uint32_t fourCc(const char* s) { return readLe32(reinterpret_cast<const unsigned char*>(s)); }
 
 // The four colours of a block's colour part as B, G, R, A.
 void colourTable(const unsigned char* block, int threeColourMode, unsigned char table[4][4]) {
-    int c0 = block[0] | block[1] << 8;
-    int c1 = block[2] | block[3] << 8;
+    int c0 = readLe16(block);
+    int c1 = readLe16(block + 2);
     int rgb[2][3] = {
         {EXPAND_5BIT[c0 & 31], EXPAND_6BIT[(c0 >> 5) & 63], EXPAND_5BIT[c0 >> 11]},
         {EXPAND_5BIT[c1 & 31], EXPAND_6BIT[(c1 >> 5) & 63], EXPAND_5BIT[c1 >> 11]},
@@ -120,11 +101,7 @@ float ddsHalfToFloat(uint16_t h) {
     return f;
 }
 
-DdsCodec::DdsCodec(PictureInfo* info, int describe) : info_(info), describe_(describe) {
-    std::memset(&ownInfo_, 0, sizeof ownInfo_);
-    if (!info_) info_ = &ownInfo_;
-    reset();
-}
+DdsCodec::DdsCodec(PictureInfo* info, int describe) : CodecBase(info, describe) { reset(); }
 
 DdsCodec::~DdsCodec() {}
 
@@ -152,14 +129,14 @@ void DdsCodec::maskToShift(uint32_t mask, uint16_t* rightMask, uint16_t* shift) 
 }
 
 int DdsCodec::checkHeader(const unsigned char* header) {
-    if (std::memcmp(header, "DDS ", 4) != 0 || le32At(header + 4) != 124) return 1;
-    uint32_t height = le32At(header + 12), width = le32At(header + 16), depth = le32At(header + 24);
+    if (std::memcmp(header, "DDS ", 4) != 0 || readLe32(header + 4) != 124) return 1;
+    uint32_t height = readLe32(header + 12), width = readLe32(header + 16), depth = readLe32(header + 24);
     if (width < 1 || width > DDS_MAX_SIDE || height < 1 || height > DDS_MAX_SIDE) return 1;
-    if (le32At(header + 76) != 32) return 1;
-    uint32_t caps2 = le32At(header + 112);
+    if (readLe32(header + 76) != 32) return 1;
+    uint32_t caps2 = readLe32(header + 112);
     if ((caps2 & 0x200) || ((caps2 & 0x200000) && depth > 0)) return 1;
 
-    uint32_t flags = le32At(header + 80), code = le32At(header + 84), bitCount = le32At(header + 88);
+    uint32_t flags = readLe32(header + 80), code = readLe32(header + 84), bitCount = readLe32(header + 88);
     const char* pixelFormat = nullptr;
     char paletteText[48];
     int bits = 0, model = COLOR_RGB, channels = 0, alpha = 0, saveFormat = -1;
@@ -209,10 +186,10 @@ int DdsCodec::checkHeader(const unsigned char* header) {
         if (bitCount == 16) {
             variant = RGB16, bits = 16;
             // Masks in the header order R, G, B, A; kept as B, G, R, A.
-            maskToShift(le32At(header + 92), &mask_[2], &shift_[2]);
-            maskToShift(le32At(header + 96), &mask_[1], &shift_[1]);
-            maskToShift(le32At(header + 100), &mask_[0], &shift_[0]);
-            maskToShift(le32At(header + 104), &mask_[3], &shift_[3]);
+            maskToShift(readLe32(header + 92), &mask_[2], &shift_[2]);
+            maskToShift(readLe32(header + 96), &mask_[1], &shift_[1]);
+            maskToShift(readLe32(header + 100), &mask_[0], &shift_[0]);
+            maskToShift(readLe32(header + 104), &mask_[3], &shift_[3]);
             if (mask_[3] == 15) {
                 channels = 4, alpha = 1, saveFormat = 3, pixelFormat = "4:4:4:4 ARGB (16 bit)";
             } else if (mask_[3] == 1) {
@@ -270,58 +247,29 @@ uint64_t DdsCodec::surfaceBytes() const {
     return h * ((w * static_cast<uint64_t>(bits_) + 7) / 8);
 }
 
-int DdsCodec::loadFile(const char* path, int offset) {
-    if (offset < 0) return 1;
-    FileHandle file(path);
-    if (file.open(GENERIC_READ) != 0) return 1;
-    uint64_t fileSize = file.size();
-    if (fileSize < static_cast<uint64_t>(offset) + DDS_HEADER_SIZE) return 1;
-    unsigned char header[DDS_HEADER_SIZE];
-    unsigned int got = 0;
-    if (file.read(header, static_cast<unsigned int>(offset), DDS_HEADER_SIZE, &got) != 0 || got != DDS_HEADER_SIZE)
+int DdsCodec::loadFile(const char* path, unsigned int offset) {
+    if (readWholeFile(path, image_, offset, DDS_HEADER_SIZE) != 0 || image_.size() < DDS_HEADER_SIZE ||
+        checkHeader(image_.data()) != 0)
         return 1;
-    if (checkHeader(header) != 0) return 1;
-    // Everything the header announces must be in the file before it is allocated.
-    uint64_t rest = paletteBytes() + surfaceBytes();
-    if (rest > fileSize - static_cast<uint64_t>(offset) - DDS_HEADER_SIZE) return 1;
-    image_.resize(static_cast<size_t>(DDS_HEADER_SIZE + rest));
-    std::memcpy(image_.data(), header, DDS_HEADER_SIZE);
-    if (rest && (file.read(image_.data() + DDS_HEADER_SIZE, static_cast<unsigned int>(offset) + DDS_HEADER_SIZE,
-                           static_cast<unsigned int>(rest), &got) != 0 ||
-                 got != rest)) {
-        image_.clear();
-        return 1;
-    }
-    return 0;
+    // What the header announces, and all of it must be in the file.
+    uint64_t wanted = DDS_HEADER_SIZE + paletteBytes() + surfaceBytes();
+    return readWholeFile(path, image_, offset, wanted) != 0 || image_.size() < wanted;
 }
 
 int DdsCodec::open(const char* path, const unsigned char* buffer, int offset, int size) {
-    info_->formatId = -1;
-    info_->saveFormat = -1;
     reset();
-    const unsigned char* start;
-    if (path) {
-        if (loadFile(path, offset) != 0) {
-            reset();
-            return 1;
-        }
-        start = image_.data();
-    } else {
-        if (!buffer || size < DDS_HEADER_SIZE || checkHeader(buffer) != 0) return 1;
-        if (paletteBytes() + surfaceBytes() > static_cast<uint64_t>(size) - DDS_HEADER_SIZE) {
-            reset();
-            return 1;
-        }
-        start = buffer;
-    }
-    palette_ = paletted_ ? start + DDS_HEADER_SIZE : nullptr;
-    pixels_ = start + DDS_HEADER_SIZE + paletteBytes();
-    info_->formatId = FORMAT_DDS;
-    if (describe_) {
-        setInfoText(info_->shortName, sizeof info_->shortName, "DDS");
-        setInfoText(info_->extension, sizeof info_->extension, "*.dds");
-    }
-    return 0;
+    return openPicture(
+        FORMAT_DDS, path, buffer, offset, size, DDS_HEADER_SIZE - 1,
+        [this](const char* file, unsigned int at) { return loadFile(file, at); },
+        [this](const unsigned char* data, size_t n) {
+            if (checkHeader(data) != 0 || paletteBytes() + surfaceBytes() > n - DDS_HEADER_SIZE) {
+                reset();
+                return 1;
+            }
+            palette_ = paletted_ ? data + DDS_HEADER_SIZE : nullptr;
+            pixels_ = data + DDS_HEADER_SIZE + paletteBytes();
+            return 0;
+        });
 }
 
 void DdsCodec::decodeBlocks(unsigned char* out) const {
@@ -375,10 +323,10 @@ void DdsCodec::decodeFloat(unsigned char* out) const {
         for (int c = 0; c < values; ++c) {
             float f;
             if (floatBits_ == 16) {
-                f = ddsHalfToFloat(static_cast<uint16_t>(s[0] | s[1] << 8));
+                f = ddsHalfToFloat(readLe16(s));
                 s += 2;
             } else {
-                uint32_t b = le32At(s);
+                uint32_t b = readLe32(s);
                 std::memcpy(&f, &b, sizeof f);
                 s += 4;
             }
@@ -410,7 +358,7 @@ void DdsCodec::decode(unsigned char* out) {
         for (int x = 0; x < width_; ++x, p += 4) {
             switch (variant_) {
             case RGB16: {
-                int v = s[2 * x] | s[2 * x + 1] << 8;
+                int v = readLe16(s + 2 * x);
                 for (int c = 0; c < 4; ++c)
                     p[c] = mask_[c] ? static_cast<unsigned char>(((v >> shift_[c]) & mask_[c]) * 255 / mask_[c]) : 0;
                 break;
@@ -454,16 +402,16 @@ int DdsCodec::save(const unsigned char* pixels, int width, int height, SaveOptio
     std::vector<unsigned char> file(static_cast<size_t>(DDS_HEADER_SIZE + surface), 0);
     unsigned char* h = file.data();
     std::memcpy(h, "DDS ", 4);
-    putLe32(h + 4, 124);
-    putLe32(h + 8, 0x81007);
-    putLe32(h + 12, static_cast<uint32_t>(height));
-    putLe32(h + 16, static_cast<uint32_t>(width));
-    putLe32(h + 20, static_cast<uint32_t>(surface));
-    putLe32(h + 76, 32);
-    putLe32(h + 80, format.flags);
-    putLe32(h + 88, format.bits);
-    for (int i = 0; i < 4; ++i) putLe32(h + 92 + 4 * i, format.masks[i]);
-    putLe32(h + 108, 0x1000);
+    writeLe32(h + 4, 124);
+    writeLe32(h + 8, 0x81007);
+    writeLe32(h + 12, static_cast<uint32_t>(height));
+    writeLe32(h + 16, static_cast<uint32_t>(width));
+    writeLe32(h + 20, static_cast<uint32_t>(surface));
+    writeLe32(h + 76, 32);
+    writeLe32(h + 80, format.flags);
+    writeLe32(h + 88, format.bits);
+    for (int i = 0; i < 4; ++i) writeLe32(h + 92 + 4 * i, format.masks[i]);
+    writeLe32(h + 108, 0x1000);
 
     unsigned char* d = h + DDS_HEADER_SIZE;
     size_t count = static_cast<size_t>(width) * height;
@@ -489,21 +437,9 @@ int DdsCodec::save(const unsigned char* pixels, int width, int height, SaveOptio
             continue;
         default: std::memcpy(d, s, 4); d += 4; continue;
         }
-        *d++ = static_cast<unsigned char>(v);
-        *d++ = static_cast<unsigned char>(v >> 8);
+        writeLe16(d, static_cast<uint32_t>(v));
+        d += 2;
     }
 
     return storeSaveImage(file, options);
 }
-
-void DdsCodec::getCaps(FormatCaps* caps) { formatCaps(FORMAT_DDS, caps); }
-
-const char* DdsCodec::getSaveFormat(int index, int* bits) { return formatSaveFormat(FORMAT_DDS, index, bits); }
-
-int DdsCodec::adjustSaveFormat(const PictureInfo* info, int alpha) {
-    return formatAdjustSaveFormat(FORMAT_DDS, info ? info->saveFormat : -1, alpha);
-}
-
-const char* DdsCodec::getName(int withPattern) { return formatName(FORMAT_DDS, withPattern); }
-
-const char* DdsCodec::getExtension(int index) { return formatExtension(FORMAT_DDS, index); }

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "formats/picture_info.h"
+#include "formats/codec_support.h"
 
-class DdsCodec {
+class DdsCodec : public CodecBase {
 public:
     DdsCodec(PictureInfo* info, int describe);
     ~DdsCodec();
@@ -19,17 +19,12 @@ public:
     int open(const char* path, const unsigned char* buffer, int offset, int size);
     void decode(unsigned char* out);
     int save(const unsigned char* pixels, int width, int height, SaveOptions* options);
-    void getCaps(FormatCaps* caps);
-    const char* getSaveFormat(int index, int* bits);
-    int adjustSaveFormat(const PictureInfo* info, int alpha);
-    const char* getName(int withPattern);
-    const char* getExtension(int index);
 
     // Validates the 128 header bytes and fills the PictureInfo; 0 accepted.
     int checkHeader(const unsigned char* header);
     // Splits a channel mask (bits 0-15) into a right-aligned mask and its shift.
     static void maskToShift(uint32_t mask, uint16_t* rightMask, uint16_t* shift);
-    int loadFile(const char* path, int offset);
+    int loadFile(const char* path, unsigned int offset);
 
 private:
     enum Variant {
@@ -53,7 +48,6 @@ private:
     void decodeBlocks(unsigned char* out) const;
     void decodeFloat(unsigned char* out) const;
 
-    std::vector<unsigned char> image_;
     const unsigned char* pixels_;
     const unsigned char* palette_;
     int paletted_;
@@ -65,9 +59,6 @@ private:
     int width_;
     int height_;
     int bits_;
-    PictureInfo ownInfo_;
-    PictureInfo* info_;
-    int describe_;
 };
 
 // Byte of a float sample: v x 255 truncated, NaN to 0, clamped to 0..255.

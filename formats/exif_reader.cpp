@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/byte_order.h"
 #include "core/file_handle.h"
+#include "core/file_system.h"
 
 namespace {
 
@@ -355,34 +357,13 @@ const char* ExifReader::getText(int number) const {
     return TEXTS[language_ == EXIF_JAPANESE ? 1 : 0][number];
 }
 
-uint16_t ExifReader::readU16(const unsigned char* p) const {
-    return byteOrder_ ? static_cast<uint16_t>(p[0] << 8 | p[1]) : static_cast<uint16_t>(p[1] << 8 | p[0]);
-}
+uint16_t ExifReader::readU16(const unsigned char* p) const { return byteOrder_ ? readBe16(p) : readLe16(p); }
 
-uint32_t ExifReader::readU32(const unsigned char* p) const {
-    if (byteOrder_)
-        return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-               static_cast<uint32_t>(p[2]) << 8 | p[3];
-    return static_cast<uint32_t>(p[3]) << 24 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[1]) << 8 | p[0];
-}
+uint32_t ExifReader::readU32(const unsigned char* p) const { return byteOrder_ ? readBe32(p) : readLe32(p); }
 
-void ExifReader::encodeU16(unsigned char* p, uint16_t v) const {
-    if (byteOrder_) {
-        p[0] = static_cast<unsigned char>(v >> 8);
-        p[1] = static_cast<unsigned char>(v);
-    } else {
-        p[0] = static_cast<unsigned char>(v);
-        p[1] = static_cast<unsigned char>(v >> 8);
-    }
-}
+void ExifReader::encodeU16(unsigned char* p, uint16_t v) const { byteOrder_ ? writeBe16(p, v) : writeLe16(p, v); }
 
-void ExifReader::encodeU32(unsigned char* p, uint32_t v) const {
-    for (int i = 0; i < 4; ++i) {
-        int shift = byteOrder_ ? 24 - 8 * i : 8 * i;
-        p[i] = static_cast<unsigned char>(v >> shift);
-    }
-}
+void ExifReader::encodeU32(unsigned char* p, uint32_t v) const { byteOrder_ ? writeBe32(p, v) : writeLe32(p, v); }
 
 // Finds the APP1 "Exif" segment (first, or second after one APP0) and its TIFF header.
 int ExifReader::locate() {
@@ -440,9 +421,14 @@ int ExifReader::readValue(const Entry& entry) {
     value32_ = 0;
     numerator_ = denominator_ = 0;
     if (entry.type > 12) return 1;
-    int typeSize = TYPE_SIZES[entry.type];
-    if (typeSize <= 0) return 0;
-    uint64_t size = static_cast<uint64_t>(typeSize) * entry.count;
+    // Bytes, undefined bytes (a maker note, a user comment), floats and
+    // doubles are never fetched: their formatters look at the entry's own four
+    // value bytes at most, so where such a value lies cannot fail the read.
+    if (entry.type != TYPE_ASCII && entry.type != TYPE_SHORT && entry.type != TYPE_LONG &&
+        entry.type != TYPE_RATIONAL && entry.type != TYPE_SSHORT && entry.type != TYPE_SLONG &&
+        entry.type != TYPE_SRATIONAL)
+        return 0;
+    uint64_t size = static_cast<uint64_t>(TYPE_SIZES[entry.type]) * entry.count;
     const unsigned char* at = entry.valueBytes;
     if (size > 4 || entry.type == TYPE_RATIONAL || entry.type == TYPE_SRATIONAL) {
         uint64_t offset = tiffHeader_ + static_cast<uint64_t>(readU32(entry.valueBytes));
@@ -908,14 +894,8 @@ int ExifReader::read(const char* path, const unsigned char* data, int size, Keye
     buffer_.clear();
     if (size > 0 && data) {
         buffer_.assign(data, data + size);
-    } else {
-        if (!path) return 1;
-        FileHandle file(path);
-        if (file.open(GENERIC_READ) != 0) return 1;
-        unsigned int fileSize = file.size();
-        buffer_.resize(fileSize);
-        unsigned int got = 0;
-        if (fileSize && (file.read(buffer_.data(), 0, fileSize, &got) != 0 || got != fileSize)) return 1;
+    } else if (readWholeFile(path, buffer_) != 0) {
+        return 1;
     }
     buffer_.insert(buffer_.end(), 4, 0);
     if (locate()) return 1;
@@ -1003,15 +983,10 @@ int ExifReader::patchExifEntry(const Entry& entry, KeyedList* rows, FileHandle* 
 }
 
 int ExifReader::patch(const char* path, KeyedList* rows) {
-    if (!path) return 1;
+    if (readWholeFile(path, buffer_) != 0) return 1;
+    buffer_.insert(buffer_.end(), 4, 0);
     FileHandle file(path);
-    if (file.open(GENERIC_READ) != 0) return 1;
-    unsigned int fileSize = file.size();
-    buffer_.assign(static_cast<size_t>(fileSize) + 4, 0);
-    unsigned int got = 0;
-    if (fileSize && (file.read(buffer_.data(), 0, fileSize, &got) != 0 || got != fileSize)) return 1;
-    file.close();
-    if (file.open(GENERIC_READ | GENERIC_WRITE) != 0) return 1;
+    if (file.open(FileHandle::READ_WRITE) != 0) return 1;
     if (locate()) return 1;
 
     appendHeading(rows, 0);

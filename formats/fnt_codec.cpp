@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "formats/codec_io.h"
+#include "core/byte_order.h"
+#include "core/file_system.h"
 #include "formats/codec_support.h"
 #include "formats/format_table.h"
 
@@ -12,11 +13,6 @@ namespace {
 
 const int HEADER_SIZE = 32;
 const unsigned char MAGIC[8] = {'K', 'I', 'B', 0, 0, 0, 0, 1};
-
-inline void writeLe16(unsigned char* p, uint32_t v) {
-    p[0] = static_cast<unsigned char>(v);
-    p[1] = static_cast<unsigned char>(v >> 8);
-}
 
 // Code, first and second number from a code text; false when it holds no
 // usable code. The fields are read one after the other, so numbers of more
@@ -38,8 +34,7 @@ bool parseCodeText(const char* text, uint32_t* code, uint32_t* first, uint32_t* 
 }  // namespace
 
 FntCodec::FntCodec(PictureInfo* info, int describe)
-    : info_(info ? info : &ownInfo_), ownInfo_(), describe_(describe), pixels_(nullptr),
-      width_(0), height_(0) {}
+    : CodecBase(info, describe), pixels_(nullptr), width_(0), height_(0) {}
 
 int FntCodec::checkHeader(const unsigned char* h) {
     if (std::memcmp(h, MAGIC, sizeof MAGIC) != 0) return 1;
@@ -71,43 +66,23 @@ int FntCodec::checkHeader(const unsigned char* h) {
     return 0;
 }
 
-int FntCodec::loadFile(const char* path, int offset) {
-    if (offset < 0) return 1;
-    if (loadFileRange(path, static_cast<unsigned int>(offset), HEADER_SIZE + 1, image_) != 0 ||
-        image_.size() <= static_cast<size_t>(HEADER_SIZE))
+int FntCodec::loadFile(const char* path, unsigned int offset) {
+    if (readWholeFile(path, image_, offset, HEADER_SIZE + 1) != 0 || image_.size() <= static_cast<size_t>(HEADER_SIZE))
         return 1;
     if (checkHeader(image_.data()) != 0) return 1;
-    return loadFileRange(path, static_cast<unsigned int>(offset),
-                         HEADER_SIZE + static_cast<uint64_t>(width_) * height_, image_);
+    return readWholeFile(path, image_, offset, HEADER_SIZE + static_cast<uint64_t>(width_) * height_);
 }
 
 int FntCodec::open(const char* path, const unsigned char* buffer, int offset, int size) {
-    info_->formatId = -1;
-    info_->saveFormat = -1;
-    image_.clear();
     pixels_ = nullptr;
-
-    const unsigned char* data;
-    size_t dataSize;
-    if (path) {
-        if (loadFile(path, offset) != 0) return 1;
-        data = image_.data();
-        dataSize = image_.size();
-    } else {
-        if (!buffer || size <= HEADER_SIZE) return 1;
-        data = buffer;
-        dataSize = static_cast<size_t>(size);
-    }
-    if (checkHeader(data) != 0) return 1;
-    if (HEADER_SIZE + static_cast<uint64_t>(width_) * height_ > dataSize) return 1;
-    pixels_ = data + HEADER_SIZE;
-
-    info_->formatId = FORMAT_FNT;
-    if (describe_) {
-        setInfoText(info_->shortName, sizeof info_->shortName, formatName(FORMAT_FNT, 0));
-        setInfoText(info_->extension, sizeof info_->extension, formatExtension(FORMAT_FNT, -1));
-    }
-    return 0;
+    return openPicture(
+        FORMAT_FNT, path, buffer, offset, size, HEADER_SIZE,
+        [this](const char* file, unsigned int at) { return loadFile(file, at); },
+        [this](const unsigned char* data, size_t n) {
+            if (checkHeader(data) != 0 || HEADER_SIZE + static_cast<uint64_t>(width_) * height_ > n) return 1;
+            pixels_ = data + HEADER_SIZE;
+            return 0;
+        });
 }
 
 void FntCodec::decode(unsigned char* out) {
@@ -141,17 +116,3 @@ int FntCodec::save(const unsigned char* pixels, int width, int height, SaveOptio
         d[i] = static_cast<unsigned char>(grayOf(pixels[2], pixels[1], pixels[0]));
     return storeSaveImage(file, options);
 }
-
-void FntCodec::getCaps(FormatCaps* caps) { formatCaps(FORMAT_FNT, caps); }
-
-const char* FntCodec::getSaveFormat(int index, int* bits) {
-    return formatSaveFormat(FORMAT_FNT, index, bits);
-}
-
-int FntCodec::adjustSaveFormat(const PictureInfo* info, int alpha) {
-    return formatAdjustSaveFormat(FORMAT_FNT, info ? info->saveFormat : -1, alpha);
-}
-
-const char* FntCodec::getName(int withPattern) { return formatName(FORMAT_FNT, withPattern); }
-
-const char* FntCodec::getExtension(int index) { return formatExtension(FORMAT_FNT, index); }

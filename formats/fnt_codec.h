@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "formats/picture_info.h"
+#include "formats/codec_support.h"
 
-class FntCodec {
+class FntCodec : public CodecBase {
 public:
     FntCodec(PictureInfo* info, int describe);
 
@@ -16,20 +16,10 @@ public:
     // Rebuilds the header from the code text in fntCode ("0x%08X %03d %03d").
     int save(const unsigned char* pixels, int width, int height, SaveOptions* options);
 
-    void getCaps(FormatCaps* caps);
-    const char* getSaveFormat(int index, int* bits);
-    int adjustSaveFormat(const PictureInfo* info, int alpha);
-    const char* getName(int withPattern);
-    const char* getExtension(int index);
-
 private:
     int checkHeader(const unsigned char* header);
-    int loadFile(const char* path, int offset);
+    int loadFile(const char* path, unsigned int offset);
 
-    PictureInfo* info_;
-    PictureInfo ownInfo_;
-    int describe_;
-    std::vector<unsigned char> image_;
     const unsigned char* pixels_;
     int width_;
     int height_;

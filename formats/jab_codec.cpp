@@ -3,8 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/byte_order.h"
 #include "core/chunk_codec.h"
-#include "core/file_handle.h"
+#include "core/file_system.h"
 #include "formats/bmp_codec.h"
 #include "formats/codec_support.h"
 #include "formats/format_table.h"
@@ -19,27 +20,15 @@ const uint32_t JAB_VERSION = 0x00010000;
 // bytes than its streams can hold is refused.
 const uint64_t MAX_EXPANSION = 1032;
 
-uint32_t le32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
-void put32(unsigned char* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
 }  // namespace
 
 JabCodec::JabCodec(PictureInfo* info, int describe)
-    : data_(nullptr), jpegSize_(0), alphaSize_(0), width_(0), height_(0), info_(info ? info : &ownInfo_),
-      describe_(describe) {
-    std::memset(&ownInfo_, 0, sizeof ownInfo_);
-}
+    : CodecBase(info, describe), data_(nullptr), jpegSize_(0), alphaSize_(0), width_(0), height_(0) {}
 
 int JabCodec::checkHeader(const unsigned char* header, uint64_t dataSize) {
-    if (std::memcmp(header, "JAB\0", 4) != 0 || le32(header + 4) != JAB_VERSION || le32(header + 16) != 0) return 1;
-    uint32_t width = le32(header + 8), height = le32(header + 12);
-    uint32_t jpegSize = le32(header + 32), alphaSize = le32(header + 36);
+    if (std::memcmp(header, "JAB\0", 4) != 0 || readLe32(header + 4) != JAB_VERSION || readLe32(header + 16) != 0) return 1;
+    uint32_t width = readLe32(header + 8), height = readLe32(header + 12);
+    uint32_t jpegSize = readLe32(header + 32), alphaSize = readLe32(header + 36);
     if (width < 1 || width > JAB_MAX_SIDE || height < 1 || height > JAB_MAX_SIDE) return 1;
     if (JAB_HEADER_SIZE + static_cast<uint64_t>(jpegSize) + alphaSize > dataSize) return 1;
     if (static_cast<uint64_t>(width) * height > (static_cast<uint64_t>(jpegSize) + alphaSize + 1024) * MAX_EXPANSION)
@@ -59,44 +48,25 @@ int JabCodec::checkHeader(const unsigned char* header, uint64_t dataSize) {
     return 0;
 }
 
-int JabCodec::loadFile(const char* path, int offset) {
-    if (offset < 0) return 1;
-    unsigned char header[JAB_HEADER_SIZE];
-    {
-        FileHandle file(path);
-        if (file.open(GENERIC_READ) != 0) return 1;
-        unsigned int size = file.size();
-        unsigned int got = 0;
-        if (size <= static_cast<unsigned int>(offset) ||
-            size - static_cast<unsigned int>(offset) <= static_cast<unsigned int>(JAB_HEADER_SIZE) ||
-            file.read(header, static_cast<unsigned int>(offset), JAB_HEADER_SIZE, &got) != 0 ||
-            got != JAB_HEADER_SIZE)
-            return 1;
-        if (checkHeader(header, size - static_cast<unsigned int>(offset)) != 0) return 1;
-    }
-    if (loadFileImage(path, static_cast<unsigned int>(offset), image_) != 0) return 1;
-    if (JAB_HEADER_SIZE + static_cast<uint64_t>(jpegSize_) + alphaSize_ > image_.size()) return 1;
-    data_ = image_.data();
-    return 0;
+int JabCodec::loadFile(const char* path, unsigned int offset) {
+    // The header names the two streams, which are read and no more; the open
+    // then checks that they were all there.
+    if (readWholeFile(path, image_, offset, JAB_HEADER_SIZE + 1) != 0 || image_.size() <= JAB_HEADER_SIZE ||
+        checkHeader(image_.data(), UINT64_MAX) != 0)
+        return 1;
+    return readWholeFile(path, image_, offset, JAB_HEADER_SIZE + static_cast<uint64_t>(jpegSize_) + alphaSize_);
 }
 
 int JabCodec::open(const char* path, const unsigned char* buffer, int offset, int size) {
-    info_->formatId = FORMAT_NONE;
-    info_->saveFormat = -1;
-    image_.clear();
     data_ = nullptr;
-    if (path) {
-        if (loadFile(path, offset) != 0) return 1;
-    } else {
-        if (!buffer || size <= JAB_HEADER_SIZE || checkHeader(buffer, static_cast<uint64_t>(size)) != 0) return 1;
-        data_ = buffer;
-    }
-    info_->formatId = FORMAT_JAB;
-    if (describe_) {
-        setInfoText(info_->shortName, sizeof info_->shortName, "JPEG and BMP");
-        setInfoText(info_->extension, sizeof info_->extension, "*.jab");
-    }
-    return 0;
+    return openPicture(
+        FORMAT_JAB, path, buffer, offset, size, JAB_HEADER_SIZE,
+        [this](const char* file, unsigned int at) { return loadFile(file, at); },
+        [this](const unsigned char* data, size_t n) {
+            if (checkHeader(data, n) != 0) return 1;
+            data_ = data;
+            return 0;
+        });
 }
 
 void JabCodec::decode(unsigned char* out) {
@@ -137,7 +107,7 @@ void JabCodec::decode(unsigned char* out) {
 int JabCodec::save(const unsigned char*, int, int, SaveOptions* options) {
     if (!options) return 1;
     std::vector<unsigned char> jpeg;
-    if (loadFileImage(options->jabJpegPath, 0, jpeg) != 0) return 1;
+    if (readWholeFile(options->jabJpegPath, jpeg) != 0) return 1;
     PictureInfo bmpInfo = {};
     BmpCodec bmp(&bmpInfo, 0);
     if (bmp.open(options->jabBmpPath, nullptr, 0, 0) != 0) return 1;
@@ -152,29 +122,16 @@ int JabCodec::save(const unsigned char*, int, int, SaveOptions* options) {
     }
     std::vector<unsigned char> file(JAB_HEADER_SIZE + jpeg.size() + count + CHUNK_HEADER_SIZE, 0);
     std::memcpy(file.data(), "JAB\0", 4);
-    put32(&file[4], JAB_VERSION);
-    put32(&file[8], static_cast<uint32_t>(bmpInfo.width));
-    put32(&file[12], static_cast<uint32_t>(bmpInfo.height));
-    put32(&file[32], static_cast<uint32_t>(jpeg.size()));
+    writeLe32(&file[4], JAB_VERSION);
+    writeLe32(&file[8], static_cast<uint32_t>(bmpInfo.width));
+    writeLe32(&file[12], static_cast<uint32_t>(bmpInfo.height));
+    writeLe32(&file[32], static_cast<uint32_t>(jpeg.size()));
     if (!jpeg.empty()) std::memcpy(&file[JAB_HEADER_SIZE], jpeg.data(), jpeg.size());
     ZlibChunkCodec chunk;
     int chunkSize = chunk.compress(&file[JAB_HEADER_SIZE + jpeg.size()], alpha.data(),
                                    static_cast<unsigned int>(count), 9);
     if (chunkSize < 0) return 1;
-    put32(&file[36], static_cast<uint32_t>(chunkSize));
+    writeLe32(&file[36], static_cast<uint32_t>(chunkSize));
     file.resize(JAB_HEADER_SIZE + jpeg.size() + static_cast<size_t>(chunkSize));
-    if (options->toMemory) {
-        options->bytesWritten = static_cast<int>(file.size());
-        if (options->memoryOut) std::memcpy(options->memoryOut, file.data(), file.size());
-        return 0;
-    }
-    return writeFileImage(options->path, file.data(), file.size());
+    return storeSaveImage(file, options);
 }
-
-void JabCodec::getCaps(FormatCaps* caps) { formatCaps(FORMAT_JAB, caps); }
-const char* JabCodec::getSaveFormat(int index, int* bits) { return formatSaveFormat(FORMAT_JAB, index, bits); }
-int JabCodec::adjustSaveFormat(const PictureInfo* info, int alpha) {
-    return formatAdjustSaveFormat(FORMAT_JAB, info ? info->saveFormat : -1, alpha);
-}
-const char* JabCodec::getName(int withPattern) { return formatName(FORMAT_JAB, withPattern); }
-const char* JabCodec::getExtension(int index) { return formatExtension(FORMAT_JAB, index); }

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "formats/picture_info.h"
+#include "formats/codec_support.h"
 
-class JabCodec {
+class JabCodec : public CodecBase {
 public:
     JabCodec(PictureInfo* info, int describe);
     JabCodec(const JabCodec&) = delete;
@@ -20,23 +20,14 @@ public:
     // The pixels are not used: the colours come from options->jabJpegPath
     // byte for byte, the alpha plane from options->jabBmpPath.
     int save(const unsigned char* pixels, int width, int height, SaveOptions* options);
-    void getCaps(FormatCaps* caps);
-    const char* getSaveFormat(int index, int* bits);
-    int adjustSaveFormat(const PictureInfo* info, int alpha);
-    const char* getName(int withPattern);
-    const char* getExtension(int index);
 
 private:
     int checkHeader(const unsigned char* header, uint64_t dataSize);
-    int loadFile(const char* path, int offset);
+    int loadFile(const char* path, unsigned int offset);
 
-    std::vector<unsigned char> image_;  // the file from its header on (path mode)
     const unsigned char* data_;         // the file image: image_ or the caller's buffer
     uint32_t jpegSize_;
     uint32_t alphaSize_;
     int width_;
     int height_;
-    PictureInfo* info_;
-    PictureInfo ownInfo_;
-    int describe_;
 };

@@ -12,7 +12,9 @@ extern "C" {
 #include <transupp.h>  // no C++ guards of its own
 }
 
-#include "core/file_handle.h"
+#include "core/byte_order.h"
+#include "core/file_replacement.h"
+#include "core/file_system.h"
 #include "core/keyed_list.h"
 #include "formats/codec_support.h"
 #include "formats/format_table.h"
@@ -60,33 +62,21 @@ static jpeg_error_mgr* armErrors(JpegErrorRecord* record) {
 }
 
 JpegCodec::JpegCodec(PictureInfo* info, int describe)
-    : samples_(nullptr), components_(0), info_(info ? info : &ownInfo_), describe_(describe) {
-    std::memset(&ownInfo_, 0, sizeof ownInfo_);
-}
+    : CodecBase(info, describe), samples_(nullptr), components_(0) {}
 
 JpegCodec::~JpegCodec() { std::free(samples_); }
 
 int JpegCodec::open(const char* path, const unsigned char* buffer, int offset, int size) {
-    info_->formatId = FORMAT_NONE;
-    info_->saveFormat = -1;
     std::free(samples_);
     samples_ = nullptr;
     components_ = 0;
-    if (path) {
-        std::vector<unsigned char> image;
-        if (offset < 0 || loadFileImage(path, static_cast<unsigned int>(offset), image) != 0 || image.empty())
-            return 1;
-        if (decodeStream(image.data(), image.size()) != 0) return 1;
-    } else {
-        if (!buffer || size <= 0) return 1;
-        if (decodeStream(buffer, static_cast<size_t>(size)) != 0) return 1;
-    }
-    info_->formatId = FORMAT_JPEG;
-    if (describe_) {
-        setInfoText(info_->shortName, sizeof info_->shortName, "JPEG");
-        setInfoText(info_->extension, sizeof info_->extension, "*.jpg");
-    }
-    return 0;
+    int result = openPicture(
+        FORMAT_JPEG, path, buffer, offset, size, 0,
+        [this](const char* file, unsigned int at) { return readWholeFile(file, image_, at) != 0 || image_.empty(); },
+        [this](const unsigned char* data, size_t n) { return decodeStream(data, n); });
+    // The picture is decoded whole: its file bytes are not needed any more.
+    std::vector<unsigned char>().swap(image_);
+    return result;
 }
 
 int JpegCodec::decodeStream(const unsigned char* data, size_t size) {
@@ -236,17 +226,12 @@ int compressSamples(const unsigned char* samples, int width, int height, int com
 // APP1 segment, whole; empty when the source has none.
 std::vector<unsigned char> leadingExifSegment(const char* sourcePath) {
     std::vector<unsigned char> segment;
-    if (!sourcePath || !sourcePath[0]) return segment;
-    FileHandle file(sourcePath);
-    if (file.open(GENERIC_READ) != 0) return segment;
-    unsigned char head[6];
-    unsigned int got = 0;
-    if (file.read(head, 0, sizeof head, &got) != 0 || got != sizeof head) return segment;
-    if (head[0] != 0xFF || head[1] != 0xD8 || head[2] != 0xFF || head[3] != 0xE1) return segment;
-    unsigned int length = static_cast<unsigned int>(head[4]) << 8 | head[5];
-    if (length < 2) return segment;
-    segment.resize(length + 4);
-    if (file.read(segment.data(), 0, length + 4, &got) != 0 || got != length + 4) segment.clear();
+    if (!sourcePath || !sourcePath[0] || readWholeFile(sourcePath, segment, 0, 6) != 0 || segment.size() != 6)
+        return {};
+    const unsigned char* head = segment.data();
+    if (head[0] != 0xFF || head[1] != 0xD8 || head[2] != 0xFF || head[3] != 0xE1) return {};
+    unsigned int length = readBe16(head + 4);
+    if (length < 2 || readWholeFile(sourcePath, segment, 0, length + 4) != 0 || segment.size() != length + 4) return {};
     return segment;
 }
 
@@ -298,24 +283,27 @@ int JpegCodec::save(const unsigned char* pixels, int width, int height, SaveOpti
         options->bytesWritten = static_cast<int>(streamSize);
         if (streamSize && options->memoryOut) std::memcpy(options->memoryOut, stream, streamSize);
     } else if (segment.empty()) {
-        result = writeFileImage(options->path, stream, streamSize);
+        result = replaceFileContents(options->path, stream, streamSize);
     } else {
-        // The whole Exif segment, then the new stream after its own start-of-image marker.
-        std::vector<unsigned char> file(segment);
-        if (streamSize > 2) file.insert(file.end(), stream + 2, stream + streamSize);
-        result = writeFileImage(options->path, file.data(), file.size());
+        // The whole Exif segment, then the new stream after its own start-of-image
+        // marker; the size tags are rewritten before the file takes the target's place.
+        FileReplacement out(options->path);
+        out.write(segment.data(), 0, static_cast<unsigned int>(segment.size()));
+        if (streamSize > 2)
+            out.write(stream + 2, static_cast<unsigned int>(segment.size()), static_cast<unsigned int>(streamSize - 2));
+        if (out.close() == 0) {
+            ExifReader exif;
+            KeyedList rows;
+            exif.addOverride(256, width);
+            exif.addOverride(257, height);
+            exif.addOverride(40962, width);
+            exif.addOverride(40963, height);
+            exif.patch(out.temporaryPath(), &rows);
+        }
+        result = out.commit();
     }
     std::free(stream);
-    if (result != 0 || options->toMemory || segment.empty()) return result;
-
-    ExifReader exif;
-    KeyedList rows;
-    exif.addOverride(256, width);
-    exif.addOverride(257, height);
-    exif.addOverride(40962, width);
-    exif.addOverride(40963, height);
-    exif.patch(options->path, &rows);
-    return 0;
+    return result;
 }
 
 namespace {
@@ -370,20 +358,12 @@ int transformJpegLossless(const char* outputPath, const char* inputPath, int cod
     if (!outputPath || !inputPath) return 1;
     if (code < 1 || code > 7) code = 0;
     std::vector<unsigned char> input;
-    if (loadFileImage(inputPath, 0, input) != 0 || input.size() < 4) return 1;
+    if (readWholeFile(inputPath, input) != 0 || input.size() < 4) return 1;
     int exifInput = input[0] == 0xFF && input[1] == 0xD8 && input[2] == 0xFF && input[3] == 0xE1;
     unsigned char* result = nullptr;
     unsigned long resultSize = 0;
     if (runTransform(input.data(), input.size(), code, exifInput, &result, &resultSize) != 0) return 1;
-    int written = writeFileImage(outputPath, result, resultSize);
+    int written = replaceFileContents(outputPath, result, resultSize);
     std::free(result);
     return written;
 }
-
-void JpegCodec::getCaps(FormatCaps* caps) { formatCaps(FORMAT_JPEG, caps); }
-const char* JpegCodec::getSaveFormat(int index, int* bits) { return formatSaveFormat(FORMAT_JPEG, index, bits); }
-int JpegCodec::adjustSaveFormat(const PictureInfo* info, int alpha) {
-    return formatAdjustSaveFormat(FORMAT_JPEG, info ? info->saveFormat : -1, alpha);
-}
-const char* JpegCodec::getName(int withPattern) { return formatName(FORMAT_JPEG, withPattern); }
-const char* JpegCodec::getExtension(int index) { return formatExtension(FORMAT_JPEG, index); }

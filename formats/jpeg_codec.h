@@ -6,9 +6,9 @@
 
 #include <cstddef>
 
-#include "formats/picture_info.h"
+#include "formats/codec_support.h"
 
-class JpegCodec {
+class JpegCodec : public CodecBase {
 public:
     JpegCodec(PictureInfo* info, int describe);
     ~JpegCodec();
@@ -18,20 +18,12 @@ public:
     int open(const char* path, const unsigned char* buffer, int offset, int size);
     void decode(unsigned char* out);
     int save(const unsigned char* pixels, int width, int height, SaveOptions* options);
-    void getCaps(FormatCaps* caps);
-    const char* getSaveFormat(int index, int* bits);
-    int adjustSaveFormat(const PictureInfo* info, int alpha);
-    const char* getName(int withPattern);
-    const char* getExtension(int index);
 
 private:
     int decodeStream(const unsigned char* data, size_t size);
 
     unsigned char* samples_;  // width x height x components, as the library delivers them
     int components_;
-    PictureInfo* info_;
-    PictureInfo ownInfo_;     // stands in when the caller gives none
-    int describe_;
 };
 
 // Transform codes: 1 flip left-right, 2 flip top-bottom, 3 transpose,

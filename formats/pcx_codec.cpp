@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "formats/codec_io.h"
+#include "core/byte_order.h"
+#include "core/file_system.h"
 #include "formats/codec_support.h"
 #include "formats/format_table.h"
 
@@ -14,7 +15,7 @@ const int PALETTE_SIZE = 768;
 }  // namespace
 
 PcxCodec::PcxCodec(PictureInfo* info, int describe)
-    : info_(info ? info : &ownInfo_), ownInfo_(), describe_(describe), pixels_(nullptr),
+    : CodecBase(info, describe), pixels_(nullptr),
       pixelBytes_(0), palette_(nullptr), paletteBytes_(0), planeBytes_(0), rle_(0),
       bytesPerLine_(0), planes_(0), width_(0), height_(0) {}
 
@@ -74,45 +75,24 @@ int PcxCodec::locatePixels(const unsigned char* data, size_t size) {
     return 0;
 }
 
-int PcxCodec::loadFile(const char* path, int offset) {
-    if (offset < 0) return 1;
-    if (loadFileRange(path, static_cast<unsigned int>(offset), HEADER_SIZE + 1, image_) != 0 ||
-        image_.size() <= static_cast<size_t>(HEADER_SIZE))
+int PcxCodec::loadFile(const char* path, unsigned int offset) {
+    if (readWholeFile(path, image_, offset, HEADER_SIZE + 1) != 0 || image_.size() <= static_cast<size_t>(HEADER_SIZE))
         return 1;
     if (checkHeader(image_.data()) != 0) return 1;
     // Raw 24-bit pictures end with their pixels; the others need the file's
     // end, where the palette is.
     uint64_t wanted = UINT64_MAX;
     if (!rle_ && !paletteBytes_) wanted = HEADER_SIZE + planeBytes_ * planes_;
-    return loadFileRange(path, static_cast<unsigned int>(offset), wanted, image_);
+    return readWholeFile(path, image_, offset, wanted);
 }
 
 int PcxCodec::open(const char* path, const unsigned char* buffer, int offset, int size) {
-    info_->formatId = -1;
-    info_->saveFormat = -1;
-    image_.clear();
     pixels_ = nullptr;
     palette_ = nullptr;
-
-    const unsigned char* data;
-    size_t dataSize;
-    if (path) {
-        if (loadFile(path, offset) != 0) return 1;
-        data = image_.data();
-        dataSize = image_.size();
-    } else {
-        if (!buffer || size <= HEADER_SIZE) return 1;
-        data = buffer;
-        dataSize = static_cast<size_t>(size);
-    }
-    if (checkHeader(data) != 0 || locatePixels(data, dataSize) != 0) return 1;
-
-    info_->formatId = FORMAT_PCX;
-    if (describe_) {
-        setInfoText(info_->shortName, sizeof info_->shortName, formatName(FORMAT_PCX, 0));
-        setInfoText(info_->extension, sizeof info_->extension, formatExtension(FORMAT_PCX, -1));
-    }
-    return 0;
+    return openPicture(
+        FORMAT_PCX, path, buffer, offset, size, HEADER_SIZE,
+        [this](const char* file, unsigned int at) { return loadFile(file, at); },
+        [this](const unsigned char* data, size_t n) { return checkHeader(data) != 0 || locatePixels(data, n) != 0; });
 }
 
 bool PcxCodec::expandRle(unsigned char* out) const {
@@ -183,13 +163,10 @@ int PcxCodec::save(const unsigned char* pixels, int width, int height, SaveOptio
     h[1] = 5;
     h[2] = 0;
     h[3] = 8;
-    h[8] = static_cast<unsigned char>(width - 1);
-    h[9] = static_cast<unsigned char>((width - 1) >> 8);
-    h[10] = static_cast<unsigned char>(height - 1);
-    h[11] = static_cast<unsigned char>((height - 1) >> 8);
+    writeLe16(h + 8, static_cast<uint32_t>(width - 1));
+    writeLe16(h + 10, static_cast<uint32_t>(height - 1));
     h[65] = 3;
-    h[66] = static_cast<unsigned char>(width);
-    h[67] = static_cast<unsigned char>(width >> 8);
+    writeLe16(h + 66, static_cast<uint32_t>(width));
     unsigned char* d = h + HEADER_SIZE;
     for (int y = 0; y < height; ++y) {
         const unsigned char* s = pixels + static_cast<uint64_t>(y) * width * 4;
@@ -198,17 +175,3 @@ int PcxCodec::save(const unsigned char* pixels, int width, int height, SaveOptio
     }
     return storeSaveImage(file, options);
 }
-
-void PcxCodec::getCaps(FormatCaps* caps) { formatCaps(FORMAT_PCX, caps); }
-
-const char* PcxCodec::getSaveFormat(int index, int* bits) {
-    return formatSaveFormat(FORMAT_PCX, index, bits);
-}
-
-int PcxCodec::adjustSaveFormat(const PictureInfo* info, int alpha) {
-    return formatAdjustSaveFormat(FORMAT_PCX, info ? info->saveFormat : -1, alpha);
-}
-
-const char* PcxCodec::getName(int withPattern) { return formatName(FORMAT_PCX, withPattern); }
-
-const char* PcxCodec::getExtension(int index) { return formatExtension(FORMAT_PCX, index); }

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "formats/picture_info.h"
+#include "formats/codec_support.h"
 
-class PcxCodec {
+class PcxCodec : public CodecBase {
 public:
     PcxCodec(PictureInfo* info, int describe);
 
@@ -15,24 +15,14 @@ public:
     void decode(unsigned char* out);
     int save(const unsigned char* pixels, int width, int height, SaveOptions* options);
 
-    void getCaps(FormatCaps* caps);
-    const char* getSaveFormat(int index, int* bits);
-    int adjustSaveFormat(const PictureInfo* info, int alpha);
-    const char* getName(int withPattern);
-    const char* getExtension(int index);
-
 private:
     int checkHeader(const unsigned char* header);
     int locatePixels(const unsigned char* data, size_t size);
-    int loadFile(const char* path, int offset);
+    int loadFile(const char* path, unsigned int offset);
     // Expands the run-length data into planes x bytes per line x height bytes,
     // or only follows them when out is null; false when they end too early.
     bool expandRle(unsigned char* out) const;
 
-    PictureInfo* info_;
-    PictureInfo ownInfo_;
-    int describe_;
-    std::vector<unsigned char> image_;
     const unsigned char* pixels_;
     size_t pixelBytes_;
     const unsigned char* palette_;

@@ -1,11 +1,9 @@
 #include "formats/pic_codec.h"
 
-#include <windows.h>
-
 #include <cstring>
 
-#include "core/file_handle.h"
-#include "formats/codec_io.h"
+#include "core/byte_order.h"
+#include "core/file_system.h"
 #include "formats/codec_support.h"
 #include "formats/format_table.h"
 
@@ -40,8 +38,8 @@ unsigned char* putRun(unsigned char* out, int n, unsigned v, int alpha) {
         *out++ = static_cast<unsigned char>(n + 127);
     } else {
         *out++ = 128;
-        *out++ = static_cast<unsigned char>(n >> 8);
-        *out++ = static_cast<unsigned char>(n);
+        writeBe16(out, static_cast<uint32_t>(n));
+        out += 2;
     }
     return putPixel(out, v, alpha);
 }
@@ -93,11 +91,6 @@ unsigned char* encodePackets(unsigned char* out, const PixelRow& row, int width)
     return out;
 }
 
-void putBe16(unsigned char* p, int v) {
-    p[0] = static_cast<unsigned char>(v >> 8);
-    p[1] = static_cast<unsigned char>(v);
-}
-
 }  // namespace
 
 long decodePicRle(unsigned char* out, const unsigned char* in, size_t inSize, int bytesPerPixel, int pixels) {
@@ -123,11 +116,8 @@ long decodePicRle(unsigned char* out, const unsigned char* in, size_t inSize, in
 }
 
 PicCodec::PicCodec(PictureInfo* info, int describe)
-    : pixels_(nullptr), pixelBytes_(0), compression_(0), width_(0), height_(0), withAlpha_(0), info_(info),
-      describe_(describe) {
-    std::memset(&ownInfo_, 0, sizeof ownInfo_);
-    if (!info_) info_ = &ownInfo_;
-}
+    : CodecBase(info, describe), pixels_(nullptr), pixelBytes_(0), compression_(0), width_(0), height_(0),
+      withAlpha_(0) {}
 
 PicCodec::~PicCodec() {}
 
@@ -171,13 +161,9 @@ int PicCodec::checkHeader(const unsigned char* data, size_t size) {
 }
 
 int PicCodec::loadFile(const char* path) {
-    FileHandle file(path);
-    if (file.open(GENERIC_READ) != 0) return 1;
-    unsigned char header[112];
-    unsigned int got = 0;
-    if (file.read(header, 0, sizeof header, &got) != 0 || checkHeader(header, got) != 0) return 1;
-    file.close();
-    return loadFileImage(path, 0, image_);
+    // The header first: only a picture of this format is read whole.
+    if (readWholeFile(path, image_, 0, 112) != 0 || checkHeader(image_.data(), image_.size()) != 0) return 1;
+    return readWholeFile(path, image_);
 }
 
 // Every row's data must be there: raw pictures by their size, run-length ones
@@ -197,36 +183,21 @@ int PicCodec::checkData() {
 }
 
 int PicCodec::open(const char* path, const unsigned char* buffer, int offset, int size) {
-    info_->formatId = -1;
-    info_->saveFormat = -1;
-    image_.clear();
     pixels_ = nullptr;
     pixelBytes_ = 0;
-    const unsigned char* data;
-    size_t dataSize;
-    if (path) {
-        if (loadFile(path) != 0) return 1;
-        data = image_.data();
-        dataSize = image_.size();
-    } else {
-        if (!buffer || size <= 0 || checkHeader(buffer, static_cast<size_t>(size)) != 0) return 1;
-        data = buffer;
-        dataSize = static_cast<size_t>(size);
-    }
-    size_t start = withAlpha_ ? 112 : 108;
-    if (dataSize < start) return 1;
-    pixels_ = data + start;
-    pixelBytes_ = dataSize - start;
-    if (checkData() != 0) {
-        pixels_ = nullptr;
-        return 1;
-    }
-    info_->formatId = FORMAT_PIC;
-    if (describe_) {
-        setInfoText(info_->shortName, sizeof info_->shortName, "PIC / SOFTIMAGE");
-        setInfoText(info_->extension, sizeof info_->extension, "*.pic");
-    }
-    return 0;
+    // The picture is read from the start of the file whatever the offset.
+    return openPicture(
+        FORMAT_PIC, path, buffer, 0, size, 0, [this](const char* file, unsigned int) { return loadFile(file); },
+        [this](const unsigned char* data, size_t n) {
+            if (checkHeader(data, n) != 0) return 1;
+            size_t start = withAlpha_ ? 112 : 108;
+            if (n < start) return 1;
+            pixels_ = data + start;
+            pixelBytes_ = n - start;
+            if (checkData() == 0) return 0;
+            pixels_ = nullptr;
+            return 1;
+        });
 }
 
 void PicCodec::decode(unsigned char* out) {
@@ -278,9 +249,9 @@ int PicCodec::save(const unsigned char* pixels, int width, int height, SaveOptio
     unsigned char* h = file.data();
     std::memcpy(h, PIC_MAGIC, 4);
     std::memcpy(h + 88, "PICT", 4);
-    putBe16(h + 92, width);
-    putBe16(h + 94, height);
-    putBe16(h + 100, 3);
+    writeBe16(h + 92, width);
+    writeBe16(h + 94, height);
+    writeBe16(h + 100, 3);
     const unsigned char first[4] = {static_cast<unsigned char>(withAlpha), 8, static_cast<unsigned char>(compression),
                                     0xE0};
     std::memcpy(h + 104, first, 4);
@@ -314,15 +285,3 @@ int PicCodec::save(const unsigned char* pixels, int width, int height, SaveOptio
 
     return storeSaveImage(file, options);
 }
-
-void PicCodec::getCaps(FormatCaps* caps) { formatCaps(FORMAT_PIC, caps); }
-
-const char* PicCodec::getSaveFormat(int index, int* bits) { return formatSaveFormat(FORMAT_PIC, index, bits); }
-
-int PicCodec::adjustSaveFormat(const PictureInfo* info, int alpha) {
-    return formatAdjustSaveFormat(FORMAT_PIC, info ? info->saveFormat : -1, alpha);
-}
-
-const char* PicCodec::getName(int withPattern) { return formatName(FORMAT_PIC, withPattern); }
-
-const char* PicCodec::getExtension(int index) { return formatExtension(FORMAT_PIC, index); }

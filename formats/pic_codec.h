@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "formats/picture_info.h"
+#include "formats/codec_support.h"
 
 // Expands one row's packets of 3-byte (RGB) or 1-byte (alpha) pixels into out
 // (pixels x bytesPerPixel bytes; null only counts). Returns the input bytes
@@ -14,7 +14,7 @@
 // row's end are dropped.
 long decodePicRle(unsigned char* out, const unsigned char* in, size_t inSize, int bytesPerPixel, int pixels);
 
-class PicCodec {
+class PicCodec : public CodecBase {
 public:
     PicCodec(PictureInfo* info, int describe);
     ~PicCodec();
@@ -24,11 +24,6 @@ public:
     int open(const char* path, const unsigned char* buffer, int offset, int size);
     void decode(unsigned char* out);
     int save(const unsigned char* pixels, int width, int height, SaveOptions* options);
-    void getCaps(FormatCaps* caps);
-    const char* getSaveFormat(int index, int* bits);
-    int adjustSaveFormat(const PictureInfo* info, int alpha);
-    const char* getName(int withPattern);
-    const char* getExtension(int index);
 
     // Header and channel packets at the start of data; fills the PictureInfo.
     int checkHeader(const unsigned char* data, size_t size);
@@ -39,14 +34,10 @@ public:
 private:
     int checkData();
 
-    std::vector<unsigned char> image_;
     const unsigned char* pixels_;
     size_t pixelBytes_;
     int compression_;
     int width_;
     int height_;
     int withAlpha_;
-    PictureInfo ownInfo_;
-    PictureInfo* info_;
-    int describe_;
 };

@@ -7,7 +7,7 @@
 
 #include <png.h>
 
-#include "core/file_handle.h"
+#include "core/file_system.h"
 #include "formats/codec_support.h"
 #include "formats/format_table.h"
 
@@ -64,10 +64,8 @@ static void pngErrorExit(png_structp png, png_const_charp) { png_longjmp(png, 1)
 static void pngSilentWarning(png_structp, png_const_charp) {}
 
 PngCodec::PngCodec(PictureInfo* info, int describe)
-    : owned_(nullptr), rows_(nullptr), palette_(nullptr), paletteCount_(0), scaledDepth_(0), rowBytes_(0),
-      rowPointers_(nullptr), info_(info ? info : &ownInfo_), describe_(describe) {
-    std::memset(&ownInfo_, 0, sizeof ownInfo_);
-}
+    : CodecBase(info, describe), owned_(nullptr), rows_(nullptr), palette_(nullptr), paletteCount_(0),
+      scaledDepth_(0), rowBytes_(0), rowPointers_(nullptr) {}
 
 PngCodec::~PngCodec() {
     std::free(owned_);
@@ -75,43 +73,24 @@ PngCodec::~PngCodec() {
 }
 
 int PngCodec::open(const char* path, const unsigned char* buffer, int offset, int size) {
-    info_->formatId = FORMAT_NONE;
-    info_->saveFormat = -1;
     std::free(owned_);
     owned_ = rows_ = nullptr;
     palette_ = nullptr;
     paletteCount_ = scaledDepth_ = 0;
     rowBytes_ = 0;
-    int result;
-    if (path) {
-        result = loadFile(path, offset);
-    } else {
-        if (!buffer || size <= 0) return 1;
-        result = readImage(buffer, static_cast<size_t>(size));
-    }
-    if (result != 0) return 1;
-    info_->formatId = FORMAT_PNG;
-    if (describe_) {
-        setInfoText(info_->shortName, sizeof info_->shortName, "PNG");
-        setInfoText(info_->extension, sizeof info_->extension, "*.png");
-    }
-    return 0;
+    int result = openPicture(
+        FORMAT_PNG, path, buffer, offset, size, 0, [this](const char* file, unsigned int at) { return loadFile(file, at); },
+        [this](const unsigned char* data, size_t n) { return readImage(data, n); });
+    // The picture is decoded whole: its file bytes are not needed any more.
+    std::vector<unsigned char>().swap(image_);
+    return result;
 }
 
-int PngCodec::loadFile(const char* path, int offset) {
-    if (offset < 0) return 1;
-    {
-        FileHandle file(path);
-        if (file.open(GENERIC_READ) != 0) return 1;
-        unsigned char signature[4];
-        unsigned int got = 0;
-        if (file.size() <= 3 || file.read(signature, static_cast<unsigned int>(offset), 4, &got) != 0 || got != 4 ||
-            png_sig_cmp(signature, 0, 4) != 0)
-            return 1;
-    }
-    std::vector<unsigned char> image;
-    if (loadFileImage(path, static_cast<unsigned int>(offset), image) != 0) return 1;
-    return readImage(image.data(), image.size());
+int PngCodec::loadFile(const char* path, unsigned int offset) {
+    // The signature first: only a PNG file is read whole.
+    if (readWholeFile(path, image_, offset, 4) != 0 || image_.size() != 4 || png_sig_cmp(image_.data(), 0, 4) != 0)
+        return 1;
+    return readWholeFile(path, image_, offset);
 }
 
 int PngCodec::readImage(const unsigned char* data, size_t size) {
@@ -328,15 +307,7 @@ int PngCodec::save(const unsigned char* pixels, int width, int height, SaveOptio
     std::free(samples);
     std::free(rows);
     // PNG is always written to the path.
-    if (result == 0) result = writeFileImage(options->path, sink.data, sink.size);
+    if (result == 0) result = replaceFileContents(options->path, sink.data, sink.size);
     std::free(sink.data);
     return result;
 }
-
-void PngCodec::getCaps(FormatCaps* caps) { formatCaps(FORMAT_PNG, caps); }
-const char* PngCodec::getSaveFormat(int index, int* bits) { return formatSaveFormat(FORMAT_PNG, index, bits); }
-int PngCodec::adjustSaveFormat(const PictureInfo* info, int alpha) {
-    return formatAdjustSaveFormat(FORMAT_PNG, info ? info->saveFormat : -1, alpha);
-}
-const char* PngCodec::getName(int withPattern) { return formatName(FORMAT_PNG, withPattern); }
-const char* PngCodec::getExtension(int index) { return formatExtension(FORMAT_PNG, index); }

@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "formats/picture_info.h"
+#include "formats/codec_support.h"
 
-class PngCodec {
+class PngCodec : public CodecBase {
 public:
     PngCodec(PictureInfo* info, int describe);
     ~PngCodec();
@@ -19,14 +19,9 @@ public:
     int open(const char* path, const unsigned char* buffer, int offset, int size);
     void decode(unsigned char* out);
     int save(const unsigned char* pixels, int width, int height, SaveOptions* options);
-    void getCaps(FormatCaps* caps);
-    const char* getSaveFormat(int index, int* bits);
-    int adjustSaveFormat(const PictureInfo* info, int alpha);
-    const char* getName(int withPattern);
-    const char* getExtension(int index);
 
 private:
-    int loadFile(const char* path, int offset);
+    int loadFile(const char* path, unsigned int offset);
     int readImage(const unsigned char* data, size_t size);
 
     unsigned char* owned_;      // palette area (when there is a palette), then the rows
@@ -36,7 +31,4 @@ private:
     int scaledDepth_;           // 8 when 16-bit samples were scaled down
     size_t rowBytes_;
     unsigned char** rowPointers_;
-    PictureInfo* info_;
-    PictureInfo ownInfo_;
-    int describe_;
 };

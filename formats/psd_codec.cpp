@@ -1,11 +1,10 @@
 #include "formats/psd_codec.h"
 
-#include <windows.h>
-
 #include <cstdio>
 #include <cstring>
 
-#include "core/file_handle.h"
+#include "core/byte_order.h"
+#include "core/file_system.h"
 #include "formats/codec_support.h"
 #include "formats/format_table.h"
 
@@ -19,13 +18,6 @@ enum Mode { MODE_BITMAP = 0, MODE_GRAY = 1, MODE_INDEXED = 2, MODE_RGB = 3, MODE
 
 // Where a channel's samples go in a BGRA pixel, or how they are turned into one.
 enum Target { SKIP = -1, TO_B = 0, TO_G = 1, TO_R = 2, TO_A = 3, BITS = 4, GRAY = 5, INDEX = 6 };
-
-uint32_t be32At(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
-           p[3];
-}
-
-int be16At(const unsigned char* p) { return p[0] << 8 | p[1]; }
 
 }  // namespace
 
@@ -50,19 +42,16 @@ int unpackBitsRow(const unsigned char* in, size_t inSize, unsigned char* out, si
 }
 
 PsdCodec::PsdCodec(PictureInfo* info, int describe)
-    : imageData_(nullptr), palette_(nullptr), paletteLength_(0), imageSize_(0), depth_(0), compression_(0), mode_(0),
-      channels_(0), width_(0), height_(0), info_(info), describe_(describe) {
-    std::memset(&ownInfo_, 0, sizeof ownInfo_);
-    if (!info_) info_ = &ownInfo_;
-}
+    : CodecBase(info, describe), imageData_(nullptr), palette_(nullptr), paletteLength_(0), imageSize_(0), depth_(0),
+      compression_(0), mode_(0), channels_(0), width_(0), height_(0) {}
 
 PsdCodec::~PsdCodec() {}
 
 int PsdCodec::checkHeader(const unsigned char* header) {
-    if (std::memcmp(header, "8BPS", 4) != 0 || be16At(header + 4) != 1) return 1;
-    int channels = be16At(header + 12);
-    uint32_t height = be32At(header + 14), width = be32At(header + 18);
-    int depth = be16At(header + 22), mode = be16At(header + 24);
+    if (std::memcmp(header, "8BPS", 4) != 0 || readBe16(header + 4) != 1) return 1;
+    int channels = readBe16(header + 12);
+    uint32_t height = readBe32(header + 14), width = readBe32(header + 18);
+    int depth = readBe16(header + 22), mode = readBe16(header + 24);
     if (width < 1 || width > PSD_MAX_SIDE || height < 1 || height > PSD_MAX_SIDE) return 1;
     if (channels < 1 || channels > PSD_MAX_CHANNELS) return 1;
 
@@ -128,7 +117,7 @@ int PsdCodec::checkHeader(const unsigned char* header) {
 
 long long PsdCodec::locateImageData(const unsigned char* data, size_t size) {
     if (size < 30) return -1;
-    paletteLength_ = be32At(data + 26);
+    paletteLength_ = readBe32(data + 26);
     palette_ = data + 30;
     uint64_t pos = 34ull + paletteLength_;
     while (pos + 4 <= size && std::memcmp(data + pos, "8BIM", 4) == 0) {
@@ -136,16 +125,16 @@ long long PsdCodec::locateImageData(const unsigned char* data, size_t size) {
         if (p + 1 > size) return -1;
         p += (1ull + data[p] + 1) & ~1ull;  // name with its length byte, padded to even
         if (p + 4 > size) return -1;
-        uint64_t length = be32At(data + p);
+        uint64_t length = readBe32(data + p);
         p += 4 + ((length + 1) & ~1ull);
         if (p > size) return -1;
         pos = p;
     }
     if (pos + 4 > size) return -1;
-    uint64_t layers = be32At(data + pos);
+    uint64_t layers = readBe32(data + pos);
     pos += 4 + layers;
     if (pos + 2 > size) return -1;
-    int compression = be16At(data + pos);
+    int compression = readBe16(data + pos);
     if (compression != 0 && compression != 1) return -1;
     compression_ = compression;
     return static_cast<long long>(pos + 2);
@@ -171,7 +160,7 @@ int PsdCodec::parse(const unsigned char* data, size_t size) {
         // The row counts and all the rows they announce must be in the data.
         if (rows * 2 > imageSize_) return 1;
         uint64_t total = rows * 2;
-        for (uint64_t i = 0; i < rows; ++i) total += static_cast<uint64_t>(be16At(imageData_ + 2 * i));
+        for (uint64_t i = 0; i < rows; ++i) total += static_cast<uint64_t>(readBe16(imageData_ + 2 * i));
         if (total > imageSize_) return 1;
         if (describe_)
             setInfoText(info_->compression, sizeof info_->compression, "Run-Length Encoded (PackBits)");
@@ -179,48 +168,27 @@ int PsdCodec::parse(const unsigned char* data, size_t size) {
     return 0;
 }
 
-int PsdCodec::loadFile(const char* path, int offset) {
-    if (offset < 0) return 1;
-    FileHandle file(path);
-    if (file.open(GENERIC_READ) != 0) return 1;
-    uint64_t fileSize = file.size();
-    if (fileSize <= static_cast<uint64_t>(offset) + PSD_HEADER_SIZE) return 1;
-    unsigned char header[PSD_HEADER_SIZE];
-    unsigned int got = 0;
-    if (file.read(header, static_cast<unsigned int>(offset), PSD_HEADER_SIZE, &got) != 0 || got != PSD_HEADER_SIZE)
+int PsdCodec::loadFile(const char* path, unsigned int offset) {
+    // The header first: only a picture of this format is read whole.
+    if (readWholeFile(path, image_, offset, PSD_HEADER_SIZE + 1) != 0 || image_.size() <= PSD_HEADER_SIZE ||
+        checkHeader(image_.data()) != 0)
         return 1;
-    if (checkHeader(header) != 0) return 1;
-    file.close();
-    if (loadFileImage(path, static_cast<unsigned int>(offset), image_) != 0) return 1;
-    return parse(image_.data(), image_.size());
-}
-
-int PsdCodec::openMemory(const unsigned char* buffer, int size) {
-    if (!buffer || size <= 0) return 1;
-    return parse(buffer, static_cast<size_t>(size));
+    return readWholeFile(path, image_, offset);
 }
 
 int PsdCodec::open(const char* path, const unsigned char* buffer, int offset, int size) {
-    info_->formatId = -1;
-    info_->saveFormat = -1;
-    image_.clear();
     imageData_ = nullptr;
     palette_ = nullptr;
     paletteLength_ = 0;
     imageSize_ = 0;
     compression_ = 0;
-    int result = path ? loadFile(path, offset) : openMemory(buffer, size);
-    if (result != 0) {
-        imageData_ = nullptr;
-        image_.clear();
-        return 1;
-    }
-    info_->formatId = FORMAT_PSD;
-    if (describe_) {
-        setInfoText(info_->shortName, sizeof info_->shortName, "PSD / Photoshop");
-        setInfoText(info_->extension, sizeof info_->extension, "*.psd");
-    }
-    return 0;
+    return openPicture(
+        FORMAT_PSD, path, buffer, offset, size, 0, [this](const char* file, unsigned int at) { return loadFile(file, at); },
+        [this](const unsigned char* data, size_t n) {
+            if (parse(data, n) == 0) return 0;
+            imageData_ = nullptr;
+            return 1;
+        });
 }
 
 void PsdCodec::decode(unsigned char* out) {
@@ -255,7 +223,7 @@ void PsdCodec::decode(unsigned char* out) {
             uint64_t rowIndex = static_cast<uint64_t>(c) * height_ + y;
             const unsigned char* src;
             if (compression_) {
-                uint64_t n = static_cast<uint64_t>(be16At(imageData_ + 2 * rowIndex));
+                uint64_t n = static_cast<uint64_t>(readBe16(imageData_ + 2 * rowIndex));
                 if (pos + n > imageSize_) return;
                 const unsigned char* packed = imageData_ + pos;
                 pos += n;
@@ -285,15 +253,3 @@ void PsdCodec::decode(unsigned char* out) {
 }
 
 int PsdCodec::save(const unsigned char* pixels, int width, int height, SaveOptions* options) { return 1; }
-
-void PsdCodec::getCaps(FormatCaps* caps) { formatCaps(FORMAT_PSD, caps); }
-
-const char* PsdCodec::getSaveFormat(int index, int* bits) { return formatSaveFormat(FORMAT_PSD, index, bits); }
-
-int PsdCodec::adjustSaveFormat(const PictureInfo* info, int alpha) {
-    return formatAdjustSaveFormat(FORMAT_PSD, info ? info->saveFormat : -1, alpha);
-}
-
-const char* PsdCodec::getName(int withPattern) { return formatName(FORMAT_PSD, withPattern); }
-
-const char* PsdCodec::getExtension(int index) { return formatExtension(FORMAT_PSD, index); }

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "formats/picture_info.h"
+#include "formats/codec_support.h"
 
-class PsdCodec {
+class PsdCodec : public CodecBase {
 public:
     PsdCodec(PictureInfo* info, int describe);
     ~PsdCodec();
@@ -19,24 +19,17 @@ public:
     int open(const char* path, const unsigned char* buffer, int offset, int size);
     void decode(unsigned char* out);
     int save(const unsigned char* pixels, int width, int height, SaveOptions* options);
-    void getCaps(FormatCaps* caps);
-    const char* getSaveFormat(int index, int* bits);
-    int adjustSaveFormat(const PictureInfo* info, int alpha);
-    const char* getName(int withPattern);
-    const char* getExtension(int index);
 
     // The 26-byte header: signature, version, size and mode rules; fills the PictureInfo.
     int checkHeader(const unsigned char* header);
     // Offset of the image data in a file image, or -1; sets the palette and compression.
     long long locateImageData(const unsigned char* data, size_t size);
-    int loadFile(const char* path, int offset);
-    int openMemory(const unsigned char* buffer, int size);
+    int loadFile(const char* path, unsigned int offset);
 
 private:
     int parse(const unsigned char* data, size_t size);
     size_t rowBytes() const;
 
-    std::vector<unsigned char> image_;
     const unsigned char* imageData_;
     const unsigned char* palette_;
     uint32_t paletteLength_;
@@ -47,9 +40,6 @@ private:
     int channels_;
     int width_;
     int height_;
-    PictureInfo ownInfo_;
-    PictureInfo* info_;
-    int describe_;
 };
 
 // Expands one PackBits row; 0 when it uses exactly inSize bytes and yields

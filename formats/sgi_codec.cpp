@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "formats/codec_io.h"
+#include "core/byte_order.h"
+#include "core/file_system.h"
 #include "formats/codec_support.h"
 #include "formats/format_table.h"
 
@@ -12,20 +13,10 @@ const int HEADER_SIZE = 512;
 // The byte of a BGRA pixel that each stored channel (red or gray, green, blue, alpha) goes to.
 const int CHANNEL_BYTE[4] = {2, 1, 0, 3};
 
-inline uint32_t readBe32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-           static_cast<uint32_t>(p[2]) << 8 | p[3];
-}
-
-inline void writeBe16(unsigned char* p, int v) {
-    p[0] = static_cast<unsigned char>(v >> 8);
-    p[1] = static_cast<unsigned char>(v);
-}
-
 }  // namespace
 
 SgiCodec::SgiCodec(PictureInfo* info, int describe)
-    : info_(info ? info : &ownInfo_), ownInfo_(), describe_(describe), data_(nullptr), size_(0),
+    : CodecBase(info, describe), data_(nullptr), size_(0),
       rle_(0), width_(0), height_(0), channels_(0) {}
 
 int SgiCodec::checkHeader(const unsigned char* h) {
@@ -78,43 +69,24 @@ int SgiCodec::locateImageData(const unsigned char* data, size_t size) {
 }
 
 int SgiCodec::loadFile(const char* path) {
-    if (loadFileRange(path, 0, HEADER_SIZE + 1, image_) != 0 ||
-        image_.size() <= static_cast<size_t>(HEADER_SIZE))
+    if (readWholeFile(path, image_, 0, HEADER_SIZE + 1) != 0 || image_.size() <= static_cast<size_t>(HEADER_SIZE))
         return 1;
     if (checkHeader(image_.data()) != 0) return 1;
     uint64_t wanted = UINT64_MAX;
     if (!rle_) wanted = HEADER_SIZE + static_cast<uint64_t>(width_) * height_ * channels_;
-    return loadFileRange(path, 0, wanted, image_);
+    return readWholeFile(path, image_, 0, wanted);
 }
 
 int SgiCodec::open(const char* path, const unsigned char* buffer, int offset, int size) {
-    info_->formatId = -1;
-    info_->saveFormat = -1;
-    image_.clear();
     data_ = nullptr;
-
-    const unsigned char* data;
-    size_t dataSize;
-    if (path) {
-        if (loadFile(path) != 0) return 1;
-        data = image_.data();
-        dataSize = image_.size();
-    } else {
-        if (!buffer || size <= HEADER_SIZE) return 1;
-        data = buffer;
-        dataSize = static_cast<size_t>(size);
-    }
-    if (checkHeader(data) != 0 || locateImageData(data, dataSize) != 0) {
-        data_ = nullptr;
-        return 1;
-    }
-
-    info_->formatId = FORMAT_SGI;
-    if (describe_) {
-        setInfoText(info_->shortName, sizeof info_->shortName, formatName(FORMAT_SGI, 0));
-        setInfoText(info_->extension, sizeof info_->extension, formatExtension(FORMAT_SGI, -1));
-    }
-    return 0;
+    // The picture is read from the start of the file whatever the offset.
+    return openPicture(
+        FORMAT_SGI, path, buffer, 0, size, HEADER_SIZE, [this](const char* file, unsigned int) { return loadFile(file); },
+        [this](const unsigned char* data, size_t n) {
+            if (checkHeader(data) == 0 && locateImageData(data, n) == 0) return 0;
+            data_ = nullptr;
+            return 1;
+        });
 }
 
 bool SgiCodec::unpackRleRow(unsigned char* out, uint32_t start, int channel) const {
@@ -201,17 +173,3 @@ int SgiCodec::save(const unsigned char* pixels, int width, int height, SaveOptio
     }
     return storeSaveImage(file, options);
 }
-
-void SgiCodec::getCaps(FormatCaps* caps) { formatCaps(FORMAT_SGI, caps); }
-
-const char* SgiCodec::getSaveFormat(int index, int* bits) {
-    return formatSaveFormat(FORMAT_SGI, index, bits);
-}
-
-int SgiCodec::adjustSaveFormat(const PictureInfo* info, int alpha) {
-    return formatAdjustSaveFormat(FORMAT_SGI, info ? info->saveFormat : -1, alpha);
-}
-
-const char* SgiCodec::getName(int withPattern) { return formatName(FORMAT_SGI, withPattern); }
-
-const char* SgiCodec::getExtension(int index) { return formatExtension(FORMAT_SGI, index); }

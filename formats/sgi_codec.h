@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "formats/picture_info.h"
+#include "formats/codec_support.h"
 
-class SgiCodec {
+class SgiCodec : public CodecBase {
 public:
     SgiCodec(PictureInfo* info, int describe);
 
@@ -15,12 +15,6 @@ public:
     int open(const char* path, const unsigned char* buffer, int offset, int size);
     void decode(unsigned char* out);
     int save(const unsigned char* pixels, int width, int height, SaveOptions* options);
-
-    void getCaps(FormatCaps* caps);
-    const char* getSaveFormat(int index, int* bits);
-    int adjustSaveFormat(const PictureInfo* info, int alpha);
-    const char* getName(int withPattern);
-    const char* getExtension(int index);
 
 private:
     int checkHeader(const unsigned char* header);
@@ -31,10 +25,6 @@ private:
     // data end before the row does.
     bool unpackRleRow(unsigned char* out, uint32_t start, int channel) const;
 
-    PictureInfo* info_;
-    PictureInfo ownInfo_;
-    int describe_;
-    std::vector<unsigned char> image_;
     const unsigned char* data_;
     size_t size_;
     int rle_;

@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "formats/codec_io.h"
+#include "core/byte_order.h"
+#include "core/file_system.h"
 #include "formats/codec_support.h"
 #include "formats/format_table.h"
 
@@ -20,7 +21,7 @@ inline void putPixel(unsigned char* p, int b, int g, int r, int a) {
 }  // namespace
 
 TgaCodec::TgaCodec(PictureInfo* info, int describe)
-    : info_(info ? info : &ownInfo_), ownInfo_(), describe_(describe), pixels_(nullptr),
+    : CodecBase(info, describe), pixels_(nullptr),
       pixelBytes_(0), palette_(), pixelPos_(0), paletteBytes_(0), required_(0), wanted_(0),
       width_(0), height_(0), bits_(0), descriptor_(0), gray_(0), rle_(0), idLength_(0),
       colorMapLength_(0), entryBytes_(0) {}
@@ -112,41 +113,20 @@ int TgaCodec::locatePixels(const unsigned char* data, size_t size) {
     return 0;
 }
 
-int TgaCodec::loadFile(const char* path, int offset) {
-    if (offset < 0) return 1;
-    if (loadFileRange(path, static_cast<unsigned int>(offset), HEADER_SIZE + 1, image_) != 0 ||
-        image_.size() <= static_cast<size_t>(HEADER_SIZE))
+int TgaCodec::loadFile(const char* path, unsigned int offset) {
+    if (readWholeFile(path, image_, offset, HEADER_SIZE + 1) != 0 || image_.size() <= static_cast<size_t>(HEADER_SIZE))
         return 1;
     if (checkHeader(image_.data()) != 0) return 1;
-    return loadFileRange(path, static_cast<unsigned int>(offset), wanted_, image_);
+    return readWholeFile(path, image_, offset, wanted_);
 }
 
 int TgaCodec::open(const char* path, const unsigned char* buffer, int offset, int size) {
-    info_->formatId = -1;
-    info_->saveFormat = -1;
-    image_.clear();
     pixels_ = nullptr;
     pixelBytes_ = 0;
-
-    const unsigned char* data;
-    size_t dataSize;
-    if (path) {
-        if (loadFile(path, offset) != 0) return 1;
-        data = image_.data();
-        dataSize = image_.size();
-    } else {
-        if (!buffer || size <= HEADER_SIZE) return 1;
-        data = buffer;
-        dataSize = static_cast<size_t>(size);
-    }
-    if (checkHeader(data) != 0 || locatePixels(data, dataSize) != 0) return 1;
-
-    info_->formatId = FORMAT_TGA;
-    if (describe_) {
-        setInfoText(info_->shortName, sizeof info_->shortName, formatName(FORMAT_TGA, 0));
-        setInfoText(info_->extension, sizeof info_->extension, formatExtension(FORMAT_TGA, -1));
-    }
-    return 0;
+    return openPicture(
+        FORMAT_TGA, path, buffer, offset, size, HEADER_SIZE,
+        [this](const char* file, unsigned int at) { return loadFile(file, at); },
+        [this](const unsigned char* data, size_t n) { return checkHeader(data) != 0 || locatePixels(data, n) != 0; });
 }
 
 bool TgaCodec::expandRle(unsigned char* out) const {
@@ -208,7 +188,7 @@ void TgaCodec::decode(unsigned char* out) {
                 }
                 break;
             case 16: {
-                int v = s[0] | s[1] << 8;
+                int v = readLe16(s);
                 putPixel(p, EXPAND_5BIT[v & 31], EXPAND_5BIT[v >> 5 & 31],
                          EXPAND_5BIT[v >> 10 & 31], 255);
                 break;
@@ -240,10 +220,8 @@ int TgaCodec::save(const unsigned char* pixels, int width, int height, SaveOptio
     if (!tryResize(file, HEADER_SIZE + count * pixelSize)) return 1;
     unsigned char* h = file.data();
     h[2] = format == 0 ? 3 : 2;
-    h[12] = static_cast<unsigned char>(width);
-    h[13] = static_cast<unsigned char>(width >> 8);
-    h[14] = static_cast<unsigned char>(height);
-    h[15] = static_cast<unsigned char>(height >> 8);
+    writeLe16(h + 12, static_cast<uint32_t>(width));
+    writeLe16(h + 14, static_cast<uint32_t>(height));
     h[16] = static_cast<unsigned char>(BITS[format]);
     h[17] = DESCRIPTORS[format];
 
@@ -256,9 +234,8 @@ int TgaCodec::save(const unsigned char* pixels, int width, int height, SaveOptio
             *d++ = static_cast<unsigned char>(grayOf(r, g, b));
             break;
         case 1: {
-            int v = b >> 3 | (g >> 3) << 5 | (r & 0xF8) << 7;
-            *d++ = static_cast<unsigned char>(v);
-            *d++ = static_cast<unsigned char>(v >> 8);
+            writeLe16(d, b >> 3 | (g >> 3) << 5 | (r & 0xF8) << 7);
+            d += 2;
             break;
         }
         case 2:
@@ -274,17 +251,3 @@ int TgaCodec::save(const unsigned char* pixels, int width, int height, SaveOptio
     }
     return storeSaveImage(file, options);
 }
-
-void TgaCodec::getCaps(FormatCaps* caps) { formatCaps(FORMAT_TGA, caps); }
-
-const char* TgaCodec::getSaveFormat(int index, int* bits) {
-    return formatSaveFormat(FORMAT_TGA, index, bits);
-}
-
-int TgaCodec::adjustSaveFormat(const PictureInfo* info, int alpha) {
-    return formatAdjustSaveFormat(FORMAT_TGA, info ? info->saveFormat : -1, alpha);
-}
-
-const char* TgaCodec::getName(int withPattern) { return formatName(FORMAT_TGA, withPattern); }
-
-const char* TgaCodec::getExtension(int index) { return formatExtension(FORMAT_TGA, index); }

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "formats/picture_info.h"
+#include "formats/codec_support.h"
 
-class TgaCodec {
+class TgaCodec : public CodecBase {
 public:
     TgaCodec(PictureInfo* info, int describe);
 
@@ -15,27 +15,17 @@ public:
     void decode(unsigned char* out);
     int save(const unsigned char* pixels, int width, int height, SaveOptions* options);
 
-    void getCaps(FormatCaps* caps);
-    const char* getSaveFormat(int index, int* bits);
-    int adjustSaveFormat(const PictureInfo* info, int alpha);
-    const char* getName(int withPattern);
-    const char* getExtension(int index);
-
 private:
     // Applies the header checks to the 18 header bytes and fills the picture
     // description; sets the positions and the byte counts the picture needs.
     int checkHeader(const unsigned char* header);
     int locatePixels(const unsigned char* data, size_t size);
-    int loadFile(const char* path, int offset);
+    int loadFile(const char* path, unsigned int offset);
     // Expands the run-length packets into out (width x height pixels of the
     // stored depth), or only follows them when out is null; false when the
     // data end before the picture is full.
     bool expandRle(unsigned char* out) const;
 
-    PictureInfo* info_;
-    PictureInfo ownInfo_;
-    int describe_;
-    std::vector<unsigned char> image_;
     const unsigned char* pixels_;
     size_t pixelBytes_;
     uint32_t palette_[256];

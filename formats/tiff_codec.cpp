@@ -1,15 +1,15 @@
 #include "formats/tiff_codec.h"
 
-#include <windows.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include <tiffio.h>
 
-#include "core/file_handle.h"
+#include "core/byte_order.h"
+#include "core/file_replacement.h"
 #include "core/file_system.h"
+#include "core/sjis_string.h"
 #include "formats/codec_support.h"
 #include "formats/format_table.h"
 
@@ -76,17 +76,13 @@ inline unsigned char clampByte(double v) {
 }  // namespace
 
 TiffCodec::TiffCodec(PictureInfo* info, int describe)
-    : buffer_(nullptr), samples_(nullptr), palette_(nullptr), paletteBits_(0), bitsPerSample_(0),
-      samplesPerPixel_(0), photometric_(0), planar_(1), width_(0), height_(0), scanline_(0),
-      info_(info ? info : &ownInfo_), describe_(describe) {
-    std::memset(&ownInfo_, 0, sizeof ownInfo_);
-}
+    : CodecBase(info, describe), buffer_(nullptr), samples_(nullptr), palette_(nullptr), paletteBits_(0),
+      bitsPerSample_(0), samplesPerPixel_(0), photometric_(0), planar_(1), width_(0), height_(0), scanline_(0) {}
 
 TiffCodec::~TiffCodec() { std::free(buffer_); }
 
 int TiffCodec::open(const char* path, const unsigned char* buffer, int offset, int size) {
-    info_->formatId = FORMAT_NONE;
-    info_->saveFormat = -1;
+    startOpen();
     std::free(buffer_);
     buffer_ = samples_ = nullptr;
     palette_ = nullptr;
@@ -94,41 +90,22 @@ int TiffCodec::open(const char* path, const unsigned char* buffer, int offset, i
     width_ = height_ = 0;
     int result = 1;
     if (path) {
+        // The library reads the file itself, from its start only.
         if (offset != 0) return 1;
-        unsigned int fileSize;
-        {
-            FileHandle file(path);
-            if (file.open(GENERIC_READ) != 0) return 1;
-            fileSize = file.size();
-        }
-        result = readFile(path, fileSize);
+        result = readFile(path, fileSizeOf(path));
     } else {
         if (!buffer || size < 8) return 1;
-        // Only what starts like a TIFF file goes through the temporary file.
+        // Only what starts like a TIFF file goes through a temporary file.
         bool intel = buffer[0] == 'I' && buffer[1] == 'I' && buffer[3] == 0 && (buffer[2] == 42 || buffer[2] == 43);
         bool motorola = buffer[0] == 'M' && buffer[1] == 'M' && buffer[2] == 0 && (buffer[3] == 42 || buffer[3] == 43);
         if (!intel && !motorola) return 1;
-        char folder[MAX_PATH], name[MAX_PATH];
-        DWORD n = GetTempPathA(sizeof folder, folder);
-        if (n == 0 || n >= sizeof folder || GetTempFileNameA(folder, "pre", 0, name) == 0) return 1;
-        {
-            FileHandle file(name);
-            if (file.open(GENERIC_WRITE) != 0 || file.write(buffer, 0, static_cast<unsigned int>(size)) != 0) {
-                file.close();
-                deleteFile(name, 0);
-                return 1;
-            }
-        }
-        result = readFile(name, static_cast<uint64_t>(size));
+        char name[PATH_SIZE];
+        if (makeTempFileName("pre", name) != 0) return 1;
+        if (replaceFileContents(name, buffer, static_cast<size_t>(size)) == 0)
+            result = readFile(name, static_cast<uint64_t>(size));
         deleteFile(name, 0);
     }
-    if (result != 0) return 1;
-    info_->formatId = FORMAT_TIFF;
-    if (describe_) {
-        setInfoText(info_->shortName, sizeof info_->shortName, "TIFF");
-        setInfoText(info_->extension, sizeof info_->extension, "*.tif");
-    }
-    return 0;
+    return result == 0 ? acceptPicture(FORMAT_TIFF) : 1;
 }
 
 int TiffCodec::readFile(const char* path, uint64_t dataSize) {
@@ -289,7 +266,7 @@ void TiffCodec::decodePalette(unsigned char* out) const {
             case 2: index = row[x >> 2] >> (6 - 2 * (x & 3)) & 3; break;
             case 4: index = row[x >> 1] >> ((x & 1) ? 0 : 4) & 15; break;
             case 8: index = row[x]; break;
-            default: index = row[2 * x] | row[2 * x + 1] << 8; break;
+            default: index = readLe16(row + 2 * x); break;
             }
             uint32_t c = palette_[index];
             d[0] = static_cast<unsigned char>(c);
@@ -340,7 +317,7 @@ void TiffCodec::decodeCmyk(unsigned char* out) const {
                 size_t at = planar_ == PLANARCONFIG_SEPARATE
                                 ? planeBytes * s + scanline_ * y + static_cast<size_t>(x) * bytes
                                 : scanline_ * y + (static_cast<size_t>(x) * 4 + s) * bytes;
-                ink[s] = bytes == 1 ? samples_[at] : static_cast<uint64_t>(samples_[at] | samples_[at + 1] << 8);
+                ink[s] = bytes == 1 ? samples_[at] : readLe16(samples_ + at);
             }
             int shift = bytes == 1 ? 0 : 8;
             d[2] = static_cast<unsigned char>(((full - ink[0]) * (full - ink[3]) / full) >> shift);
@@ -368,6 +345,9 @@ int TiffCodec::save(const unsigned char* pixels, int width, int height, SaveOpti
     if (!options || !pixels || options->toMemory) return 1;
     if (options->saveFormat < 0 || options->saveFormat > 2) return 1;
     if (width < 1 || width > TIFF_MAX_SIDE || height < 1 || height > TIFF_MAX_SIDE || !options->path[0]) return 1;
+    // This writer makes no folders: the target's must be there.
+    char folder[PATH_SIZE];
+    if (folderOf(folder, options->path) == 0 && fileMissing(folder)) return 1;
     const int spp = options->saveFormat == 0 ? 1 : options->saveFormat == 1 ? 3 : 4;
     const size_t count = static_cast<size_t>(width) * height;
     unsigned char* samples = static_cast<unsigned char*>(std::malloc(count * spp));
@@ -385,9 +365,10 @@ int TiffCodec::save(const unsigned char* pixels, int width, int height, SaveOpti
         if (spp == 4) *s++ = p[3];
     }
 
-    deleteFile(options->path, 0);
+    // The library writes a temporary file that takes the target's place once complete.
+    FileReplacement out(options->path);
     silenceLibrary();
-    TIFF* tif = TIFFOpen(options->path, "w");
+    TIFF* tif = out.create() == 0 ? TIFFOpen(out.temporaryPath(), "w") : nullptr;
     if (!tif) {
         std::free(samples);
         return 1;
@@ -400,15 +381,9 @@ int TiffCodec::save(const unsigned char* pixels, int width, int height, SaveOpti
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, spp);
     tmsize_t written = TIFFWriteEncodedStrip(tif, 0, samples, static_cast<tmsize_t>(count * spp));
+    // The directory goes out only now, and the close would not say that it failed.
+    int flushed = written > 0 ? TIFFFlush(tif) : 0;
     TIFFClose(tif);
     std::free(samples);
-    return written > 0 ? 0 : 1;
+    return flushed ? out.commit() : 1;
 }
-
-void TiffCodec::getCaps(FormatCaps* caps) { formatCaps(FORMAT_TIFF, caps); }
-const char* TiffCodec::getSaveFormat(int index, int* bits) { return formatSaveFormat(FORMAT_TIFF, index, bits); }
-int TiffCodec::adjustSaveFormat(const PictureInfo* info, int alpha) {
-    return formatAdjustSaveFormat(FORMAT_TIFF, info ? info->saveFormat : -1, alpha);
-}
-const char* TiffCodec::getName(int withPattern) { return formatName(FORMAT_TIFF, withPattern); }
-const char* TiffCodec::getExtension(int index) { return formatExtension(FORMAT_TIFF, index); }

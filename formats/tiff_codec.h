@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "formats/picture_info.h"
+#include "formats/codec_support.h"
 
-class TiffCodec {
+class TiffCodec : public CodecBase {
 public:
     TiffCodec(PictureInfo* info, int describe);
     ~TiffCodec();
@@ -19,11 +19,6 @@ public:
     int open(const char* path, const unsigned char* buffer, int offset, int size);
     void decode(unsigned char* out);
     int save(const unsigned char* pixels, int width, int height, SaveOptions* options);
-    void getCaps(FormatCaps* caps);
-    const char* getSaveFormat(int index, int* bits);
-    int adjustSaveFormat(const PictureInfo* info, int alpha);
-    const char* getName(int withPattern);
-    const char* getExtension(int index);
 
 private:
     int readFile(const char* path, uint64_t dataSize);
@@ -43,7 +38,4 @@ private:
     int width_;
     int height_;
     size_t scanline_;           // bytes of one row of one plane
-    PictureInfo* info_;
-    PictureInfo ownInfo_;
-    int describe_;
 };

@@ -78,77 +78,11 @@ private:
     ptrdiff_t stride_;
 };
 
-// ---- The nearest and bilinear stretches of the geometry operations, which
-// the blur and the squeeze run on surfaces they already hold. ----
-
-// (sx, sy, w, h) of src into (dx, dy, dw, dh) of dst; positions step by
-// w * 4096 / dw from 0, no half-pixel offset.
-int stretchNearest(Surface* dst, int dx, int dy, int dw, int dh, const Surface* src, int sx, int sy, int w, int h) {
-    if (dw <= 0 || dh <= 0 || w <= 0 || h <= 0) return 1;
-    if (!rectInside(dst, dx, dy, dw, dh) || !rectInside(src, sx, sy, w, h)) return 1;
-    unsigned long long stepX = static_cast<unsigned long long>(w) * 4096 / static_cast<unsigned>(dw);
-    unsigned long long stepY = static_cast<unsigned long long>(h) * 4096 / static_cast<unsigned>(dh);
-    for (int y = 0; y < dh; ++y) {
-        const uint32_t* s = pixelAt(src, sx, sy + static_cast<int>((y * stepY) >> 12));
-        uint32_t* d = pixelAt(dst, dx, dy + y);
-        for (int x = 0; x < dw; ++x) d[x] = s[(x * stepX) >> 12];
-    }
-    return 0;
-}
-
-// Bilinear with 4-bit weights; where the source rectangle reaches the right
-// or bottom edge of its surface, the last dw / w columns (dh / h rows)
-// interpolate in one direction only, so that no pixel beyond the surface is
-// read. All four channels.
-int stretchBilinear(Surface* dst, int dx, int dy, int dw, int dh, const Surface* src, int sx, int sy, int w, int h) {
-    if (dw <= 0 || dh <= 0 || w <= 0 || h <= 0) return 1;
-    if (!rectInside(dst, dx, dy, dw, dh) || !rectInside(src, sx, sy, w, h)) return 1;
-    unsigned long long stepX = static_cast<unsigned long long>(w) * 4096 / static_cast<unsigned>(dw);
-    unsigned long long stepY = static_cast<unsigned long long>(h) * 4096 / static_cast<unsigned>(dh);
-    int rightBand = sx + w >= src->width ? dw / w : 0;
-    int bottomBand = sy + h >= src->height ? dh / h : 0;
-    for (int y = 0; y < dh; ++y) {
-        unsigned long long fy = y * stepY;
-        int r = static_cast<int>(fy >> 12), wy = static_cast<int>((fy >> 8) & 15);
-        bool bottom = y >= dh - bottomBand;
-        const uint32_t* row0 = pixelAt(src, sx, sy + r);
-        const uint32_t* row1 = bottom ? row0 : row0 + src->width;
-        uint32_t* d = pixelAt(dst, dx, dy + y);
-        for (int x = 0; x < dw; ++x) {
-            unsigned long long fx = x * stepX;
-            int c = static_cast<int>(fx >> 12), wx = static_cast<int>((fx >> 8) & 15);
-            bool right = x >= dw - rightBand;
-            uint32_t p00 = row0[c];
-            uint32_t out = 0;
-            if (!right && !bottom) {
-                uint32_t p10 = row0[c + 1], p01 = row1[c], p11 = row1[c + 1];
-                int k00 = (16 - wx) * (16 - wy), k10 = wx * (16 - wy), k01 = (16 - wx) * wy, k11 = wx * wy;
-                for (int shift = 0; shift < 32; shift += 8) {
-                    int v = (k00 * static_cast<int>((p00 >> shift) & 255) + k10 * static_cast<int>((p10 >> shift) & 255) +
-                             k01 * static_cast<int>((p01 >> shift) & 255) + k11 * static_cast<int>((p11 >> shift) & 255)) >>
-                            8;
-                    out |= static_cast<uint32_t>(v) << shift;
-                }
-            } else if (right && !bottom) {
-                uint32_t p01 = row1[c];
-                for (int shift = 0; shift < 32; shift += 8) {
-                    int a = static_cast<int>((p00 >> shift) & 255), b = static_cast<int>((p01 >> shift) & 255);
-                    out |= static_cast<uint32_t>(a + translucentStep(16 * wy, b - a)) << shift;
-                }
-            } else if (!right && bottom) {
-                uint32_t p10 = row0[c + 1];
-                int weight = static_cast<int>((fx >> 4) & 255);
-                for (int shift = 0; shift < 32; shift += 8) {
-                    int a = static_cast<int>((p00 >> shift) & 255), b = static_cast<int>((p10 >> shift) & 255);
-                    out |= static_cast<uint32_t>(((256 - weight) * a + weight * b) >> 8) << shift;
-                }
-            } else {
-                out = p00;
-            }
-            d[x] = out;
-        }
-    }
-    return 0;
+// (sx, sy, w, h) of src into (dx, dy, dw, dh) of dst through the table's
+// OP_STRETCH, nearest pixel or bilinear.
+int stretchRect(SurfaceEngine& engine, Surface* dst, int dx, int dy, int dw, int dh, Surface* src, int sx, int sy,
+                int w, int h, bool bilinear) {
+    return runOp(engine, dst, src, rectParams(OP_STRETCH, dx, dy, sx, sy, w, h, dw, dh, 0, bilinear ? STRETCH_BILINEAR : 0));
 }
 
 // ---- The operations ----
@@ -163,11 +97,11 @@ int opBlur(SurfaceEngine& engine, Surface* dst, Surface* src, BlitParams& p) {
     int ch = std::max(1, static_cast<int>(static_cast<long long>(percent) * src->height / 100));
     if (engine.createSurface(BLUR_SCRATCH, cw, ch, 1) != 0) return 1;
     Surface* scratch = engine.findSurface(BLUR_SCRATCH);
-    stretchBilinear(scratch, 0, 0, cw, ch, src, p.srcX, p.srcY, p.width, p.height);
-    stretchBilinear(dst, p.dstX, p.dstY, p.width, p.height, scratch, 0, 0, cw, ch);
+    stretchRect(engine, scratch, 0, 0, cw, ch, src, p.srcX, p.srcY, p.width, p.height, true);
+    stretchRect(engine, dst, p.dstX, p.dstY, p.width, p.height, scratch, 0, 0, cw, ch, true);
     for (int pass = 0; pass < passes; ++pass) {
-        stretchBilinear(scratch, 0, 0, cw, ch, dst, p.dstX, p.dstY, p.width, p.height);
-        stretchBilinear(dst, p.dstX, p.dstY, p.width, p.height, scratch, 0, 0, cw, ch);
+        stretchRect(engine, scratch, 0, 0, cw, ch, dst, p.dstX, p.dstY, p.width, p.height, true);
+        stretchRect(engine, dst, p.dstX, p.dstY, p.width, p.height, scratch, 0, 0, cw, ch, true);
     }
     engine.deleteSurface(BLUR_SCRATCH);
     return runOp(engine, dst, src,
@@ -180,19 +114,19 @@ int opSqueeze(SurfaceEngine& engine, Surface* dst, Surface* src, BlitParams& p) 
     if (!next) return 1;
     int half = src->width / 2, height = src->height;
     int progress = clampParam(p.p1, 0, 100);
-    auto stretch = p.p2 != 0 ? stretchBilinear : stretchNearest;
+    bool bilinear = p.p2 != 0;
     int x = p.dstX, y = p.dstY;
     // The cut positions trunc(2b * half) and trunc(half * (2b - 1)) for
     // b = progress / 100, in exact integers.
     if (progress < 50) {
         int m = static_cast<int>(2LL * progress * half / 100);
         runOp(engine, dst, next, rectParams(OP_COPY, x, y, 0, 0, m, height));
-        stretch(dst, x + m, y, half - m, height, src, 0, 0, half, height);
+        stretchRect(engine, dst, x + m, y, half - m, height, src, 0, 0, half, height, bilinear);
         runOp(engine, dst, src, rectParams(OP_COPY, x + half, y, half, 0, half, height));
     } else {
         int f = static_cast<int>(static_cast<long long>(half) * (2 * progress - 100) / 100);
         runOp(engine, dst, src, rectParams(OP_COPY, x, y, 0, 0, half, height));
-        stretch(dst, x + half, y, f, height, next, half, 0, half, height);
+        stretchRect(engine, dst, x + half, y, f, height, next, half, 0, half, height, bilinear);
         runOp(engine, dst, src, rectParams(OP_COPY, x + half + f, y, half + f, 0, half - f, height));
     }
     return 0;

@@ -2,23 +2,10 @@
 
 #include <cstring>
 
+#include "core/byte_order.h"
 #include "core/chunk_codec.h"
-#include "formats/codec_support.h"
+#include "core/file_system.h"
 #include "surface/surface_engine.h"
-
-namespace {
-
-void putLe16(unsigned char* p, unsigned v) {
-    p[0] = static_cast<unsigned char>(v);
-    p[1] = static_cast<unsigned char>(v >> 8);
-}
-
-void putLe32(unsigned char* p, uint32_t v) {
-    putLe16(p, v & 0xFFFF);
-    putLe16(p + 2, v >> 16);
-}
-
-}  // namespace
 
 int buildFontFile(const unsigned char* bgra, int sheetWidth, int sheetHeight, const FontFileLayout& layout,
                   FontCellCompressor compress, std::vector<unsigned char>& file) {
@@ -59,23 +46,23 @@ int buildFontFile(const unsigned char* bgra, int sheetWidth, int sheetHeight, co
     file.assign(static_cast<size_t>(total), 0);
     unsigned char* h = file.data();
     std::memcpy(h, "KIB\0", 4);
-    putLe32(h + 4, 0x01000000);
-    putLe32(h + 8, static_cast<uint32_t>(layout.rangeMask));
-    putLe32(h + 12, d);
-    putLe32(h + 16, d + FONT_FILE_HEADER_SIZE);
-    putLe16(h + 20, static_cast<unsigned>(cw));
-    putLe16(h + 22, static_cast<unsigned>(ch));
-    putLe16(h + 24, static_cast<unsigned>(n));
-    putLe32(h + 28, layout.metrics ? d + FONT_FILE_HEADER_SIZE + static_cast<uint32_t>(tableBytes) : 0);
+    writeLe32(h + 4, 0x01000000);
+    writeLe32(h + 8, static_cast<uint32_t>(layout.rangeMask));
+    writeLe32(h + 12, d);
+    writeLe32(h + 16, d + FONT_FILE_HEADER_SIZE);
+    writeLe16(h + 20, static_cast<unsigned>(cw));
+    writeLe16(h + 22, static_cast<unsigned>(ch));
+    writeLe16(h + 24, static_cast<unsigned>(n));
+    writeLe32(h + 28, layout.metrics ? d + FONT_FILE_HEADER_SIZE + static_cast<uint32_t>(tableBytes) : 0);
     if (d) std::memcpy(h + FONT_FILE_HEADER_SIZE, chunks.data(), d);
     unsigned char* table = h + FONT_FILE_HEADER_SIZE + d;
     for (int i = 0; i < n; ++i) {
-        putLe32(table + 8 * i, offsets[static_cast<size_t>(i)]);
-        putLe32(table + 8 * i + 4, sizes[static_cast<size_t>(i)]);
+        writeLe32(table + 8 * i, offsets[static_cast<size_t>(i)]);
+        writeLe32(table + 8 * i + 4, sizes[static_cast<size_t>(i)]);
     }
     if (layout.metrics) {
         unsigned char* m = table + tableBytes;
-        for (int i = 0; i < 4 * n; ++i) putLe16(m + 2 * i, static_cast<uint16_t>(layout.metrics[i]));
+        for (int i = 0; i < 4 * n; ++i) writeLe16(m + 2 * i, static_cast<uint16_t>(layout.metrics[i]));
     }
     return 0;
 }
@@ -84,7 +71,7 @@ int writeFontFileImage(const char* path, const unsigned char* bgra, int sheetWid
                        const FontFileLayout& layout, FontCellCompressor compress) {
     std::vector<unsigned char> file;
     if (buildFontFile(bgra, sheetWidth, sheetHeight, layout, compress, file) != 0) return 1;
-    return writeFileImage(path, file.data(), file.size());
+    return replaceFileContents(path, file.data(), file.size());
 }
 
 int writeFontFile(SurfaceEngine* engine, int sheetId, const char* path, int rangeMask, int cellWidth,

@@ -32,8 +32,8 @@ struct FontFileLayout {
 int buildFontFile(const unsigned char* bgra, int sheetWidth, int sheetHeight, const FontFileLayout& layout,
                   FontCellCompressor compress, std::vector<unsigned char>& file);
 
-// Builds the file and replaces path with it; 1 on failure (a failed build
-// leaves any old file untouched).
+// Builds the file and replaces path with it; 1 on failure, when any old file
+// is left as it was.
 int writeFontFileImage(const char* path, const unsigned char* bgra, int sheetWidth, int sheetHeight,
                        const FontFileLayout& layout, FontCellCompressor compress);
 

@@ -92,7 +92,7 @@ int SettingsStore::load() {
     char path[PATH_SIZE];
     if (filePath(path, 0) == 0) {
         FileHandle file(path);
-        if (file.open(GENERIC_READ) == 0 &&
+        if (file.open(FileHandle::READ) == 0 &&
             file.read(&fromFile, 0, sizeof fromFile, &count) == 0 && count >= 8 &&
             std::memcmp(fromFile.magic, SETTINGS_MAGIC, 4) == 0 &&
             fromFile.version == SETTINGS_VERSION)

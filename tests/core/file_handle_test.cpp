@@ -1,6 +1,8 @@
 // FileHandle never truncates, reads at absolute offsets and reports failures.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <string>
 
 #include "core/file_handle.h"
@@ -13,17 +15,17 @@ TEST(FileHandle, WritingOverALongerFileKeepsItsTail) {
     DeleteFileA(path.c_str());
     {
         FileHandle f(path.c_str());
-        ASSERT_EQ(f.open(GENERIC_WRITE), 0);
+        ASSERT_EQ(f.open(FileHandle::WRITE), 0);
         ASSERT_EQ(f.write("0123456789ABCDEFGHIJ", 0, 20), 0);
     }
     {
         FileHandle f(path.c_str());
-        ASSERT_EQ(f.open(GENERIC_READ | GENERIC_WRITE), 0);
+        ASSERT_EQ(f.open(FileHandle::READ_WRITE), 0);
         ASSERT_EQ(f.write("abcdefghij", 0, 10), 0);
         EXPECT_EQ(f.size(), 20u);
     }
     FileHandle f(path.c_str());
-    ASSERT_EQ(f.open(GENERIC_READ), 0);
+    ASSERT_EQ(f.open(FileHandle::READ), 0);
     char buf[32] = {};
     unsigned int got = 99;
     ASSERT_EQ(f.read(buf, 0, sizeof buf, &got), 0);
@@ -40,7 +42,7 @@ TEST(FileHandle, WritingOverALongerFileKeepsItsTail) {
 
 TEST(FileHandle, MissingFileFailsToOpenForReading) {
     FileHandle f(lmtest::scratchPath("no_such_file.bin").c_str());
-    EXPECT_EQ(f.open(GENERIC_READ), 1);
+    EXPECT_EQ(f.open(FileHandle::READ), 1);
     char buf[4];
     EXPECT_EQ(f.read(buf, 0, 4), 1);
     EXPECT_EQ(f.size(), 0u);
@@ -53,7 +55,7 @@ TEST(FileHandle, OffsetsPastTheEndReadNothingAndWritesExtend) {
     std::string path = lmtest::scratchPath("fh_past_end.bin");
     DeleteFileA(path.c_str());
     FileHandle f(path.c_str());
-    ASSERT_EQ(f.open(GENERIC_READ | GENERIC_WRITE), 0);
+    ASSERT_EQ(f.open(FileHandle::READ_WRITE), 0);
     ASSERT_EQ(f.write("abc", 0, 3), 0);
     char buf[8] = {};
     // Offsets are unsigned 32-bit: 2 GB and beyond are offsets, not negative moves.

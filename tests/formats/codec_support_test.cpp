@@ -1,4 +1,4 @@
-// The shared pieces of the codecs: bounded reads, expansion tables, file images.
+// The shared pieces of the codecs: bounded reads and expansion tables.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -38,21 +38,6 @@ TEST(CodecSupport, GrayWeighsRedMost) {
     EXPECT_EQ(grayOf(255, 0, 0), 150);
     EXPECT_EQ(grayOf(0, 255, 0), 76);
     EXPECT_EQ(grayOf(255, 255, 255), 255);
-}
-
-TEST(CodecSupport, FileImagesRoundTripAndReplaceOlderFiles) {
-    std::string path = lmtest::scratchPath("codec_support/image.bin");
-    std::vector<unsigned char> longer(100, 7), shorter = {1, 2, 3};
-    ASSERT_EQ(writeFileImage(path.c_str(), longer.data(), longer.size()), 0);
-    ASSERT_EQ(writeFileImage(path.c_str(), shorter.data(), shorter.size()), 0);
-    std::vector<unsigned char> back;
-    ASSERT_EQ(loadFileImage(path.c_str(), 0, back), 0);
-    EXPECT_EQ(back, shorter);
-    ASSERT_EQ(loadFileImage(path.c_str(), 1, back), 0);
-    EXPECT_EQ(back, (std::vector<unsigned char>{2, 3}));
-    EXPECT_EQ(loadFileImage(path.c_str(), 4, back), 1);
-    EXPECT_EQ(loadFileImage(lmtest::scratchPath("codec_support/missing.bin").c_str(), 0, back), 1);
-    EXPECT_EQ(writeFileImage("", shorter.data(), 3), 1);
 }
 
 }  // namespace

@@ -385,37 +385,6 @@ TEST(DdsCodec, WritesNineFormatsThatReadBack) {
     EXPECT_EQ(GetFileAttributesA(bad.path), INVALID_FILE_ATTRIBUTES);
 }
 
-TEST(DdsCodec, FormatQueriesDescribeTheNineSaveFormats) {
-    DdsCodec codec(nullptr, 0);
-    FormatCaps caps;
-    codec.getCaps(&caps);
-    EXPECT_EQ(caps.saveFormatCount, 9);
-    EXPECT_EQ(caps.defaultSaveFormat, 8);
-    EXPECT_EQ(caps.flags, 0);
-    int bits = -5;
-    EXPECT_STREQ(codec.getSaveFormat(2, &bits), "Gray Alpha (256 colors)");
-    EXPECT_EQ(bits, 16);
-    EXPECT_STREQ(codec.getSaveFormat(8, &bits), "8:8:8:8 ARGB (32 bit)");
-    EXPECT_EQ(bits, 32);
-    bits = -5;
-    EXPECT_EQ(codec.getSaveFormat(9, &bits), nullptr);
-    EXPECT_EQ(bits, -5);
-    // saveFormat -> with alpha, without alpha
-    const int adjust[][3] = {{0, 2, 0}, {1, 1, 1}, {2, 2, 0}, {3, 3, 6}, {4, 4, 6},
-                             {5, 4, 5}, {6, 4, 6}, {7, 8, 7}, {8, 8, 7}, {-1, -1, -1}};
-    for (const auto& a : adjust) {
-        PictureInfo info;
-        std::memset(&info, 0, sizeof info);
-        info.saveFormat = a[0];
-        EXPECT_EQ(codec.adjustSaveFormat(&info, 1), a[1]) << a[0];
-        EXPECT_EQ(codec.adjustSaveFormat(&info, 0), a[2]) << a[0];
-    }
-    EXPECT_STREQ(codec.getName(1), "DDS (*.dds)");
-    EXPECT_STREQ(codec.getName(0), "DDS");
-    EXPECT_STREQ(codec.getExtension(-1), "*.dds");
-    EXPECT_STREQ(codec.getExtension(0), "*.dds");
-}
-
 TEST(DdsCodec, OpensAPictureAtAnOffsetInsideAFile) {
     Bytes file(5, 0xEE);
     Bytes dds = makeDds({1, 1, 0x20000, 0, 8, {}}, {42});

@@ -270,6 +270,46 @@ TEST(ExifReader, RefusesDamagedSegmentsWithoutReadingOutsideThem) {
     EXPECT_EQ(missing.read(lmtest::scratchPath("exif/missing.jpg").c_str(), nullptr, 0, &rows, 0), 1);
 }
 
+// Entries whose values the reader never fetches (bytes, undefined bytes such
+// as a maker note or a user comment, floats and doubles) may point anywhere:
+// one bad offset there must not cost the rest of the camera information.
+TEST(ExifReader, EntriesItNeverReadsMayPointOutsideTheSegment) {
+    Layout base;
+    base.file = lmtest::readFixture("codecs/jpeg/exif_comment.jpg");  // exif_ii.jpg with a user comment
+    base.tiff = (static_cast<size_t>(base.file[4]) << 8 | base.file[5]) + 4 + 10;
+    const size_t comment = base.entryOf(37510);
+    ASSERT_GT(comment, 0u);
+    struct Case {
+        int tag;
+        int type;
+        const char* name;
+    };
+    const Case cases[] = {
+        {37510, 7, "  [Under Development] User Comment"}, {37500, 7, "  [Under Development] Maker Note"},
+        {37500, 1, "  [Under Development] Maker Note"},   {37500, 6, "  [Under Development] Maker Note"},
+        {37500, 11, "  [Under Development] Maker Note"},  {37500, 12, "  [Under Development] Maker Note"},
+    };
+    const char* headings[4] = {"Main Information", "Sub Information", "Interoperability IFD",
+                               "Thumbnail Information"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.tag) + " type " + std::to_string(c.type));
+        Layout l = base;
+        l.file[comment] = static_cast<unsigned char>(c.tag), l.file[comment + 1] = static_cast<unsigned char>(c.tag >> 8);
+        l.file[comment + 2] = static_cast<unsigned char>(c.type), l.file[comment + 3] = 0;
+        l.put32(comment + 4, 0x7FFFFFF0u);  // a count no segment holds
+        l.put32(comment + 8, 0xFFFFFFF0u);  // an offset far past the segment
+        KeyedList rows;
+        ExifReader exif;
+        ASSERT_EQ(exif.read(nullptr, l.file.data(), static_cast<int>(l.file.size()), &rows, EXIF_ENGLISH), 0);
+        checkRows(rows, ENGLISH, sizeof ENGLISH / sizeof ENGLISH[0], headings);
+        std::vector<Section> s = sections(rows);
+        const ExifRow* row = rowOf(s[1], c.tag);
+        ASSERT_NE(row, nullptr);
+        EXPECT_STREQ(row->name, c.name);
+        EXPECT_STREQ(row->value, "");
+    }
+}
+
 TEST(ExifReader, SectionsWithoutTheirDirectoriesKeepTheirHeadings) {
     Layout l = littleEndian();
     size_t interop = l.entryOf(40965);

@@ -1,20 +1,12 @@
 // The format table answers every format question for every id, whether or
-// not its codec is built in, and the codecs answer from it.
+// not its codec is built in.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "formats/bmp_codec.h"
-#include "formats/dds_codec.h"
-#include "formats/fnt_codec.h"
 #include "formats/format_table.h"
 #include "formats/image_file.h"
-#include "formats/pcx_codec.h"
-#include "formats/pic_codec.h"
-#include "formats/psd_codec.h"
-#include "formats/sgi_codec.h"
-#include "formats/tga_codec.h"
 
 namespace {
 
@@ -184,40 +176,6 @@ TEST(FormatTable, AlphaAdjustmentOfEveryFormat) {
         EXPECT_EQ(file.adjustSaveFormat(&info, 1), row.id == FORMAT_JAB ? 0 : -1);
         EXPECT_EQ(file.adjustSaveFormat(&info, 0), row.id == FORMAT_JAB ? 0 : -1);
     }
-}
-
-template <class Codec>
-void expectCodecAnswersFromTheTable(int id) {
-    Codec codec(nullptr, 0);
-    EXPECT_STREQ(codec.getName(1), formatName(id, 1));
-    EXPECT_STREQ(codec.getName(0), formatName(id, 0));
-    EXPECT_STREQ(codec.getExtension(-1), formatExtension(id, -1));
-    EXPECT_STREQ(codec.getExtension(0), formatExtension(id, 0));
-    int a = 0, b = 0;
-    EXPECT_STREQ(codec.getSaveFormat(0, &a), formatSaveFormat(id, 0, &b));
-    EXPECT_EQ(a, b);
-    FormatCaps mine, table;
-    codec.getCaps(&mine);
-    formatCaps(id, &table);
-    EXPECT_EQ(std::memcmp(&mine, &table, sizeof mine), 0);
-    PictureInfo info = {};
-    info.formatId = id;
-    for (int i = -1; i < 8; ++i) {
-        info.saveFormat = i;
-        EXPECT_EQ(codec.adjustSaveFormat(&info, 1), formatAdjustSaveFormat(id, i, 1));
-        EXPECT_EQ(codec.adjustSaveFormat(&info, 0), formatAdjustSaveFormat(id, i, 0));
-    }
-}
-
-TEST(FormatTable, CodecsAnswerTheirQueriesFromTheTable) {
-    expectCodecAnswersFromTheTable<BmpCodec>(FORMAT_BMP);
-    expectCodecAnswersFromTheTable<TgaCodec>(FORMAT_TGA);
-    expectCodecAnswersFromTheTable<PcxCodec>(FORMAT_PCX);
-    expectCodecAnswersFromTheTable<SgiCodec>(FORMAT_SGI);
-    expectCodecAnswersFromTheTable<FntCodec>(FORMAT_FNT);
-    expectCodecAnswersFromTheTable<DdsCodec>(FORMAT_DDS);
-    expectCodecAnswersFromTheTable<PicCodec>(FORMAT_PIC);
-    expectCodecAnswersFromTheTable<PsdCodec>(FORMAT_PSD);
 }
 
 }  // namespace

@@ -237,18 +237,4 @@ TEST(JabCodec, SaveFailsWithoutUsableInputs) {
     }
 }
 
-TEST(JabCodec, IsNeverOfferedForSaving) {
-    JabCodec codec(nullptr, 0);
-    FormatCaps caps = {-1, -1, -1};
-    codec.getCaps(&caps);
-    EXPECT_EQ(caps.saveFormatCount, 0);
-    EXPECT_EQ(caps.defaultSaveFormat, 0);
-    EXPECT_EQ(caps.flags, 0);
-    PictureInfo info = {};
-    info.saveFormat = -1;
-    EXPECT_EQ(codec.adjustSaveFormat(&info, 1), 0);
-    EXPECT_STREQ(codec.getName(1), "JPEG and BMP (*.jab)");
-    EXPECT_STREQ(codec.getExtension(-1), "*.jab");
-}
-
 }  // namespace

@@ -233,30 +233,4 @@ TEST(PicCodec, RefusesDamagedFiles) {
     EXPECT_EQ(writer.save(pixels.data(), 3, 2, &options), 1);
 }
 
-TEST(PicCodec, FormatQueriesOfferRunLengthOnByDefault) {
-    PicCodec codec(nullptr, 0);
-    FormatCaps caps;
-    codec.getCaps(&caps);
-    EXPECT_EQ(caps.saveFormatCount, 2);
-    EXPECT_EQ(caps.defaultSaveFormat, 1);
-    EXPECT_EQ(caps.flags, CAPS_OPTION | CAPS_OPTION_ON);
-    int bits = 0;
-    EXPECT_STREQ(codec.getSaveFormat(0, &bits), "8:8:8 RGB (24 bit)");
-    EXPECT_EQ(bits, 24);
-    EXPECT_STREQ(codec.getSaveFormat(1, &bits), "8:8:8:8 ARGB (32 bit)");
-    EXPECT_EQ(bits, 32);
-    EXPECT_EQ(codec.getSaveFormat(2, &bits), nullptr);
-    PictureInfo info;
-    std::memset(&info, 0, sizeof info);
-    EXPECT_EQ(codec.adjustSaveFormat(&info, 1), 1);
-    info.saveFormat = 1;
-    EXPECT_EQ(codec.adjustSaveFormat(&info, 0), 0);
-    EXPECT_EQ(codec.adjustSaveFormat(&info, 1), 1);
-    info.saveFormat = -1;
-    EXPECT_EQ(codec.adjustSaveFormat(&info, 1), -1);
-    EXPECT_STREQ(codec.getName(1), "PIC / SOFTIMAGE (*.pic)");
-    EXPECT_STREQ(codec.getName(0), "PIC / SOFTIMAGE");
-    EXPECT_STREQ(codec.getExtension(-1), "*.pic");
-}
-
 }  // namespace

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "formats/codec_io.h"
+#include "core/file_system.h"
 #include "formats/codec_support.h"
 #include "tests/support/fixtures.h"
 
@@ -86,13 +86,13 @@ testing::AssertionResult samePixels(const std::vector<unsigned char>& bgra,
 
 std::vector<unsigned char> readFile(const std::string& path) {
     std::vector<unsigned char> bytes;
-    loadFileImage(path.c_str(), 0, bytes);
+    readWholeFile(path.c_str(), bytes);
     return bytes;
 }
 
 std::string writeScratch(const char* name, const std::vector<unsigned char>& bytes) {
     std::string path = scratchPath(name);
-    writeFileImage(path.c_str(), bytes.data(), bytes.size());
+    replaceFileContents(path.c_str(), bytes.data(), bytes.size());
     return path;
 }
 

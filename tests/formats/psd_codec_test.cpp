@@ -245,23 +245,4 @@ TEST(PsdCodec, RefusesDamagedFiles) {
     EXPECT_EQ(writer.save(good.image.data(), 1, 1, &options), 1);
 }
 
-TEST(PsdCodec, FormatQueriesOfferNoSaving) {
-    PsdCodec codec(nullptr, 0);
-    FormatCaps caps;
-    codec.getCaps(&caps);
-    EXPECT_EQ(caps.saveFormatCount, 0);
-    EXPECT_EQ(caps.defaultSaveFormat, -1);
-    EXPECT_EQ(caps.flags, 0);
-    int bits = 7;
-    EXPECT_EQ(codec.getSaveFormat(0, &bits), nullptr);
-    EXPECT_EQ(bits, 0);
-    PictureInfo info;
-    std::memset(&info, 0, sizeof info);
-    info.saveFormat = -1;
-    EXPECT_EQ(codec.adjustSaveFormat(&info, 1), -1);
-    EXPECT_STREQ(codec.getName(1), "PSD / Photoshop (*.psd)");
-    EXPECT_STREQ(codec.getName(0), "PSD / Photoshop");
-    EXPECT_STREQ(codec.getExtension(-1), "*.psd");
-}
-
 }  // namespace

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/chunk_codec.h"
-#include "formats/codec_support.h"
+#include "core/file_system.h"
 #include "surface/font_file_writer.h"
 #include "surface/surface_engine.h"
 #include "tests/support/fixtures.h"
@@ -122,7 +122,7 @@ TEST(FontFileWriter, GlyphsPastTheGridGetEmptyEntries) {
 TEST(FontFileWriter, FailuresLeaveTheOldFileAlone) {
     std::string path = lmtest::scratchPath("font/old.fnt");
     const Bytes old = {1, 2, 3};
-    ASSERT_EQ(writeFileImage(path.c_str(), old.data(), old.size()), 0);
+    ASSERT_EQ(replaceFileContents(path.c_str(), old.data(), old.size()), 0);
     Bytes pixels = sheet(16, 16, 16, 16);
     FontFileLayout layout = {0x01, 16, 16, 1, nullptr};
     EXPECT_EQ(writeFontFileImage(path.c_str(), pixels.data(), 16, 16, layout, failCell), 1);
@@ -131,11 +131,11 @@ TEST(FontFileWriter, FailuresLeaveTheOldFileAlone) {
     FontFileLayout tooMany = {0x01, 16, 16, 70000, nullptr};
     EXPECT_EQ(writeFontFileImage(path.c_str(), pixels.data(), 16, 16, tooMany, storeCell), 1);
     Bytes back;
-    ASSERT_EQ(loadFileImage(path.c_str(), 0, back), 0);
+    ASSERT_EQ(readWholeFile(path.c_str(), back), 0);
     EXPECT_EQ(back, old);
 
     ASSERT_EQ(writeFontFileImage(path.c_str(), pixels.data(), 16, 16, layout, storeCell), 0);
-    ASSERT_EQ(loadFileImage(path.c_str(), 0, back), 0);
+    ASSERT_EQ(readWholeFile(path.c_str(), back), 0);
     EXPECT_EQ(back.size(), 32 + 256 + 16 + 8u);
 }
 
@@ -149,7 +149,7 @@ TEST(FontFileWriter, TakesTheSheetFromTheEngine) {
     sheet->pixels[8] = 0x7F000000u;  // glyph 1, first pixel
     ASSERT_EQ(writeFontFile(&engine, 1000, path.c_str(), 1, 8, 8, 2, nullptr, storeCell), 0);
     Bytes file;
-    ASSERT_EQ(loadFileImage(path.c_str(), 0, file), 0);
+    ASSERT_EQ(readWholeFile(path.c_str(), file), 0);
     Bytes second = cellOf(file, 1);
     ASSERT_EQ(second.size(), 64u);
     EXPECT_EQ(second[0], 0x7F);

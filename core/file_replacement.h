@@ -1,0 +1,51 @@
+// A new version of a file, written beside it and put in its place only when it
+// is complete. Until commit the old file is not touched; a failed write, a
+// failed commit or a writer that gives up leaves the old file byte for byte as
+// it was and no temporary file behind. Every writer that replaces a file the
+// user may care about goes through here.
+//
+//     FileReplacement out(path);
+//     out.write(header, 0, sizeof header);
+//     out.write(body, sizeof header, bodySize);
+//     return out.commit();          // 0 replaced; 1 the old file is still there
+//
+// A library that writes by path writes the temporary file instead:
+//
+//     FileReplacement out(path);
+//     if (out.create() != 0 || libraryWrite(out.temporaryPath()) != 0) return 1;
+//     return out.commit();
+#pragma once
+
+class FileHandle;
+
+class FileReplacement {
+public:
+    explicit FileReplacement(const char* target);
+    // Removes the temporary file unless it was committed.
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    // Makes the empty temporary file in the target's folder (and the folder
+    // when it is missing). write does it on its first call. 0 success, 1 failure.
+    int create();
+    // The temporary file, "" before create.
+    const char* temporaryPath() const { return temp_; }
+    // Writes into the temporary file at an offset from its start. A failure
+    // is remembered: commit then fails too.
+    int write(const void* data, unsigned int offset, unsigned int size);
+    // Closes the temporary file, so that a library or a reader may open it.
+    int close();
+    // Closes the temporary file and puts it in the target's place (a read-only
+    // target too). 1 when anything failed: the target is then unchanged and
+    // the temporary file is gone.
+    int commit();
+
+private:
+    void discard();
+
+    char target_[260];
+    char temp_[260];
+    FileHandle* file_;  // open while writing
+    int failed_;
+};
