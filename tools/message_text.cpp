@@ -201,13 +201,22 @@ const char* MessageTagParser::codeAt(int position) {
     return nullptr;
 }
 
+static TraceSink traceSink = nullptr;
+
+TraceSink setTraceSink(TraceSink sink) {
+    TraceSink previous = traceSink;
+    traceSink = sink;
+    return previous;
+}
+
 void traceText(const char* format, ...) {
     char text[1024];
     va_list args;
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    OutputDebugStringA(text);
+    if (traceSink) traceSink(text);
+    else OutputDebugStringA(text);
 }
 
 static void appendFormatList(std::string& out, const char* format, va_list args) {

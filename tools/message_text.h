@@ -68,6 +68,10 @@ private:
 
 // A formatted line on the debugger output (1,024 bytes at most).
 void traceText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Where traced lines go instead of the debugger output (null: back to it);
+// returns the previous one. For tests, which read the lines.
+using TraceSink = void (*)(const char* line);
+TraceSink setTraceSink(TraceSink sink);
 // Appends formatted text to out.
 void appendFormat(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Appends a formatted line (without line end) to a log of text lines.

@@ -58,7 +58,14 @@ std::string gameScript(const std::string& dir, const std::string& source, const 
 
 const char* const STARS = "\t// ****************************************************";
 
-TEST(GameScript, SceneWithTemplatesNamesHeaderAndFooter) {
+// Every conversion traces its progress; the tests read the lines.
+class GameScript : public testing::Test {
+protected:
+    texttools::TraceLines traces_;
+};
+class ActingScript : public GameScript {};
+
+TEST_F(GameScript, SceneWithTemplatesNamesHeaderAndFooter) {
     const std::string scene = lmtest::fixturePath("texttools/scene/");
     TextToScriptSettings settings = dialogDefaults();
     std::strcpy(settings.nameListPath, (scene + "names.txt").c_str());
@@ -71,7 +78,7 @@ TEST(GameScript, SceneWithTemplatesNamesHeaderAndFooter) {
     EXPECT_EQ(readFile(out), readFile(lmtest::fixturePath("texttools/expected/scene_game.txt")));
 }
 
-TEST(GameScript, ThreeStylesOfNames) {
+TEST_F(GameScript, ThreeStylesOfNames) {
     struct Case {
         int style;
         const char* source;
@@ -94,9 +101,11 @@ TEST(GameScript, ThreeStylesOfNames) {
         settings.nameStyle = c.style;
         EXPECT_EQ(gameScript(sourceFolder("t2s_styles"), c.source, settings), c.script);
     }
+    // The msg without text of the name line (record 1) is traced.
+    EXPECT_TRUE(traces_.has("[error] 1: テキストの無い msg 命令が出力されます。\n"));
 }
 
-TEST(GameScript, SpeakerBlocksFollowTheirFlags) {
+TEST_F(GameScript, SpeakerBlocksFollowTheirFlags) {
     const std::string dir = sourceFolder("t2s_flags");
     writeFile(dir + "names.txt", "太郎\tTAR\t1\t2\t3\r\n");
     const char* source = "太郎「は」\r\n次郎「い」\r\n";
@@ -135,7 +144,7 @@ TEST(GameScript, SpeakerBlocksFollowTheirFlags) {
                     "\t\t「は」@I@P", STARS}));
 }
 
-TEST(GameScript, ChoiceMenus) {
+TEST_F(GameScript, ChoiceMenus) {
     const std::string source = crlf({
         "char* pick[5];",
         "pick[0] = \"一\";",
@@ -162,7 +171,7 @@ TEST(GameScript, ChoiceMenus) {
     EXPECT_EQ(gameScript(sourceFolder("t2s_choices"), source, settings), crlf({"PICK_4:", "PICK_END:"}));
 }
 
-TEST(GameScript, WrappingKeepsLineHeadCharactersOnTheirLine) {
+TEST_F(GameScript, WrappingKeepsLineHeadCharactersOnTheirLine) {
     struct Case {
         const char* what;
         int charsPerLine;
@@ -193,7 +202,7 @@ TEST(GameScript, WrappingKeepsLineHeadCharactersOnTheirLine) {
     }
 }
 
-TEST(GameScript, RubyAndColourTagsBecomeCodes) {
+TEST_F(GameScript, RubyAndColourTagsBecomeCodes) {
     TextToScriptSettings settings = plainSettings();
     settings.charsPerLine = 2;
     const std::string source = crlf({
@@ -209,7 +218,7 @@ TEST(GameScript, RubyAndColourTagsBecomeCodes) {
                     "\t\tりに", "\t\t@W付@R00@W@I@P", STARS}));
 }
 
-TEST(GameScript, TemplatesFillTheirPlaceholders) {
+TEST_F(GameScript, TemplatesFillTheirPlaceholders) {
     const std::string codeConv = crlf({
         "#func,P",
         "p",
@@ -235,7 +244,7 @@ TEST(GameScript, TemplatesFillTheirPlaceholders) {
     }
 }
 
-TEST(GameScript, TemplatesMatchByTheirPatterns) {
+TEST_F(GameScript, TemplatesMatchByTheirPatterns) {
     // Each template writes its name as its instruction.
     const std::string codeConv = crlf({
         "ignored,outside",
@@ -288,13 +297,13 @@ TEST(GameScript, TemplatesMatchByTheirPatterns) {
     }
 }
 
-TEST(GameScript, CallsInTheTabFormOfBsbSources) {
+TEST_F(GameScript, CallsInTheTabFormOfBsbSources) {
     const std::string dir = sourceFolder("t2s_bsb", crlf({"#func,Show,0,bg", "show", "$(01s0)", "#func"}));
     EXPECT_EQ(gameScript(dir, "\tShow\tbg, \"a.bmp\"\tignored\r\nShow(bg, \"b.bmp\");\r\n", plainSettings(), "s.bsb"),
               crlf({"\tshow", "\t\ta.bmp", "\t//Show(bg, \"b.bmp\");"}));
 }
 
-TEST(GameScript, CommentsAndSkippedLines) {
+TEST_F(GameScript, CommentsAndSkippedLines) {
     const std::string source = crlf({
         "\t// 字下げのコメント",
         "\t//@@\tscriptRaw",
@@ -312,7 +321,7 @@ TEST(GameScript, CommentsAndSkippedLines) {
                     "\t//wait 10;", "\tmsg", "\t\t待つ;@I@P", STARS}));
 }
 
-TEST(GameScript, MultiSpeakerMessage) {
+TEST_F(GameScript, MultiSpeakerMessage) {
     const std::string dir = sourceFolder("t2s_multi", "", crlf({"// 定数", "ta\t2\tCHAR_TA", "x\t9\tCHAR_LONG"}));
     TextToScriptSettings settings = plainSettings();
     EXPECT_EQ(gameScript(dir,
@@ -324,7 +333,7 @@ TEST(GameScript, MultiSpeakerMessage) {
                     "\tmsg", "\t\t一", "\t\t二", "\t\t三@I@P"}));
 }
 
-TEST(GameScript, MissingInputsWriteNothing) {
+TEST_F(GameScript, MissingInputsWriteNothing) {
     const std::string dir = sourceFolder("t2s_missing");
     const std::string out = dir + "output\\s.txt";
     writeFile(dir + "s.txt", "太郎「は」\r\n");
@@ -360,11 +369,12 @@ TEST(GameScript, MissingInputsWriteNothing) {
     std::strcpy(settings.nameListPath, (dir + "none.txt").c_str());
     EXPECT_EQ(gameScript(dir, "太郎「は」\r\n", settings),
               crlf({"\tmsgName", "\t\t\"【太郎】\"", "\tmsg", "\t\t「は」@I@P", STARS}));
+    EXPECT_TRUE(traces_.has("[error] file open [" + dir + "none.txt] - failed.\n"));
     // An empty source gives an empty script.
     EXPECT_EQ(gameScript(dir, "", settings), "");
 }
 
-TEST(ActingScript, SceneWithNameList) {
+TEST_F(ActingScript, SceneWithNameList) {
     const std::string scene = lmtest::fixturePath("texttools/scene/");
     TextToScriptSettings settings = dialogDefaults();
     settings.fileFormat = 1;
@@ -379,7 +389,7 @@ TEST(ActingScript, SceneWithNameList) {
     EXPECT_EQ(readFile(out), readFile(lmtest::fixturePath("texttools/expected/scene_acting.txt")));
 }
 
-TEST(ActingScript, FlagsAndSeveralSources) {
+TEST_F(ActingScript, FlagsAndSeveralSources) {
     const std::string dir = texttools::freshFolder("t2s_acting_flags");
     writeFile(dir + "names.txt", "太郎\tTAR\t0\t0\t0\r\n");
     writeFile(dir + "a.txt", crlf({"// 場面", "太郎「一」", "地の文", "次郎「二」"}));

@@ -11,6 +11,7 @@
 #include "core/file_system.h"
 #include "core/keyed_list.h"
 #include "tests/support/fixtures.h"
+#include "tools/message_text.h"
 
 namespace texttools {
 
@@ -57,6 +58,30 @@ inline std::vector<std::string> logLines(const KeyedList& log) {
 inline HANDLE holdOpen(const std::string& path) {
     return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
 }
+
+// The lines the tools trace while it lives, instead of the debugger output
+// (which Wine's emulated 32-bit half has crashed on).
+class TraceLines {
+public:
+    TraceLines() : previous_(setTraceSink(&TraceLines::keep)) { lines().clear(); }
+    ~TraceLines() { setTraceSink(previous_); }
+    TraceLines(const TraceLines&) = delete;
+    TraceLines& operator=(const TraceLines&) = delete;
+    // Whether a traced line begins with the text.
+    bool has(const std::string& start) const {
+        for (const std::string& line : lines())
+            if (line.compare(0, start.size(), start) == 0) return true;
+        return false;
+    }
+
+private:
+    static std::vector<std::string>& lines() {
+        static std::vector<std::string> kept;
+        return kept;
+    }
+    static void keep(const char* line) { lines().push_back(line); }
+    TraceSink previous_;
+};
 
 // Files in a folder (temporary files left behind would show here).
 inline int filesIn(const std::string& folder) {

@@ -153,7 +153,9 @@ TEST(TranslationImport, MissingFiles) {
     const std::string dir = texttools::freshFolder("tt_import_bad");
     CharsetMode charset;
     TranslationTable table(&charset);
+    texttools::TraceLines traces;
     EXPECT_EQ(table.load((dir + "none.txt").c_str()), 1);
+    EXPECT_TRUE(traces.has("[error] table file: open [" + dir + "none.txt] - failed.\n"));
     EXPECT_EQ(table.lookupName("a", 0), nullptr);
     KeyedList log;
     EXPECT_EQ(table.importTable((dir + "none.txt").c_str(), "none", 0, &log), 1);
@@ -253,7 +255,9 @@ TEST(VoiceNumbering, NumberTooWideForItsFieldIsRefused) {
         writeFile(path, script);
         VoiceNumberingSettings settings = voiceSettings(c.digits);
         useAbbreviation(settings, 0, "ABC", c.next);
+        texttools::TraceLines traces;
         EXPECT_EQ(table.renumberVoices(path.c_str(), &settings), 1);
+        EXPECT_TRUE(traces.has("[error] voice numbering: [" + path + "]"));
         EXPECT_EQ(readFile(path), script);
         EXPECT_EQ(settings.nextNumbers[0], c.next);
     }
