@@ -1,0 +1,285 @@
+// Translation tables: export of a script's messages, import of a translated
+// table into a copy of the script, and Voice Numbering.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/keyed_list.h"
+#include "core/sjis_string.h"
+#include "tests/tools/text_tools_support.h"
+#include "tools/translation_table.h"
+
+using texttools::crlf;
+using texttools::readFile;
+using texttools::writeFile;
+
+namespace {
+
+// Two spoken messages and one without a speaker, one of them over two lines.
+const std::string SCENE = crlf({
+    "// 冒頭",
+    "\tmsgName",
+    "\t\t\"太郎\"",
+    "\tmsg",
+    "\t\tこんにちは@K",
+    "",
+    "\t\t世界@P",
+    "\tmsg",
+    "\t\tひとり言@I@P",
+    "\tmsgNameWithColor",
+    "\t\t\"花子\", 255, 0, 0",
+    "\tmsg",
+    "\t\t「はい」@P",
+});
+
+TEST(TranslationExport, OneLinePerMessage) {
+    const std::string dir = texttools::freshFolder("tt_export");
+    writeFile(dir + "scene01.txt", SCENE);
+    CharsetMode charset;
+    TranslationTable table(&charset);
+    KeyedList log;
+    EXPECT_EQ(table.exportTable((dir + "scene01.txt").c_str(), 0, &log), 0);
+    EXPECT_EQ(readFile(dir + "output\\scene01.txt"), crlf({
+                                                         "scene01\t0\t太郎\tこんにちは世界",
+                                                         "scene01\t1\t\tひとり言",
+                                                         "scene01\t2\t花子\t「はい」",
+                                                     }));
+    EXPECT_EQ(log.count(), 0);
+    EXPECT_EQ(readFile(dir + "scene01.txt"), SCENE);
+}
+
+TEST(TranslationExport, DamagedAndEmptyScripts) {
+    const std::string dir = texttools::freshFolder("tt_export_bad");
+    CharsetMode charset;
+    TranslationTable table(&charset);
+    KeyedList log;
+    EXPECT_EQ(table.exportTable((dir + "missing.txt").c_str(), 0, &log), 1);
+    EXPECT_EQ(texttools::logLines(log), std::vector<std::string>{"    [error] ファイルが開けませんでした。"});
+    // No message: nothing to write.
+    writeFile(dir + "empty.txt", "");
+    EXPECT_EQ(table.exportTable((dir + "empty.txt").c_str(), 0, &log), 0);
+    EXPECT_EQ(readFile(dir + "output\\empty.txt"), "<missing>");
+    // A message never closed by @P still ends its line.
+    writeFile(dir + "open.txt", "msg\nHello");
+    EXPECT_EQ(table.exportTable((dir + "open.txt").c_str(), 0, &log), 0);
+    EXPECT_EQ(readFile(dir + "output\\open.txt"), "open\t0\t\tHello\r\n");
+    // An output that cannot be replaced is a failure, and the old one stays.
+    HANDLE busy = texttools::holdOpen(dir + "output\\open.txt");
+    ASSERT_NE(busy, INVALID_HANDLE_VALUE);
+    writeFile(dir + "open.txt", "msg\nBye@P");
+    EXPECT_EQ(table.exportTable((dir + "open.txt").c_str(), 0, &log), 1);
+    CloseHandle(busy);
+    EXPECT_EQ(readFile(dir + "output\\open.txt"), "open\t0\t\tHello\r\n");
+}
+
+TEST(TranslationImport, MessagesBecomeTheTranslatedLines) {
+    const std::string dir = texttools::freshFolder("tt_import");
+    writeFile(dir + "scene01.txt", SCENE);
+    writeFile(dir + "table.txt", crlf({
+                                     "1\tscene01\t0\t太郎\tこんにちは世界\tTaro\tHello world",
+                                     "2\tscene01\t1\t\tひとり言\t\tTo myself",
+                                     "3\tother\t2\tX\tY\tWrong\tWrong script",
+                                 }));
+    CharsetMode charset;
+    TranslationTable table(&charset);
+    ASSERT_EQ(table.load((dir + "table.txt").c_str()), 0);
+    EXPECT_STREQ(table.lookupName("scene01", 0), "Taro");
+    EXPECT_STREQ(table.lookupText("scene01", 1), "To myself");
+    EXPECT_EQ(table.lookupText("scene01", 2), nullptr);
+    KeyedList log;
+    EXPECT_EQ(table.importTable((dir + "scene01.txt").c_str(), "scene01", 0, &log), 0);
+    EXPECT_EQ(readFile(dir + "output\\scene01.txt"), crlf({
+                                                         "// 冒頭",
+                                                         "\tmsgName",
+                                                         "\t\t\"Taro\"",
+                                                         "\tmsg",
+                                                         "",
+                                                         "\t\tHello world@I@P",
+                                                         "\tmsg",
+                                                         "\t\tTo myself@I@P",
+                                                         "\tmsgNameWithColor",
+                                                         "\t\t\"\", FNT_COLOR_USER_5",
+                                                         "\tmsg",
+                                                         "\t\t\" @I@P\"",
+                                                     }));
+    EXPECT_EQ(texttools::logLines(log), (std::vector<std::string>{
+                                            "    [error] 名前が見つかりませんでした。(scene01-2)",
+                                            "    [error] メッセージが見つかりませんでした。(scene01-2)",
+                                        }));
+}
+
+TEST(TranslationImport, ExportThenImportGivesBackTheScript) {
+    const std::string dir = texttools::freshFolder("tt_round_trip");
+    // Each message one text line, as an import writes them.
+    const std::string script = crlf({
+        "\tmsgName",
+        "\t\t\"太郎\"",
+        "\tmsg",
+        "\t\tソースの表示@I@P",
+        "\twait",
+        "\t\t60",
+        "",
+        "\tmsg",
+        "\t\t独り言です@I@P",
+    });
+    writeFile(dir + "r.txt", script);
+    CharsetMode charset;
+    TranslationTable table(&charset);
+    KeyedList log;
+    ASSERT_EQ(table.exportTable((dir + "r.txt").c_str(), 0, &log), 0);
+    // The translators' table: a column in front, and the "translation" is the original.
+    std::string exported = readFile(dir + "output\\r.txt");
+    std::string translated;
+    for (size_t start = 0; start < exported.size();) {
+        size_t end = exported.find("\r\n", start);
+        std::string line = exported.substr(start, end - start);
+        size_t name = line.find('\t', line.find('\t') + 1) + 1;
+        size_t text = line.find('\t', name);
+        translated += "n\t" + line + "\t" + line.substr(name, text - name) + "\t" + line.substr(text + 1) + "\r\n";
+        start = end + 2;
+    }
+    writeFile(dir + "table.txt", translated);
+    ASSERT_EQ(table.load((dir + "table.txt").c_str()), 0);
+    EXPECT_EQ(table.importTable((dir + "r.txt").c_str(), "r", 0, &log), 0);
+    EXPECT_EQ(readFile(dir + "output\\r.txt"), script);
+    EXPECT_EQ(log.count(), 0);
+}
+
+TEST(TranslationImport, MissingFiles) {
+    const std::string dir = texttools::freshFolder("tt_import_bad");
+    CharsetMode charset;
+    TranslationTable table(&charset);
+    texttools::TraceLines traces;
+    EXPECT_EQ(table.load((dir + "none.txt").c_str()), 1);
+    EXPECT_TRUE(traces.has("[error] table file: open [" + dir + "none.txt] - failed.\n"));
+    EXPECT_EQ(table.lookupName("a", 0), nullptr);
+    KeyedList log;
+    EXPECT_EQ(table.importTable((dir + "none.txt").c_str(), "none", 0, &log), 1);
+    EXPECT_EQ(texttools::logLines(log), std::vector<std::string>{"    [error] ファイルが開けませんでした。"});
+}
+
+VoiceNumberingSettings voiceSettings(int digits) {
+    VoiceNumberingSettings settings = {};
+    settings.digits = digits;
+    for (int& next : settings.nextNumbers) next = -1;
+    return settings;
+}
+
+void useAbbreviation(VoiceNumberingSettings& settings, int entry, const char* abbreviation, int next) {
+    std::strcpy(settings.abbreviations[entry], abbreviation);
+    settings.nextNumbers[entry] = next;
+}
+
+TEST(VoiceNumbering, NumbersFollowEachAbbreviation) {
+    const std::string dir = texttools::freshFolder("tt_voice");
+    const std::string path = dir + "v.txt";
+    writeFile(path, std::string("\tsPlayMsgV\n") +
+                        "\t\tCHAR_NO_ABC, \"sound.dat\", FID_SOUND_VOICE_ABC_00000_a\n"
+                        "\tmsg\n"
+                        "\t\tあ@P   \n"
+                        "  sPlayMsgV\r\n"
+                        "\t\tCHAR_NO_XYZ, \"sound.dat\", FID_SOUND_VOICE_XYZ_00000_a\r\n"
+                        "\tsPlayMsgV\r\n"
+                        "\t\tCHAR_NO_ABC, \"sound.dat\",\tFID_SOUND_VOICE_ABC_00000_a\r\n"
+                        "\tsPlayMsgV\r\n"
+                        "\t\tCHAR_NO_QQ, \"sound.dat\", FID_SOUND_VOICE_QQ_00000_a\r\n"
+                        "\tsPlayM\r\n"
+                        "\t\t0, \"sound.dat\", FID_SOUND_VOICE_ABC_00000_a\r\n"
+                        "\tsPlayMsgV\r\n"
+                        "\t\tCHAR_NO_ABC, \"sound.dat\", FID_SOUND_VOICE_ABC_000\r\n"
+                        "\tsPlayMsgV\r\n"
+                        "\t\tCHAR_NO_ABC, \"sound.dat\"\r\n");
+    CharsetMode charset;
+    TranslationTable table(&charset);
+    VoiceNumberingSettings settings = voiceSettings(5);
+    useAbbreviation(settings, 0, "ABC", 100);
+    useAbbreviation(settings, 1, "XYZ", 10);
+    useAbbreviation(settings, 2, "QQ", 50);    // fewer than three characters: never matches
+    useAbbreviation(settings, 3, "ZZZ", -1);
+    ASSERT_EQ(table.renumberVoices(path.c_str(), &settings), 0);
+    // Every line ends CR LF and loses its trailing spaces.
+    EXPECT_EQ(readFile(path), crlf({
+                                  "\tsPlayMsgV",
+                                  "\t\tCHAR_NO_ABC, \"sound.dat\", FID_SOUND_VOICE_ABC_00100_a",
+                                  "\tmsg",
+                                  "\t\tあ@P",
+                                  "sPlayMsgV",
+                                  "\t\tCHAR_NO_XYZ, \"sound.dat\", FID_SOUND_VOICE_XYZ_00010_a",
+                                  "\tsPlayMsgV",
+                                  "\t\tCHAR_NO_ABC, \"sound.dat\",\tFID_SOUND_VOICE_ABC_00110_a",
+                                  "\tsPlayMsgV",
+                                  "\t\tCHAR_NO_QQ, \"sound.dat\", FID_SOUND_VOICE_QQ_00000_a",
+                                  "\tsPlayM",
+                                  "\t\t0, \"sound.dat\", FID_SOUND_VOICE_ABC_00000_a",
+                                  "\tsPlayMsgV",
+                                  "\t\tCHAR_NO_ABC, \"sound.dat\", FID_SOUND_VOICE_ABC_000",
+                                  "\tsPlayMsgV",
+                                  "\t\tCHAR_NO_ABC, \"sound.dat\"",
+                              }));
+    // The numbering continues in the next file.
+    EXPECT_EQ(settings.nextNumbers[0], 120);
+    EXPECT_EQ(settings.nextNumbers[1], 20);
+    EXPECT_EQ(settings.nextNumbers[2], 50);
+    EXPECT_EQ(settings.nextNumbers[3], -1);
+
+    // Four digits step by one.
+    writeFile(path, crlf({"sPlayMsgV", "\t\tCHAR_NO_ABC, \"sound.dat\", FID_SOUND_VOICE_ABC_0000_a", "sPlayMsgV",
+                          "\t\tCHAR_NO_ABC, \"sound.dat\", FID_SOUND_VOICE_ABC_0000_a"}));
+    settings = voiceSettings(4);
+    useAbbreviation(settings, 5, "ABC", 7);
+    ASSERT_EQ(table.renumberVoices(path.c_str(), &settings), 0);
+    EXPECT_EQ(readFile(path), crlf({"sPlayMsgV", "\t\tCHAR_NO_ABC, \"sound.dat\", FID_SOUND_VOICE_ABC_0007_a",
+                                    "sPlayMsgV", "\t\tCHAR_NO_ABC, \"sound.dat\", FID_SOUND_VOICE_ABC_0008_a"}));
+    EXPECT_EQ(settings.nextNumbers[5], 9);
+}
+
+TEST(VoiceNumbering, NumberTooWideForItsFieldIsRefused) {
+    const std::string dir = texttools::freshFolder("tt_voice_wide");
+    const std::string path = dir + "v.txt";
+    const std::string script = crlf({"sPlayMsgV", "\t\tCHAR_NO_ABC, \"sound.dat\", FID_SOUND_VOICE_ABC_0000_OGG",
+                                     "sPlayMsgV", "\t\tCHAR_NO_ABC, \"sound.dat\", FID_SOUND_VOICE_ABC_0000_OGG"});
+    CharsetMode charset;
+    TranslationTable table(&charset);
+    struct Case {
+        int digits;
+        int next;
+    };
+    // The second number would be 10000 (four digits) or 100000 (five), or is negative.
+    const Case cases[] = {{4, 9999}, {5, 99990}, {4, -5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.next);
+        writeFile(path, script);
+        VoiceNumberingSettings settings = voiceSettings(c.digits);
+        useAbbreviation(settings, 0, "ABC", c.next);
+        texttools::TraceLines traces;
+        EXPECT_EQ(table.renumberVoices(path.c_str(), &settings), 1);
+        EXPECT_TRUE(traces.has("[error] voice numbering: [" + path + "]"));
+        EXPECT_EQ(readFile(path), script);
+        EXPECT_EQ(settings.nextNumbers[0], c.next);
+    }
+}
+
+TEST(VoiceNumbering, FailedWriteKeepsScriptAndNumbers) {
+    const std::string dir = texttools::freshFolder("tt_voice_busy");
+    const std::string path = dir + "v.txt";
+    const std::string script = "sPlayMsgV\n\t\tCHAR_NO_ABC, \"sound.dat\", FID_SOUND_VOICE_ABC_0000_OGG\n";
+    writeFile(path, script);
+    CharsetMode charset;
+    TranslationTable table(&charset);
+    VoiceNumberingSettings settings = voiceSettings(4);
+    useAbbreviation(settings, 0, "ABC", 3);
+    HANDLE busy = texttools::holdOpen(path);
+    ASSERT_NE(busy, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(table.renumberVoices(path.c_str(), &settings), 1);
+    CloseHandle(busy);
+    EXPECT_EQ(readFile(path), script);
+    EXPECT_EQ(settings.nextNumbers[0], 3);
+    EXPECT_EQ(texttools::filesIn(dir), 1);
+    EXPECT_EQ(table.renumberVoices((dir + "none.txt").c_str(), &settings), 1);
+}
+
+}  // namespace

@@ -1,0 +1,21 @@
+// Convert FID: the file-name operands of six script commands become a pack
+// name and a file identifier (bg\room01.bmp: "graphic.dat", FID_BG_ROOM01_BMP).
+#pragma once
+
+class CharsetMode;
+
+struct ConvertFidCommand {
+    char command[64];  // the mnemonic
+    char pack[128];    // the pack file's name with its double quotes, as written into the operand
+    int packColumn;    // operand (from 0) holding the file name to convert
+    int nameColumn;    // operand that receives the file identifier
+    int enabled;       // 1 when converted in this run
+};
+
+const int CONVERT_FID_COMMAND_COUNT = 6;
+// The six commands, none enabled.
+extern const ConvertFidCommand CONVERT_FID_COMMANDS[CONVERT_FID_COMMAND_COUNT];
+
+// Rewrites the script through a temporary file; 1 (the script kept) when it
+// cannot be read or written.
+int convertFid(const CharsetMode* charset, const char* path, const ConvertFidCommand* commands, int count);

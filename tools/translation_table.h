@@ -1,0 +1,49 @@
+// Translation tables of script messages (export for translators, import of a
+// translated table into a translated copy of the script) and Voice Numbering.
+#pragma once
+
+class CharsetMode;
+class KeyedList;
+class TextTable;
+
+// The options of Voice Numbering, also the content of its .sav files.
+struct VoiceNumberingSettings {
+    char file[260];            // the file being numbered (shown in the dialog)
+    int digits;                // 5 gives five-digit numbers stepping by 10, else four digits by 1
+    char abbreviations[10][4];
+    int nextNumbers[10];       // -1: abbreviation not used
+};
+static_assert(sizeof(VoiceNumberingSettings) == 344, "the .sav files hold 344 bytes");
+
+class TranslationTable {
+public:
+    explicit TranslationTable(const CharsetMode* charset);
+    ~TranslationTable();
+    TranslationTable(const TranslationTable&) = delete;
+    TranslationTable& operator=(const TranslationTable&) = delete;
+
+    void clear();
+    // Reads a TAB-separated translation table: column 1 script name, 2 message
+    // number, 5 translated name, 6 translated text. 0 or 1.
+    int load(const char* path);
+    // The cell of the first row of this script and message number, or null.
+    const char* lookupName(const char* scriptName, int number) const;
+    const char* lookupText(const char* scriptName, int number) const;
+
+    // Writes output\<script name>.txt beside the script: one line per message
+    // (script name, number, speaker, text without codes). 0 or 1; mode is not used.
+    int exportTable(const char* scriptPath, int mode, KeyedList* log);
+    // Writes a translated copy of the script to the same output file, each
+    // message one text line from the loaded table. 0 or 1; mode is not used.
+    int importTable(const char* scriptPath, const char* scriptName, int mode, KeyedList* log);
+    // Renumbers the voice identifiers after each sPlayMsgV and advances the
+    // settings' next numbers. 1 (nothing changed) when the file cannot be read
+    // or written, or a number would not fit its field.
+    int renumberVoices(const char* scriptPath, VoiceNumberingSettings* settings);
+
+private:
+    const char* lookup(const char* scriptName, int number, int column) const;
+
+    const CharsetMode* charset_;
+    TextTable* table_;
+};
