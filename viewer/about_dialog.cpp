@@ -2,9 +2,9 @@
 
 #include "core/window_placement.h"
 #include "resources/resource.h"
+#include "shell/messages.h"
 #include "viewer/dialog_skin.h"
 #include "viewer/main_window.h"
-#include "viewer/messages.h"
 
 static const char SOFTWARE_VERSION[] = "1.95.000";
 static const char MAKER_NOTICE[] = "Copyright (C) Lumasight. All rights reserved.";

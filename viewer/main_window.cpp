@@ -6,9 +6,9 @@
 #include "core/modeless_dialog.h"
 #include "core/scroll_bar.h"
 #include "resources/resource.h"
-#include "viewer/frame_timer.h"
-#include "viewer/mouse_capture.h"
-#include "viewer/settings.h"
+#include "shell/frame_timer.h"
+#include "shell/mouse_capture.h"
+#include "shell/settings.h"
 #include "viewer/viewer.h"
 
 HINSTANCE appInstance = nullptr;

@@ -10,11 +10,11 @@
 #include "core/modeless_dialog.h"
 #include "core/window_placement.h"
 #include "resources/resource.h"
+#include "shell/messages.h"
 #include "surface/operations.h"
 #include "surface/surface_engine.h"
 #include "viewer/dialog_skin.h"
 #include "viewer/main_window.h"
-#include "viewer/messages.h"
 #include "viewer/viewer.h"
 
 // ---- zoom steps ----

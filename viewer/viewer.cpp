@@ -14,13 +14,13 @@
 #include "core/menu_bar.h"
 #include "core/worker_thread.h"
 #include "resources/resource.h"
+#include "shell/frame_timer.h"
+#include "shell/input_state.h"
+#include "shell/messages.h"
 #include "surface/shape_drawer.h"
 #include "surface/surface_engine.h"
 #include "surface/text_renderer.h"
-#include "viewer/frame_timer.h"
-#include "viewer/input_state.h"
 #include "viewer/main_window.h"
-#include "viewer/messages.h"
 
 static void deleteList(KeyedList*& list) {
     delete list;

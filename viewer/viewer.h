@@ -9,9 +9,9 @@
 #include <cstdint>
 
 #include "core/sjis_string.h"
-#include "viewer/hot_spot_list.h"
-#include "viewer/settings.h"
-#include "viewer/tween.h"
+#include "shell/hot_spot_list.h"
+#include "shell/settings.h"
+#include "shell/tween.h"
 #include "viewer/view_state.h"
 
 class BackBuffer;

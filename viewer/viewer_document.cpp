@@ -16,9 +16,9 @@
 #include "core/shortcut.h"
 #include "formats/image_file.h"
 #include "resources/resource.h"
+#include "shell/messages.h"
 #include "surface/surface_engine.h"
 #include "viewer/main_window.h"
-#include "viewer/messages.h"
 #include "viewer/new_image_dialog.h"
 
 namespace {

@@ -12,11 +12,11 @@
 #include "core/worker_thread.h"
 #include "formats/image_file.h"
 #include "resources/resource.h"
+#include "shell/messages.h"
 #include "surface/surface_engine.h"
 #include "surface/text_renderer.h"
 #include "viewer/image_format_dialog.h"
 #include "viewer/main_window.h"
-#include "viewer/messages.h"
 
 namespace {
 

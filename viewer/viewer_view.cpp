@@ -9,10 +9,10 @@
 #include "core/menu_bar.h"
 #include "core/scroll_bar.h"
 #include "resources/resource.h"
+#include "shell/frame_timer.h"
+#include "shell/input_state.h"
 #include "surface/shape_drawer.h"
 #include "surface/surface_engine.h"
-#include "viewer/frame_timer.h"
-#include "viewer/input_state.h"
 #include "viewer/main_window.h"
 
 namespace {

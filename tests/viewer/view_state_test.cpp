@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "viewer/mouse_capture.h"
+#include "shell/mouse_capture.h"
 #include "viewer/view_state.h"
 
 namespace {

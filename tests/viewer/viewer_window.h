@@ -11,11 +11,11 @@
 
 #include "core/menu_bar.h"
 #include "core/scroll_bar.h"
+#include "shell/frame_timer.h"
 #include "surface/surface_engine.h"
 #include "tests/support/desktop_lock.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/message_pump.h"
-#include "viewer/frame_timer.h"
 #include "viewer/main_window.h"
 #include "viewer/viewer.h"
 

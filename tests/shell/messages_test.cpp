@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "viewer/messages.h"
+#include "shell/messages.h"
 
 namespace {
 
