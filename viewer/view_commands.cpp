@@ -10,11 +10,11 @@
 #include "core/modeless_dialog.h"
 #include "core/window_placement.h"
 #include "resources/resource.h"
+#include "shell/dialog_skin.h"
 #include "shell/messages.h"
+#include "shell/process_objects.h"
 #include "surface/operations.h"
 #include "surface/surface_engine.h"
-#include "viewer/dialog_skin.h"
-#include "viewer/main_window.h"
 #include "viewer/viewer.h"
 
 // ---- zoom steps ----
@@ -68,7 +68,7 @@ static const DialogSkin ZOOM_SKIN = {SURFACE_SKIN, 3, 53, SURFACE_SKIN, ZOOM_BUT
 
 INT_PTR CALLBACK zoomDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     INT_PTR result = 0;
-    if (handleSkinMessage(dialog, message, wParam, lParam, ZOOM_SKIN, &result)) return result;
+    if (handleSkinMessage(dialog, message, wParam, lParam, ZOOM_SKIN, viewerSurfaceEngine(), &result)) return result;
     switch (message) {
     case WM_INITDIALOG: {
         SetWindowLongPtrA(dialog, GWLP_USERDATA, lParam);

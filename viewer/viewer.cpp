@@ -65,6 +65,7 @@ static void waitForJob(WorkerThread* job) {
 Viewer::~Viewer() {
     waitForJob(job_);
     waitForJob(transferJob_);
+    if (job_) endBackgroundJob();
     delete job_;
     job_ = nullptr;
     delete transferJob_;
@@ -170,6 +171,8 @@ void Viewer::setMenuChecksFromSettings() {
     radio(s.transferMethod, IDM_CAMERA_TRANSFER_COPY, IDM_CAMERA_TRANSFER_MOVE);
 }
 
+SurfaceEngine* viewerSurfaceEngine() { return viewerInstance ? viewerInstance->surfaceEngine() : nullptr; }
+
 void Viewer::setModalOpen(int on) {
     if (on) viewState_.flags |= VS_MODAL;
     else viewState_.flags &= ~VS_MODAL;
@@ -200,7 +203,6 @@ void Viewer::pollJob() {
     int result = job_->poll();
     if (result == POLL_RUNNING) return;
     finishJob(result);
-    retryPendingClose();
 }
 
 void Viewer::finishJob(int result) {
@@ -209,6 +211,8 @@ void Viewer::finishJob(int result) {
     if (frameTimer) frameTimer->reset(0.0f);
     if (jobKind_ == JOB_SAVE || jobKind_ == JOB_SAVE_AS) onSaveFinished(result);
     else if (jobKind_ == JOB_FACE_DETECTION && result != 1) startPanelAnimation(5);
+    // A close kept while the job ran goes on now.
+    endBackgroundJob();
 }
 
 void Viewer::onLeftButtonDown() {

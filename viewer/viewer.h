@@ -115,13 +115,6 @@ public:
     void onKeyDown(WPARAM wParam, LPARAM lParam);
     void onDropFiles(HDROP drop);
 
-    // Dialog skins: pictures of the embedded image archive in surfaces 40-57,
-    // each dialog's client-sized background and button drawing in 70-77.
-    int loadSkin(int firstSurface, int count, int firstEntry);
-    void freeSkin(int firstSurface, int count);
-    void paintSkinBackground(HWND dialog, HDC dc, int backgroundSurface, int pictureSurface);
-    void drawSkinButton(HWND dialog, const DRAWITEMSTRUCT* item, int buttonSurface, int stripSurface);
-
     // ---- the frame tick and composition (viewer/viewer_view.cpp) ----
     // target: SURFACE_VIEW, or SURFACE_CUT when Cut composes the view.
     void tick(int target);
@@ -280,6 +273,10 @@ private:
     KeyedList* batchNames_;
     KeyedList* faces_;
 };
+
+// The one Viewer's surface engine, which the viewer's skinned dialogs draw
+// with; null before the Viewer's second stage.
+SurfaceEngine* viewerSurfaceEngine();
 
 // 1 when a WM_DEVICECHANGE reports the arrival of the camera's volume.
 int isCameraVolumeArrival(WPARAM wParam, LPARAM lParam, const char* cameraLocation);

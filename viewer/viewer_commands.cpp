@@ -11,9 +11,9 @@
 #include "core/scroll_bar.h"
 #include "core/window_placement.h"
 #include "resources/resource.h"
+#include "shell/process_objects.h"
 #include "surface/surface_engine.h"
 #include "viewer/about_dialog.h"
-#include "viewer/main_window.h"
 
 namespace {
 

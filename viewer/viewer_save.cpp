@@ -227,6 +227,7 @@ int Viewer::startJob(int (*job)(int), int kind) {
         return 1;
     }
     job_->start(job, 0);
+    beginBackgroundJob();
     return 0;
 }
 

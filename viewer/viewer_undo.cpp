@@ -7,8 +7,8 @@
 #include "core/keyed_list.h"
 #include "core/menu_bar.h"
 #include "resources/resource.h"
+#include "shell/process_objects.h"
 #include "surface/surface_engine.h"
-#include "viewer/main_window.h"
 
 namespace {
 const size_t CAPTION_SIZE = 128;

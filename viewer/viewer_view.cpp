@@ -11,9 +11,9 @@
 #include "resources/resource.h"
 #include "shell/frame_timer.h"
 #include "shell/input_state.h"
+#include "shell/process_objects.h"
 #include "surface/shape_drawer.h"
 #include "surface/surface_engine.h"
-#include "viewer/main_window.h"
 
 namespace {
 
