@@ -9,6 +9,7 @@
 #include "shell/frame_timer.h"
 #include "shell/mouse_capture.h"
 #include "shell/settings.h"
+#include "viewer/menu_state.h"
 #include "viewer/viewer.h"
 
 Viewer* viewerInstance = nullptr;
@@ -103,7 +104,7 @@ static int onClose(HWND window) {
 
 static void onDeviceChange(WPARAM wParam, LPARAM lParam) {
     Viewer* viewer = viewerInstance;
-    if (!viewer || !menuBar || !menuBar->isChecked(IDM_CAMERA_AUTO_SYNC_ON)) return;
+    if (!viewer || !syncsCameraOnArrival()) return;
     if (!isCameraVolumeArrival(wParam, lParam, viewer->settings().cameraLocation)) return;
     viewer->transferPhotos();
     viewer->ejectCamera();

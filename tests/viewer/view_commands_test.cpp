@@ -18,6 +18,7 @@
 #include "tests/support/fixtures.h"
 #include "tests/viewer/viewer_window.h"
 #include "viewer/main_window.h"
+#include "viewer/on_screen_display.h"
 #include "viewer/view_commands.h"
 #include "viewer/viewer.h"
 
@@ -287,11 +288,11 @@ TEST(ViewCommands, WindowAndZoomOptionsMoveTheirMarkAndAreStored) {
     EXPECT_EQ(w.bar.isChecked(IDM_VIEW_GRID), 1);
     EXPECT_EQ(storedSettings().showGrid, 1);
     EXPECT_EQ(v.viewState().flags & VS_BACKGROUND_STALE, 0u);
-    EXPECT_EQ(v.tween(6).isPlaying(), 1) << "the grid fades in";
+    EXPECT_EQ(v.osd().tween(6).isPlaying(), 1) << "the grid fades in";
     v.toggleGrid();
     EXPECT_EQ(w.bar.isChecked(IDM_VIEW_GRID), 0);
     EXPECT_EQ(storedSettings().showGrid, 0);
-    EXPECT_EQ(v.tween(6).isPlaying(), 0);
+    EXPECT_EQ(v.osd().tween(6).isPlaying(), 0);
     EXPECT_NE(v.viewState().flags & VS_BACKGROUND_STALE, 0u);
 
     // Always on top: the window's topmost state follows the mark.
