@@ -3,6 +3,7 @@
 // window fitted to the result, the menus and the modified mark.
 #include "viewer/viewer.h"
 
+#include "resources/resource.h"
 #include "surface/surface_engine.h"
 #include "viewer/menu_state.h"
 #include "viewer/picture_edit.h"
@@ -20,11 +21,13 @@ int Viewer::editChannels(const PictureEdit& edit) {
     int withAlpha = pictureHasAlphaChannel();
     if (editPictureChannels(engine, withAlpha, edit) == 0) return 0;
     // A channel may already hold its result: the picture goes back to what
-    // it was before the edit (when the snapshot holds all of it), and an
-    // edit that did not happen leaves no undo step.
+    // it was before the edit (when the snapshot holds all of it). An edit
+    // that did not happen leaves no undo step, and the snapshot of the one
+    // before it is gone.
     if (engine.findSurface(SURFACE_UNDO_IMAGE) && (!withAlpha || engine.findSurface(SURFACE_UNDO_ALPHA)))
         restoreSnapshot();
     popUndoCaption();
+    enableCommand(IDM_EDIT_UNDO, 0);
     return 1;
 }
 

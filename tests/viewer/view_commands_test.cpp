@@ -95,8 +95,8 @@ Settings storedSettings() {
     return stored;
 }
 
-// The viewer's main window with a 64 x 48 picture open; no throttle unless a
-// test asks for one.
+// The viewer's main window with a 64 x 48 picture open, on the test's
+// clock; no throttle unless a test asks for one.
 struct ViewWindow {
     lmtest::ViewerWindow window;
     Viewer& viewer;
@@ -105,7 +105,8 @@ struct ViewWindow {
     int opened;
 
     explicit ViewWindow(const char* name)
-        : window((std::string("cmd_") + name).c_str()), viewer(window.viewer()), bar(*menuBar) {
+        : window((std::string("cmd_") + name).c_str(), lmtest::testClock), viewer(window.viewer()),
+          bar(*menuBar) {
         picture = lmtest::writePatternPicture(window.folder() + "shown.bmp", 64, 48);
         opened = viewer.open(picture.c_str(), -1, -1, nullptr);
         viewer.settings().inputInterval = 0;
@@ -160,17 +161,21 @@ TEST(ViewCommands, ZoomCommandsStepBothAxesWithinTheThrottleAndOnlyFromEnabledIt
     v.zoomOut(0);
     EXPECT_EQ(state.zoomX, 6400);
 
-    // A second command within the wheel interval is ignored, also a zoom out.
+    // Within the input interval of a step a further one is ignored, a zoom out too.
     v.setZoom(25600, 25600);
+    v.settings().inputInterval = 50;
+    unsigned int& now = lmtest::testNow();
+    now += 1000;
     v.zoomIn(0);
     EXPECT_EQ(state.zoomX, 51200);
-    v.settings().inputInterval = 600000;
+    now += 49;
     v.zoomIn(0);
     v.zoomOut(0);
     EXPECT_EQ(state.zoomX, 51200);
-    v.settings().inputInterval = 0;
+    now += 1;
     v.zoomOut(0);
     EXPECT_EQ(state.zoomX, 25600);
+    v.settings().inputInterval = 0;
 
     // The fine items decide for both: a grey fine item refuses the coarse command too.
     w.bar.enable(IDM_ZOOM_IN_STEP, 0);
