@@ -126,21 +126,11 @@ void Viewer::tick(int target) {
         if (input_->isPressed(1, MOUSE_BIT_X2)) runMouseAction(2);
         input_->assignOwner(hit);
     }
-    ViewPlacementInput in = {};
-    in.scrollX = horizontalBar ? horizontalBar->position() : 0;
-    in.scrollY = verticalBar ? verticalBar->position() : 0;
-    in.cursorX = pointer_.x;
-    in.cursorY = pointer_.y;
-    in.zoomX = vs.zoomX;
-    in.zoomY = vs.zoomY;
-    in.shownWidth = vs.shownWidth;
-    in.shownHeight = vs.shownHeight;
-    in.targetWidth = targetWidth;
-    in.targetHeight = targetHeight;
-    in.fullScreen = (vs.flags & VS_FULL_SCREEN) != 0;
-    in.dragging = pointer_.dragging;
-    in.dragStartX = pointer_.dragStartX;
-    in.dragStartY = pointer_.dragStartY;
+    ViewPlacementInput in = {horizontalBar ? horizontalBar->position() : 0,
+                             verticalBar ? verticalBar->position() : 0,
+                             pointer_.x, pointer_.y, vs.zoomX, vs.zoomY, vs.shownWidth, vs.shownHeight,
+                             targetWidth, targetHeight, (vs.flags & VS_FULL_SCREEN) != 0,
+                             pointer_.dragging, pointer_.dragStartX, pointer_.dragStartY};
     placement_ = placeView(in);
     if (placement_.backgroundStale) vs.flags |= VS_BACKGROUND_STALE;
     const int offX = placement_.offsetX, offY = placement_.offsetY;

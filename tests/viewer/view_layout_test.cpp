@@ -5,6 +5,8 @@
 // full-screen centring, the cursor in picture pixels and a drag.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "viewer/view_layout.h"
 
 namespace {
@@ -12,31 +14,14 @@ namespace {
 // A 1024 x 768 screen with a 40-pixel task bar, 16-pixel scroll bars, and a
 // window now at (100, 100) of the empty 400 x 300 client area's size.
 WindowFitInput desktop(int width, int height, int zoom = 25600) {
-    WindowFitInput in = {};
-    in.zoomX = in.zoomY = zoom;
-    in.shownWidth = width;
-    in.shownHeight = height;
-    in.screenWidth = 1024;
-    in.screenHeight = 768;
-    in.workWidth = 1024;
-    in.workHeight = 728;
-    in.verticalBarWidth = 16;
-    in.horizontalBarHeight = 16;
-    in.dialogFrameWidth = 3;
-    in.dialogFrameHeight = 3;
-    in.captionHeight = 19;
-    in.menuHeight = 19;
-    in.gridSpacing = 64;
-    in.gridDivisions = 4;
-    in.horizontalPercent = in.verticalPercent = 50;
-    in.frameLeft = 3;
-    in.frameTop = 41;  // frame, caption and menu
-    in.frameRight = 3;
-    in.frameBottom = 3;
-    in.windowX = in.windowY = 100;
-    in.windowWidth = 406;
-    in.windowHeight = 344;
-    return in;
+    return WindowFitInput{zoom, zoom, width, height,
+                          0, 0, 0, 0,             // window, not scaled, no automatic scaling
+                          1024, 768, 1024, 728,   // screen and work area
+                          16, 16, 3, 3, 19, 19,   // bars, dialog frame, caption, menu
+                          64, 4, 50, 50,          // grid; bars at their middle
+                          100, 100, 406, 344,     // the window now
+                          3, 41, 3, 3,            // its frame: caption and menu at the top
+                          0};                     // kept at its top-left corner
 }
 
 struct FitCase {
@@ -184,33 +169,19 @@ struct PlaceCase {
     int offsetX, offsetY, centringX, centringY, cursorImageX, cursorImageY, stale;
 };
 
+// A 2000 x 1400 picture in a 1002 x 668 view; full screen: a picture of
+// the size given in the 1024 x 768 screen. A drag starts at (50, 50).
 ViewPlacementInput frame(int scrollX, int scrollY, int cursorX, int cursorY, int zoom = 25600) {
-    ViewPlacementInput in = {};
-    in.scrollX = scrollX;
-    in.scrollY = scrollY;
-    in.cursorX = cursorX;
-    in.cursorY = cursorY;
-    in.zoomX = in.zoomY = zoom;
-    in.shownWidth = 2000;
-    in.shownHeight = 1400;
-    in.targetWidth = 1002;
-    in.targetHeight = 668;
-    return in;
+    return ViewPlacementInput{scrollX, scrollY, cursorX, cursorY, zoom, zoom, 2000, 1400, 1002, 668, 0, 0, 0, 0};
 }
 
-ViewPlacementInput fullScreen(ViewPlacementInput in, int width, int height) {
-    in.fullScreen = 1;
-    in.shownWidth = width;
-    in.shownHeight = height;
-    in.targetWidth = 1024;
-    in.targetHeight = 768;
-    return in;
+ViewPlacementInput fullScreen(int width, int height, int scrollX, int cursorX, int cursorY) {
+    return ViewPlacementInput{scrollX, 0, cursorX, cursorY, 25600, 25600, width, height, 1024, 768, 1, 0, 0, 0};
 }
 
-ViewPlacementInput dragged(ViewPlacementInput in, int startX, int startY) {
+ViewPlacementInput dragged(ViewPlacementInput in) {
     in.dragging = 1;
-    in.dragStartX = startX;
-    in.dragStartY = startY;
+    in.dragStartX = in.dragStartY = 50;
     return in;
 }
 
@@ -220,26 +191,24 @@ TEST(ViewPlacement, OffsetCentringAndCursorFollowScrollZoomAndDrag) {
         {"at 200 % the cursor covers half the pixels", frame(100, 50, 10, 10, 51200), -100, -50, 0, 0, 55, 30, 0},
         {"whole percents of 137.5 %", frame(0, 0, 137, 274, 35200), 0, 0, 0, 0, 100, 200, 0},
         {"a zoom under 1 % counts as 1 %", frame(0, 0, 3, 4, 100), 0, 0, 0, 0, 300, 400, 0},
-        {"full screen centres a smaller picture", fullScreen(frame(0, 0, 462, 344), 100, 80), 462, 344, 462, 344,
+        {"full screen centres a smaller picture", fullScreen(100, 80, 0, 462, 344), 462, 344, 462, 344,
          0, 0, 1},
-        {"left of the centred picture", fullScreen(frame(0, 0, 461, 344), 100, 80), 462, 344, 462, 344, -1, 0, 1},
-        {"full screen centres only the smaller side", fullScreen(frame(300, 0, 0, 400), 2000, 80), -300, 344, 0,
+        {"left of the centred picture", fullScreen(100, 80, 0, 461, 344), 462, 344, 462, 344, -1, 0, 1},
+        {"full screen centres only the smaller side", fullScreen(2000, 80, 300, 0, 400), -300, 344, 0,
          344, 300, 56, 1},
-        {"a drag moves the picture with the cursor", dragged(frame(30, 40, 60, 45), 50, 50), -20, -45, 0, 0, 90,
+        {"a drag moves the picture with the cursor", dragged(frame(30, 40, 60, 45)), -20, -45, 0, 0, 90,
          85, 1},
-        {"a drag that has not moved changes nothing", dragged(frame(30, 40, 50, 50), 50, 50), -30, -40, 0, 0, 80,
+        {"a drag that has not moved changes nothing", dragged(frame(30, 40, 50, 50)), -30, -40, 0, 0, 80,
          90, 0},
     };
     for (const PlaceCase& c : cases) {
         SCOPED_TRACE(c.name);
         ViewPlacement p = placeView(c.in);
-        EXPECT_EQ(p.offsetX, c.offsetX);
-        EXPECT_EQ(p.offsetY, c.offsetY);
-        EXPECT_EQ(p.centringX, c.centringX);
-        EXPECT_EQ(p.centringY, c.centringY);
-        EXPECT_EQ(p.cursorImageX, c.cursorImageX);
-        EXPECT_EQ(p.cursorImageY, c.cursorImageY);
-        EXPECT_EQ(p.backgroundStale, c.stale);
+        // offset, centring, cursor in the picture, stale background
+        EXPECT_EQ(std::make_tuple(p.offsetX, p.offsetY, p.centringX, p.centringY, p.cursorImageX, p.cursorImageY,
+                                  p.backgroundStale),
+                  std::make_tuple(c.offsetX, c.offsetY, c.centringX, c.centringY, c.cursorImageX, c.cursorImageY,
+                                  c.stale));
     }
 }
 
