@@ -83,3 +83,12 @@ WorkerThread::~WorkerThread() {
     DeleteCriticalSection(lockOf(lock_));
     delete lockOf(lock_);
 }
+
+void waitForWorker(WorkerThread* worker) {
+    if (!worker) return;
+    while (worker->state() == WORKER_RUN) {
+        MSG msg;
+        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        Sleep(5);
+    }
+}

@@ -43,3 +43,8 @@ private:
     volatile long state_;
     bool started_;
 };
+
+// Waits while the worker's job runs; its result is left for poll. Messages
+// that other threads send to this one are handled meanwhile, so a job that
+// waits on one cannot block the wait. Nothing for a null worker.
+void waitForWorker(WorkerThread* worker);

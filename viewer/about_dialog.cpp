@@ -2,9 +2,10 @@
 
 #include "core/window_placement.h"
 #include "resources/resource.h"
-#include "viewer/dialog_skin.h"
-#include "viewer/main_window.h"
-#include "viewer/messages.h"
+#include "shell/dialog_skin.h"
+#include "shell/messages.h"
+#include "shell/process_objects.h"
+#include "viewer/viewer.h"
 
 static const char SOFTWARE_VERSION[] = "1.95.000";
 static const char MAKER_NOTICE[] = "Copyright (C) Lumasight. All rights reserved.";
@@ -20,7 +21,7 @@ static void setItemText(HWND dialog, int id, const char* prefix, const char* val
 
 INT_PTR CALLBACK aboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     INT_PTR result = 0;
-    if (handleSkinMessage(dialog, message, wParam, lParam, ABOUT_SKIN, &result)) return result;
+    if (handleSkinMessage(dialog, message, wParam, lParam, ABOUT_SKIN, viewerSurfaceEngine(), &result)) return result;
     switch (message) {
     case WM_INITDIALOG:
         setItemText(dialog, IDC_ABOUT_MODEL, ": ", LM_BUILD_TAG);

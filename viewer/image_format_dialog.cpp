@@ -4,9 +4,10 @@
 #include "core/window_placement.h"
 #include "formats/image_file.h"
 #include "resources/resource.h"
-#include "viewer/dialog_skin.h"
-#include "viewer/main_window.h"
+#include "shell/dialog_skin.h"
+#include "shell/process_objects.h"
 #include "viewer/view_state.h"
+#include "viewer/viewer.h"
 
 // Pictures 8 to 10 of the image archive: the background, OK and Cancel.
 static const SkinButton IMAGE_FORMAT_BUTTONS[] = {{SKIN_OK, SURFACE_SKIN + 1}, {SKIN_CANCEL, SURFACE_SKIN + 2}};
@@ -105,7 +106,7 @@ void fillSaveOptionCombo(HWND dialog, int formatId) {
 
 INT_PTR CALLBACK imageFormatDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     INT_PTR result = 0;
-    if (handleSkinMessage(dialog, message, wParam, lParam, IMAGE_FORMAT_SKIN, &result)) return result;
+    if (handleSkinMessage(dialog, message, wParam, lParam, IMAGE_FORMAT_SKIN, viewerSurfaceEngine(), &result)) return result;
     switch (message) {
     case WM_INITDIALOG: {
         SetWindowLongPtrA(dialog, DWLP_USER, lParam);

@@ -6,55 +6,16 @@
 #include "core/modeless_dialog.h"
 #include "core/scroll_bar.h"
 #include "resources/resource.h"
-#include "viewer/frame_timer.h"
-#include "viewer/mouse_capture.h"
-#include "viewer/settings.h"
+#include "shell/frame_timer.h"
+#include "shell/mouse_capture.h"
+#include "shell/settings.h"
+#include "viewer/menu_state.h"
 #include "viewer/viewer.h"
 
-HINSTANCE appInstance = nullptr;
-HWND mainWindow = nullptr;
 Viewer* viewerInstance = nullptr;
-int keepRunning = 0;
-int tickEnabled = 0;
-char programFolderPath[260] = {};
-HMENU menuHandle = nullptr;
-MenuBar* menuBar = nullptr;
-ScrollBar* horizontalBar = nullptr;
-ScrollBar* verticalBar = nullptr;
-
-// Built before WinMain: the frame timer holds the one-millisecond timer
-// period for the program's life.
-FrameTimer* frameTimer = new FrameTimer(60.0f, 15.0f);
-MouseCapture mouseCapture;
-MouseWheel mouseWheel;
 
 static const char MAIN_WINDOW_CLASS[] = "KIB_LM";
 static const DWORD MAIN_WINDOW_STYLE = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-
-static int runningJobs = 0;
-static int closePending = 0;
-
-const char* programFolder() { return programFolderPath; }
-
-void setKeepRunning(int flag) { keepRunning = flag; }
-
-void beginBackgroundJob() { ++runningJobs; }
-
-void endBackgroundJob() {
-    if (runningJobs > 0) --runningJobs;
-    retryPendingClose();
-}
-
-int backgroundJobCount() { return runningJobs; }
-
-int isClosePending() { return closePending; }
-
-void retryPendingClose() {
-    if (!closePending || runningJobs > 0) return;
-    if (viewerInstance && viewerInstance->isBusy()) return;
-    closePending = 0;
-    if (mainWindow) PostMessageA(mainWindow, WM_CLOSE, 0, 0);
-}
 
 void mainWindowSizeFor(int clientWidth, int clientHeight, int* width, int* height) {
     RECT rc = {0, 0, clientWidth, clientHeight};
@@ -143,7 +104,7 @@ static int onClose(HWND window) {
 
 static void onDeviceChange(WPARAM wParam, LPARAM lParam) {
     Viewer* viewer = viewerInstance;
-    if (!viewer || !menuBar || !menuBar->isChecked(IDM_CAMERA_AUTO_SYNC_ON)) return;
+    if (!viewer || !syncsCameraOnArrival()) return;
     if (!isCameraVolumeArrival(wParam, lParam, viewer->settings().cameraLocation)) return;
     viewer->transferPhotos();
     viewer->ejectCamera();
@@ -186,8 +147,8 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         break;
     case WM_CLOSE:
         // A job that writes files is never cut short: the close waits for it.
-        if ((viewer && viewer->isBusy()) || runningJobs > 0) {
-            closePending = 1;
+        if ((viewer && viewer->isBusy()) || backgroundJobCount() > 0) {
+            holdCloseUntilJobsEnd();
             return 0;
         }
         if (onClose(window) != 0) return 0;

@@ -1,47 +1,15 @@
-// The main window of class KIB_LM, its window procedure and the
-// process-wide objects of the viewer.
+// The main window of class KIB_LM, its window procedure, and the one Viewer
+// behind it.
 #pragma once
 
 #include <windows.h>
 
-class FrameTimer;
-class MenuBar;
-class MouseCapture;
-class MouseWheel;
-class ScrollBar;
+#include "shell/process_objects.h"
+
 class Viewer;
 
-extern HINSTANCE appInstance;
-extern HWND mainWindow;
+// The one Viewer; also in the main window's GWLP_USERDATA.
 extern Viewer* viewerInstance;
-// While set, the idle tick keeps running when the main window is not active
-// (effect dialog, falling-object preview).
-extern int keepRunning;
-// The loop's idle switch: 1 runs a frame tick and sleeps 1 ms when no message waits.
-extern int tickEnabled;
-// The program's folder with a trailing backslash; every data path is built on it.
-extern char programFolderPath[260];
-extern HMENU menuHandle;
-extern MenuBar* menuBar;
-extern ScrollBar* horizontalBar;
-extern ScrollBar* verticalBar;
-extern FrameTimer* frameTimer;
-extern MouseCapture mouseCapture;
-extern MouseWheel mouseWheel;
-
-const char* programFolder();
-void setKeepRunning(int flag);
-
-// Closing waits for background work: a WM_CLOSE that arrives while a job
-// runs is kept and sent again when the last job has ended. Tool windows
-// bracket their jobs with these two; the viewer's own job and the camera
-// transfer are seen through Viewer::isBusy.
-void beginBackgroundJob();
-void endBackgroundJob();
-int backgroundJobCount();
-// Posts the kept WM_CLOSE once nothing runs any more.
-void retryPendingClose();
-int isClosePending();
 
 LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Registers KIB_LM; 0 on success, 1 on failure.

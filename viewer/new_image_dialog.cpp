@@ -4,8 +4,8 @@
 #include "core/dialog_fields.h"
 #include "core/window_placement.h"
 #include "resources/resource.h"
-#include "viewer/dialog_skin.h"
-#include "viewer/main_window.h"
+#include "shell/dialog_skin.h"
+#include "shell/process_objects.h"
 #include "viewer/viewer.h"
 
 // Pictures 5 to 7 of the image archive: the background, OK and Cancel.
@@ -44,7 +44,7 @@ static void acceptFields(HWND dialog) {
 
 INT_PTR CALLBACK newImageDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     INT_PTR result = 0;
-    if (handleSkinMessage(dialog, message, wParam, lParam, NEW_IMAGE_SKIN, &result)) return result;
+    if (handleSkinMessage(dialog, message, wParam, lParam, NEW_IMAGE_SKIN, viewerSurfaceEngine(), &result)) return result;
     switch (message) {
     case WM_INITDIALOG:
         SetWindowLongPtrA(dialog, DWLP_USER, lParam);

@@ -6,15 +6,15 @@
 
 #include "core/dialog_fields.h"
 #include "core/file_system.h"
-#include "core/menu_bar.h"
 #include "core/modeless_dialog.h"
 #include "core/window_placement.h"
 #include "resources/resource.h"
+#include "shell/dialog_skin.h"
+#include "shell/messages.h"
+#include "shell/process_objects.h"
 #include "surface/operations.h"
 #include "surface/surface_engine.h"
-#include "viewer/dialog_skin.h"
-#include "viewer/main_window.h"
-#include "viewer/messages.h"
+#include "viewer/menu_state.h"
 #include "viewer/viewer.h"
 
 // ---- zoom steps ----
@@ -68,7 +68,7 @@ static const DialogSkin ZOOM_SKIN = {SURFACE_SKIN, 3, 53, SURFACE_SKIN, ZOOM_BUT
 
 INT_PTR CALLBACK zoomDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     INT_PTR result = 0;
-    if (handleSkinMessage(dialog, message, wParam, lParam, ZOOM_SKIN, &result)) return result;
+    if (handleSkinMessage(dialog, message, wParam, lParam, ZOOM_SKIN, viewerSurfaceEngine(), &result)) return result;
     switch (message) {
     case WM_INITDIALOG: {
         SetWindowLongPtrA(dialog, GWLP_USERDATA, lParam);
@@ -137,19 +137,11 @@ static int replaceBackgroundSurface(SurfaceEngine* engine, const char* path) {
     return loaded ? 0 : 1;
 }
 
-static void checkPair(int value, int first, int second) {
-    if (!menuBar) return;
-    menuBar->setChecked(first, value == 0);
-    menuBar->setChecked(second, value != 0);
-}
-
-static int isChecked(int id) { return menuBar ? menuBar->isChecked(id) : 0; }
-
 // ---- the commands ----
 
 void Viewer::toggleGrid() {
     if (!menuBar) return;
-    if (menuBar->toggleChecked(IDM_VIEW_GRID)) {
+    if (toggleMark(IDM_VIEW_GRID)) {
         startPanelAnimation(6);
         settings_.showGrid = 1;
     } else {
@@ -163,7 +155,7 @@ void Viewer::toggleGrid() {
 void Viewer::selectChannel(int channel) {
     int shown = channel == 0 ? 1 : 2;
     if (viewState_.shownChannel == shown) return;
-    checkPair(channel, IDM_CHANNEL_RGB, IDM_CHANNEL_ALPHA);
+    markShownChannel(channel);
     viewState_.flags &= ~VS_PIP_BUILT;
     viewState_.shownChannel = shown;
 }
@@ -171,13 +163,13 @@ void Viewer::selectChannel(int channel) {
 void Viewer::toggleChannelMask(int channel) {
     static const int IDS[3] = {IDM_CHANNEL_SHOW_R, IDM_CHANNEL_SHOW_G, IDM_CHANNEL_SHOW_B};
     if (!menuBar || channel < 0 || channel > 2) return;
-    settings_.showChannel[channel] = menuBar->toggleChecked(IDS[channel]);
+    settings_.showChannel[channel] = toggleMark(IDS[channel]);
     settingsStore_->save();
 }
 
 void Viewer::setInitialChannel(int channel) {
     if (settings_.initialChannel == channel) return;
-    checkPair(channel, IDM_CHANNEL_INITIAL_RGB, IDM_CHANNEL_INITIAL_ALPHA);
+    setChoiceMarks(channel, IDM_CHANNEL_INITIAL_RGB, IDM_CHANNEL_INITIAL_ALPHA);
     settings_.initialChannel = channel;
     settingsStore_->save();
 }
@@ -187,14 +179,14 @@ void Viewer::setBackgroundMode(int mode) {
     if (mode == 1 && !(surfaceEngine_ && surfaceEngine_->findSurface(SURFACE_BACKGROUND)) &&
         chooseBackground(1) != 0)
         return;
-    checkPair(mode, IDM_BACKGROUND_FILL, IDM_BACKGROUND_IMAGE);
+    setChoiceMarks(mode, IDM_BACKGROUND_FILL, IDM_BACKGROUND_IMAGE);
     settings_.backgroundMode = mode;
     settingsStore_->save();
     viewState_.flags |= VS_BACKGROUND_STALE;
 }
 
 int Viewer::chooseBackground(int mode) {
-    int picture = mode == 1 || (mode == -1 && !isChecked(IDM_BACKGROUND_FILL));
+    int picture = mode == 1 || (mode == -1 && !fillsBackground());
     if (picture) {
         char filter[8192] = {};
         buildFileFilter(filter, sizeof filter, 0);
@@ -203,7 +195,7 @@ int Viewer::chooseBackground(int mode) {
         int chosen = chooseFile(mainWindow, 0, viewerMessage(29), file, filter, 1, nullptr, nullptr);
         setModalOpen(0);
         if (chosen != 0) return 1;
-        if (replaceBackgroundSurface(surfaceEngine_, file) != 0) return 1;
+        if (replaceBackgroundSurface(surfaceEngine_.get(), file) != 0) return 1;
         lstrcpynA(settings_.backgroundPicture, file, sizeof settings_.backgroundPicture);
     } else {
         int red = 0, green = 0, blue = 0, alpha = 0;
@@ -222,7 +214,7 @@ int Viewer::chooseBackground(int mode) {
 }
 
 void Viewer::toggleFullScreen(int mode) {
-    if (isChecked(IDM_ZOOM_AUTO_SHRINK_LARGE) || isChecked(IDM_ZOOM_AUTO_ENLARGE_SMALL)) {
+    if (shrinksLargePictures() || enlargesSmallPictures()) {
         viewState_.flags &= ~VS_FITTING;
         viewState_.zoomX = ZOOM_100_PERCENT;
         viewState_.zoomY = ZOOM_100_PERCENT;
@@ -245,7 +237,7 @@ void Viewer::toggleFullScreen(int mode) {
 
 void Viewer::toggleAlwaysOnTop() {
     if (!menuBar) return;
-    int on = menuBar->toggleChecked(IDM_WINDOW_ALWAYS_ON_TOP);
+    int on = toggleMark(IDM_WINDOW_ALWAYS_ON_TOP);
     if (mainWindow)
         SetWindowPos(mainWindow, on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -263,27 +255,27 @@ void Viewer::refresh() {
 
 void Viewer::setAnchor(int anchor) {
     if (settings_.anchor == anchor) return;
-    checkPair(anchor, IDM_WINDOW_ANCHOR_TOP_LEFT, IDM_WINDOW_ANCHOR_CENTRE);
+    setChoiceMarks(anchor, IDM_WINDOW_ANCHOR_TOP_LEFT, IDM_WINDOW_ANCHOR_CENTRE);
     settings_.anchor = anchor;
     settingsStore_->save();
 }
 
 void Viewer::setPositionCorrection(int on) {
     if (settings_.keepOnScreen == on) return;
-    checkPair(on, IDM_WINDOW_CORRECTION_OFF, IDM_WINDOW_CORRECTION_ON);
+    setChoiceMarks(on, IDM_WINDOW_CORRECTION_OFF, IDM_WINDOW_CORRECTION_ON);
     settings_.keepOnScreen = on;
     settingsStore_->save();
 }
 
 void Viewer::zoomIn(int fine) {
-    if (!menuBar || !menuBar->isEnabled(IDM_ZOOM_IN_STEP)) return;
+    if (!isCommandEnabled(IDM_ZOOM_IN_STEP)) return;
     if (!passInputThrottle()) return;
     int zoom = zoomInStep(viewState_.zoomX, fine);
     if (zoom >= 0) setZoom(zoom, zoom);
 }
 
 void Viewer::zoomOut(int fine) {
-    if (!menuBar || !menuBar->isEnabled(IDM_ZOOM_OUT_STEP)) return;
+    if (!isCommandEnabled(IDM_ZOOM_OUT_STEP)) return;
     if (!passInputThrottle()) return;
     int zoom = zoomOutStep(viewState_.zoomX, fine);
     if (zoom >= 0) setZoom(zoom, zoom);
@@ -315,51 +307,39 @@ void Viewer::setZoomFilter(int filter) {
     settingsStore_->save();
 }
 
-static const int ZOOM_FILTER_ITEMS[5] = {IDM_ZOOM_FILTER_NEAREST, IDM_ZOOM_FILTER_BILINEAR, IDM_ZOOM_FILTER_BICUBIC,
-                                        IDM_ZOOM_FILTER_LANCZOS2, IDM_ZOOM_FILTER_LANCZOS3};
+void Viewer::checkZoomFilterItem() { markZoomFilter(settings_.zoomFilter); }
 
-void Viewer::checkZoomFilterItem() {
-    if (!menuBar) return;
-    for (int i = 0; i < 5; ++i) menuBar->setChecked(ZOOM_FILTER_ITEMS[i], settings_.zoomFilter == i);
-}
-
-int Viewer::zoomFilterFlags() const {
-    if (isChecked(IDM_ZOOM_FILTER_BILINEAR)) return STRETCH_BILINEAR;
-    if (isChecked(IDM_ZOOM_FILTER_BICUBIC)) return STRETCH_BICUBIC;
-    if (isChecked(IDM_ZOOM_FILTER_LANCZOS2)) return STRETCH_LANCZOS2;
-    if (isChecked(IDM_ZOOM_FILTER_LANCZOS3)) return STRETCH_LANCZOS3;
-    return 0;
-}
+int Viewer::zoomFilterFlags() const { return ::zoomFilterFlags(); }
 
 void Viewer::setAutoScaling(int which) {
     if (!menuBar) return;
-    if (which == 0) settings_.enlargeSmall = menuBar->toggleChecked(IDM_ZOOM_AUTO_ENLARGE_SMALL);
-    else settings_.shrinkLarge = menuBar->toggleChecked(IDM_ZOOM_AUTO_SHRINK_LARGE);
+    if (which == 0) settings_.enlargeSmall = toggleMark(IDM_ZOOM_AUTO_ENLARGE_SMALL);
+    else settings_.shrinkLarge = toggleMark(IDM_ZOOM_AUTO_SHRINK_LARGE);
     settingsStore_->save();
 }
 
 void Viewer::setZoomOnOpen(int mode) {
     if (settings_.zoomOnOpen == mode) return;
-    checkPair(mode, IDM_ZOOM_ON_OPEN_ACTUAL, IDM_ZOOM_ON_OPEN_PREVIOUS);
+    setChoiceMarks(mode, IDM_ZOOM_ON_OPEN_ACTUAL, IDM_ZOOM_ON_OPEN_PREVIOUS);
     settings_.zoomOnOpen = mode;
     settingsStore_->save();
 }
 
 void Viewer::initBackgroundMenu() {
     if (settings_.backgroundMode != 0 && settings_.backgroundPicture[0] &&
-        loadBackgroundSurface(surfaceEngine_, settings_.backgroundPicture) == 0) {
-        checkPair(1, IDM_BACKGROUND_FILL, IDM_BACKGROUND_IMAGE);
+        loadBackgroundSurface(surfaceEngine_.get(), settings_.backgroundPicture) == 0) {
+        setChoiceMarks(1, IDM_BACKGROUND_FILL, IDM_BACKGROUND_IMAGE);
         return;
     }
-    checkPair(0, IDM_BACKGROUND_FILL, IDM_BACKGROUND_IMAGE);
+    setChoiceMarks(0, IDM_BACKGROUND_FILL, IDM_BACKGROUND_IMAGE);
     settings_.backgroundMode = 0;
 }
 
 void Viewer::setBackgroundImage(const char* path) {
     // A path the settings field cannot hold whole would name another file.
     if (path && std::strlen(path) < sizeof settings_.backgroundPicture &&
-        loadBackgroundSurface(surfaceEngine_, path) == 0) {
-        checkPair(1, IDM_BACKGROUND_FILL, IDM_BACKGROUND_IMAGE);
+        loadBackgroundSurface(surfaceEngine_.get(), path) == 0) {
+        setChoiceMarks(1, IDM_BACKGROUND_FILL, IDM_BACKGROUND_IMAGE);
         settings_.backgroundMode = 1;
         lstrcpynA(settings_.backgroundPicture, path, sizeof settings_.backgroundPicture);
         settingsStore_->save();
@@ -367,6 +347,6 @@ void Viewer::setBackgroundImage(const char* path) {
         if (mainWindow) SetForegroundWindow(mainWindow);
         return;
     }
-    checkPair(0, IDM_BACKGROUND_FILL, IDM_BACKGROUND_IMAGE);
+    setChoiceMarks(0, IDM_BACKGROUND_FILL, IDM_BACKGROUND_IMAGE);
     settings_.backgroundMode = 0;
 }

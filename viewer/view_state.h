@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "viewer/settings.h"
+#include "shell/settings.h"
 
 typedef struct HWND__* HWND;
 

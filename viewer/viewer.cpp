@@ -9,166 +9,75 @@
 #include "core/back_buffer.h"
 #include "core/command_line.h"
 #include "core/file_system.h"
-#include "core/gdi_font.h"
 #include "core/keyed_list.h"
-#include "core/menu_bar.h"
+#include "core/list_view.h"
 #include "core/worker_thread.h"
-#include "resources/resource.h"
+#include "shell/frame_timer.h"
+#include "shell/input_state.h"
 #include "surface/shape_drawer.h"
 #include "surface/surface_engine.h"
 #include "surface/text_renderer.h"
-#include "viewer/frame_timer.h"
-#include "viewer/input_state.h"
+#include "viewer/camera_transfer.h"
 #include "viewer/main_window.h"
-#include "viewer/messages.h"
+#include "viewer/menu_state.h"
+#include "viewer/on_screen_display.h"
 
-static void deleteList(KeyedList*& list) {
-    delete list;
-    list = nullptr;
-}
-
-Viewer::Viewer()
-    : settingsStore_(nullptr), plugins_(nullptr), archivePlugins_(nullptr),
-      archiveEntries_(nullptr), folderList_(nullptr), markerList_(nullptr),
-      currentFolderIndex_(-1), startFolderIndex_(-1), archiveEntryCount_(0),
-      currentArchiveIndex_(-1), startArchiveIndex_(-1), source_(SOURCE_NONE), jobStartTime_(0),
-      jobKind_(0), jobDone_(0), jobNameWidth_(0), job_(nullptr), transferJob_(nullptr),
-      transferDialog_(nullptr), lastLoadTime_(0), backBuffer_(nullptr), osdFonts_(),
-      surfaceEngine_(nullptr), textRenderer_(nullptr), shapeDrawer_(nullptr),
-      exifListView_(nullptr), effectDialog_(nullptr), dragging_(0), dragStartX_(0),
-      dragStartY_(0), windowSpot_(), input_(nullptr), previousCursorX_(-2),
-      previousCursorY_(-2), cursorX_(-1), cursorY_(-1), cursorImageX_(0), cursorImageY_(0),
-      centringX_(0), centringY_(0), undoCaptions_(nullptr), closing_(0), histogramSource_(-1),
-      histogramMask_(-1), histogram_(), histogramMax_(), batchOperations_(nullptr),
-      batchNames_(nullptr), faces_(nullptr) {
+Viewer::Viewer(MillisecondClock clock)
+    : clock_(clock ? clock : millisecondTime), currentFolderIndex_(-1), startFolderIndex_(-1),
+      archiveEntryCount_(0), currentArchiveIndex_(-1), startArchiveIndex_(-1), source_(SOURCE_NONE),
+      lastLoadTime_(0), job_(), cameraTransfer_(new CameraTransfer()), osd_(new OnScreenDisplay()),
+      effectDialog_(nullptr), pointer_{-1, -1, -2, -2, 0, 0, 0}, placement_(), closing_(0) {
     charset_.setMode(0);
     InitCommonControls();
     pathToOpen_[0] = 0;
-    settingsStore_ = new SettingsStore(programFolder(), &settings_);
+    job_.startTime = 0;
+    job_.kind = 0;
+    job_.done = 0;
+    job_.nameWidth = 0;
+    settingsStore_.reset(new SettingsStore(programFolder(), &settings_));
     settingsStore_->load();
     resetViewState();
     resetViewStateRecord(undoViewState_);
     setDialogDefaults(dialogDefaults_);
 }
 
-// Waits for a job on its way: it may be writing a file, and it works on the
-// surfaces. Messages sent to this thread by the job are handled meanwhile.
-static void waitForJob(WorkerThread* job) {
-    if (!job) return;
-    while (job->poll() == POLL_RUNNING) {
-        MSG msg;
-        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
-        Sleep(5);
-    }
-}
-
 Viewer::~Viewer() {
-    waitForJob(job_);
-    waitForJob(transferJob_);
-    delete job_;
-    job_ = nullptr;
-    delete transferJob_;
-    transferJob_ = nullptr;
-
-    deleteList(faces_);
+    // A job on its way may be writing a file, and it works on the surfaces.
+    waitForWorker(job_.worker.get());
+    if (job_.worker) endBackgroundJob();
+    job_.worker.reset();
+    cameraTransfer_.reset();
+    faces_.reset();
     clearUndo();
     freeFolderList();
     freePlugins();
-    deleteList(archivePlugins_);
-    deleteList(archiveEntries_);
-    deleteList(batchOperations_);
-    deleteList(batchNames_);
-    delete shapeDrawer_;
-    shapeDrawer_ = nullptr;
-    delete textRenderer_;
-    textRenderer_ = nullptr;
-    for (GdiFont*& font : osdFonts_) {
-        if (font) font->destroy();
-        delete font;
-        font = nullptr;
-    }
-    if (backBuffer_) backBuffer_->release();
-    delete backBuffer_;
-    backBuffer_ = nullptr;
-    delete surfaceEngine_;
-    surfaceEngine_ = nullptr;
-    delete input_;
-    input_ = nullptr;
-    // The settings were saved when the window closed.
-    delete settingsStore_;
-    settingsStore_ = nullptr;
+    // The rest goes in the order it was made backwards; the settings were
+    // saved when the window closed.
 }
 
 int Viewer::initAfterWindow() {
-    hotSpots_.init(mainWindow, nullptr, nullptr);
-    windowSpot_ = HotSpot{0, 0, 0, 0, 0, 1};
-    hotSpots_.setSpots(&windowSpot_, 1);
-    hotSpots_.enableAll(0);
+    osd_->attach(mainWindow);
 
-    input_ = new InputState();
+    input_.reset(new InputState(clock_));
     input_->attach(mainWindow);
     input_->bind(1, INPUT_DEVICE_MOUSE, 0);
     input_->setRepeat(1, MOUSE_BIT_LEFT, 500, 0);
     input_->reset();
 
-    HDC dc = GetDC(mainWindow);
-    for (int i = 0; i < 3; ++i) {
-        const OsdFontPreset* preset = osdFontPreset(i);
-        osdFonts_[i] = new GdiFont(this, 0);
-        osdFonts_[i]->create(dc, preset->face, preset->points, preset->weight, preset->italic,
-                             preset->pitchAndFamily, 0, SHIFTJIS_CHARSET);
-    }
-    if (dc) ReleaseDC(mainWindow, dc);
-
-    backBuffer_ = new BackBuffer(mainWindow);
-    surfaceEngine_ = new SurfaceEngine(0, 0, 32);
-    shapeDrawer_ = new ShapeDrawer(*surfaceEngine_);
-    textRenderer_ = new TextRenderer(512);
-    setMenuChecksFromSettings();
+    backBuffer_.reset(new BackBuffer(mainWindow));
+    surfaceEngine_.reset(new SurfaceEngine(0, 0, 32));
+    shapeDrawer_.reset(new ShapeDrawer(*surfaceEngine_));
+    textRenderer_.reset(new TextRenderer(512));
+    markOptionsFromSettings(settings_);
+    if (settings_.showGrid) startPanelAnimation(6);
+    initBackgroundMenu();
     disableDocumentMenus();
     updateTitle(-1);
-    dragging_ = 0;
+    pointer_.dragging = 0;
     return 0;
 }
 
-void Viewer::setMenuChecksFromSettings() {
-    if (!menuBar) return;
-    const Settings& s = settings_;
-    auto radio = [](int value, int first, int second) {
-        menuBar->setChecked(first, value == 0);
-        menuBar->setChecked(second, value != 0);
-    };
-    radio(s.loop, IDM_FILE_LOOP_OFF, IDM_FILE_LOOP_ON);
-    radio(s.autoRotate, IDM_EDIT_AUTO_ROTATE_OFF, IDM_EDIT_AUTO_ROTATE_EXIF);
-    menuBar->setChecked(IDM_RIGHT_CLICK_XY, s.rightClick[0] != 0);
-    menuBar->setChecked(IDM_RIGHT_CLICK_RGB_DECIMAL, s.rightClick[1] != 0);
-    menuBar->setChecked(IDM_RIGHT_CLICK_RGB_HEX, s.rightClick[2] != 0);
-    menuBar->setChecked(IDM_VIEW_FPS, s.showFps != 0);
-    menuBar->setChecked(IDM_VIEW_CURSOR_INFO, s.showCursorInfo != 0);
-    menuBar->setChecked(IDM_VIEW_PIP, s.showPip != 0);
-    radio(s.pipContent, IDM_VIEW_PIP_WHOLE, IDM_VIEW_PIP_CURSOR);
-    menuBar->setChecked(IDM_VIEW_HISTOGRAM, s.showHistogram != 0);
-    menuBar->setChecked(IDM_VIEW_FILE_INFO, s.showFileInfo != 0);
-    menuBar->setChecked(IDM_VIEW_CAMERA_INFO, s.showCameraInfo != 0);
-    menuBar->setChecked(IDM_VIEW_FACE_NAVIGATION, s.faceNavigation != 0);
-    menuBar->setChecked(IDM_VIEW_GRID, s.showGrid != 0);
-    if (s.showGrid) startPanelAnimation(6);
-    menuBar->setChecked(IDM_VIEW_HYPER_LIST, s.showHyperList != 0);
-    menuBar->setChecked(IDM_CHANNEL_SHOW_R, s.showChannel[0] != 0);
-    menuBar->setChecked(IDM_CHANNEL_SHOW_G, s.showChannel[1] != 0);
-    menuBar->setChecked(IDM_CHANNEL_SHOW_B, s.showChannel[2] != 0);
-    radio(s.initialChannel, IDM_CHANNEL_INITIAL_RGB, IDM_CHANNEL_INITIAL_ALPHA);
-    initBackgroundMenu();
-    menuBar->setChecked(IDM_WINDOW_ALWAYS_ON_TOP, s.alwaysOnTop != 0);
-    radio(s.anchor, IDM_WINDOW_ANCHOR_TOP_LEFT, IDM_WINDOW_ANCHOR_CENTRE);
-    radio(s.keepOnScreen, IDM_WINDOW_CORRECTION_OFF, IDM_WINDOW_CORRECTION_ON);
-    checkZoomFilterItem();
-    menuBar->setChecked(IDM_ZOOM_AUTO_ENLARGE_SMALL, s.enlargeSmall != 0);
-    menuBar->setChecked(IDM_ZOOM_AUTO_SHRINK_LARGE, s.shrinkLarge != 0);
-    radio(s.zoomOnOpen, IDM_ZOOM_ON_OPEN_ACTUAL, IDM_ZOOM_ON_OPEN_PREVIOUS);
-    radio(s.autoSync, IDM_CAMERA_AUTO_SYNC_OFF, IDM_CAMERA_AUTO_SYNC_ON);
-    radio(s.transferMethod, IDM_CAMERA_TRANSFER_COPY, IDM_CAMERA_TRANSFER_MOVE);
-}
+SurfaceEngine* viewerSurfaceEngine() { return viewerInstance ? viewerInstance->surfaceEngine() : nullptr; }
 
 void Viewer::setModalOpen(int on) {
     if (on) viewState_.flags |= VS_MODAL;
@@ -178,14 +87,14 @@ void Viewer::setModalOpen(int on) {
 void Viewer::resetViewState() { resetViewStateRecord(viewState_); }
 
 void Viewer::freeFolderList() {
-    deleteList(folderList_);
-    deleteList(markerList_);
+    folderList_.reset();
+    osd_->forgetMarkers();
 }
 
-void Viewer::freePlugins() { deleteList(plugins_); }
+void Viewer::freePlugins() { plugins_.reset(); }
 
 int Viewer::passInputThrottle() {
-    std::uint32_t now = timeGetTime();
+    std::uint32_t now = clock_();
     // An interval of 0 or less (a damaged settings file) never throttles.
     int interval = settings_.inputInterval;
     if (interval > 0 && now - lastLoadTime_ < static_cast<std::uint32_t>(interval)) return 0;
@@ -193,22 +102,22 @@ int Viewer::passInputThrottle() {
     return 1;
 }
 
-int Viewer::isBusy() const { return (job_ || transferJob_) ? 1 : 0; }
+int Viewer::isBusy() const { return (job_.worker || cameraTransfer_->isRunning()) ? 1 : 0; }
 
 void Viewer::pollJob() {
-    if (!job_) return;
-    int result = job_->poll();
+    if (!job_.worker) return;
+    int result = job_.worker->poll();
     if (result == POLL_RUNNING) return;
     finishJob(result);
-    retryPendingClose();
 }
 
 void Viewer::finishJob(int result) {
-    delete job_;
-    job_ = nullptr;
+    job_.worker.reset();
     if (frameTimer) frameTimer->reset(0.0f);
-    if (jobKind_ == JOB_SAVE || jobKind_ == JOB_SAVE_AS) onSaveFinished(result);
-    else if (jobKind_ == JOB_FACE_DETECTION && result != 1) startPanelAnimation(5);
+    if (job_.kind == JOB_SAVE || job_.kind == JOB_SAVE_AS) onSaveFinished(result);
+    else if (job_.kind == JOB_FACE_DETECTION && result != 1) startPanelAnimation(5);
+    // A close kept while the job ran goes on now.
+    endBackgroundJob();
 }
 
 void Viewer::onLeftButtonDown() {

@@ -7,38 +7,26 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "core/sjis_string.h"
-#include "viewer/hot_spot_list.h"
-#include "viewer/settings.h"
-#include "viewer/tween.h"
+#include "shell/millisecond_clock.h"
+#include "shell/settings.h"
+#include "viewer/surface_ids.h"
+#include "viewer/view_layout.h"
 #include "viewer/view_state.h"
 
 class BackBuffer;
-class GdiFont;
+class CameraTransfer;
 class InputState;
 class KeyedList;
 class ListView;
+class OnScreenDisplay;
 class ShapeDrawer;
 class SurfaceEngine;
 class TextRenderer;
 class WorkerThread;
-
-const int PANEL_TWEEN_COUNT = 10;
-
-// Surface ids the viewer keeps its pictures under.
-const int SURFACE_VIEW = 0;           // the window-sized view
-const int SURFACE_IMAGE = 1;          // the picture
-const int SURFACE_ALPHA = 2;          // its alpha channel as a gray picture
-const int SURFACE_WORK = 3;
-const int SURFACE_SECOND = 4;
-const int SURFACE_PREVIEW = 5;        // the effect preview stage
-const int SURFACE_CUT = 14;
-const int SURFACE_UNDO_IMAGE = 17;
-const int SURFACE_UNDO_ALPHA = 18;
-const int SURFACE_BACKGROUND = 19;    // the background picture
-const int SURFACE_PROGRESS_TEXT = 20; // 20 the job's name, 21 its time
-const int SURFACE_SPRITE = 30;
+struct PictureEdit;
 
 // The size of a new picture: dialog 148 fills it, paste passes one.
 struct NewImageRecord {
@@ -56,16 +44,27 @@ const int JOB_SAVE = 0;
 const int JOB_SAVE_AS = 1;
 const int JOB_FACE_DETECTION = 2;
 
+// What the save job writes besides the picture, fixed when it starts.
+const int SAVE_WITH_ALPHA = 0x1;
+
 // What is shown.
 const int SOURCE_NONE = 0;
 const int SOURCE_FILE = 1;
 const int SOURCE_ARCHIVE_ENTRY = 2;
 
+// How an edit ends: only the modified mark (the picture kept its size), or
+// with the window fitted to the picture and the menus updated, or that and
+// the view back at 100 % without rotation.
+const int FINISH_MODIFIED = 0;
+const int FINISH_REFIT = 1;
+const int FINISH_RESET_VIEW = 2;
+
 class Viewer {
 public:
     // Loads the settings file below programFolder(), writing the defaults when
-    // it is missing or not accepted.
-    Viewer();
+    // it is missing or not accepted. Every time the viewer reads (load times,
+    // the input throttle, the job's progress) comes from clock.
+    explicit Viewer(MillisecondClock clock = millisecondTime);
     // Waits for a background job that is still running before anything it
     // uses is freed; the settings are not saved here.
     ~Viewer();
@@ -77,16 +76,17 @@ public:
 
     DialogDefaults& dialogDefaults() { return dialogDefaults_; }
     ViewState& viewState() { return viewState_; }
-    SurfaceEngine* surfaceEngine() const { return surfaceEngine_; }
-    TextRenderer* textRenderer() const { return textRenderer_; }
-    KeyedList* plugins() const { return plugins_; }
-    SettingsStore* settingsStore() const { return settingsStore_; }
+    SurfaceEngine* surfaceEngine() const { return surfaceEngine_.get(); }
+    TextRenderer* textRenderer() const { return textRenderer_.get(); }
+    KeyedList* plugins() const { return plugins_.get(); }
+    SettingsStore* settingsStore() const { return settingsStore_.get(); }
     Settings& settings() { return settings_; }
-    InputState* input() const { return input_; }
+    InputState* input() const { return input_.get(); }
     const char* pathToOpen() const { return pathToOpen_; }
-    BackBuffer* backBuffer() const { return backBuffer_; }
-    GdiFont* osdFont(int n) const { return n >= 0 && n < 3 ? osdFonts_[n] : nullptr; }
-    Tween& tween(int n) { return tweens_[n]; }
+    BackBuffer* backBuffer() const { return backBuffer_.get(); }
+    OnScreenDisplay& osd() { return *osd_; }
+    // The cursor in picture pixels and the full-screen centring of the last frame.
+    const ViewPlacement& placement() const { return placement_; }
 
     int isModalOpen() const { return (viewState_.flags & VS_MODAL) ? 1 : 0; }
     void setModalOpen(int on);
@@ -99,9 +99,9 @@ public:
     int isBusy() const;
     void pollJob();
     void finishJob(int result);
-    // Starts job(0) on a new worker thread as the viewer's one job; 1 when
-    // the thread cannot be made.
-    int startJob(int (*job)(int), int kind);
+    // Starts job(argument) on a new worker thread as the viewer's one job; 1
+    // when the thread cannot be made.
+    int startJob(int (*job)(int), int kind, int argument = 0);
 
     // Mouse and key hooks of the window procedure; nothing before the input state exists.
     void onLeftButtonDown();
@@ -115,13 +115,6 @@ public:
     void onKeyDown(WPARAM wParam, LPARAM lParam);
     void onDropFiles(HDROP drop);
 
-    // Dialog skins: pictures of the embedded image archive in surfaces 40-57,
-    // each dialog's client-sized background and button drawing in 70-77.
-    int loadSkin(int firstSurface, int count, int firstEntry);
-    void freeSkin(int firstSurface, int count);
-    void paintSkinBackground(HWND dialog, HDC dc, int backgroundSurface, int pictureSurface);
-    void drawSkinButton(HWND dialog, const DRAWITEMSTRUCT* item, int buttonSurface, int stripSurface);
-
     // ---- the frame tick and composition (viewer/viewer_view.cpp) ----
     // target: SURFACE_VIEW, or SURFACE_CUT when Cut composes the view.
     void tick(int target);
@@ -133,6 +126,9 @@ public:
 
     // ---- commands and menu state (viewer/viewer_commands.cpp) ----
     void onCommand(WPARAM wParam);
+    // The development tools' items: their window opens with this viewer's
+    // engine and text renderer.
+    void onToolsCommand(int id);
     // -1 the build tag alone, 0 the picture's title, 1 marked modified.
     void updateTitle(int mode);
     void setModified(int flag);
@@ -144,8 +140,6 @@ public:
     void setNavigationLoop(int flag);
     void exit();
     void scrollToTopOrBottom(int action);
-    // The menu item, unless its command is not available in this program yet.
-    void enableMenu(int id, int on);
 
     // ---- opening, closing and navigation (viewer/viewer_document.cpp) ----
     // path "<dialog>" asks first; loadMode -1 opens a file. 0 opened, 1 when
@@ -173,8 +167,9 @@ public:
     int showImageFormatDialog(HWND owner, SaveChoice* record);
     void onSaveFinished(int result);
     void drawJobProgress(int target);
-    // The save job's work on the worker thread; 0 saved, 1 failed.
-    int runSaveJob();
+    // The save job's work, with the SAVE_ flags fixed when it started; 0
+    // saved, 1 failed. It reads no menu: it runs on the worker thread.
+    int runSaveJob(int flags);
 
     // ---- undo (viewer/viewer_undo.cpp) ----
     void takeUndoSnapshot(const char* caption);
@@ -182,6 +177,21 @@ public:
     void undo();
     void clearUndo();
     int undoCaptionCount() const;
+
+    // ---- the editing pattern (viewer/viewer_edit.cpp) ----
+    // Every editing command is the undo snapshot under its caption, the edit
+    // of each channel of the picture, and one of the FINISH_ endings;
+    // editPicture runs the three. A command that changes the view state
+    // between them (the rotation angle) runs them one by one.
+    int editPicture(const char* caption, const PictureEdit& edit, int finish);
+    // The edit on the picture and, when it has one, its alpha channel. 1
+    // when it failed: the picture and the view are put back from the
+    // snapshot just taken and its caption is dropped.
+    int editChannels(const PictureEdit& edit);
+    // The picture's size goes into the view state (FINISH_REFIT and
+    // FINISH_RESET_VIEW), the window is fitted, the menus follow the picture,
+    // and the picture is marked modified.
+    void finishEdit(int finish);
 
     // ---- view menu commands (viewer/view_commands.cpp) ----
     void toggleGrid();
@@ -213,25 +223,46 @@ public:
     void ejectCamera();
 
 private:
-    void setMenuChecksFromSettings();
+    // The window step of fitWindowToImage: what fitWindow decided, applied
+    // to the scroll bars, the view surface, the back buffer and the window.
+    void applyWindowFit(const WindowFit& fit);
     // Folder navigation: step +1 or -1 from the shown file, or from the far end.
     void walkFolder(int step, int fromEnd, int throttle);
     // 1 when a zoom or navigation step may run now (the input interval has
     // passed since the last load or step); a run takes the time stamp.
     int passInputThrottle();
-    int saveNow(int kind);
+    int saveNow(int kind, int flags);
+    // The SAVE_ flags of a save starting now.
+    int saveFlags() const;
+    // The picture's surfaces and the fields undo restores, from the snapshot.
+    void restoreSnapshot();
 
+    // The viewer's one background job.
+    struct Job {
+        std::unique_ptr<WorkerThread> worker;  // non-null while a job runs
+        std::uint32_t startTime;
+        int kind;
+        volatile int done;  // set by a save that wrote the shown file
+        int nameWidth;      // of the name in the progress box
+    };
+    // The mouse as the frame tick last saw it.
+    struct Pointer {
+        int x, y;                  // client coordinates; -1 at start
+        int previousX, previousY;  // one tick earlier; -2 at start
+        int dragging;              // the left button drags the picture
+        int dragStartX, dragStartY;
+    };
 
     CharsetMode charset_;
-    SettingsStore* settingsStore_;
+    MillisecondClock clock_;
+    std::unique_ptr<SettingsStore> settingsStore_;
     Settings settings_;
     DialogDefaults dialogDefaults_;
     ViewState viewState_;
-    KeyedList* plugins_;
-    KeyedList* archivePlugins_;
-    KeyedList* archiveEntries_;
-    KeyedList* folderList_;
-    KeyedList* markerList_;
+    std::unique_ptr<KeyedList> plugins_;
+    std::unique_ptr<KeyedList> archivePlugins_;
+    std::unique_ptr<KeyedList> archiveEntries_;
+    std::unique_ptr<KeyedList> folderList_;
     int currentFolderIndex_;
     int startFolderIndex_;
     char pathToOpen_[PATH_SIZE];
@@ -239,47 +270,30 @@ private:
     int currentArchiveIndex_;
     int startArchiveIndex_;
     int source_;
-    std::uint32_t jobStartTime_;
-    int jobKind_;
-    volatile int jobDone_;
-    int jobNameWidth_;
-    WorkerThread* job_;
-    WorkerThread* transferJob_;
-    HWND transferDialog_;
     std::uint32_t lastLoadTime_;
-    BackBuffer* backBuffer_;
-    GdiFont* osdFonts_[3];
-    SurfaceEngine* surfaceEngine_;
-    TextRenderer* textRenderer_;
-    ShapeDrawer* shapeDrawer_;
-    Tween tweens_[PANEL_TWEEN_COUNT];
-    ListView* exifListView_;
+    Job job_;
+    std::unique_ptr<CameraTransfer> cameraTransfer_;
+    std::unique_ptr<BackBuffer> backBuffer_;
+    std::unique_ptr<SurfaceEngine> surfaceEngine_;
+    std::unique_ptr<TextRenderer> textRenderer_;
+    std::unique_ptr<ShapeDrawer> shapeDrawer_;
+    std::unique_ptr<InputState> input_;
+    std::unique_ptr<OnScreenDisplay> osd_;
+    std::unique_ptr<ListView> exifListView_;
     HWND effectDialog_;
-    int dragging_;
-    int dragStartX_;
-    int dragStartY_;
-    HotSpotList hotSpots_;
-    HotSpot windowSpot_;  // the one rectangle of hotSpots_
-    InputState* input_;
-    int previousCursorX_;
-    int previousCursorY_;
-    int cursorX_;
-    int cursorY_;
-    int cursorImageX_;
-    int cursorImageY_;
-    int centringX_;
-    int centringY_;
-    KeyedList* undoCaptions_;
+    Pointer pointer_;
+    ViewPlacement placement_;
+    std::unique_ptr<KeyedList> undoCaptions_;
     ViewState undoViewState_;
     int closing_;  // set while closeImage runs its save question
-    int histogramSource_;
-    int histogramMask_;
-    std::uint32_t histogram_[4][256];
-    std::uint32_t histogramMax_[4];
-    KeyedList* batchOperations_;
-    KeyedList* batchNames_;
-    KeyedList* faces_;
+    std::unique_ptr<KeyedList> faces_;
+    std::unique_ptr<KeyedList> batchOperations_;
+    std::unique_ptr<KeyedList> batchNames_;
 };
+
+// The one Viewer's surface engine, which the viewer's skinned dialogs draw
+// with; null before the Viewer's second stage.
+SurfaceEngine* viewerSurfaceEngine();
 
 // 1 when a WM_DEVICECHANGE reports the arrival of the camera's volume.
 int isCameraVolumeArrival(WPARAM wParam, LPARAM lParam, const char* cameraLocation);

@@ -10,24 +10,23 @@
 #include "core/back_buffer.h"
 #include "core/file_system.h"
 #include "core/keyed_list.h"
-#include "core/menu_bar.h"
 #include "core/scroll_bar.h"
 #include "core/shell.h"
 #include "core/shortcut.h"
 #include "formats/image_file.h"
 #include "resources/resource.h"
+#include "shell/messages.h"
 #include "surface/surface_engine.h"
 #include "viewer/main_window.h"
-#include "viewer/messages.h"
+#include "viewer/menu_state.h"
 #include "viewer/new_image_dialog.h"
+#include "viewer/on_screen_display.h"
 
 namespace {
 
 const char DIALOG_PATH[] = "<dialog>";
 const int MONITOR_TEST_PATH_MESSAGE = 59;
 const int OPEN_FILTER_SIZE = 32768;
-
-int isChecked(int id) { return menuBar && menuBar->isChecked(id); }
 
 // Appends text and its NUL; 1 when it would not fit (the last byte stays for the final NUL).
 int appendPiece(char* buffer, int size, int* used, const char* text) {
@@ -88,7 +87,7 @@ int Viewer::open(const char* path, int archiveIndex, int loadMode, const void*) 
 }
 
 int Viewer::loadImage(const char* path, int loadMode) {
-    DWORD t0 = timeGetTime();
+    std::uint32_t t0 = clock_();
     ViewState& vs = viewState_;
     // Archive entries are read through plug-ins, which this program does not load.
     if (loadMode != -1 || !surfaceEngine_) return 1;
@@ -107,9 +106,9 @@ int Viewer::loadImage(const char* path, int loadMode) {
     vs.imageHasAlpha = info && info->hasAlpha ? 1 : 0;
     vs.shownWidth = width;
     vs.shownHeight = height;
-    vs.loadTime = static_cast<int>(timeGetTime() - t0);
+    vs.loadTime = static_cast<int>(clock_() - t0);
 
-    if (isChecked(IDM_ZOOM_ON_OPEN_ACTUAL) && !(vs.flags & VS_NAVIGATING)) {
+    if (opensAtActualSize() && !(vs.flags & VS_NAVIGATING)) {
         vs.zoomX = vs.zoomY = ZOOM_100_PERCENT;
     } else {
         vs.zoomX = dialogDefaults_.zoomX >= 256 ? dialogDefaults_.zoomX : ZOOM_100_PERCENT;
@@ -129,7 +128,7 @@ int Viewer::loadImage(const char* path, int loadMode) {
     enableDocumentMenus();
     selectInitialChannel();
     vs.flags |= VS_OPEN;
-    lastLoadTime_ = timeGetTime();
+    lastLoadTime_ = clock_();
     return 0;
 }
 
@@ -163,7 +162,7 @@ int Viewer::closeImage(int shrink) {
             style = (style & ~static_cast<LONG_PTR>(WS_VSCROLL | WS_HSCROLL)) | WS_CAPTION | WS_SYSMENU |
                     WS_MINIMIZEBOX;
             SetWindowLongPtrA(mainWindow, GWL_STYLE, style);
-            HWND order = isChecked(IDM_WINDOW_ALWAYS_ON_TOP) ? HWND_TOPMOST : HWND_TOP;
+            HWND order = staysOnTop() ? HWND_TOPMOST : HWND_TOP;
             if (lstrcmpA(vs.path, viewerMessage(MONITOR_TEST_PATH_MESSAGE)) != 0) {
                 SetWindowPos(mainWindow, order, 0, 0, width, height,
                              SWP_NOMOVE | SWP_SHOWWINDOW | SWP_FRAMECHANGED);
@@ -195,7 +194,7 @@ int Viewer::closeImage(int shrink) {
     resetViewState();
     vs.flags |= kept;
     lastLoadTime_ = 0;
-    histogramSource_ = histogramMask_ = -1;
+    osd_->invalidateHistogram();
     source_ = SOURCE_NONE;
     clearUndo();
     return 0;
@@ -221,7 +220,7 @@ int Viewer::newImage(const NewImageRecord* record) {
     }
     if (!surfaceEngine_) return 1;
     SurfaceEngine& engine = *surfaceEngine_;
-    DWORD t0 = timeGetTime();
+    std::uint32_t t0 = clock_();
     int bits = chosen.bits == 24 ? 24 : 32;
     // The same bounds as the dialog; createSurface refuses what memory cannot hold.
     if (chosen.width < 1 || chosen.height < 1 || chosen.width > 32768 || chosen.height > 32768 ||
@@ -254,7 +253,7 @@ int Viewer::newImage(const NewImageRecord* record) {
     vs.shownWidth = chosen.width;
     vs.shownHeight = chosen.height;
     vs.zoomX = vs.zoomY = ZOOM_100_PERCENT;
-    vs.loadTime = static_cast<int>(timeGetTime() - t0);
+    vs.loadTime = static_cast<int>(clock_() - t0);
     fitWindowToImage();
     enableDocumentMenus();
     selectInitialChannel();
@@ -279,7 +278,7 @@ void Viewer::walkFolder(int step, int fromEnd, int throttle) {
     if (!folderList_) return;
     int count = folderList_->count();
     int index = fromEnd ? (step > 0 ? -1 : count) : currentFolderIndex_;
-    int loop = isChecked(IDM_FILE_LOOP_ON) && !fromEnd;
+    int loop = loopsFolderWalk() && !fromEnd;
     for (int tries = 0; tries <= count; ++tries) {
         index += step;
         if (index < 0 || index >= count) {
@@ -311,7 +310,7 @@ void Viewer::buildFolderList() {
         if (entry && entry->hash == hashString(shown) && lstrcmpA(entry->path, shown) == 0) return;
     }
     freeFolderList();
-    folderList_ = new KeyedList();
+    folderList_.reset(new KeyedList());
     KeyedList extensions;
     ImageFile formats(0);
     for (int row = 0; row < formats.getFilterCount(); ++row) {
@@ -325,7 +324,7 @@ void Viewer::buildFolderList() {
     }
     char folder[PATH_SIZE];
     if (folderOf(folder, shown) == 0)
-        listFolder(folder, nullptr, &extensions, folderList_, LIST_FILES | LIST_SORT_BY_NAME);
+        listFolder(folder, nullptr, &extensions, folderList_.get(), LIST_FILES | LIST_SORT_BY_NAME);
     int index = -1;
     for (KeyedListNode* node = folderList_->head(); node; node = node->next) {
         const FileEntry* entry = static_cast<const FileEntry*>(node->data);
@@ -335,7 +334,7 @@ void Viewer::buildFolderList() {
         }
     }
     if (index < 0) {
-        addFileEntry(folderList_, shown, 0);
+        addFileEntry(folderList_.get(), shown, 0);
         index = folderList_->count() - 1;
     }
     currentFolderIndex_ = startFolderIndex_ = index;

@@ -8,15 +8,16 @@
 
 #include "core/file_system.h"
 #include "core/gdi_font.h"
-#include "core/menu_bar.h"
 #include "core/worker_thread.h"
 #include "formats/image_file.h"
 #include "resources/resource.h"
+#include "shell/messages.h"
 #include "surface/surface_engine.h"
 #include "surface/text_renderer.h"
 #include "viewer/image_format_dialog.h"
 #include "viewer/main_window.h"
-#include "viewer/messages.h"
+#include "viewer/menu_state.h"
+#include "viewer/on_screen_display.h"
 
 namespace {
 
@@ -24,11 +25,12 @@ const int SAVE_FILTER_SIZE = 32768;
 const int PROGRESS_WIDTH = 136;
 const int PROGRESS_HEIGHT = 20;
 
-// The job function: it finds the viewer through the main window.
-int saveJob(int) {
+// The job function: it finds the viewer through the main window; the
+// argument carries the SAVE_ flags.
+int saveJob(int flags) {
     Viewer* viewer = mainWindow ? reinterpret_cast<Viewer*>(GetWindowLongPtrA(mainWindow, GWLP_USERDATA)) : nullptr;
     if (!viewer) viewer = viewerInstance;
-    return viewer ? viewer->runSaveJob() : 1;
+    return viewer ? viewer->runSaveJob(flags) : 1;
 }
 
 int sameFile(const char* a, const char* b) { return lstrcmpiA(a, b) == 0; }
@@ -68,8 +70,7 @@ int Viewer::save(const SaveChoice* record, int synchronous) {
         if (!info) return 1;
         vs.saveChoice = SaveChoice{info->formatId, info->saveFormat, info->bitsPerPixel, 0, 100};
         ImageFile formats(0);
-        int alpha = menuBar && menuBar->isEnabled(IDM_CHANNEL_ALPHA);
-        vs.saveChoice.saveFormat = formats.adjustSaveFormat(info, alpha);
+        vs.saveChoice.saveFormat = formats.adjustSaveFormat(info, pictureHasAlphaChannel());
         if (vs.saveChoice.saveFormat == -1) {
             setModalOpen(1);
             showViewerMessage(mainWindow, 4);
@@ -87,7 +88,7 @@ int Viewer::save(const SaveChoice* record, int synchronous) {
     if (changeExtension(vs.savePath, extension[0] == '*' ? extension + 1 : extension) != 0) return 1;
     // Another existing file is never overwritten without asking: Save As asks.
     if (!record && !sameFile(vs.savePath, vs.path) && !fileMissing(vs.savePath)) return saveAs(synchronous) == 0 ? 0 : 1;
-    return synchronous ? saveNow(JOB_SAVE) : startJob(saveJob, JOB_SAVE);
+    return synchronous ? saveNow(JOB_SAVE, saveFlags()) : startJob(saveJob, JOB_SAVE, saveFlags());
 }
 
 int Viewer::saveAs(int synchronous) {
@@ -139,14 +140,16 @@ int Viewer::saveAs(int synchronous) {
         setModalOpen(0);
         return 2;
     }
-    return synchronous ? saveNow(JOB_SAVE_AS) : startJob(saveJob, JOB_SAVE_AS);
+    return synchronous ? saveNow(JOB_SAVE_AS, saveFlags()) : startJob(saveJob, JOB_SAVE_AS, saveFlags());
 }
 
+int Viewer::saveFlags() const { return pictureHasAlphaChannel() ? SAVE_WITH_ALPHA : 0; }
+
 // The save on this thread, for the close question and batch runs.
-int Viewer::saveNow(int kind) {
-    jobKind_ = kind;
-    jobDone_ = 0;
-    int result = runSaveJob();
+int Viewer::saveNow(int kind, int flags) {
+    job_.kind = kind;
+    job_.done = 0;
+    int result = runSaveJob(flags);
     onSaveFinished(result);
     return result == 0 ? 0 : 1;
 }
@@ -158,13 +161,13 @@ int Viewer::showImageFormatDialog(HWND owner, SaveChoice* record) {
     return result;
 }
 
-int Viewer::runSaveJob() {
+int Viewer::runSaveJob(int flags) {
     if (!surfaceEngine_) return 1;
     SurfaceEngine& engine = *surfaceEngine_;
     const ViewState& vs = viewState_;
     int width = 0, height = 0;
     if (engine.getSize(SURFACE_IMAGE, &width, &height) != 0) return 1;
-    int alpha = menuBar && menuBar->isEnabled(IDM_CHANNEL_ALPHA) && engine.findSurface(SURFACE_ALPHA);
+    int alpha = (flags & SAVE_WITH_ALPHA) && engine.findSurface(SURFACE_ALPHA);
     if (alpha) {
         BlitRequest r = blitRequest(SURFACE_IMAGE, SURFACE_ALPHA, 0, 0, width, height, OP_ALPHA_CHANNEL);
         r.p1 = 1;
@@ -187,7 +190,7 @@ int Viewer::runSaveJob() {
     }
     int result = engine.saveSurface(SURFACE_IMAGE, vs.savePath, vs.saveChoice.bits, &options);
     if (alpha) engine.setAlpha(SURFACE_IMAGE, 0);
-    if (result == 0 && (jobKind_ == JOB_SAVE || sameFile(vs.savePath, vs.path))) jobDone_ = 1;
+    if (result == 0 && (job_.kind == JOB_SAVE || sameFile(vs.savePath, vs.path))) job_.done = 1;
     return result == 0 ? 0 : 1;
 }
 
@@ -198,17 +201,17 @@ void Viewer::onSaveFinished(int result) {
         showViewerMessage(mainWindow, 3);
         setModalOpen(0);
     }
-    if (!jobDone_) return;
+    if (!job_.done) return;
     // The view shows what was written, also when Save changed the extension.
-    if (jobKind_ == JOB_SAVE && !sameFile(vs.savePath, vs.path)) lstrcpynA(vs.path, vs.savePath, sizeof vs.path);
+    if (job_.kind == JOB_SAVE && !sameFile(vs.savePath, vs.path)) lstrcpynA(vs.path, vs.savePath, sizeof vs.path);
     vs.flags &= ~VS_MODIFIED;
     if (!closing_) refresh();
 }
 
-int Viewer::startJob(int (*job)(int), int kind) {
-    jobStartTime_ = timeGetTime();
-    jobKind_ = kind;
-    jobDone_ = 0;
+int Viewer::startJob(int (*job)(int), int kind, int argument) {
+    job_.startTime = clock_();
+    job_.kind = kind;
+    job_.done = 0;
     if (surfaceEngine_) {
         SurfaceEngine& engine = *surfaceEngine_;
         engine.createSurface(SURFACE_PROGRESS_TEXT, PROGRESS_WIDTH, PROGRESS_HEIGHT, 1);
@@ -217,16 +220,16 @@ int Viewer::startJob(int (*job)(int), int kind) {
         char name[PATH_SIZE];
         if (source_ == SOURCE_FILE) fileNameOf(name, viewState_.path, 0);
         else lstrcpynA(name, viewState_.path, sizeof name);
-        jobNameWidth_ = drawProgressText(engine, textRenderer_, osdFonts_[2], SURFACE_PROGRESS_TEXT, name, 0, 1);
+        job_.nameWidth =
+            drawProgressText(engine, textRenderer_.get(), osd_->font(2), SURFACE_PROGRESS_TEXT, name, 0, 1);
     }
-    delete job_;
-    job_ = new WorkerThread();
-    if (job_->create(0) != 0) {
-        delete job_;
-        job_ = nullptr;
+    job_.worker.reset(new WorkerThread());
+    if (job_.worker->create(0) != 0) {
+        job_.worker.reset();
         return 1;
     }
-    job_->start(job, 0);
+    job_.worker->start(job, argument);
+    beginBackgroundJob();
     return 0;
 }
 
@@ -242,19 +245,19 @@ void Viewer::drawJobProgress(int target) {
     veil.p4 = 128;
     engine.blit(veil);
 
-    unsigned int elapsed = timeGetTime() - jobStartTime_;
+    unsigned int elapsed = clock_() - job_.startTime;
     if (elapsed >= 600000u) elapsed = 599999u;
     char text[32];
     std::snprintf(text, sizeof text, "%u:%02u:%03u", elapsed / 60000u, elapsed / 1000u % 60u, elapsed % 1000u);
     engine.fillSurface(SURFACE_PROGRESS_TEXT + 1, 0, 0, 0, 0);
-    int timeWidth = drawProgressText(engine, textRenderer_, osdFonts_[2], SURFACE_PROGRESS_TEXT + 1, text,
+    int timeWidth = drawProgressText(engine, textRenderer_.get(), osd_->font(2), SURFACE_PROGRESS_TEXT + 1, text,
                                      0xFFFFFF, 0);
 
     int x = w / 2 - 194;
     BlitRequest box = blitRequest(target, target, x, h - 108, PROGRESS_WIDTH, PROGRESS_HEIGHT, OP_FILL | OP_CLIP);
     box.p1 = box.p2 = box.p3 = 255;
     engine.blit(box);
-    engine.blit(blitRequest(target, SURFACE_PROGRESS_TEXT, x + 132 - jobNameWidth_, h - 106, jobNameWidth_,
+    engine.blit(blitRequest(target, SURFACE_PROGRESS_TEXT, x + 132 - job_.nameWidth, h - 106, job_.nameWidth,
                         PROGRESS_HEIGHT, OP_ALPHA_BLEND | OP_CLIP));
     box.dstY = h - 86;
     box.p1 = box.p2 = box.p3 = 0;

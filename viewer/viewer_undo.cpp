@@ -5,17 +5,16 @@
 #include <cstring>
 
 #include "core/keyed_list.h"
-#include "core/menu_bar.h"
 #include "resources/resource.h"
 #include "surface/surface_engine.h"
-#include "viewer/main_window.h"
+#include "viewer/menu_state.h"
 
 namespace {
 const size_t CAPTION_SIZE = 128;
 }
 
 void Viewer::takeUndoSnapshot(const char* caption) {
-    if (!undoCaptions_) undoCaptions_ = new KeyedList();
+    if (!undoCaptions_) undoCaptions_.reset(new KeyedList());
     char* block = static_cast<char*>(allocBlock(CAPTION_SIZE));
     if (block) {
         std::memset(block, 0, CAPTION_SIZE);
@@ -27,10 +26,9 @@ void Viewer::takeUndoSnapshot(const char* caption) {
         surfaceEngine_->deleteSurface(SURFACE_UNDO_IMAGE);
         surfaceEngine_->deleteSurface(SURFACE_UNDO_ALPHA);
         surfaceEngine_->duplicateSurface(SURFACE_UNDO_IMAGE, SURFACE_IMAGE);
-        if (menuBar && menuBar->isEnabled(IDM_CHANNEL_ALPHA))
-            surfaceEngine_->duplicateSurface(SURFACE_UNDO_ALPHA, SURFACE_ALPHA);
+        if (pictureHasAlphaChannel()) surfaceEngine_->duplicateSurface(SURFACE_UNDO_ALPHA, SURFACE_ALPHA);
     }
-    enableMenu(IDM_EDIT_UNDO, 1);
+    enableCommand(IDM_EDIT_UNDO, 1);
 }
 
 void Viewer::popUndoCaption() {
@@ -43,11 +41,8 @@ void Viewer::popUndoCaption() {
 
 int Viewer::undoCaptionCount() const { return undoCaptions_ ? undoCaptions_->count() : 0; }
 
-void Viewer::undo() {
-    if (!undoCaptions_ || !surfaceEngine_) return;
+void Viewer::restoreSnapshot() {
     SurfaceEngine& engine = *surfaceEngine_;
-    // The snapshot's picture must still be there: without it nothing is touched.
-    if (!engine.findSurface(SURFACE_UNDO_IMAGE)) return;
     ViewState& vs = viewState_;
     const ViewState& before = undoViewState_;
     vs.shownWidth = before.shownWidth;
@@ -62,36 +57,28 @@ void Viewer::undo() {
     engine.deleteSurface(SURFACE_IMAGE);
     engine.deleteSurface(SURFACE_ALPHA);
     engine.duplicateSurface(SURFACE_IMAGE, SURFACE_UNDO_IMAGE);
-    if (vs.imageHasAlpha && engine.findSurface(SURFACE_UNDO_ALPHA)) {
+    if (vs.imageHasAlpha && engine.findSurface(SURFACE_UNDO_ALPHA))
         engine.duplicateSurface(SURFACE_ALPHA, SURFACE_UNDO_ALPHA);
-        enableMenu(IDM_ALPHA_NEW, 0);
-        enableMenu(IDM_ALPHA_DELETE, 1);
-        enableMenu(IDM_ALPHA_SWAP_RGB, 1);
-        enableMenu(IDM_ALPHA_INVERT, 1);
-        enableMenu(IDM_CHANNEL_ALPHA, 1);
-    } else {
+    else
         vs.imageHasAlpha = 0;
-        enableMenu(IDM_ALPHA_NEW, 1);
-        enableMenu(IDM_ALPHA_DELETE, 0);
-        enableMenu(IDM_ALPHA_SWAP_RGB, 0);
-        enableMenu(IDM_ALPHA_INVERT, 0);
-        enableMenu(IDM_CHANNEL_ALPHA, 0);
-        if (vs.shownChannel == SURFACE_ALPHA) {
-            vs.shownChannel = SURFACE_IMAGE;
-            if (menuBar) {
-                menuBar->setChecked(IDM_CHANNEL_RGB, 1);
-                menuBar->setChecked(IDM_CHANNEL_ALPHA, 0);
-            }
-        }
+}
+
+void Viewer::undo() {
+    if (!undoCaptions_ || !surfaceEngine_) return;
+    // The snapshot's picture must still be there: without it nothing is touched.
+    if (!surfaceEngine_->findSurface(SURFACE_UNDO_IMAGE)) return;
+    restoreSnapshot();
+    ViewState& vs = viewState_;
+    enableAlphaChannelCommands(vs.imageHasAlpha);
+    if (!vs.imageHasAlpha && vs.shownChannel == SURFACE_ALPHA) {
+        vs.shownChannel = SURFACE_IMAGE;
+        markShownChannel(0);
     }
     fitWindowToImage();
     enableDocumentMenus();
     popUndoCaption();
     setModified(undoCaptionCount() > 0 ? 1 : 0);
-    enableMenu(IDM_EDIT_UNDO, 0);
+    enableCommand(IDM_EDIT_UNDO, 0);
 }
 
-void Viewer::clearUndo() {
-    delete undoCaptions_;
-    undoCaptions_ = nullptr;
-}
+void Viewer::clearUndo() { undoCaptions_.reset(); }

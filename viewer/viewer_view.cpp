@@ -6,30 +6,17 @@
 
 #include "core/back_buffer.h"
 #include "core/gdi_font.h"
-#include "core/menu_bar.h"
 #include "core/scroll_bar.h"
-#include "resources/resource.h"
+#include "shell/frame_timer.h"
+#include "shell/input_state.h"
+#include "shell/process_objects.h"
 #include "surface/shape_drawer.h"
 #include "surface/surface_engine.h"
-#include "viewer/frame_timer.h"
-#include "viewer/input_state.h"
-#include "viewer/main_window.h"
+#include "tools/tool_modes.h"
+#include "viewer/menu_state.h"
+#include "viewer/on_screen_display.h"
 
 namespace {
-
-// One key per panel animation, played once.
-const TweenKey PANEL_KEYS[8] = {
-    {-255, 0, 15, 1}, {-255, 0, 15, 1}, {-255, 0, 15, 1}, {-255, 0, 15, 1},
-    {-255, 0, 15, 1}, {200, 100, 30, 1}, {0, 100, 15, 1}, {100, 0, 15, 1},
-};
-
-int isChecked(int id) { return menuBar && menuBar->isChecked(id); }
-
-// zoom x size / 25600 in 64 bits: 1600 % of a wide picture passes 2^31 on the way.
-int zoomedSize(int zoom, int size) {
-    long long z = static_cast<long long>(zoom) * size / ZOOM_100_PERCENT;
-    return z > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(z);
-}
 
 // The operations that lay the picture over what is under it.
 int layersOverBackground(int op) {
@@ -55,23 +42,17 @@ int Viewer::isAlphaCompositeView() const {
            (op >= OP_ALPHA_INVERT && op <= OP_ALPHA_ROTATE);
 }
 
-void Viewer::startPanelAnimation(int index) {
-    if (index < 0 || index >= 8) return;
-    tweens_[index].play(&PANEL_KEYS[index], 1, TWEEN_STOP);
-}
+void Viewer::startPanelAnimation(int index) { osd_->startAnimation(index); }
 
-void Viewer::stopPanelAnimation(int index) {
-    if (index < 0 || index >= 8) return;
-    tweens_[index].stop();
-}
+void Viewer::stopPanelAnimation(int index) { osd_->stopAnimation(index); }
 
 void Viewer::drawBackground(int target, int zoomed) {
-    SurfaceEngine* engine = surfaceEngine_;
+    SurfaceEngine* engine = surfaceEngine_.get();
     if (!engine) return;
     ViewState& vs = viewState_;
     if (layersOverBackground(vs.effectOp)) vs.flags |= VS_BACKGROUND_STALE;
     Surface* tile = engine->findSurface(SURFACE_BACKGROUND);
-    if (isChecked(IDM_BACKGROUND_FILL) || !tile) {
+    if (fillsBackground() || !tile) {
         if (!(vs.flags & VS_BACKGROUND_STALE)) return;
         const unsigned char* c = settings_.backgroundColor;
         engine->fillSurface(target, c[0], c[1], c[2], c[3]);
@@ -119,66 +100,41 @@ void Viewer::tick(int target) {
         frameTimer->tick();
         step = frameTimer->step();
     }
-    previousCursorX_ = cursorX_;
-    previousCursorY_ = cursorY_;
+    pointer_.previousX = pointer_.x;
+    pointer_.previousY = pointer_.y;
     if (input_) {
         POINT p = input_->cursorPosition();
-        cursorX_ = p.x;
-        cursorY_ = p.y;
+        pointer_.x = p.x;
+        pointer_.y = p.y;
     }
-
-    int scrollX = horizontalBar ? horizontalBar->position() : 0;
-    int scrollY = verticalBar ? verticalBar->position() : 0;
-    int offX = -scrollX, offY = -scrollY;
-    centringX_ = centringY_ = 0;
     int targetWidth = 0, targetHeight = 0;
     if (engine.getSize(target, &targetWidth, &targetHeight) != 0) return;
-    if (vs.flags & VS_FULL_SCREEN) {
-        int zw = zoomedSize(vs.zoomX, vs.shownWidth);
-        int zh = zoomedSize(vs.zoomY, vs.shownHeight);
-        if (zw < targetWidth) {
-            centringX_ = (targetWidth - zw) >> 1;
-            offX = centringX_;
-            vs.flags |= VS_BACKGROUND_STALE;
-        }
-        if (zh < targetHeight) {
-            centringY_ = (targetHeight - zh) >> 1;
-            offY = centringY_;
-            vs.flags |= VS_BACKGROUND_STALE;
-        }
-    }
-    // Whole percents: a zoom under 1 % would divide by zero.
-    int percentX = vs.zoomX / 256, percentY = vs.zoomY / 256;
-    if (percentX < 1) percentX = 1;
-    if (percentY < 1) percentY = 1;
-    cursorImageX_ = static_cast<int>((static_cast<long long>(scrollX) + cursorX_ - centringX_) * 100 / percentX);
-    cursorImageY_ = static_cast<int>((static_cast<long long>(scrollY) + cursorY_ - centringY_) * 100 / percentY);
 
     if (input_) {
-        int hit = hotSpots_.hitTest(cursorX_, cursorY_);
+        int hit = osd_->hitTest(pointer_.x, pointer_.y);
         input_->update(hit);
         if (input_->isPressed(1, MOUSE_BIT_LEFT)) {
-            dragStartX_ = cursorX_;
-            dragStartY_ = cursorY_;
-            dragging_ = 1;
+            pointer_.dragStartX = pointer_.x;
+            pointer_.dragStartY = pointer_.y;
+            pointer_.dragging = 1;
         } else if (input_->isReleased(1, MOUSE_BIT_LEFT)) {
             vs.flags |= VS_BACKGROUND_STALE;
-            dragging_ = 0;
+            pointer_.dragging = 0;
         }
         if (input_->isPressed(1, MOUSE_BIT_MIDDLE)) runMouseAction(0);
         if (input_->isPressed(1, MOUSE_BIT_X1)) runMouseAction(1);
         if (input_->isPressed(1, MOUSE_BIT_X2)) runMouseAction(2);
         input_->assignOwner(hit);
     }
-    if (dragging_) {
-        int dx = cursorX_ - dragStartX_, dy = cursorY_ - dragStartY_;
-        if (dx || dy) {
-            offX += dx;
-            offY += dy;
-            vs.flags |= VS_BACKGROUND_STALE;
-        }
-    }
-    for (Tween& tween : tweens_) tween.advance(step);
+    ViewPlacementInput in = {horizontalBar ? horizontalBar->position() : 0,
+                             verticalBar ? verticalBar->position() : 0,
+                             pointer_.x, pointer_.y, vs.zoomX, vs.zoomY, vs.shownWidth, vs.shownHeight,
+                             targetWidth, targetHeight, (vs.flags & VS_FULL_SCREEN) != 0,
+                             pointer_.dragging, pointer_.dragStartX, pointer_.dragStartY};
+    placement_ = placeView(in);
+    if (placement_.backgroundStale) vs.flags |= VS_BACKGROUND_STALE;
+    const int offX = placement_.offsetX, offY = placement_.offsetY;
+    osd_->advance(step);
 
     int source = vs.shownChannel == SURFACE_ALPHA ? SURFACE_ALPHA : SURFACE_IMAGE;
     int w = 0, h = 0;
@@ -225,20 +181,18 @@ void Viewer::tick(int target) {
     }
 
     if (source == SURFACE_IMAGE) {
-        std::uint32_t mask = 0;
-        if (!isChecked(IDM_CHANNEL_SHOW_R)) mask |= 0xFF0000;
-        if (!isChecked(IDM_CHANNEL_SHOW_G)) mask |= 0x00FF00;
-        if (!isChecked(IDM_CHANNEL_SHOW_B)) mask |= 0x0000FF;
+        std::uint32_t mask = hiddenChannelBits();
         if (mask) engine.maskOutBits(target, mask);
     }
     if (target != SURFACE_VIEW) return;
 
-    if (isChecked(IDM_VIEW_GRID) && shapeDrawer_) {
-        int extent = tweens_[6].value();
+    tickFallingObjects(step);
+    if (showsGrid() && shapeDrawer_) {
+        int extent = osd_->tween(6).value();
         shapeDrawer_->drawGrid(SURFACE_VIEW, offX, offY, vs.shownWidth, vs.shownHeight, vs.zoomX, vs.zoomY,
                                settings_.gridSpacing, settings_.gridDivisions, extent);
     }
-    if (job_) drawJobProgress(SURFACE_VIEW);
+    if (job_.worker) drawJobProgress(SURFACE_VIEW);
 
     vs.flags |= VS_REPAINT;
     if (mainWindow) InvalidateRect(mainWindow, nullptr, FALSE);
@@ -249,9 +203,10 @@ void Viewer::paint(HWND) {
     if (viewState_.flags & VS_REPAINT) {
         Surface* view = surfaceEngine_->findSurface(SURFACE_VIEW);
         if (view) backBuffer_->drawPixels(view->pixels, view->width, view->height);
-        if (isChecked(IDM_VIEW_FPS) && osdFonts_[0] && backBuffer_->dc()) {
+        GdiFont* font = osd_->font(0);
+        if (showsFps() && font && backBuffer_->dc()) {
             HDC dc = backBuffer_->dc();
-            HGDIOBJ old = SelectObject(dc, osdFonts_[0]->handle());
+            HGDIOBJ old = SelectObject(dc, font->handle());
             SetBkMode(dc, OPAQUE);
             SetBkColor(dc, RGB(64, 64, 64));
             SetTextColor(dc, RGB(255, 255, 255));

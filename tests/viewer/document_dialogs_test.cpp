@@ -18,7 +18,7 @@
 #include "surface/surface_engine.h"
 #include "tests/support/dialog_script.h"
 #include "tests/viewer/viewer_window.h"
-#include "viewer/dialog_skin.h"
+#include "shell/dialog_skin.h"
 #include "viewer/image_format_dialog.h"
 #include "viewer/main_window.h"
 #include "viewer/new_image_dialog.h"

@@ -18,6 +18,7 @@
 #include "tests/support/fixtures.h"
 #include "tests/viewer/viewer_window.h"
 #include "viewer/main_window.h"
+#include "viewer/on_screen_display.h"
 #include "viewer/view_commands.h"
 #include "viewer/viewer.h"
 
@@ -94,8 +95,8 @@ Settings storedSettings() {
     return stored;
 }
 
-// The viewer's main window with a 64 x 48 picture open; no throttle unless a
-// test asks for one.
+// The viewer's main window with a 64 x 48 picture open, on the test's
+// clock; no throttle unless a test asks for one.
 struct ViewWindow {
     lmtest::ViewerWindow window;
     Viewer& viewer;
@@ -104,7 +105,8 @@ struct ViewWindow {
     int opened;
 
     explicit ViewWindow(const char* name)
-        : window((std::string("cmd_") + name).c_str()), viewer(window.viewer()), bar(*menuBar) {
+        : window((std::string("cmd_") + name).c_str(), lmtest::testClock), viewer(window.viewer()),
+          bar(*menuBar) {
         picture = lmtest::writePatternPicture(window.folder() + "shown.bmp", 64, 48);
         opened = viewer.open(picture.c_str(), -1, -1, nullptr);
         viewer.settings().inputInterval = 0;
@@ -159,17 +161,21 @@ TEST(ViewCommands, ZoomCommandsStepBothAxesWithinTheThrottleAndOnlyFromEnabledIt
     v.zoomOut(0);
     EXPECT_EQ(state.zoomX, 6400);
 
-    // A second command within the wheel interval is ignored, also a zoom out.
+    // Within the input interval of a step a further one is ignored, a zoom out too.
     v.setZoom(25600, 25600);
+    v.settings().inputInterval = 50;
+    unsigned int& now = lmtest::testNow();
+    now += 1000;
     v.zoomIn(0);
     EXPECT_EQ(state.zoomX, 51200);
-    v.settings().inputInterval = 600000;
+    now += 49;
     v.zoomIn(0);
     v.zoomOut(0);
     EXPECT_EQ(state.zoomX, 51200);
-    v.settings().inputInterval = 0;
+    now += 1;
     v.zoomOut(0);
     EXPECT_EQ(state.zoomX, 25600);
+    v.settings().inputInterval = 0;
 
     // The fine items decide for both: a grey fine item refuses the coarse command too.
     w.bar.enable(IDM_ZOOM_IN_STEP, 0);
@@ -287,11 +293,11 @@ TEST(ViewCommands, WindowAndZoomOptionsMoveTheirMarkAndAreStored) {
     EXPECT_EQ(w.bar.isChecked(IDM_VIEW_GRID), 1);
     EXPECT_EQ(storedSettings().showGrid, 1);
     EXPECT_EQ(v.viewState().flags & VS_BACKGROUND_STALE, 0u);
-    EXPECT_EQ(v.tween(6).isPlaying(), 1) << "the grid fades in";
+    EXPECT_EQ(v.osd().tween(6).isPlaying(), 1) << "the grid fades in";
     v.toggleGrid();
     EXPECT_EQ(w.bar.isChecked(IDM_VIEW_GRID), 0);
     EXPECT_EQ(storedSettings().showGrid, 0);
-    EXPECT_EQ(v.tween(6).isPlaying(), 0);
+    EXPECT_EQ(v.osd().tween(6).isPlaying(), 0);
     EXPECT_NE(v.viewState().flags & VS_BACKGROUND_STALE, 0u);
 
     // Always on top: the window's topmost state follows the mark.

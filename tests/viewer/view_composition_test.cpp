@@ -2,13 +2,16 @@
 // position, zoomed with the nearest filter, a small picture with the
 // background around it, masked channels, full-screen centring, a tiled
 // background picture, zoomed sizes past 2^31 on the way, the title and the
-// modified mark kept by a refit, and a paint that shows the last frame.
+// modified mark kept by a refit, a paint that shows the last frame, and the
+// frame rate painted over it when asked.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include "core/gdi_font.h"
 #include "resources/resource.h"
 #include "tests/viewer/viewer_window.h"
+#include "viewer/on_screen_display.h"
 
 namespace {
 
@@ -142,9 +145,7 @@ TEST(ViewComposition, ZoomedSizesOfWidePicturesDoNotOverflow) {
     // (Bi-Linear, the default, blends the rows between pixel centres).
     w.viewer().setZoomFilter(0);
     w.viewer().tick(SURFACE_VIEW);
-    int sx = horizontalBar->position();
     EXPECT_EQ(w.viewPixel(0, 0), w.viewPixel(0, 15));
-    (void)sx;
 }
 
 TEST(ViewComposition, RefittingKeepsTheModifiedMark) {
@@ -173,6 +174,32 @@ TEST(ViewComposition, PaintShowsTheLastFrameWithoutANewTick) {
     ReleaseDC(mainWindow, dc);
     std::uint32_t expected = patternPixel(200, 100);
     EXPECT_EQ(shown, RGB((expected >> 16) & 0xFF, (expected >> 8) & 0xFF, expected & 0xFF));
+}
+
+TEST(ViewComposition, FpsTextIsPaintedOverTheFrameInADarkBoxWhenMarked) {
+    ViewerWindow w("fps");
+    ASSERT_EQ(w.viewer().open(picture(w, "fps.bmp", 400, 300).c_str(), -1, -1, nullptr), 0);
+    auto shownCorner = [&]() {
+        w.viewer().tick(SURFACE_VIEW);
+        RedrawWindow(mainWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        lmtest::pumpMessages();
+        HDC dc = GetDC(mainWindow);
+        COLORREF shown = GetPixel(dc, 0, 0);
+        ReleaseDC(mainWindow, dc);
+        return shown;
+    };
+    w.check(IDM_VIEW_FPS, 0);
+    std::uint32_t corner = patternPixel(0, 0);
+    EXPECT_EQ(shownCorner(), RGB((corner >> 16) & 0xFF, (corner >> 8) & 0xFF, corner & 0xFF));
+    w.check(IDM_VIEW_FPS, 1);
+    EXPECT_EQ(shownCorner(), RGB(64, 64, 64));
+    // In the fixed-pitch Shift_JIS font ＭＳ ゴシック.
+    LOGFONTA font = {};
+    ASSERT_NE(w.viewer().osd().font(0), nullptr);
+    ASSERT_NE(GetObjectA(w.viewer().osd().font(0)->handle(), sizeof font, &font), 0);
+    EXPECT_STREQ(font.lfFaceName, "\x82\x6C\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4E");
+    EXPECT_EQ(font.lfCharSet, SHIFTJIS_CHARSET);
+    EXPECT_EQ(font.lfPitchAndFamily, FIXED_PITCH | FF_MODERN);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The open document: the walk through a folder that skips a damaged file,
-// with and without looping and with the throttle; New with a record and a
-// size that cannot be had; and the one-level undo.
+// with and without looping and with the throttle; the zoom a picture opens
+// at, full screen kept over a close; New with a record and a size that
+// cannot be had; and the one-level undo.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -67,23 +68,44 @@ TEST(FolderNavigation, NextAndPreviousSkipADamagedFileAndLoopWhenAsked) {
     EXPECT_TRUE(w.state().flags & VS_OPEN);
 }
 
-TEST(FolderNavigation, ThrottleDropsStepsWithinTheInputInterval) {
-    ViewerWindow w("throttle");
+TEST(FolderNavigation, ThrottleDropsStepsWithinTheInputIntervalAfterALoad) {
+    ViewerWindow w("throttle", lmtest::testClock);
     makeFolder(w);
     Viewer& viewer = w.viewer();
+    unsigned int& now = lmtest::testNow();
+    ASSERT_EQ(viewer.settings().inputInterval, 50);
+    now = 200000;
     ASSERT_EQ(viewer.open((w.folder() + "a.bmp").c_str(), -1, -1, nullptr), 0);
-    viewer.settings().inputInterval = 600000;
+    struct Step {
+        unsigned int after;  // ms since the open
+        int throttle;
+        const char* shown;
+    } steps[] = {
+        {0, 1, "a.bmp"},    // right after the load: dropped
+        {49, 1, "a.bmp"},
+        {50, 1, "c.bmp"},   // the interval has passed
+        {60, 1, "c.bmp"},   // 10 ms after that load
+        {60, 0, "a.bmp"},   // without the throttle flag it goes
+        {110, 1, "c.bmp"},
+    };
+    for (const Step& step : steps) {
+        now = 200000 + step.after;
+        viewer.openNextFile(step.throttle);
+        EXPECT_EQ(nameOf(w, w.state()), step.shown) << step.after << " ms";
+    }
+    // The clock running over 2^32 does not block the walk.
+    now = 0xFFFFFFF0u;
     viewer.openNextFile(1);
-    EXPECT_EQ(nameOf(w, w.state()), "a.bmp") << "a step right after a load is dropped";
-    viewer.openNextFile(0);
-    EXPECT_EQ(nameOf(w, w.state()), "c.bmp") << "without the throttle flag it goes";
-    viewer.settings().inputInterval = 0;
-    viewer.openNextFile(1);
-    EXPECT_EQ(nameOf(w, w.state()), "a.bmp");
-    // A negative interval from a damaged settings file never blocks the walk.
-    viewer.settings().inputInterval = -1;
+    now = 0x30u;
     viewer.openNextFile(1);
     EXPECT_EQ(nameOf(w, w.state()), "c.bmp");
+    // An interval of 0, or a negative one from a damaged settings file, never throttles.
+    for (int interval : {0, -1}) {
+        viewer.settings().inputInterval = interval;
+        std::string before = nameOf(w, w.state());
+        viewer.openNextFile(1);
+        EXPECT_NE(nameOf(w, w.state()), before) << interval;
+    }
 }
 
 TEST(OpenAndClose, AFailedOpenLeavesNothingOpenAndTheEmptyTitle) {
@@ -101,6 +123,41 @@ TEST(OpenAndClose, AFailedOpenLeavesNothingOpenAndTheEmptyTitle) {
     GetClientRect(mainWindow, &client);
     EXPECT_EQ(client.right, 400);
     EXPECT_EQ(client.bottom, 300);
+}
+
+TEST(OpenAndClose, ThePreviousZoomOptionOpensAtTheZoomOfThePictureClosedLast) {
+    ViewerWindow w("previous_zoom");
+    makeFolder(w);
+    Viewer& viewer = w.viewer();
+    viewer.setZoomOnOpen(1);
+    // The first picture of a run has no picture before it: 100 %.
+    ASSERT_EQ(viewer.open((w.folder() + "a.bmp").c_str(), -1, -1, nullptr), 0);
+    EXPECT_EQ(w.state().zoomX, ZOOM_100_PERCENT);
+    viewer.setZoom(3 * ZOOM_100_PERCENT, 3 * ZOOM_100_PERCENT);
+    ASSERT_EQ(viewer.open((w.folder() + "c.bmp").c_str(), -1, -1, nullptr), 0);
+    EXPECT_EQ(w.state().zoomX, 3 * ZOOM_100_PERCENT);
+    EXPECT_EQ(w.state().zoomY, 3 * ZOOM_100_PERCENT);
+    // "等倍" opens every picture at 100 %.
+    viewer.setZoomOnOpen(0);
+    ASSERT_EQ(viewer.open((w.folder() + "a.bmp").c_str(), -1, -1, nullptr), 0);
+    EXPECT_EQ(w.state().zoomX, ZOOM_100_PERCENT);
+}
+
+TEST(OpenAndClose, ClosingInFullScreenKeepsFullScreenForTheNextPicture) {
+    ViewerWindow w("close_full");
+    makeFolder(w);
+    Viewer& viewer = w.viewer();
+    ASSERT_EQ(viewer.open((w.folder() + "a.bmp").c_str(), -1, -1, nullptr), 0);
+    viewer.toggleFullScreen(0);
+    viewer.closeImage(1);
+    EXPECT_FALSE(w.state().flags & VS_OPEN);
+    EXPECT_TRUE(w.state().flags & VS_FULL_SCREEN);
+    ASSERT_EQ(viewer.open((w.folder() + "c.bmp").c_str(), -1, -1, nullptr), 0);
+    int width = 0, height = 0;
+    w.engine().getSize(SURFACE_VIEW, &width, &height);
+    EXPECT_EQ(width, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(height, GetSystemMetrics(SM_CYSCREEN));
+    viewer.toggleFullScreen(0);
 }
 
 TEST(OpenAndClose, NewPictureFromARecordCountsAsModifiedWithoutSave) {

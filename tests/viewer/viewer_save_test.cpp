@@ -1,5 +1,6 @@
 // Saving the open picture: the alpha channel merged for the write and
-// cleared again, the background job with commands ignored meanwhile, a
+// cleared again as the job's flags say, the background job with commands
+// ignored meanwhile, a
 // changed extension that writes beside the shown file and shows what was
 // written, and the dialogs: another existing file is never overwritten
 // silently, the close question's No, and a failed save that keeps the
@@ -44,6 +45,19 @@ void waitForJob(ViewerWindow& w) {
     }
 }
 
+// Every pixel, alpha included, of two pictures of the same size.
+void expectSamePixels(SurfaceEngine& a, SurfaceEngine& b) {
+    int aw = 0, ah = 0, bw = 0, bh = 0;
+    ASSERT_EQ(a.getSize(1, &aw, &ah), 0);
+    ASSERT_EQ(b.getSize(1, &bw, &bh), 0);
+    ASSERT_EQ(aw, bw);
+    ASSERT_EQ(ah, bh);
+    int differing = 0;
+    for (int y = 0; y < ah; ++y)
+        for (int x = 0; x < aw; ++x) differing += a.getPixel(1, x, y) != b.getPixel(1, x, y);
+    EXPECT_EQ(differing, 0);
+}
+
 TEST(Save, AlphaIsMergedForTheWriteAndClearedAgain) {
     ViewerWindow w("save_alpha");
     std::string path = copyFixture(w, "viewer/alpha.png", "alpha.png");
@@ -60,17 +74,48 @@ TEST(Save, AlphaIsMergedForTheWriteAndClearedAgain) {
     EXPECT_FALSE(w.viewer().isBusy());
     EXPECT_FALSE(w.state().flags & VS_MODIFIED);
     EXPECT_EQ(w.engine().getPixel(SURFACE_IMAGE, 40, 10) >> 24, 0u) << "the picture's alpha bytes stay clear";
-    // What was written carries the alpha ramp; ImageMagick reads it back in the
-    // Linux-side check of the saved files.
-    SurfaceEngine fresh(0, 0, 32);
-    ASSERT_EQ(fresh.loadSurface(1, path.c_str(), nullptr, 0, 0, 0, nullptr), 0);
+    // The file was written anew (our PNG writer's bytes are not ImageMagick's)
+    // and holds the picture that was there before, alpha ramp included.
+    std::vector<unsigned char> after = bytesOf(path);
+    EXPECT_NE(after, before) << "nothing was written";
+    SurfaceEngine written(0, 0, 32);
+    ASSERT_EQ(written.loadSurface(1, path.c_str(), nullptr, 0, 0, 0, nullptr), 0);
     SurfaceEngine original(0, 0, 32);
-    ASSERT_EQ(original.loadSurface(1, lmtest::fixturePath("viewer/alpha.png").c_str(), nullptr, 0, 0, 0, nullptr), 0);
-    for (int x : {0, 10, 31, 63})
-        EXPECT_EQ(fresh.getPixel(1, x, 20), original.getPixel(1, x, 20)) << x;
+    ASSERT_EQ(original.loadSurface(1, nullptr, before.data(), 0, static_cast<int>(before.size()), 0, nullptr), 0);
+    expectSamePixels(written, original);
+    // ImageMagick reads it back in the Linux-side check of the saved files.
     CreateDirectoryA(lmtest::scratchPath("viewer_saved").c_str(), nullptr);
     CopyFileA(path.c_str(), lmtest::scratchPath("viewer_saved/alpha.png").c_str(), FALSE);
-    (void)before;
+}
+
+TEST(Save, TheJobMergesTheAlphaChannelByTheFlagsItStartedWith) {
+    // The menu says the opposite of the flags each time: the job follows the
+    // flags it was started with and never asks the menu from its thread.
+    struct Case {
+        int flags;
+        int alphaWritten;
+    } cases[] = {{SAVE_WITH_ALPHA, 1}, {0, 0}};
+    for (const Case& c : cases) {
+        ViewerWindow w("save_flags");
+        std::string path = copyFixture(w, "viewer/alpha.png", "flags.png");
+        ASSERT_EQ(w.viewer().open(path.c_str(), -1, -1, nullptr), 0);
+        ASSERT_EQ(w.state().imageHasAlpha, 1);
+        lstrcpynA(w.state().savePath, (w.folder() + "flags.bmp").c_str(), PATH_SIZE);
+        w.state().saveChoice = SaveChoice{FORMAT_BMP, 6, 32, 0, 100};  // 8:8:8:8 ARGB
+        menuBar->enable(IDM_CHANNEL_ALPHA, c.alphaWritten ? 0 : 1);
+        ASSERT_EQ(w.viewer().runSaveJob(c.flags), 0);
+        SurfaceEngine written(0, 0, 32), original(0, 0, 32);
+        ASSERT_EQ(written.loadSurface(1, w.state().savePath, nullptr, 0, 0, 0, nullptr), 0);
+        ASSERT_EQ(original.loadSurface(1, path.c_str(), nullptr, 0, 0, 0, nullptr), 0);
+        // alpha.png's alpha falls across the picture; written without it, it is gone.
+        for (int x : {10, 40}) {
+            std::uint32_t alpha = original.getPixel(1, x, 20) >> 24;
+            ASSERT_GT(alpha, 0u);
+            ASSERT_LT(alpha, 255u);
+            EXPECT_EQ((written.getPixel(1, x, 20) >> 24) == alpha, c.alphaWritten == 1) << c.flags << " " << x;
+        }
+        EXPECT_EQ(w.engine().getPixel(SURFACE_IMAGE, 10, 20) >> 24, 0u) << "the picture's alpha bytes stay clear";
+    }
 }
 
 TEST(Save, ChangedExtensionWritesBesideAndShowsTheWrittenFile) {

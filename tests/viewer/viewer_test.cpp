@@ -1,5 +1,5 @@
-// The Viewer's life: what construction reads and writes, the menu check
-// marks it sets from the settings once the window exists, a background job
+// The Viewer's life: what construction reads and writes, the options a run
+// chooses held by the next one, a background job
 // that the destructor and the window's close wait for instead of cutting it
 // short, and the window position kept from the normal placement.
 #include <gtest/gtest.h>
@@ -18,7 +18,10 @@
 #include "tests/support/desktop_lock.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/message_pump.h"
+#include "tests/viewer/viewer_window.h"
 #include "viewer/main_window.h"
+#include "viewer/menu_state.h"
+#include "viewer/on_screen_display.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -111,57 +114,49 @@ TEST(Viewer, DestructionWaitsForARunningJobInsteadOfKillingIt) {
     EXPECT_EQ(jobFinished, 1) << "the job was cut short";
 }
 
-TEST(Viewer, MenuCheckMarksFollowTheSettings) {
-    useProgramFolder("menu_checks");
-    Viewer viewer;
-    Settings& s = viewer.settings();
-    s.loop = 1;
-    s.autoRotate = 0;
-    s.rightClick[0] = 0;
-    s.rightClick[2] = 1;
-    s.showFps = 1;
-    s.showHistogram = 0;
-    s.showChannel[1] = 0;
-    s.zoomOnOpen = 1;
-    s.autoSync = 0;
-    s.transferMethod = 1;
-    // The test program has no menu resource: the items the marks go to.
-    HMENU menu = CreateMenu();
-    const int ids[] = {IDM_FILE_LOOP_OFF, IDM_FILE_LOOP_ON, IDM_EDIT_AUTO_ROTATE_OFF, IDM_EDIT_AUTO_ROTATE_EXIF,
-                       IDM_RIGHT_CLICK_XY, IDM_RIGHT_CLICK_RGB_HEX, IDM_VIEW_FPS, IDM_VIEW_HISTOGRAM,
-                       IDM_CHANNEL_SHOW_G, IDM_ZOOM_ON_OPEN_ACTUAL, IDM_ZOOM_ON_OPEN_PREVIOUS,
-                       IDM_CAMERA_AUTO_SYNC_OFF, IDM_CAMERA_AUTO_SYNC_ON, IDM_CAMERA_TRANSFER_COPY,
-                       IDM_CAMERA_TRANSFER_MOVE};
-    for (int id : ids) AppendMenuA(menu, MF_STRING, id, "x");
-    HWND window = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 100, 100, nullptr, menu, nullptr, nullptr);
-    ASSERT_NE(window, nullptr);
-    HWND oldMain = mainWindow;
-    MenuBar* oldBar = menuBar;
-    mainWindow = window;
-    MenuBar bar;
-    bar.attach(window);
-    menuBar = &bar;
-    EXPECT_EQ(viewer.initAfterWindow(), 0);
-    EXPECT_NE(viewer.surfaceEngine(), nullptr);
-    EXPECT_NE(viewer.textRenderer(), nullptr);
-    EXPECT_NE(viewer.input(), nullptr);
-
-    EXPECT_EQ(bar.isChecked(IDM_FILE_LOOP_OFF), 0);
-    EXPECT_EQ(bar.isChecked(IDM_FILE_LOOP_ON), 1);
-    EXPECT_EQ(bar.isChecked(IDM_EDIT_AUTO_ROTATE_OFF), 1);
-    EXPECT_EQ(bar.isChecked(IDM_EDIT_AUTO_ROTATE_EXIF), 0);
-    EXPECT_EQ(bar.isChecked(IDM_RIGHT_CLICK_XY), 0);
-    EXPECT_EQ(bar.isChecked(IDM_RIGHT_CLICK_RGB_HEX), 1);
-    EXPECT_EQ(bar.isChecked(IDM_VIEW_FPS), 1);
-    EXPECT_EQ(bar.isChecked(IDM_VIEW_HISTOGRAM), 0);
-    EXPECT_EQ(bar.isChecked(IDM_CHANNEL_SHOW_G), 0);
-    EXPECT_EQ(bar.isChecked(IDM_ZOOM_ON_OPEN_PREVIOUS), 1);
-    EXPECT_EQ(bar.isChecked(IDM_CAMERA_AUTO_SYNC_OFF), 1);
-    EXPECT_EQ(bar.isChecked(IDM_CAMERA_TRANSFER_MOVE), 1);
-
-    menuBar = oldBar;
-    mainWindow = oldMain;
-    DestroyWindow(window);
+TEST(Viewer, OptionsChosenInOneRunHoldInTheNext) {
+    std::string background = lmtest::fixturePath("quad.png");
+    {
+        lmtest::ViewerWindow first("options_kept");
+        Viewer& v = first.viewer();
+        v.setNavigationLoop(0);
+        v.toggleGrid();
+        v.toggleChannelMask(1);
+        v.setInitialChannel(1);
+        v.setAnchor(0);
+        v.setPositionCorrection(0);
+        v.setZoomFilter(3);
+        v.setAutoScaling(0);
+        v.setAutoScaling(1);
+        v.setZoomOnOpen(1);
+        v.setBackgroundImage(background.c_str());
+    }
+    {
+        lmtest::ViewerWindow second("options_kept", millisecondTime, lmtest::KEPT_SETTINGS);
+        EXPECT_EQ(loopsFolderWalk(), 0);
+        EXPECT_EQ(showsGrid(), 1);
+        EXPECT_EQ(second.viewer().osd().tween(6).isPlaying(), 1) << "the grid fades in";
+        EXPECT_EQ(hiddenChannelBits(), 0x00FF00u);
+        EXPECT_EQ(startsInAlphaChannel(), 1);
+        EXPECT_EQ(keepsWindowCentre(), 0);
+        EXPECT_EQ(keepsWindowOnScreen(), 0);
+        EXPECT_EQ(zoomFilterFlags(), STRETCH_LANCZOS2);
+        EXPECT_EQ(enlargesSmallPictures(), 1);
+        EXPECT_EQ(shrinksLargePictures(), 0);
+        EXPECT_EQ(opensAtActualSize(), 0);
+        EXPECT_EQ(fillsBackground(), 0);
+        EXPECT_NE(second.engine().findSurface(SURFACE_BACKGROUND), nullptr) << "the background picture is loaded";
+    }
+    // The defaults of a first run, for comparison.
+    lmtest::ViewerWindow fresh("options_fresh");
+    EXPECT_EQ(loopsFolderWalk(), 1);
+    EXPECT_EQ(showsGrid(), 0);
+    EXPECT_EQ(hiddenChannelBits(), 0u);
+    EXPECT_EQ(keepsWindowCentre(), 1);
+    EXPECT_EQ(zoomFilterFlags(), STRETCH_BILINEAR);
+    EXPECT_EQ(shrinksLargePictures(), 1);
+    EXPECT_EQ(opensAtActualSize(), 1);
+    EXPECT_EQ(fillsBackground(), 1);
 }
 
 // A main window of class KIB_LM driven by this test with its own Viewer.

@@ -11,11 +11,11 @@
 
 #include "core/menu_bar.h"
 #include "core/scroll_bar.h"
+#include "shell/frame_timer.h"
 #include "surface/surface_engine.h"
 #include "tests/support/desktop_lock.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/message_pump.h"
-#include "viewer/frame_timer.h"
 #include "viewer/main_window.h"
 #include "viewer/viewer.h"
 
@@ -39,19 +39,35 @@ inline std::string writePatternPicture(const std::string& path, int width, int h
     return path;
 }
 
+// A clock the test sets: the viewer's load times, throttle and job times.
+inline unsigned int& testNow() {
+    static unsigned int now = 100000;
+    return now;
+}
+inline unsigned int testClock() { return testNow(); }
+
+const int FRESH_SETTINGS = 1;
+const int KEPT_SETTINGS = 0;
+
 class ViewerWindow {
 public:
-    explicit ViewerWindow(const char* name) : lock_() {
+    // The program folder is scratch/view_<name>\, its settings file made
+    // anew unless kept from an earlier window of the same name.
+    explicit ViewerWindow(const char* name, MillisecondClock clock = millisecondTime,
+                          int settings = FRESH_SETTINGS)
+        : lock_() {
         GetCurrentDirectoryA(sizeof workingFolder_, workingFolder_);
         folder_ = scratchPath((std::string("view_") + name + "\\").c_str());
         CreateDirectoryA(folder_.c_str(), nullptr);
-        std::string settings = folder_ + "savedata\\system.sav";
-        SetFileAttributesA(settings.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(settings.c_str());
+        if (settings == FRESH_SETTINGS) {
+            std::string file = folder_ + "savedata\\system.sav";
+            SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileA(file.c_str());
+        }
         lstrcpynA(programFolderPath, folder_.c_str(), sizeof programFolderPath);
         appInstance = GetModuleHandleA(nullptr);
         registerMainWindowClass(appInstance);
-        viewer_ = new Viewer();
+        viewer_ = new Viewer(clock);
         viewerInstance = viewer_;
         createMainWindow(appInstance, 0, 0);
         ShowWindow(mainWindow, SW_SHOW);

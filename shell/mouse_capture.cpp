@@ -1,4 +1,4 @@
-#include "viewer/mouse_capture.h"
+#include "shell/mouse_capture.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "viewer/input_state.h"
+#include "shell/input_state.h"
 
 namespace {
 

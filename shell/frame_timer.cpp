@@ -1,4 +1,4 @@
-#include "viewer/frame_timer.h"
+#include "shell/frame_timer.h"
 
 #include <windows.h>
 #include <mmsystem.h>

@@ -2,7 +2,7 @@
 // frame stands for, measured about once a second. Animations advance by it.
 #pragma once
 
-#include "viewer/millisecond_clock.h"
+#include "shell/millisecond_clock.h"
 
 class FrameTimer {
 public:

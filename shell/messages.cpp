@@ -1,4 +1,4 @@
-#include "viewer/messages.h"
+#include "shell/messages.h"
 
 #include <windows.h>
 

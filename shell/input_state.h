@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "viewer/millisecond_clock.h"
+#include "shell/millisecond_clock.h"
 
 const int INPUT_SLOT_COUNT = 4;
 const int INPUT_BUTTON_COUNT = 32;

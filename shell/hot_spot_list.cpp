@@ -1,4 +1,4 @@
-#include "viewer/hot_spot_list.h"
+#include "shell/hot_spot_list.h"
 
 #include <cmath>
 #include <cstdint>

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "shell/dialog_skin.h"
 #include "surface/surface_engine.h"
-#include "viewer/dialog_skin.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/file_system.h"
+#include "shell/settings.h"
 #include "tests/support/fixtures.h"
-#include "viewer/settings.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "viewer/tween.h"
+#include "shell/tween.h"
 
 #include <climits>
 #include <cmath>

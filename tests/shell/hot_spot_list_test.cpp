@@ -2,7 +2,7 @@
 // and the previous and current hit.
 #include <gtest/gtest.h>
 
-#include "viewer/hot_spot_list.h"
+#include "shell/hot_spot_list.h"
 
 namespace {
 

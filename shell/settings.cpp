@@ -1,4 +1,4 @@
-#include "viewer/settings.h"
+#include "shell/settings.h"
 
 #include <windows.h>
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "viewer/tween.h"
+#include "shell/tween.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "viewer/messages.h"
+#include "shell/messages.h"
 
 namespace {
 
@@ -106,23 +106,6 @@ TEST(ViewerMessages, MessageBoxesTakeTheStyleOfTheirKind) {
     EXPECT_EQ(viewerMessageKind(50), MESSAGE_NONE);
     EXPECT_STREQ(messageCaption(), LM_BITS == 64 ? "LM64" : "LM32");
     EXPECT_STREQ(uiLanguageName(), "Japanese");
-}
-
-TEST(ViewerMessages, OnScreenFontPresets) {
-    const char gothic[] = "\x82\x6C\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4E";             // ＭＳ ゴシック
-    const char proportional[] = "\x82\x6C\x82\x72 \x82\x6F\x83\x53\x83\x56\x83\x62\x83\x4E";  // ＭＳ Ｐゴシック
-    const struct {
-        const char* face;
-        int points, weight, pitchAndFamily;
-    } cases[] = {{gothic, 11, 600, 49}, {proportional, 10, 400, 50}, {proportional, 11, 600, 50}};
-    for (int n = 0; n < OSD_FONT_PRESET_COUNT; n++) {
-        const OsdFontPreset* preset = osdFontPreset(n);
-        EXPECT_STREQ(preset->face, cases[n].face) << n;
-        EXPECT_EQ(preset->points, cases[n].points) << n;
-        EXPECT_EQ(preset->weight, cases[n].weight) << n;
-        EXPECT_EQ(preset->italic, 0) << n;
-        EXPECT_EQ(preset->pitchAndFamily, cases[n].pitchAndFamily) << n;
-    }
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 // must agree.
 #include <gtest/gtest.h>
 
-#include "viewer/frame_timer.h"
+#include "shell/frame_timer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "viewer/input_state.h"
+#include "shell/input_state.h"
 
 #include <cstring>
 

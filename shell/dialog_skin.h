@@ -44,6 +44,15 @@ int composeSkinButton(SurfaceEngine& engine, int buttonSurface, int stripSurface
 // Copies a surface to a device context at (0, 0) through a back buffer of the window.
 void showSurface(SurfaceEngine& engine, int id, HWND window, HDC dc);
 
+// The same from the program's own image archive (resource BINARY of type
+// "Binary"), and the handlers that draw a dialog's background and buttons.
+int loadSkin(SurfaceEngine& engine, int firstSurface, int count, int firstEntry);
+void freeSkin(SurfaceEngine& engine, int firstSurface, int count);
+// WM_ERASEBKGND: the picture fitted to the client area.
+void paintSkinBackground(SurfaceEngine& engine, HWND dialog, HDC dc, int backgroundSurface, int pictureSurface);
+// WM_DRAWITEM of an owner-drawn button, from its strip.
+void drawSkinButton(SurfaceEngine& engine, const DRAWITEMSTRUCT* item, int buttonSurface, int stripSurface);
+
 // What one skinned dialog uses: the pictures, its background, and which
 // button is drawn from which strip.
 struct SkinButton {
@@ -62,10 +71,11 @@ struct DialogSkin {
 
 // The messages every skinned dialog handles alike: WM_INITDIALOG loads the
 // pictures, WM_ERASEBKGND paints the background, WM_DRAWITEM draws a skin
-// button, WM_DESTROY frees the pictures. 1 when the message was taken,
-// with *result the dialog procedure's return value.
+// button, WM_DESTROY frees the pictures, all in the engine given (none
+// without one). 1 when the message was taken, with *result the dialog
+// procedure's return value.
 int handleSkinMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, const DialogSkin& skin,
-                      INT_PTR* result);
+                      SurfaceEngine* engine, INT_PTR* result);
 // WM_CTLCOLORSTATIC of a check box, radio button or information text drawn
 // over the picture: transparent, black text; returns the null brush.
 INT_PTR skinStaticColors(HDC dc);

@@ -1,13 +1,12 @@
-#include "viewer/dialog_skin.h"
+#include "shell/dialog_skin.h"
 
 #include <vector>
 
 #include "core/back_buffer.h"
 #include "core/pack_archive.h"
 #include "resources/resource.h"
+#include "shell/process_objects.h"
 #include "surface/surface_engine.h"
-#include "viewer/main_window.h"
-#include "viewer/viewer.h"
 
 int skinBackgroundSurface(int firstSurface) {
     switch (firstSurface) {
@@ -126,45 +125,39 @@ void showSurface(SurfaceEngine& engine, int id, HWND window, HDC dc) {
     buffer.release();
 }
 
-int Viewer::loadSkin(int firstSurface, int count, int firstEntry) {
-    if (!surfaceEngine_) return 1;
+int loadSkin(SurfaceEngine& engine, int firstSurface, int count, int firstEntry) {
     ResourceBlob blob;
     blob.load(appInstance, IDR_IMAGE_ARCHIVE, "Binary");
-    return loadSkinPictures(*surfaceEngine_, blob.data(), blob.size(), firstSurface, count, firstEntry);
+    return loadSkinPictures(engine, blob.data(), blob.size(), firstSurface, count, firstEntry);
 }
 
-void Viewer::freeSkin(int firstSurface, int count) {
-    if (surfaceEngine_) freeSkinSurfaces(*surfaceEngine_, firstSurface, count);
-}
+void freeSkin(SurfaceEngine& engine, int firstSurface, int count) { freeSkinSurfaces(engine, firstSurface, count); }
 
-void Viewer::paintSkinBackground(HWND dialog, HDC dc, int backgroundSurface, int pictureSurface) {
-    if (!surfaceEngine_) return;
+void paintSkinBackground(SurfaceEngine& engine, HWND dialog, HDC dc, int backgroundSurface, int pictureSurface) {
     RECT client = {};
     GetClientRect(dialog, &client);
-    if (composeSkinBackground(*surfaceEngine_, backgroundSurface, pictureSurface, client.right,
-                              client.bottom) == 0)
-        showSurface(*surfaceEngine_, backgroundSurface, dialog, dc);
+    if (composeSkinBackground(engine, backgroundSurface, pictureSurface, client.right, client.bottom) == 0)
+        showSurface(engine, backgroundSurface, dialog, dc);
 }
 
-void Viewer::drawSkinButton(HWND dialog, const DRAWITEMSTRUCT* item, int buttonSurface, int stripSurface) {
-    if (!surfaceEngine_ || !item) return;
+void drawSkinButton(SurfaceEngine& engine, const DRAWITEMSTRUCT* item, int buttonSurface, int stripSurface) {
+    if (!item) return;
     int w = item->rcItem.right - item->rcItem.left;
     int h = item->rcItem.bottom - item->rcItem.top;
-    if (composeSkinButton(*surfaceEngine_, buttonSurface, stripSurface, w, h, item->itemState) == 0)
-        showSurface(*surfaceEngine_, buttonSurface, item->hwndItem, item->hDC);
+    if (composeSkinButton(engine, buttonSurface, stripSurface, w, h, item->itemState) == 0)
+        showSurface(engine, buttonSurface, item->hwndItem, item->hDC);
 }
 
 int handleSkinMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, const DialogSkin& skin,
-                      INT_PTR* result) {
-    Viewer* viewer = viewerInstance;
-    if (!viewer) return 0;
+                      SurfaceEngine* engine, INT_PTR* result) {
+    if (!engine) return 0;
     int background = skinBackgroundSurface(skin.firstSurface);
     switch (message) {
     case WM_INITDIALOG:
-        viewer->loadSkin(skin.firstSurface, skin.count, skin.firstEntry);
+        loadSkin(*engine, skin.firstSurface, skin.count, skin.firstEntry);
         return 0;  // the dialog goes on with its own set-up
     case WM_ERASEBKGND:
-        viewer->paintSkinBackground(dialog, reinterpret_cast<HDC>(wParam), background, skin.pictureSurface);
+        paintSkinBackground(*engine, dialog, reinterpret_cast<HDC>(wParam), background, skin.pictureSurface);
         *result = 1;
         return 1;
     case WM_DRAWITEM: {
@@ -172,14 +165,14 @@ int handleSkinMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, c
         if (!item || item->CtlType != ODT_BUTTON) return 0;
         for (int i = 0; i < skin.buttonCount; ++i) {
             if (skin.buttons[i].controlId != static_cast<int>(item->CtlID)) continue;
-            viewer->drawSkinButton(dialog, item, background + 1, skin.buttons[i].stripSurface);
+            drawSkinButton(*engine, item, background + 1, skin.buttons[i].stripSurface);
             *result = 1;
             return 1;
         }
         return 0;
     }
     case WM_DESTROY:
-        viewer->freeSkin(skin.firstSurface, skin.count);
+        freeSkin(*engine, skin.firstSurface, skin.count);
         return 0;
     default:
         return 0;

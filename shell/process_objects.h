@@ -1,0 +1,46 @@
+// The objects of the one program process that the viewer and the tools
+// share: the instance, the main window with its menu and scroll bars, the
+// loop's switches, the frame timer, the mouse capture, the program folder,
+// and the count of background jobs that closing the main window waits for.
+#pragma once
+
+#include <windows.h>
+
+class FrameTimer;
+class MenuBar;
+class MouseCapture;
+class MouseWheel;
+class ScrollBar;
+
+extern HINSTANCE appInstance;
+extern HWND mainWindow;
+// While set, the idle tick keeps running when the main window is not active
+// (effect dialog, falling-object preview).
+extern int keepRunning;
+// The loop's idle switch: 1 runs a frame tick and sleeps 1 ms when no message waits.
+extern int tickEnabled;
+// The program's folder with a trailing backslash; every data path is built on it.
+extern char programFolderPath[260];
+extern HMENU menuHandle;
+extern MenuBar* menuBar;
+extern ScrollBar* horizontalBar;
+extern ScrollBar* verticalBar;
+extern FrameTimer* frameTimer;
+extern MouseCapture mouseCapture;
+extern MouseWheel mouseWheel;
+
+const char* programFolder();
+void setKeepRunning(int flag);
+
+// Closing waits for background work: a WM_CLOSE that arrives while a job
+// runs is kept and sent again when the last job has ended. Every job that
+// writes files (the viewer's save, the tools' packing and compiling) is
+// bracketed by these two.
+void beginBackgroundJob();
+void endBackgroundJob();
+int backgroundJobCount();
+// Keeps a WM_CLOSE that came while a job runs.
+void holdCloseUntilJobsEnd();
+// Posts the kept WM_CLOSE once nothing runs any more.
+void retryPendingClose();
+int isClosePending();

@@ -1,0 +1,30 @@
+// The pixel side of the viewer's editing commands. An edit changes the
+// picture channel by channel: its work reads one channel surface and
+// writes the whole result into the work surface, which then takes the
+// channel's place. The picture (surface 1) comes first, then its alpha
+// channel (surface 2, a gray picture) when it has one. Nothing here needs a
+// window or a menu: the commands, batch processing and the tests run the
+// same work.
+#pragma once
+
+#include "viewer/surface_ids.h"
+
+class SurfaceEngine;
+
+// One channel's work: read surface source, write into surface work, which
+// exists at the edit's result size. 0 done, 1 failed.
+typedef int (*ChannelWork)(SurfaceEngine& engine, int source, int work, const void* params);
+
+struct PictureEdit {
+    int width;          // the result's size
+    int height;
+    int clearWork;      // 1: the work surface starts transparent black
+    ChannelWork work;
+    const void* params; // handed to work
+};
+
+// Runs the edit on the picture and, with withAlpha, on its alpha channel;
+// the work surface is gone afterwards. 0 done. 1 when a channel's work
+// surface cannot be made or its work fails: the channels before it already
+// hold their result.
+int editPictureChannels(SurfaceEngine& engine, int withAlpha, const PictureEdit& edit);

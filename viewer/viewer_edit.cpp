@@ -1,0 +1,50 @@
+// The pattern every editing command follows: the undo snapshot under the
+// command's caption, the pixel work on each channel of the picture, then the
+// window fitted to the result, the menus and the modified mark.
+#include "viewer/viewer.h"
+
+#include "resources/resource.h"
+#include "surface/surface_engine.h"
+#include "viewer/menu_state.h"
+#include "viewer/picture_edit.h"
+
+int Viewer::editPicture(const char* caption, const PictureEdit& edit, int finish) {
+    takeUndoSnapshot(caption);
+    if (editChannels(edit) != 0) return 1;
+    finishEdit(finish);
+    return 0;
+}
+
+int Viewer::editChannels(const PictureEdit& edit) {
+    if (!surfaceEngine_) return 1;
+    SurfaceEngine& engine = *surfaceEngine_;
+    int withAlpha = pictureHasAlphaChannel();
+    if (editPictureChannels(engine, withAlpha, edit) == 0) return 0;
+    // A channel may already hold its result: the picture goes back to what
+    // it was before the edit (when the snapshot holds all of it). An edit
+    // that did not happen leaves no undo step, and the snapshot of the one
+    // before it is gone.
+    if (engine.findSurface(SURFACE_UNDO_IMAGE) && (!withAlpha || engine.findSurface(SURFACE_UNDO_ALPHA)))
+        restoreSnapshot();
+    popUndoCaption();
+    enableCommand(IDM_EDIT_UNDO, 0);
+    return 1;
+}
+
+void Viewer::finishEdit(int finish) {
+    ViewState& vs = viewState_;
+    if (finish != FINISH_MODIFIED && surfaceEngine_) {
+        int width = 0, height = 0;
+        if (surfaceEngine_->getSize(SURFACE_IMAGE, &width, &height) == 0) {
+            vs.imageWidth = vs.shownWidth = width;
+            vs.imageHeight = vs.shownHeight = height;
+        }
+        if (finish == FINISH_RESET_VIEW) {
+            vs.angle = 0;
+            vs.zoomX = vs.zoomY = ZOOM_100_PERCENT;
+        }
+        fitWindowToImage();
+        enableDocumentMenus();
+    }
+    setModified(1);
+}
