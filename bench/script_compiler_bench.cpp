@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "core/file_handle.h"
 #include "core/sjis_string.h"
 #include "tools/script_compiler.h"
@@ -51,28 +52,6 @@ std::string generateScript() {
         s += line;
     }
     return s;
-}
-
-double now() {
-    static LARGE_INTEGER frequency = {};
-    if (!frequency.QuadPart) QueryPerformanceFrequency(&frequency);
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-// Best of a few runs, at least three and at least a second in all.
-template <typename F>
-double bestSeconds(F run) {
-    double best = 1e30, total = 0;
-    for (int i = 0; i < 3 || (total < 1.0 && i < 50); ++i) {
-        double start = now();
-        run();
-        double t = now() - start;
-        total += t;
-        if (t < best) best = t;
-    }
-    return best;
 }
 
 }  // namespace

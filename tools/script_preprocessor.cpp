@@ -38,6 +38,18 @@ int restIsComment(const char* text, int length, int position) {
     return position >= length || (position + 1 < length && text[position] == '/' && text[position + 1] == '/');
 }
 
+// A quoted text at position, as #include and #macro take it: close gets the
+// closing quote's position; 1 when there is no opening quote, or a TAB or the
+// line end comes before the closing one.
+int findQuoted(const char* text, int length, int position, int* close) {
+    if (position >= length || text[position] != '"') return 1;
+    int end = position + 1;
+    while (end < length && text[end] != '"' && text[end] != '\t') ++end;
+    if (end >= length || text[end] != '"') return 1;
+    *close = end;
+    return 0;
+}
+
 // A NUL-terminated copy of at most size - 1 bytes.
 void copyText(char* out, int size, const char* text, int length) {
     if (length > size - 1) length = size - 1;
@@ -178,10 +190,8 @@ int ScriptCompiler::handleEndif(const char* content, int length) {
 int ScriptCompiler::handleInclude(const char* content, int length) {
     int position = skipBlanks(content, length, 8);
     if (position >= length) return fail(MSG_INCLUDE_NO_NAME);
-    if (content[position] != '"') return fail(MSG_NOT_STRING);
-    int start = position + 1, close = start;
-    while (close < length && content[close] != '"' && content[close] != '\t') ++close;
-    if (close >= length || content[close] != '"') return fail(MSG_NOT_STRING);
+    int start = position + 1, close = 0;
+    if (findQuoted(content, length, position, &close) != 0) return fail(MSG_NOT_STRING);
     int pathLength = close - start;
     if (std::strlen(sourceFolder_) + pathLength + 2 >= 256) {
         char head[256];
@@ -287,10 +297,8 @@ int ScriptCompiler::handleMacro(const char* content, int length) {
     }
     int position = skipBlanks(content, length, 6);
     if (position >= length) return fail(MSG_MACRO_NO_NAME);
-    if (content[position] != '"') return fail(MSG_MACRO_NOT_STRING);
-    int start = position + 1, close = start;
-    while (close < length && content[close] != '"' && content[close] != '\t') ++close;
-    if (close >= length || content[close] != '"') return fail(MSG_MACRO_NOT_STRING);
+    int start = position + 1, close = 0;
+    if (findQuoted(content, length, position, &close) != 0) return fail(MSG_MACRO_NOT_STRING);
     if (!restIsComment(content, length, close + 1)) return fail(MSG_MACRO_LINE_END);
     char name[32];
     if (close - start >= 32) {

@@ -59,16 +59,20 @@ SYSTEMTIME localTimeOf(const FILETIME& time) {
 
 const FILETIME PINNED = {0xCCFE0000u + 123450000u, 0x01C0EA2Du};  // 2001-06-01 00:00:12.345 UTC
 
-TEST(CompiledScript, HeaderKeepsTheSourceTimeThatTheUpToDateTestCompares) {
-    std::string folder = freshFolder("script_time");
-    std::string source = folder + "time.txt", output = folder + "time.sce";
+// Compiles folder\main.txt (ret) written with the pinned time into main.sce.
+void compilePinned(const std::string& folder) {
+    std::string source = folder + "main.txt", output = folder + "main.sce";
     writeFile(source, crlf("ret\n"));
     pinWriteTime(source, PINNED);
     CharsetMode charset;
-    {
-        ScriptCompiler compiler(&charset, nullptr, nullptr);
-        ASSERT_EQ(compiler.compile("", output.c_str(), source.c_str(), 0), 0) << compiler.errorText();
-    }
+    ScriptCompiler compiler(&charset, nullptr, nullptr);
+    EXPECT_EQ(compiler.compile("", output.c_str(), source.c_str(), 0), 0) << compiler.errorText();
+}
+
+TEST(CompiledScript, HeaderKeepsTheSourceTimeThatTheUpToDateTestCompares) {
+    std::string folder = freshFolder("script_time");
+    std::string output = folder + "main.sce";
+    compilePinned(folder);
     Bytes written = readFile(output);
     ASSERT_EQ(written.size(), 49u);
     SYSTEMTIME expected = localTimeOf(PINNED);
@@ -96,11 +100,8 @@ TEST(CompiledScript, HeaderKeepsTheSourceTimeThatTheUpToDateTestCompares) {
 TEST(CompiledScript, UpToDateOutputsAreLeftAloneWithOption1) {
     std::string folder = freshFolder("script_up_to_date");
     std::string source = folder + "main.txt", output = folder + "main.sce";
-    writeFile(source, crlf("ret\n"));
-    pinWriteTime(source, PINNED);
+    compilePinned(folder);
     CharsetMode charset;
-    ScriptCompiler first(&charset, nullptr, nullptr);
-    ASSERT_EQ(first.compile("", output.c_str(), source.c_str(), 0), 0);
     // Same header time, other body: an up-to-date output is neither read nor written.
     Bytes marked = readFile(output).substr(0, 48) + "marker";
     writeFile(output, marked);
