@@ -115,12 +115,12 @@ int compiledPathOf(char* path) {
 ScriptCompiler::ScriptCompiler(const CharsetMode* charset, HWND__* owner, const char* editorPath)
     : charset_(charset ? charset : &defaultCharset_), owner_(owner), rootLength_(0), errorLine_(-1),
       options_(0), succeeded_(0), source_(nullptr), sourceSize_(0), linePosition_(0), lineIndex_(0),
-      lineLength_(0), contentStart_(0), contentEnd_(0), operandIndex_(0), nextPosition_(0), area_(nullptr), codePosition_(0), dataPosition_(0), offsetTable_(nullptr),
-      offsetCount_(0), currentOpcode_(0), macroCount_(0), lineConsumed_(0), mnemonicWanted_(1), insideMacro_(0),
-      endOfSource_(0), isMacroLibrary_(0), definesOnly_(1), instructionCount_(0), tokenCount_(0), typeCount_(0),
-      paramUseCount_(0), macroLibrary_(nullptr), macroLibraryIncluded_(0), defineTableIncluded_(0),
-      macroBodyStart_(0), conditional_(0), skipping_(0), conditionalLine_(-1), inBlockComment_(0), textOpen_(0),
-      textStartLine_(-1) {
+      lineLength_(0), contentStart_(0), contentEnd_(0), operandIndex_(0), nextPosition_(0), area_(nullptr),
+      codePosition_(0), dataPosition_(0), offsetTable_(nullptr), offsetCount_(0), currentOpcode_(0),
+      macroCount_(0), lineConsumed_(0), mnemonicWanted_(1), insideMacro_(0), endOfSource_(0), isMacroLibrary_(0),
+      definesOnly_(1), instructionCount_(0), tokenCount_(0), typeCount_(0), paramUseCount_(0),
+      macroLibrary_(nullptr), macroLibraryIncluded_(0), defineTableIncluded_(0), macroBodyStart_(0),
+      conditional_(0), skipping_(0), conditionalLine_(-1), inBlockComment_(0), textOpen_(0), textStartLine_(-1) {
     editorPath_[0] = 0;
     // A path cut to fit would name another program: none is kept then.
     if (editorPath && std::strlen(editorPath) < sizeof editorPath_) std::strcpy(editorPath_, editorPath);
@@ -213,6 +213,8 @@ int ScriptCompiler::compileSource(const char* outputPath) {
     codePosition_ = dataPosition_ = 0;
     offsetCount_ = 0;
 
+    // Macro slots belong to the library of one compile.
+    std::memset(opcodes_ + FIRST_MACRO_SLOT, 0, sizeof(OpcodeEntry) * (OPCODE_SLOTS - FIRST_MACRO_SLOT));
     mnemonicWanted_ = 1;
     definesOnly_ = 1;
     insideMacro_ = isMacroLibrary_ = endOfSource_ = 0;
@@ -290,6 +292,7 @@ int ScriptCompiler::readLine() {
             ++i;
     }
     if (i >= remaining) return fail(MSG_NO_LINE_END);
+    // Columns are ints: a line of 2 GB is refused as one long field.
     if (i + 1 > 0x7FFFFFFFu) return fail(MSG_FIELD_TOO_LONG, "");
     lineLength_ = static_cast<int>(i + 1);
     // CR LF or a lone LF ends the line.
