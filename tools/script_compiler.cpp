@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "core/file_handle.h"
 #include "core/file_system.h"
@@ -208,8 +209,8 @@ int ScriptCompiler::compileSource(const char* outputPath) {
 
     area_ = static_cast<uint8_t*>(std::calloc(CODE_AREA_SIZE + DATA_AREA_SIZE, 1));
     offsetTable_ = static_cast<uint32_t*>(std::calloc(OFFSET_TABLE_ENTRIES, sizeof(uint32_t)));
-    macroLibrary_ = new MacroLibrary(MACRO_LIBRARY_CAPACITY);
-    if (!area_ || !offsetTable_) return failAt(-1, 0, MSG_OUT_OF_MEMORY);
+    macroLibrary_ = new (std::nothrow) MacroLibrary(MACRO_LIBRARY_CAPACITY);
+    if (!area_ || !offsetTable_ || !macroLibrary_) return failAt(-1, 0, MSG_OUT_OF_MEMORY);
     codePosition_ = dataPosition_ = 0;
     offsetCount_ = 0;
 

@@ -53,6 +53,7 @@ TEST(ScriptLanguage, StatementFormsCompileToTheirBytes) {
          Z("  Hi, there@L@P"), {0}},
         {"an empty text line is a line break", "msg\nA\n\nB@P\n", Op(63) + Txt(0), Z("A@L@LB@P"), {0}},
         {"a text line ending in @L gets no second one", "msg\nA@L\nB@P\n", Op(63) + Txt(0), Z("A@LB@P"), {0}},
+        {"a trail byte @ before P does not end the text", "msg\n　P\nB@P\n", Op(63) + Txt(0), Z("　P@LB@P"), {0}},
         {"texts and strings share one numbering", "msg\nA@P\ntrace\n\"x\"\n", Op(63) + Txt(0) + Op(9) + Str(1),
          Z("A@P") + Z("x"), {0, 4}},
         {"comments between a mnemonic and its operands", "// head\nmov\n// between\nr1, 2\n",

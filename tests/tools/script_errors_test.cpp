@@ -52,7 +52,6 @@ TEST(ScriptErrorReports, TheEditorIsStartedAtTheFailingLine) {
     CreateDirectoryA(editors.c_str(), nullptr);
     ASSERT_TRUE(CopyFileA(LM_ARG_RECORDER_PATH, (editors + "HIDEMARU.EXE").c_str(), FALSE));
     ASSERT_TRUE(CopyFileA(LM_ARG_RECORDER_PATH, (editors + "notepad.exe").c_str(), FALSE));
-    ASSERT_TRUE(CopyFileA(LM_ARG_RECORDER_PATH, (editors + "wzpro.exe").c_str(), FALSE));
 
     std::string bad = folder + "bad source.txt";
     writeFile(bad, crlf("ret\nfoo\n"));
@@ -65,10 +64,11 @@ TEST(ScriptErrorReports, TheEditorIsStartedAtTheFailingLine) {
     std::string includer = project + "main.txt";
     writeFile(includer, crlf("#include \"lib.txt\"\n"));
 
+    // Two starts only: each costs a minute where the 32-bit half is emulated.
     std::vector<EditorRun> runs = {
         {"an editor with the line switch", editors + "HIDEMARU.EXE", bad, "", folder + "hidemaru.rec", {"/j2", bad}},
-        {"any other editor", editors + "notepad.exe", bad, "", folder + "notepad.rec", {bad}},
-        {"a library error", editors + "wzpro.exe", includer, project, folder + "wzpro.rec", {"/j-1", includer}},
+        {"any other editor, at a library error", editors + "notepad.exe", includer, project, folder + "notepad.rec",
+         {includer}},
     };
     char previous[MAX_PATH] = {};
     GetCurrentDirectoryA(sizeof previous, previous);

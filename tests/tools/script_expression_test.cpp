@@ -17,8 +17,9 @@ struct ValueCase {
     int32_t value;
 };
 
-// Constants the expressions may use.
-const char* const PRELUDE = "#define N 21\n#define NEG -5\n#define BITS 1<<4\n#define BARE\n";
+// Constants the expressions may use; ポ is 0x83 0x7C in Shift_JIS, whose
+// trail byte is no '|'.
+const char* const PRELUDE = "#define N 21\n#define NEG -5\n#define BITS 1<<4\n#define BARE\n#define ポ 3\n";
 
 TEST(ScriptExpressions, ValuesFollowPrecedenceAndWrapAt32Bits) {
     const ValueCase cases[] = {
@@ -69,6 +70,8 @@ TEST(ScriptExpressions, ValuesFollowPrecedenceAndWrapAt32Bits) {
         {"NEG", -5},
         {"BITS", 16},
         {"(N)", 21},
+        {"ポ|4", 7},
+        {"ポ * N", 63},
         {"1 + 1 + 1 + 1 + 1 + 1 + 1 + 1", 8},  // 15 tokens
         {"((((((1))))))", 1},
     };
@@ -83,7 +86,7 @@ TEST(ScriptExpressions, ValuesFollowPrecedenceAndWrapAt32Bits) {
 
 struct FailureCase {
     const char* expression;
-    const char* message;  // after the line number "    6: "
+    const char* message;  // after the line number "    7: "
 };
 
 TEST(ScriptExpressions, EveryFailureIsReportedAtItsLine) {
@@ -119,8 +122,8 @@ TEST(ScriptExpressions, EveryFailureIsReportedAtItsLine) {
         std::string source = std::string(PRELUDE) + "func\n" + c.expression + "\n";
         Outcome out = compileText(folder, source.c_str());
         EXPECT_EQ(out.result, 1) << c.expression;
-        EXPECT_EQ(out.line, 6) << c.expression;
-        EXPECT_EQ(out.message, std::string("    6: ") + c.message) << c.expression;
+        EXPECT_EQ(out.line, 7) << c.expression;
+        EXPECT_EQ(out.message, std::string("    7: ") + c.message) << c.expression;
     }
 }
 
