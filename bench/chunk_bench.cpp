@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "core/chunk_codec.h"
 
 namespace {
@@ -80,33 +81,11 @@ Bytes textBytes() {
     return b;
 }
 
-double now() {
-    static LARGE_INTEGER frequency = {};
-    if (!frequency.QuadPart) QueryPerformanceFrequency(&frequency);
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
 bool writeFile(const std::string& path, const Bytes& bytes) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return std::fclose(f) == 0 && ok;
-}
-
-// Best of a few runs, at least three and at least a second in all.
-template <typename F>
-double bestSeconds(F run) {
-    double best = 1e30, total = 0;
-    for (int i = 0; i < 3 || (total < 1.0 && i < 20); ++i) {
-        double start = now();
-        run();
-        double t = now() - start;
-        total += t;
-        if (t < best) best = t;
-    }
-    return best;
 }
 
 bool measure(const char* coder, const char* name, const Bytes& source) {
