@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     unsigned int got = 0;
     double read = bestSeconds([&] {
         FileHandle file(source.c_str());
-        if (file.open(GENERIC_READ) == 0) file.read(buffer.data(), 0, file.size(), &got);
+        if (file.open(FileHandle::READ) == 0) file.read(buffer.data(), 0, file.size(), &got);
     });
     if (got != script.size()) {
         std::fprintf(stderr, "cannot read %s back\n", source.c_str());

@@ -1,6 +1,8 @@
 // Reading and writing the compiled script file around the compiler.
 #include "tools/compiled_script.h"
 
+#include <windows.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -10,7 +12,7 @@
 
 int ScriptCompiler::probeCompiledKind(const char* path) {
     FileHandle file(path);
-    if (file.open(GENERIC_READ) != 0 || file.size() < static_cast<unsigned int>(COMPILED_HEADER_SIZE)) return -1;
+    if (file.open(FileHandle::READ) != 0 || file.size() < static_cast<unsigned int>(COMPILED_HEADER_SIZE)) return -1;
     uint8_t head[8];
     unsigned int got = 0;
     if (file.read(head, 0, sizeof head, &got) != 0 || got != sizeof head) return -1;
@@ -24,7 +26,7 @@ int ScriptCompiler::needsCompile(const char* outputPath, const SYSTEMTIME& sourc
     FileHandle file(outputPath);
     CompiledScriptHeader header;
     unsigned int got = 0;
-    if (file.open(GENERIC_READ) != 0 || file.read(&header, 0, sizeof header, &got) != 0 || got != sizeof header)
+    if (file.open(FileHandle::READ) != 0 || file.read(&header, 0, sizeof header, &got) != 0 || got != sizeof header)
         return 1;
     // Day of the week and milliseconds are not compared.
     const uint16_t* stored = header.sourceTime;

@@ -47,7 +47,7 @@ int MacroLibrary::load(const char* path) {
     codeSize_ = dataSize_ = 0;
     macroCount_ = 0;
     FileHandle file(path);
-    if (!buffer_ || file.open(GENERIC_READ) != 0) {
+    if (!buffer_ || file.open(FileHandle::READ) != 0) {
         std::snprintf(message_, sizeof message_, scriptMessageFormat(MSG_MACRO_FILE_CANNOT_OPEN), name);
         return 1;
     }

@@ -193,7 +193,7 @@ int ScriptCompiler::compile(const char* rootFolder, const char* outputPath, cons
 
 int ScriptCompiler::compileSource(const char* outputPath) {
     FileHandle file(sourcePath_);
-    if (file.open(GENERIC_READ) != 0) return failAt(-1, 0, MSG_SOURCE_CANNOT_OPEN);
+    if (file.open(FileHandle::READ) != 0) return failAt(-1, 0, MSG_SOURCE_CANNOT_OPEN);
     SYSTEMTIME sourceTime;
     file.lastWriteTime(&sourceTime);
     if ((options_ & COMPILE_SKIP_UP_TO_DATE) && needsCompile(outputPath, sourceTime) == 0) return 0;

@@ -67,6 +67,8 @@ struct StringPoolEntry {
     int32_t index;  // its offset-table entry
 };
 
+struct ConvertFidCommand;
+
 class ScriptCompiler {
 public:
     // editorPath: the text editor opened at an error's line, or null.
@@ -90,6 +92,9 @@ public:
 
     // The one report path of every compile error; always returns 1.
     int reportError(const char* message, int line, int openEditor);
+
+    // Convert FID over a script with this compiler's charset mode (tools/convert_fid.h).
+    int convertFid(const char* path, const ConvertFidCommand* commands, int count);
 
 private:
     int compileSource(const char* outputPath);

@@ -224,7 +224,7 @@ int ScriptCompiler::handleInclude(const char* content, int length) {
 int ScriptCompiler::includeDefineTable(const char* path) {
     if (!defines_.empty() && !defineTableIncluded_) return fail(MSG_INCLUDE_AFTER_DEFINE, path);
     FileHandle file(path);
-    if (file.open(GENERIC_READ) != 0) return fail(MSG_INCLUDE_CANNOT_OPEN, path);
+    if (file.open(FileHandle::READ) != 0) return fail(MSG_INCLUDE_CANNOT_OPEN, path);
     uint32_t size = file.size();
     if (size == 0) return fail(MSG_INCLUDE_EMPTY_FILE, path);
     std::vector<uint8_t> bytes(size);
