@@ -1,23 +1,11 @@
 #!/usr/bin/env bash
-# Hyper list benchmark (lm64, for the reason bench-viewer.sh gives): a folder
+# Hyper list benchmark (lm64, for the reason viewer-bench-env.sh gives): a folder
 # of 2,000 small pictures, made by ImageMagick, and the time from opening its
 # 50th picture to the first painted frame with the hyper list off and on;
 # with it on, also the time until every cell is made and the longest frame
 # while the cells were being made.
 set -euo pipefail
-LM_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-LM_BUILD=${LM_BUILD:-$LM_ROOT/build}
-RUNS=${RUNS:-5}
-
-bash "$LM_ROOT/scripts/setup.sh"
-LM_TARGETS=x86_64 bash "$LM_ROOT/scripts/build.sh" >/dev/null
-cmake --build "$LM_BUILD/lm64" --target viewer_bench -- --no-print-directory >/dev/null
-bench="$LM_BUILD/lm64/bench/viewer_bench.exe"
-
-source "$LM_ROOT/scripts/wine-env.sh"
-work=$(mktemp -d)
-trap 'lm_wine_stop; rm -rf "$work"' EXIT
-windows_path() { local p=$1; printf 'Z:%s' "${p//\//\\}"; }
+source "$(dirname "${BASH_SOURCE[0]}")/viewer-bench-env.sh"
 
 # 2,000 pictures of 64x48 cut from one plasma in one ImageMagick run.
 echo "[bench] making 2,000 pictures with ImageMagick" >&2

@@ -34,6 +34,17 @@ int flipOption(int id, std::int32_t* field, SettingsStore* store) {
     return *field;
 }
 
+// A panel's item: on, the panel fades in; off, what it covered is drawn again.
+void togglePanel(Viewer& viewer, int id, std::int32_t* field, int panel) {
+    if (!menuBar) return;
+    if (flipOption(id, field, viewer.settingsStore())) {
+        viewer.startPanelAnimation(panel);
+    } else {
+        viewer.stopPanelAnimation(panel);
+        viewer.viewState().flags |= VS_BACKGROUND_STALE;
+    }
+}
+
 BlitRequest fillRequest(int id, int x, int y, int width, int height, std::uint32_t rgb, int alpha) {
     BlitRequest r = blitRequest(id, id, x, y, width, height, OP_FILL);
     r.p1 = static_cast<int>((rgb >> 16) & 0xFF);
@@ -67,6 +78,12 @@ void overlay(SurfaceEngine& engine, int id, const PanelPlace& place, int fade) {
                                 OP_ALPHA_BLEND | OP_CLIP);
     r.p1 = fade;
     engine.blit(r);
+}
+
+// A panel's frame, then its text layer (the next id).
+void overlayWithText(SurfaceEngine& engine, int frameId, const PanelPlace& place, int fade) {
+    overlay(engine, frameId, place, fade);
+    overlay(engine, frameId + 1, place, fade);
 }
 
 // The cursor panel's text layer drawn anew for the cursor at (x, y).
@@ -105,13 +122,7 @@ void Viewer::toggleFps() {
 }
 
 void Viewer::toggleCursorInfo() {
-    if (!menuBar) return;
-    if (flipOption(IDM_VIEW_CURSOR_INFO, &settings_.showCursorInfo, settingsStore_.get())) {
-        startPanelAnimation(PANEL_CURSOR_INFO);
-    } else {
-        stopPanelAnimation(PANEL_CURSOR_INFO);
-        viewState_.flags |= VS_BACKGROUND_STALE;
-    }
+    togglePanel(*this, IDM_VIEW_CURSOR_INFO, &settings_.showCursorInfo, PANEL_CURSOR_INFO);
 }
 
 void Viewer::togglePip() {
@@ -135,33 +146,13 @@ void Viewer::setPipContent(int content) {
 }
 
 void Viewer::toggleHistogram() {
-    if (!menuBar) return;
-    if (flipOption(IDM_VIEW_HISTOGRAM, &settings_.showHistogram, settingsStore_.get())) {
-        startPanelAnimation(PANEL_HISTOGRAM);
-    } else {
-        stopPanelAnimation(PANEL_HISTOGRAM);
-        viewState_.flags |= VS_BACKGROUND_STALE;
-    }
+    togglePanel(*this, IDM_VIEW_HISTOGRAM, &settings_.showHistogram, PANEL_HISTOGRAM);
 }
 
-void Viewer::toggleFileInfo() {
-    if (!menuBar) return;
-    if (flipOption(IDM_VIEW_FILE_INFO, &settings_.showFileInfo, settingsStore_.get())) {
-        startPanelAnimation(PANEL_FILE_INFO);
-    } else {
-        stopPanelAnimation(PANEL_FILE_INFO);
-        viewState_.flags |= VS_BACKGROUND_STALE;
-    }
-}
+void Viewer::toggleFileInfo() { togglePanel(*this, IDM_VIEW_FILE_INFO, &settings_.showFileInfo, PANEL_FILE_INFO); }
 
 void Viewer::toggleCameraInfo() {
-    if (!menuBar) return;
-    if (flipOption(IDM_VIEW_CAMERA_INFO, &settings_.showCameraInfo, settingsStore_.get())) {
-        startPanelAnimation(PANEL_CAMERA_INFO);
-    } else {
-        stopPanelAnimation(PANEL_CAMERA_INFO);
-        viewState_.flags |= VS_BACKGROUND_STALE;
-    }
+    togglePanel(*this, IDM_VIEW_CAMERA_INFO, &settings_.showCameraInfo, PANEL_CAMERA_INFO);
 }
 
 // ---- the panels ----
@@ -205,9 +196,7 @@ void Viewer::drawOsd() {
         if (!(vs.flags & VS_CURSOR_PANEL_BUILT)) buildCursorInfoPanel();
         updateCursorInfoText();
         place = panelPlace(PANEL_CURSOR_INFO, w, h, jpeg);
-        int fade = osd_->fade(PANEL_CURSOR_INFO);
-        overlay(engine, SURFACE_CURSOR_PANEL, place, fade);
-        overlay(engine, SURFACE_CURSOR_PANEL + 1, place, fade);
+        overlayWithText(engine, SURFACE_CURSOR_PANEL, place, osd_->fade(PANEL_CURSOR_INFO));
     }
 
     place = panelPlace(PANEL_PIP, w, h, jpeg);
@@ -224,17 +213,13 @@ void Viewer::drawOsd() {
     if (showsFileInfo()) {
         if (!(vs.flags & VS_FILE_PANEL_BUILT)) buildFileInfoPanel();
         place = panelPlace(PANEL_FILE_INFO, w, h, jpeg);
-        int fade = osd_->fade(PANEL_FILE_INFO);
-        overlay(engine, SURFACE_FILE_PANEL, place, fade);
-        overlay(engine, SURFACE_FILE_PANEL + 1, place, fade);
+        overlayWithText(engine, SURFACE_FILE_PANEL, place, osd_->fade(PANEL_FILE_INFO));
     }
 
     place = panelPlace(PANEL_CAMERA_INFO, w, h, jpeg);
     if (showsCameraInfo() && place.shown) {
         if (!(vs.flags & VS_CAMERA_PANEL_BUILT)) buildCameraInfoPanel();
-        int fade = osd_->fade(PANEL_CAMERA_INFO);
-        overlay(engine, SURFACE_CAMERA_PANEL, place, fade);
-        overlay(engine, SURFACE_CAMERA_PANEL + 1, place, fade);
+        overlayWithText(engine, SURFACE_CAMERA_PANEL, place, osd_->fade(PANEL_CAMERA_INFO));
     }
 }
 

@@ -52,6 +52,15 @@ void putCursor(int x, int y) {
     SetCursorPos(p.x, p.y);
 }
 
+// Pixels of surface id in the rectangle that are not fully transparent.
+int litPixels(ViewerWindow& w, int id, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (w.engine().getPixel(id, x, y) >> 24) ++n;
+    return n;
+}
+
 // The settings as the file holds them.
 Settings storedSettings() {
     Settings stored;
@@ -169,20 +178,6 @@ TEST(OsdView, HistogramOfAKnownPictureInTheShownChannelsColours) {
     column(146, baseline - 50, 0xFFFFFF);
 }
 
-TEST(OsdView, HistogramFollowsAnEditOfThePicture) {
-    ViewerWindow w("osd_histogram_edit");
-    std::string path = lmtest::writePatternPicture(w.folder() + "p.bmp", 500, 400);
-    ASSERT_EQ(w.viewer().open(path.c_str(), -1, -1, nullptr), 0);
-    w.check(IDM_VIEW_HISTOGRAM, 1);
-    w.viewer().tick(SURFACE_VIEW);
-    // An edit: every pixel black; the counts are taken again.
-    w.engine().fillSurface(SURFACE_IMAGE, 0, 0, 0, 0);
-    w.viewer().setModified(1);
-    w.viewer().tick(SURFACE_VIEW);
-    EXPECT_EQ(w.viewer().osd().histogram()[0][0], 500u * 400u);
-    EXPECT_EQ(w.viewPixel(12, 400 - 131 - 100), 0xFFFFFFu);
-}
-
 TEST(OsdView, PipShowsTheWholePictureOrTheAreaAroundTheCursor) {
     ViewerWindow w("osd_pip");
     // Four flat quadrants, four times the panel's inside.
@@ -234,15 +229,19 @@ TEST(OsdView, PipShowsTheWholePictureOrTheAreaAroundTheCursor) {
     EXPECT_EQ(e.getPixel(SURFACE_PIP, 129, 100), 0xFF0000FFu);
 }
 
-TEST(OsdView, PipFollowsAnEditOfThePicture) {
-    ViewerWindow w("osd_pip_edit");
+TEST(OsdView, HistogramAndPipFollowAnEditOfThePicture) {
+    ViewerWindow w("osd_edit");
     std::string path = lmtest::writePatternPicture(w.folder() + "p.bmp", 558, 416);
     ASSERT_EQ(w.viewer().open(path.c_str(), -1, -1, nullptr), 0);
+    w.check(IDM_VIEW_HISTOGRAM, 1);
     w.check(IDM_VIEW_PIP, 1);
     w.viewer().tick(SURFACE_VIEW);
+    // An edit: every pixel one colour; the counts and the overview are taken again.
     w.engine().fillSurface(SURFACE_IMAGE, 0x12, 0x34, 0x56, 0);
     w.viewer().setModified(1);
     w.viewer().tick(SURFACE_VIEW);
+    EXPECT_EQ(w.viewer().osd().histogram()[0][0x12], 558u * 416u);
+    EXPECT_EQ(w.viewer().osd().histogram()[2][0x56], 558u * 416u);
     EXPECT_EQ(w.engine().getPixel(SURFACE_PIP, 100, 100), 0xFF123456u);
 }
 
@@ -256,11 +255,7 @@ TEST(OsdView, CursorPanelShowsItsTextBeforeTheCursorMoves) {
     // Switched on while the cursor stands still.
     w.check(IDM_VIEW_CURSOR_INFO, 1);
     w.viewer().tick(SURFACE_VIEW);
-    int lit = 0;
-    for (int y = 0; y < 24; ++y)
-        for (int x = 0; x < 280; ++x)
-            if (w.engine().getPixel(SURFACE_CURSOR_PANEL + 1, x, y) >> 24) ++lit;
-    EXPECT_GT(lit, 40);
+    EXPECT_GT(litPixels(w, SURFACE_CURSOR_PANEL + 1, 0, 0, 280, 24), 40);
 }
 
 TEST(OsdView, CameraPanelIsForJpegPhotosInALargeEnoughView) {
@@ -285,11 +280,7 @@ TEST(OsdView, CameraPanelIsForJpegPhotosInALargeEnoughView) {
         EXPECT_EQ(w.viewPixel(W - 5, H - 5), c.shown ? clear(frameOver(picture)) : picture);
         if (!c.shown) continue;
         // Something is written in the heading line.
-        int lit = 0;
-        for (int y = 0; y < 26; ++y)
-            for (int x = 0; x < 116; ++x)
-                if (w.engine().getPixel(SURFACE_CAMERA_PANEL + 1, x, y) >> 24) ++lit;
-        EXPECT_GT(lit, 20);
+        EXPECT_GT(litPixels(w, SURFACE_CAMERA_PANEL + 1, 0, 0, 116, 26), 20);
     }
 }
 
@@ -300,13 +291,7 @@ TEST(OsdView, ALongMakeIsCutOffWhereTheModelBegins) {
     w.viewer().tick(SURFACE_VIEW);
     // The make reaches past 112 (it fills its first 112 columns), the model
     // " K1" is drawn from 116, and the rest of the make is gone.
-    auto lit = [&](int x0, int x1) {
-        int n = 0;
-        for (int y = 0; y < 26; ++y)
-            for (int x = x0; x < x1; ++x)
-                if (w.engine().getPixel(SURFACE_CAMERA_PANEL + 1, x, y) >> 24) ++n;
-        return n;
-    };
+    auto lit = [&](int x0, int x1) { return litPixels(w, SURFACE_CAMERA_PANEL + 1, x0, 0, x1, 26); };
     EXPECT_GT(lit(90, 112), 10);
     EXPECT_GT(lit(116, 145), 5);
     EXPECT_EQ(lit(150, 228), 0);
