@@ -512,6 +512,7 @@ TEST(HyperListView, ListFollowsTheFolderOfThePictureShown) {
     CreateDirectoryA(second.c_str(), nullptr);
     std::vector<std::string> files;
     for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) files.push_back(lmtest::writePatternPicture(first + name, 40, 30));
+    std::string tall = lmtest::writePatternPicture(first + "d.bmp", 420, 360);
     std::string other = lmtest::writePatternPicture(second + "x.bmp", 40, 30);
     lmtest::writePatternPicture(second + "y.bmp", 40, 30);
     Viewer& v = w.viewer();
@@ -523,12 +524,21 @@ TEST(HyperListView, ListFollowsTheFolderOfThePictureShown) {
     ASSERT_EQ(v.open(files[0].c_str(), -1, -1, nullptr), 0);
     tickUntilCollected(w);
     HyperList& list = v.osd().hyperList();
-    EXPECT_EQ(list.cells().size(), 3u);
-    // Walking the folder keeps the list.
-    v.openNextFile(0);
+    EXPECT_EQ(list.cells().size(), 4u);
+    // Walking the folder keeps the list; the strip follows a taller view.
+    v.openLastFile();
+    ASSERT_EQ(v.viewState().imageHeight, 360);
+    v.osd().advance(16.0f);
+    v.osd().advance(16.0f);
     v.tick(SURFACE_VIEW);
-    EXPECT_EQ(list.cells().size(), 3u);
+    EXPECT_EQ(list.cells().size(), 4u);
     EXPECT_EQ(list.pending(), 0);
+    EXPECT_EQ(w.engine().findSurface(SURFACE_HYPER_STRIP)->height, 360);
+    EXPECT_EQ(w.viewPixel(420 - 220, 355), frameOver(patternPixel(200, 355)));
+    // Without a folder list (files were dropped) the list still shows.
+    v.freeFolderList();
+    v.tick(SURFACE_VIEW);
+    EXPECT_EQ(w.viewPixel(420 - 220, 355), frameOver(patternPixel(200, 355)));
     // A picture of another folder brings that folder's list.
     ASSERT_EQ(v.open(other.c_str(), -1, -1, nullptr), 0);
     tickUntilCollected(w);
