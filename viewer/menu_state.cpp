@@ -32,9 +32,7 @@ const int UNAVAILABLE_COMMANDS[] = {
     IDM_ALPHA_INVERT, IDM_EDIT_LOSSLESS_ROTATE,
     IDM_CLIPBOARD_CUT, IDM_CLIPBOARD_COPY, IDM_CLIPBOARD_PASTE, IDM_RIGHT_CLICK_XY,
     IDM_RIGHT_CLICK_RGB_DECIMAL, IDM_RIGHT_CLICK_RGB_HEX,
-    IDM_VIEW_FPS, IDM_VIEW_CURSOR_INFO, IDM_VIEW_PIP, IDM_VIEW_PIP_WHOLE, IDM_VIEW_PIP_CURSOR,
-    IDM_VIEW_HISTOGRAM, IDM_VIEW_FILE_INFO, IDM_VIEW_CAMERA_INFO, IDM_VIEW_MARKER_SET,
-    IDM_VIEW_MARKER_CLEAR_ALL, IDM_VIEW_FACE_NAVIGATION, IDM_VIEW_HYPER_LIST,
+    IDM_VIEW_FACE_NAVIGATION,
     IDM_TOOL_DUMMY_FILE_GENERATOR, IDM_TOOL_FALLING_OBJECT, IDM_TOOL_FILE_PACK,
     IDM_TOOL_FONT_CONVERT, IDM_TOOL_PATH_GENERATOR, IDM_TOOL_SCRIPT_COMPILE,
     IDM_TOOL_LST_GENERATOR, IDM_EXTERNAL_IMAGE_EDITOR_1, IDM_EXTERNAL_IMAGE_EDITOR_2,
@@ -121,6 +119,13 @@ std::uint32_t hiddenChannelBits() {
 
 int showsGrid() { return isMarked(IDM_VIEW_GRID); }
 int showsFps() { return isMarked(IDM_VIEW_FPS); }
+int showsCursorInfo() { return isMarked(IDM_VIEW_CURSOR_INFO); }
+int showsPip() { return isMarked(IDM_VIEW_PIP); }
+int pipShowsCursorArea() { return isMarked(IDM_VIEW_PIP_CURSOR); }
+int showsHistogram() { return isMarked(IDM_VIEW_HISTOGRAM); }
+int showsFileInfo() { return isMarked(IDM_VIEW_FILE_INFO); }
+int showsCameraInfo() { return isMarked(IDM_VIEW_CAMERA_INFO); }
+int showsHyperList() { return isMarked(IDM_VIEW_HYPER_LIST); }
 int staysOnTop() { return isMarked(IDM_WINDOW_ALWAYS_ON_TOP); }
 int opensAtActualSize() { return isMarked(IDM_ZOOM_ON_OPEN_ACTUAL); }
 int enlargesSmallPictures() { return isMarked(IDM_ZOOM_AUTO_ENLARGE_SMALL); }

@@ -217,6 +217,30 @@ public:
     void initBackgroundMenu();
     void setBackgroundImage(const char* path);
 
+    // ---- on-screen panels, markers and the hyper list (viewer/viewer_osd.cpp) ----
+    void toggleFps();
+    void toggleCursorInfo();
+    void togglePip();
+    void setPipContent(int content);  // 0 the whole picture, 1 around the cursor
+    void toggleHistogram();
+    void toggleFileInfo();
+    void toggleCameraInfo();
+    void toggleHyperList();
+    void cycleMarker();
+    void clearAllMarkers();
+    // Each frame of the view, in this order.
+    void refreshHyperList();
+    void drawHyperList();
+    void drawOsd();
+    void buildCursorInfoPanel();
+    void updateCursorInfoText();
+    void buildPipPanel();
+    void buildFileInfoPanel();
+    void buildCameraInfoPanel();
+    void buildMarkerList();
+    void freeMarkerList();
+    void closeHyperList();
+
     // ---- later commands ----
     void runMouseAction(int slot);
     void transferPhotos();

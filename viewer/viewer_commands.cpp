@@ -35,7 +35,18 @@ void Viewer::onCommand(WPARAM wParam) {
     case IDM_FILE_SAVE_AS: saveAs(0); break;
     case IDM_FILE_EXIT: exit(); break;
     case IDM_EDIT_UNDO: undo(); break;
+    case IDM_VIEW_FPS: toggleFps(); break;
+    case IDM_VIEW_CURSOR_INFO: toggleCursorInfo(); break;
+    case IDM_VIEW_PIP: togglePip(); break;
+    case IDM_VIEW_PIP_WHOLE: setPipContent(0); break;
+    case IDM_VIEW_PIP_CURSOR: setPipContent(1); break;
+    case IDM_VIEW_HISTOGRAM: toggleHistogram(); break;
+    case IDM_VIEW_FILE_INFO: toggleFileInfo(); break;
+    case IDM_VIEW_CAMERA_INFO: toggleCameraInfo(); break;
+    case IDM_VIEW_MARKER_SET: cycleMarker(); break;
+    case IDM_VIEW_MARKER_CLEAR_ALL: clearAllMarkers(); break;
     case IDM_VIEW_GRID: toggleGrid(); break;
+    case IDM_VIEW_HYPER_LIST: toggleHyperList(); break;
     case IDM_CHANNEL_RGB: selectChannel(0); break;
     case IDM_CHANNEL_ALPHA: selectChannel(1); break;
     case IDM_CHANNEL_SHOW_R: toggleChannelMask(0); break;
@@ -112,7 +123,8 @@ void Viewer::markModified(int flag) {
     updateTitle(flag ? 1 : 0);
     if (flag) viewState_.flags |= VS_MODIFIED;
     else viewState_.flags &= ~VS_MODIFIED;
-    viewState_.flags &= ~VS_FILE_PANEL_BUILT;
+    // The file panel and the overview show the edited picture.
+    viewState_.flags &= ~(VS_FILE_PANEL_BUILT | VS_PIP_BUILT);
     osd_->invalidateHistogram();
 }
 

@@ -338,6 +338,7 @@ void Viewer::buildFolderList() {
         index = folderList_->count() - 1;
     }
     currentFolderIndex_ = startFolderIndex_ = index;
+    buildMarkerList();
 }
 
 void Viewer::buildFileFilter(char* buffer, int size, int mode) {

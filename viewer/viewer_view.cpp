@@ -192,6 +192,9 @@ void Viewer::tick(int target) {
         shapeDrawer_->drawGrid(SURFACE_VIEW, offX, offY, vs.shownWidth, vs.shownHeight, vs.zoomX, vs.zoomY,
                                settings_.gridSpacing, settings_.gridDivisions, extent);
     }
+    refreshHyperList();
+    drawHyperList();
+    drawOsd();
     if (job_.worker) drawJobProgress(SURFACE_VIEW);
 
     vs.flags |= VS_REPAINT;
