@@ -13,6 +13,4 @@ static int toolNotAvailable(const char* mode) {
 
 int compileFromCommandLine(const char*, int) { return toolNotAvailable("/nux"); }
 
-int packFromCommandLine(const char*, int, const char*) { return toolNotAvailable("/hbx"); }
-
 int convertBinaryToText(const char*) { return toolNotAvailable("/b2t"); }
