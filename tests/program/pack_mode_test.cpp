@@ -104,7 +104,7 @@ TEST(PackMode, PacksAListWithoutAWindowAndEndsWithTheResult) {
               "#define FID_BG_TITLE_BMP     0\r\n"
               "#define FID_BG_THUMB_JPG     1\r\n"
               "#define FID_TEXT_OPENING_TXT 2\r\n"
-              "//#define FID_DUMMY_0000   3\r\n"
+              "//#define FID_DUMMY_0000     3\r\n"
               "#define FID_MAX              4\r\n");
     char line[64];
     std::string offsets, sizes;
