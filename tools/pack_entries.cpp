@@ -43,17 +43,41 @@ const uint64_t ARCHIVE_LIMIT = 0xFFFFFFFFull;
 const uint32_t PIECE = 8u << 20;
 // Memory the threads may hold ahead of the writer; one entry larger than this
 // is read when nothing else is held.
+// Buffers given back by the writer are kept for the next entries up to
+// SPARE_LIMIT bytes; a thread keeps its read buffer up to KEPT_READ_BUFFER.
 #if LM_BITS == 64
 const uint64_t MEMORY_BUDGET = 1024ull << 20;
+const uint64_t SPARE_LIMIT = 256ull << 20;
 #else
 const uint64_t MEMORY_BUDGET = 256ull << 20;
+const uint64_t SPARE_LIMIT = 64ull << 20;
 #endif
+const uint64_t KEPT_READ_BUFFER = 16ull << 20;
+
+unsigned char* allocate(uint64_t size) {
+    if (size > 0x7FFFFFFFull) return nullptr;
+    return new (std::nothrow) unsigned char[size ? static_cast<size_t>(size) : 1];
+}
+
+// Bytes that keep their room from one entry to the next: fresh memory is
+// dear to touch, above all while several threads take it and give it back.
+struct PackBuffer {
+    std::unique_ptr<unsigned char[]> data;
+    uint64_t room = 0;
+    // Room for size bytes, the old ones not kept; false without memory.
+    bool reserve(uint64_t size) {
+        if (data && size <= room) return true;
+        data.reset(allocate(size));
+        room = data ? size : 0;
+        return data != nullptr;
+    }
+};
 
 struct PackedItem {
     int kind;
     int ready;
     int compression;  // as used: a .jpg or a made JAB is stored
-    std::unique_ptr<unsigned char[]> bytes;
+    PackBuffer bytes;
     uint32_t size;    // stored bytes, or the source's bytes for ITEM_STREAM
     uint64_t cost;    // memory held until the writer is done with it
 };
@@ -73,11 +97,6 @@ int openSource(FileHandle& file, uint32_t* size) {
 int readAll(FileHandle& file, unsigned char* out, uint32_t size) {
     unsigned int got = 0;
     return size && (file.read(out, 0, size, &got) != 0 || got != size) ? 1 : 0;
-}
-
-unsigned char* allocate(uint64_t size) {
-    if (size > 0x7FFFFFFFull) return nullptr;
-    return new (std::nothrow) unsigned char[size ? static_cast<size_t>(size) : 1];
 }
 
 // The JAB picture made from <folder>z\<name>.jpg and the BMP's alpha, in
@@ -111,7 +130,8 @@ int makeJab(const char* bmp, int keepFile, PackedItem& item) {
     // Made in memory, so the same BMP listed twice never meets a half-written
     // file; written out only when made files are to stay.
     if (keepFile) replaceFileContents(jab, bytes.get(), size);
-    item.bytes = std::move(bytes);
+    item.bytes.data = std::move(bytes);
+    item.bytes.room = size;
     item.size = size;
     item.compression = PACK_STORED;
     item.kind = ITEM_BYTES;
@@ -128,6 +148,8 @@ struct PackQueue {
     uint64_t held = 0;  // memory held by entries taken and not yet written
     bool abort = false;
     std::vector<PackedItem> items;
+    std::vector<PackBuffer> spare;
+    uint64_t spareRoom = 0;
 };
 
 class PackWorkers {
@@ -156,18 +178,47 @@ public:
     // The writer is done with entry i: its memory goes back to the threads.
     void release(int i) {
         PackedItem& it = queue_.items[static_cast<size_t>(i)];
-        it.bytes.reset();
+        PackBuffer bytes = std::move(it.bytes);
         {
             std::lock_guard<std::mutex> hold(queue_.lock);
             queue_.held -= it.cost;
             queue_.written = i + 1;
+            if (bytes.data && queue_.spareRoom + bytes.room <= SPARE_LIMIT) {
+                queue_.spareRoom += bytes.room;
+                queue_.spare.push_back(std::move(bytes));
+            }
         }
         queue_.changed.notify_all();
     }
 
 private:
+    // A spare buffer for size bytes: the smallest that fits, else the largest
+    // made larger, else a new one. Its data is null when there is no memory.
+    PackBuffer take(uint64_t size) {
+        PackBuffer b;
+        {
+            std::lock_guard<std::mutex> hold(queue_.lock);
+            std::vector<PackBuffer>& spare = queue_.spare;
+            int fit = -1, largest = -1;
+            for (size_t k = 0; k < spare.size(); ++k) {
+                const uint64_t room = spare[k].room;
+                if (room >= size && (fit < 0 || room < spare[static_cast<size_t>(fit)].room)) fit = static_cast<int>(k);
+                if (largest < 0 || room > spare[static_cast<size_t>(largest)].room) largest = static_cast<int>(k);
+            }
+            const int best = fit >= 0 ? fit : largest;
+            if (best >= 0) {
+                b = std::move(spare[static_cast<size_t>(best)]);
+                spare.erase(spare.begin() + best);
+                queue_.spareRoom -= b.room;
+            }
+        }
+        b.reserve(size);
+        return b;
+    }
+
     void run() {
         const int count = static_cast<int>(entries_.size());
+        PackBuffer raw;  // this thread's read buffer
         for (;;) {
             int i;
             {
@@ -189,7 +240,10 @@ private:
                 if (queue_.abort) return;
                 queue_.held += it.cost;
             }
-            if (opened) fill(entries_[static_cast<size_t>(i)], source, *opened, it);
+            if (opened) {
+                fill(entries_[static_cast<size_t>(i)], source, *opened, raw, it);
+                if (raw.room > KEPT_READ_BUFFER) raw = PackBuffer();
+            }
             {
                 std::lock_guard<std::mutex> hold(queue_.lock);
                 it.ready = 1;
@@ -237,53 +291,59 @@ private:
     }
 
     // Reads, cleans, scrambles and compresses a source into its item.
-    void fill(const PackEntry& e, const std::string& source, FileHandle& file, PackedItem& it) {
-        std::unique_ptr<unsigned char[]> raw(allocate(it.size));
-        if (!raw) {
+    void fill(const PackEntry& e, const std::string& source, FileHandle& file, PackBuffer& raw, PackedItem& it) {
+        char extension[PATH_SIZE];
+        extensionOf(extension, source.c_str(), 1);
+        const bool clean = e.cleanText && std::strcmp(extension, ".txt") == 0;
+        if (it.compression == PACK_STORED && !clean) {
+            // Read straight into the bytes to store.
+            it.bytes = take(it.size);
+            if (!it.bytes.data) {
+                it.kind = ITEM_FAILED;
+            } else if (readAll(file, it.bytes.data.get(), it.size) != 0) {
+                it.kind = ITEM_MISSING;
+            } else if (e.scrambleKey) {
+                xorScramble(it.bytes.data.get(), it.size, e.scrambleKey);
+            }
+            return;
+        }
+        if (!raw.reserve(it.size)) {
             it.kind = ITEM_FAILED;
             return;
         }
-        if (readAll(file, raw.get(), it.size) != 0) {
+        if (readAll(file, raw.data.get(), it.size) != 0) {
             it.kind = ITEM_MISSING;
             return;
         }
+        unsigned char* bytes = raw.data.get();
         uint32_t length = it.size;
-        char extension[PATH_SIZE];
-        extensionOf(extension, source.c_str(), 1);
-        if (e.cleanText && std::strcmp(extension, ".txt") == 0) {
-            std::vector<unsigned char> text(raw.get(), raw.get() + length);
+        std::vector<unsigned char> text;
+        if (clean) {
+            text.assign(bytes, bytes + length);
             builder_.cleanText(text);
             if (text.size() > ARCHIVE_LIMIT) {
                 it.kind = ITEM_TOO_LARGE;
                 return;
             }
+            bytes = text.data();
             length = static_cast<uint32_t>(text.size());
-            raw.reset(allocate(length));
-            if (!raw) {
-                it.kind = ITEM_FAILED;
-                return;
-            }
-            if (length) std::memcpy(raw.get(), text.data(), length);
         }
-        if (e.scrambleKey) xorScramble(raw.get(), length, e.scrambleKey);
-        if (it.compression == PACK_STORED) {
-            it.bytes = std::move(raw);
-            it.size = length;
-            return;
-        }
-        std::unique_ptr<unsigned char[]> chunk(allocate(static_cast<uint64_t>(length) + CHUNK_HEADER_SIZE));
-        if (!chunk) {
+        if (e.scrambleKey) xorScramble(bytes, length, e.scrambleKey);
+        const bool stored = it.compression == PACK_STORED;
+        it.bytes = take(static_cast<uint64_t>(length) + (stored ? 0 : CHUNK_HEADER_SIZE));
+        if (!it.bytes.data) {
             it.kind = ITEM_FAILED;
             return;
         }
-        int size = it.compression == PACK_LZSS ? LzssEncoder().encode(chunk.get(), raw.get(), length)
-                                               : ZlibChunkCodec().compress(chunk.get(), raw.get(), length,
-                                                                           it.compression);
+        unsigned char* out = it.bytes.data.get();
+        int size = stored ? static_cast<int>(length)
+                   : it.compression == PACK_LZSS ? LzssEncoder().encode(out, bytes, length)
+                                                 : ZlibChunkCodec().compress(out, bytes, length, it.compression);
+        if (stored && length) std::memcpy(out, bytes, length);
         if (size < 0) {
             it.kind = ITEM_FAILED;
             return;
         }
-        it.bytes = std::move(chunk);
         it.size = static_cast<uint32_t>(size);
     }
 
@@ -384,7 +444,7 @@ int PackBuilder::packEntries(const char* listFolder, uint32_t startOffset, PackT
         // The padding is left to the file system, which fills a gap before a
         // write with zeros, as it does for the gap a placeholder leaves.
         int written = it.kind == ITEM_STREAM ? copySource(source.c_str(), it.size, e.scrambleKey, dat, at)
-                                             : (dat->write(it.bytes.get(), at, it.size) != 0 ? 2 : 0);
+                                             : (dat->write(it.bytes.data.get(), at, it.size) != 0 ? 2 : 0);
         workers.release(i);
         if (written == 1) {
             queueError("dat: ファイルが見つかりません。[%s]", source.c_str());
