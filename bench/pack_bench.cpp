@@ -1,13 +1,14 @@
-// Pack builder throughput: writes about 1 GB of photo-like and text files into
-// a folder, with the list of their names in order (so that
-// scripts/bench-pack.sh can time gzip -8 and pigz -8 over the very same bytes),
-// then packs them at zlib level 8 and with LZSS, on every core and on one,
-// one line per build:
+// Pack builder throughput: writes 1 GB (or the MB asked for) of photo-like
+// and text files into a folder, with the list of their names in order (so
+// that scripts/bench-pack.sh can time gzip -8 and pigz -8 over the very same
+// bytes), then packs them at zlib level 8 and with LZSS, on every core and
+// on one, one line per build:
 //   <coder> <threads> <seconds> <MB/s> <archive bytes> <source bytes>
 #include <windows.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,18 +20,16 @@ using namespace benchdata;
 
 namespace {
 
-const uint64_t TOTAL = 1ull << 30;
-
 // Photo-like files of 1 to 2.5 MB and script texts of 0.2 to 1 MB, two to one.
-std::vector<std::string> writeData(const std::string& folder, uint64_t* total) {
+std::vector<std::string> writeData(const std::string& folder, uint64_t wanted, uint64_t* total) {
     std::vector<std::string> names;
     makeFolderPath((folder + "data").c_str());
     uint32_t seed = 2024;
     *total = 0;
-    for (int i = 0; *total < TOTAL; ++i) {
+    for (int i = 0; *total < wanted; ++i) {
         const bool text = i % 3 == 2;
         size_t size = text ? (200u << 10) + nextRandom(seed) % (800u << 10) : (1u << 20) + nextRandom(seed) % (1536u << 10);
-        if (*total + size > TOTAL) size = static_cast<size_t>(TOTAL - *total);
+        if (*total + size > wanted) size = static_cast<size_t>(wanted - *total);
         char name[64];
         std::snprintf(name, sizeof name, "data/%04d.%s", i, text ? "txt" : "bmp");
         Bytes bytes = text ? textBytes(size, seed) : photoBytes(size, seed);
@@ -46,14 +45,15 @@ std::vector<std::string> writeData(const std::string& folder, uint64_t* total) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: pack_bench <folder for the data files>\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: pack_bench <folder for the data files> [MB, 1024 when not given]\n");
         return 2;
     }
+    const uint64_t wanted = (argc == 3 ? std::strtoull(argv[2], nullptr, 10) : 1024) << 20;
     std::string folder = argv[1];
     if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
     uint64_t total = 0;
-    std::vector<std::string> names = writeData(folder, &total);
+    std::vector<std::string> names = writeData(folder, wanted, &total);
     // The same entries in both lists; the compression is their first line.
     std::string order, zlib = "//#C:8\r\n", lzss = "//#C:10\r\n";
     for (const std::string& n : names) {
