@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdio>
 #include <cstring>
@@ -339,6 +340,38 @@ TEST(PackBuilder, BmpEntriesBecomeJabPicturesFromTheirJpeg) {
         EXPECT_TRUE(readBack(pack, 2, static_cast<uint32_t>(bmp.size())) == bmp) << "J 0";
         EXPECT_EQ(readFile(folder + "img\\z\\card.jab"), keep ? jab : Bytes()) << "keep " << keep;
     }
+}
+
+// The controls of a progress dialog: the list's folder, the file, the percent
+// and the bar, left at the last entry.
+TEST(PackBuilder, ProgressShowsTheListFolderAndEachEntry) {
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_PROGRESS_CLASS};
+    InitCommonControlsEx(&controls);
+    HWND dialog = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 300, 100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    const int ids[4] = {1048, 1046, 1049, 1043};
+    for (int i = 0; i < 3; ++i)
+        CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 20 * i, 300, 20, dialog, reinterpret_cast<HMENU>(ids[i]), nullptr,
+                        nullptr);
+    CreateWindowExA(0, PROGRESS_CLASSA, "", WS_CHILD, 0, 60, 300, 20, dialog, reinterpret_cast<HMENU>(ids[3]), nullptr,
+                    nullptr);
+
+    std::string folder = freshFolder("progress");
+    writeSources(folder, {{"a.bin", noise(10, 1)}, {"sub/c.bin", noise(10, 2)}});
+    writeText(folder + "game.lst", "\"a.bin\",\r\n//#Z:1\r\n\"sub/c.bin\",\r\n");
+    PackBuilder builder(nullptr, nullptr, 1);
+    builder.bindProgress(dialog, ids[0], ids[1], ids[2], ids[3]);
+    ASSERT_EQ(build(builder, folder, PACK_INDEPENDENT), 0);
+    char text[300];
+    GetDlgItemTextA(dialog, ids[0], text, sizeof text);
+    EXPECT_EQ(std::string(text), folder);
+    GetDlgItemTextA(dialog, ids[1], text, sizeof text);
+    EXPECT_STREQ(text, "sub\\c.bin");
+    GetDlgItemTextA(dialog, ids[2], text, sizeof text);
+    EXPECT_STREQ(text, "100% (3/3)");
+    EXPECT_EQ(SendDlgItemMessageA(dialog, ids[3], PBM_GETRANGE, FALSE, 0), 3);
+    EXPECT_EQ(SendDlgItemMessageA(dialog, ids[3], PBM_GETPOS, 0, 0), 3);
+    DestroyWindow(dialog);
 }
 
 // Time stamps set apart from the clock, so that a rebuild shows.
