@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -58,10 +59,22 @@ void appendLine(std::string& text, const char* format, ...) {
     text.append("\r\n");
 }
 
-// The path of a file beside the folder: 1 when it does not fit a path.
-int joinFolder(char* out, const char* folder, const char* name) {
-    int n = std::snprintf(out, PATH_SIZE, "%s%s", folder, name);
-    return n < 0 || n >= PATH_SIZE ? 1 : 0;
+// The local last-write time of folder + path to the second; all zero when
+// the file cannot be read.
+PackTimeRecord sourceTime(const char* folder, const char* path) {
+    PackTimeRecord t;
+    std::memset(&t, 0, sizeof t);
+    char source[PATH_SIZE];
+    SYSTEMTIME st;
+    int n = std::snprintf(source, sizeof source, "%s%s", folder, path);
+    if (n < 0 || n >= PATH_SIZE || fileTimeOf(source, &st) != 0) return t;
+    t.year = st.wYear;
+    t.month = st.wMonth;
+    t.day = st.wDay;
+    t.hour = st.wHour;
+    t.minute = st.wMinute;
+    t.second = st.wSecond;
+    return t;
 }
 
 }  // namespace
@@ -208,41 +221,28 @@ int PackBuilder::parseLine(ListState& state, const char* line, int length, int o
 
 int PackBuilder::parseDirective(ListState& state, const char* line, int length) {
     const char* value = line + 5;
+    long number = 0;
     if (!std::strchr("ACDEFJSTZ", line[3])) return 0;  // another letter: a plain comment
     if (length >= PACK_TEXT_SIZE) {
         queueError("lst: 行が長すぎます。[%s]", line);
         return 1;
     }
     switch (line[3]) {
-    case 'A': {
-        long a = std::strtol(value, nullptr, 10);
+    case 'A':
         // A negative alignment is refused like 0: the padding would be meaningless.
-        if (a <= 0) {
-            queueError("lst: アライメント (%d) が不正な値です", static_cast<int>(a));
-            return 1;
-        }
+        if (rangedValue(value, 10, 1, LONG_MAX, "lst: アライメント (%d) が不正な値です", &number) != 0) return 1;
         state.customAlignment = !state.customAlignment;
-        state.alignment = state.customAlignment ? static_cast<int>(a) : PACK_ALIGNMENT;
+        state.alignment = state.customAlignment ? static_cast<int>(number) : PACK_ALIGNMENT;
         return 0;
-    }
-    case 'C': {
-        long c = std::strtol(value, nullptr, 0);
-        if (c < PACK_STORED || c > PACK_LZSS) {
-            queueError("lst: 圧縮レベル (%d) が不正な値です", static_cast<int>(c));
+    case 'C':
+        if (rangedValue(value, 0, PACK_STORED, PACK_LZSS, "lst: 圧縮レベル (%d) が不正な値です", &number) != 0)
             return 1;
-        }
-        state.compression = static_cast<int>(c);
+        state.compression = static_cast<int>(number);
         return 0;
-    }
-    case 'D': {
-        long d = std::strtol(value, nullptr, 0);
-        if (d < 0 || d > 4) {
-            queueError("lst: 定義の出力書式 (%d) が不正な値です", static_cast<int>(d));
-            return 1;
-        }
-        state.defineStyle = static_cast<int>(d);
+    case 'D':
+        if (rangedValue(value, 0, 0, 4, "lst: 定義の出力書式 (%d) が不正な値です", &number) != 0) return 1;
+        state.defineStyle = static_cast<int>(number);
         return 0;
-    }
     case 'E': {
         // At least eight hexadecimal digits after a lower-case "0x". A key that
         // is not wholly hexadecimal or does not fit 32 bits is refused too: read
@@ -276,26 +276,28 @@ int PackBuilder::parseDirective(ListState& state, const char* line, int length) 
     case 'S':
         state.stripBin = std::strtol(value, nullptr, 0) != 0;
         return 0;
-    case 'T': {
-        long t = std::strtol(value, nullptr, 10);
-        if (t < 0 || t > 1) {
-            queueError("lst: テキストのクリーン指定 (%d) が不正な値です。", static_cast<int>(t));
-            return 1;
-        }
-        state.cleanText = static_cast<int>(t);
+    case 'T':
+        if (rangedValue(value, 10, 0, 1, "lst: テキストのクリーン指定 (%d) が不正な値です。", &number) != 0) return 1;
+        state.cleanText = static_cast<int>(number);
         return 0;
-    }
-    case 'Z': {
-        long z = std::strtol(value, nullptr, 10);
-        if (z < 1) {
-            queueError("lst: ダミー ファイル数 (%d) が不正な値です。", static_cast<int>(z));
-            return 1;
-        }
-        return addPlaceholders(state, z);
-    }
+    case 'Z':
+        if (rangedValue(value, 10, 1, LONG_MAX, "lst: ダミー ファイル数 (%d) が不正な値です。", &number) != 0) return 1;
+        return addPlaceholders(state, number);
     default:
         return 0;
     }
+}
+
+// A directive's number as strtol reads it in base; outside low to high the
+// message is queued with it.
+int PackBuilder::rangedValue(const char* value, int base, long low, long high, const char* message, long* out) {
+    long v = std::strtol(value, nullptr, base);
+    if (v < low || v > high) {
+        queueError(message, static_cast<int>(v));
+        return 1;
+    }
+    *out = v;
+    return 0;
 }
 
 int PackBuilder::addPlaceholders(ListState& state, long count) {
@@ -312,23 +314,30 @@ int PackBuilder::addPlaceholders(ListState& state, long count) {
         std::memset(&e, 0, sizeof e);
         std::snprintf(e.path, sizeof e.path, "dummy_%04d", state.placeholders++);
         std::snprintf(e.rawLine, sizeof e.rawLine, "\"%s\"", e.path);
-        char name[PACK_TEXT_SIZE];
-        std::strcpy(name, e.path);
-        upperCaseReplacing('_', "\\/.", name);
-        int n = std::snprintf(e.identifier, sizeof e.identifier, "%s%s", prefix_, name);
-        if (n < 0 || n >= PACK_TEXT_SIZE) {
-            queueError("lst: 識別子が長すぎます。[%s%s]", prefix_, name);
-            return 1;
-        }
-        e.identifierLength = n;
         e.alignment = state.alignment;
         e.compression = PACK_STORED;
         e.scrambleKey = state.key;
         e.userValue = state.userValue;
         e.placeholder = 1;
-        if (n > longestIdentifier_) longestIdentifier_ = n;
-        entries_.push_back(e);
+        if (appendEntry(e, e.path, e.rawLine) != 0) return 1;
     }
+    return 0;
+}
+
+// Names the entry prefix + name, upper case with '\', '/' and '.' made '_',
+// and appends it; line is what a refusal shows.
+int PackBuilder::appendEntry(PackEntry& e, const char* name, const char* line) {
+    char upper[PACK_TEXT_SIZE];
+    std::strcpy(upper, name);
+    upperCaseReplacing('_', "\\/.", upper);
+    int n = std::snprintf(e.identifier, sizeof e.identifier, "%s%s", prefix_, upper);
+    if (n < 0 || n >= PACK_TEXT_SIZE) {
+        queueError("lst: 識別子が長すぎます。[%s]", line);
+        return 1;
+    }
+    e.identifierLength = n;
+    if (n > longestIdentifier_) longestIdentifier_ = n;
+    entries_.push_back(e);
     return 0;
 }
 
@@ -383,15 +392,6 @@ int PackBuilder::addEntry(const char* line, int length, int options, const ListS
     defineName(e.path, state.defineStyle, name);
     const char* from = name;
     if (state.stripBin && std::strncmp(name, "bin\\", 4) == 0) from += 4;
-    char upper[PACK_TEXT_SIZE];
-    std::strcpy(upper, from);
-    upperCaseReplacing('_', "\\/.", upper);
-    int n = std::snprintf(e.identifier, sizeof e.identifier, "%s%s", prefix_, upper);
-    if (n < 0 || n >= PACK_TEXT_SIZE) {
-        queueError("lst: 識別子が長すぎます。[%s]", line);
-        return 1;
-    }
-    e.identifierLength = n;
     e.alignment = state.alignment;
     e.compression = state.compression;
     e.scrambleKey = state.key;
@@ -399,9 +399,7 @@ int PackBuilder::addEntry(const char* line, int length, int options, const ListS
     e.makeJab = state.makeJab;
     e.stripBin = state.stripBin;
     e.cleanText = state.cleanText;
-    if (n > longestIdentifier_) longestIdentifier_ = n;
-    entries_.push_back(e);
-    return 0;
+    return appendEntry(e, from, line);
 }
 
 // The name an identifier is made of, by define style: 0 the path, 1 the path
@@ -528,15 +526,11 @@ int PackBuilder::sourcesChanged(const char* listFolder, const char* datPath) con
     const uint32_t at = static_cast<uint32_t>(header.tableOffset + count * TABLE_ENTRY_SIZE);
     const unsigned int bytes = static_cast<unsigned int>(count * TIME_RECORD_SIZE);
     if (bytes && (dat.read(times.data(), at, bytes, &got) != 0 || got != bytes)) return 1;
+    // A missing source reads as all zero, which no stored time of a source is.
     for (size_t i = 0; i < entries_.size(); ++i) {
         if (entries_[i].placeholder) continue;
-        char source[PATH_SIZE];
-        SYSTEMTIME now;
-        if (joinFolder(source, listFolder, entries_[i].path) != 0 || fileTimeOf(source, &now) != 0) return 1;
-        const PackTimeRecord& t = times[i];
-        if (t.year != now.wYear || t.month != now.wMonth || t.day != now.wDay || t.hour != now.wHour ||
-            t.minute != now.wMinute || t.second != now.wSecond)
-            return 1;
+        PackTimeRecord now = sourceTime(listFolder, entries_[i].path);
+        if (now.year == 0 || std::memcmp(&now, &times[i], sizeof now) != 0) return 1;
     }
     return 0;
 }
@@ -554,21 +548,8 @@ uint64_t PackBuilder::tableOffset64() const {
 
 int PackBuilder::writeTimeTable(const char* listFolder, PackTempFile* dat, uint32_t at) {
     std::vector<PackTimeRecord> times(entries_.size());
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        PackTimeRecord& t = times[i];
-        std::memset(&t, 0, sizeof t);
-        char source[PATH_SIZE];
-        SYSTEMTIME st;
-        if (entries_[i].placeholder || joinFolder(source, listFolder, entries_[i].path) != 0 ||
-            fileTimeOf(source, &st) != 0)
-            continue;
-        t.year = st.wYear;
-        t.month = st.wMonth;
-        t.day = st.wDay;
-        t.hour = st.wHour;
-        t.minute = st.wMinute;
-        t.second = st.wSecond;
-    }
+    for (size_t i = 0; i < entries_.size(); ++i)
+        if (!entries_[i].placeholder) times[i] = sourceTime(listFolder, entries_[i].path);
     return dat->write(times.data(), at, static_cast<uint32_t>(times.size() * sizeof(PackTimeRecord)));
 }
 

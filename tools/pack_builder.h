@@ -93,7 +93,9 @@ private:
     int parseLine(ListState& state, const char* line, int length, int options);
     int parseDirective(ListState& state, const char* line, int length);
     int addEntry(const char* line, int length, int options, const ListState& state);
+    int rangedValue(const char* value, int base, long low, long high, const char* message, long* out);
     int addPlaceholders(ListState& state, long count);
+    int appendEntry(PackEntry& e, const char* name, const char* line);
     void defineName(const char* path, int style, char* out) const;
     int isLead(unsigned char c) const;
 

@@ -17,6 +17,7 @@
 #include "core/pack_archive.h"
 #include "formats/jab_codec.h"
 #include "formats/picture_info.h"
+#include "tests/support/file_times.h"
 #include "tests/tools/pack_test_support.h"
 #include "tools/pack_builder.h"
 
@@ -374,23 +375,12 @@ TEST(PackBuilder, ProgressShowsTheListFolderAndEachEntry) {
     DestroyWindow(dialog);
 }
 
-// Time stamps set apart from the clock, so that a rebuild shows.
-const FILETIME LONG_AGO = {0xCCFE0000u, 0x01C0EA2Du};  // 2001-06-01
-const FILETIME LATER = {0x2A5F4000u, 0x01C1F2E5u};     // 2002-05-01
+// A file set back to LONG_AGO that has another time now was written again.
+using lmtest::LONG_AGO;
+using lmtest::setWriteTime;
+const FILETIME LATER = {0x2A5F4000u, 0x01C1F2E5u};  // 2002-05-01
 
-void setWriteTime(const std::string& path, const FILETIME& time) {
-    HANDLE h = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
-    EXPECT_TRUE(SetFileTime(h, nullptr, nullptr, &time));
-    CloseHandle(h);
-}
-
-bool rewritten(const std::string& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return true;
-    return CompareFileTime(&data.ftLastWriteTime, &LONG_AGO) != 0;
-}
+bool rewritten(const std::string& path) { return lmtest::writeTime(path) != lmtest::asNumber(LONG_AGO); }
 
 TEST(PackBuilder, IncrementalBuildsSkipTouchAndForce) {
     std::string folder = freshFolder("incremental");
