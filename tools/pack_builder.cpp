@@ -9,7 +9,6 @@
 #include <cstring>
 #include <string>
 
-#include "core/chunk_codec.h"
 #include "core/file_handle.h"
 #include "core/file_system.h"
 #include "core/pack_archive.h"

@@ -25,7 +25,7 @@ struct Parsed {
 Parsed parse(const char* name, const std::string& list, int options, const char* prefix = "FID_") {
     std::string folder = freshFolder(name);
     writeText(folder + "list.lst", list);
-    PackBuilder builder(nullptr, nullptr, 1);
+    TestBuilder builder;
     Parsed p;
     p.result = builder.parseList((folder + "list.lst").c_str(), options, prefix);
     for (int i = 0; i < builder.entryCount(); ++i) p.entries.push_back(*builder.entry(i));
@@ -247,7 +247,7 @@ TEST(PackList, ErrorsStopTheBuildWithTheirMessageAndKeepTheArchive) {
                                                                              : "lst: 行が長すぎます。[";
             expected = (what + c.list + "]").substr(0, 259);
         }
-        PackBuilder builder(nullptr, nullptr, 1);
+        TestBuilder builder;
         int result = builder.build((folder + "list.dat").c_str(), list.c_str(), folder.c_str(), folder.c_str(),
                                    nullptr, c.options | PACK_INDEPENDENT, prefix.c_str());
         EXPECT_EQ(result, 1) << c.what;
