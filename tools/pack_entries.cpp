@@ -45,12 +45,15 @@ const uint32_t PIECE = 8u << 20;
 // is read when nothing else is held.
 // Buffers given back by the writer are kept for the next entries up to
 // SPARE_LIMIT bytes; a thread keeps its read buffer up to KEPT_READ_BUFFER.
+// The 32-bit build's threads are fewer, for its address space.
 #if LM_BITS == 64
 const uint64_t MEMORY_BUDGET = 1024ull << 20;
 const uint64_t SPARE_LIMIT = 256ull << 20;
+const int MAX_THREADS = 64;
 #else
 const uint64_t MEMORY_BUDGET = 256ull << 20;
 const uint64_t SPARE_LIMIT = 64ull << 20;
+const int MAX_THREADS = 16;
 #endif
 const uint64_t KEPT_READ_BUFFER = 16ull << 20;
 
@@ -395,7 +398,7 @@ static int copySource(const char* source, uint32_t size, uint32_t key, PackTempF
 int PackBuilder::packEntries(const char* listFolder, uint32_t startOffset, PackTempFile* dat) {
     const int count = entryCount();
     int threads = threadCount_ > 0 ? threadCount_ : static_cast<int>(std::thread::hardware_concurrency());
-    threads = std::max(1, std::min(threads, std::min(count, 64)));
+    threads = std::max(1, std::min(threads, std::min(count, MAX_THREADS)));
     showProgress(0, listFolder);
 
     PackWorkers workers(*this, entries_, listFolder, deleteMadeJab_, threads);
