@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/bench_data.h"
@@ -85,9 +86,9 @@ int main(int argc, char** argv) {
                 ok = false;
                 continue;
             }
-            SYSTEM_INFO info;
-            GetSystemInfo(&info);
-            std::printf("%s %d %.2f %.1f %u %llu\n", coder, threads ? threads : static_cast<int>(info.dwNumberOfProcessors),
+            // With 0 the builder takes one thread per core it may run on.
+            const unsigned int used = threads ? static_cast<unsigned int>(threads) : std::thread::hardware_concurrency();
+            std::printf("%s %u %.2f %.1f %u %llu\n", coder, used,
                         seconds, total / 1048576.0 / seconds, fileSizeOf(dat.c_str()),
                         static_cast<unsigned long long>(total));
             std::fflush(stdout);
