@@ -455,7 +455,8 @@ struct Failure {
 
 TEST(PackBuilder, FailuresLeaveEveryFileAsItWas) {
     std::string folder = freshFolder("failures");
-    writeSources(folder, {{"a.bin", noise(1, 1)}, {"b.bin", noise(1, 2)}, {"c.bin", noise(2, 3)}});
+    writeSources(folder,
+                 {{"a.bin", noise(1, 1)}, {"b.bin", noise(1, 2)}, {"c.bin", noise(2, 3)}, {"sub/a.bin", noise(1, 4)}});
     writeText(folder + "game.lst", "\"a.bin\",\r\n\"b.bin\",\r\n");
     const int texts = PACK_ID_FILE | PACK_OFFSET_FILE | PACK_SIZE_FILE | PACK_DEF_ID_FILE;
     ASSERT_EQ(build(folder, PACK_INDEPENDENT | texts), 0);
@@ -471,7 +472,8 @@ TEST(PackBuilder, FailuresLeaveEveryFileAsItWas) {
         {"missing sources", "\"a.bin\",\r\n\"x.bin\",\r\n\"b.bin\",\r\n\"sub/y.bin\",\r\n", PACK_INDEPENDENT | texts, 1,
          "dat: ファイルが見つかりません。[%sx.bin]", 2},
         {"stopped", "\"a.bin\",\r\n", PACK_INDEPENDENT | texts, 2, nullptr, 0},
-        {"define table", "\"a.bin\",\r\n", PACK_INDEPENDENT | texts | PACK_FOR_SCRIPT, 1,
+        // Two entries named FID_A_BIN: a #define list no compiler takes.
+        {"define table", "//#D:2\r\n\"a.bin\",\r\n\"sub/a.bin\",\r\n", PACK_INDEPENDENT | texts | PACK_FOR_SCRIPT, 1,
          "txt: 定義ファイルのコンパイルに失敗しました。[%sfid_game.txt]\n", 1},
         {"data past 4 GB", farApart, texts, 1, "dat: アーカイブのファイル サイズが 4 GB を超えました。[%sc.bin]", 1},
         {"table past 4 GB", farApartShort, PACK_INDEPENDENT | texts, 1,
