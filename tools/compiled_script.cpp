@@ -17,7 +17,7 @@ int ScriptCompiler::probeCompiledKind(const char* path) {
     unsigned int got = 0;
     if (file.read(head, 0, sizeof head, &got) != 0 || got != sizeof head) return -1;
     if (std::memcmp(head, "KIB\0", 4) != 0) return -1;
-    uint32_t kind = readU32(head + 4);
+    uint32_t kind = readLe32(head + 4);
     if (!(kind & SCRIPT_KIND_BIT)) return -1;
     return static_cast<int>(kind & ~SCRIPT_KIND_BIT);
 }
@@ -65,7 +65,7 @@ int ScriptCompiler::writeOutput(const char* outputPath, const uint16_t* sourceTi
     } else {
         std::memcpy(body, area_, codePosition_);
         std::memcpy(body + codePosition_, area_ + CODE_AREA_SIZE, dataPosition_);
-        for (int i = 0; i < offsetCount_; ++i) writeU32(body + codePosition_ + dataPosition_ + 4 * i, offsetTable_[i]);
+        for (int i = 0; i < offsetCount_; ++i) writeLe32(body + codePosition_ + dataPosition_ + 4 * i, offsetTable_[i]);
     }
     char folder[PATH_SIZE];
     if (folderOf(folder, outputPath) == 0 && folder[0]) makeFolderPath(folder);

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "core/byte_order.h"
+
 const uint32_t SCRIPT_KIND_CODE = 0x10000000;
 const uint32_t SCRIPT_KIND_MACRO_LIBRARY = 0x10000001;
 const uint32_t SCRIPT_KIND_DEFINE_TABLE = 0x10000002;
@@ -45,14 +47,3 @@ struct DefineRecord {
 };
 static_assert(sizeof(DefineRecord) == 76, "define record layout");
 
-inline uint32_t readU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
-inline void writeU32(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}

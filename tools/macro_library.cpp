@@ -62,7 +62,7 @@ int MacroLibrary::load(const char* path) {
         std::snprintf(message_, sizeof message_, scriptMessageFormat(MSG_MACRO_FILE_DAMAGED), name);
         return 1;
     }
-    uint32_t codeSize = readU32(buffer_ + 8), dataSize = readU32(buffer_ + 12);
+    uint32_t codeSize = readLe32(buffer_ + 8), dataSize = readLe32(buffer_ + 12);
     if (!recordsFit(buffer_, size, codeSize, dataSize)) {
         std::snprintf(message_, sizeof message_, scriptMessageFormat(MSG_MACRO_FILE_DAMAGED), name);
         return 1;

@@ -438,7 +438,7 @@ int ScriptCompiler::emitInstruction(const char* mnemonic) {
 int ScriptCompiler::writeOperand(int tag, uint32_t value, const char* field) {
     if (codePosition_ + 5 > CODE_AREA_SIZE) return fail(MSG_CODE_FULL, field);
     area_[codePosition_] = static_cast<uint8_t>(tag);
-    writeU32(area_ + codePosition_ + 1, value);
+    writeLe32(area_ + codePosition_ + 1, value);
     codePosition_ += 5;
     return 0;
 }
@@ -612,7 +612,7 @@ int ScriptCompiler::resolveLabels() {
                 break;
             }
         if (!found) return failAt(reference.line, 1, MSG_LABEL_MISSING, reference.name);
-        writeU32(area_ + reference.patchPosition, found->codeOffset);
+        writeLe32(area_ + reference.patchPosition, found->codeOffset);
     }
     return 0;
 }

@@ -232,7 +232,7 @@ int ScriptCompiler::includeDefineTable(const char* path) {
     if (file.read(bytes.data(), 0, size, &got) != 0 || got != size) return fail(MSG_INCLUDE_CANNOT_OPEN, path);
     // The record count is believed only as far as the file holds the records.
     if (size < static_cast<uint32_t>(COMPILED_HEADER_SIZE)) return fail(MSG_INCLUDE_DAMAGED, path);
-    uint32_t count = readU32(bytes.data() + 8);
+    uint32_t count = readLe32(bytes.data() + 8);
     if (COMPILED_HEADER_SIZE + static_cast<uint64_t>(count) * sizeof(DefineRecord) > size)
         return fail(MSG_INCLUDE_DAMAGED, path);
     for (uint32_t i = 0; i < count; ++i) {
@@ -374,7 +374,7 @@ int ScriptCompiler::substituteMacroOperand(int operand, int tag, uint32_t value,
     if (macroOperandPosition(operand, &use, &bodyOffset, field) != 0) return 1;
     uint8_t* at = macroLibrary_->codeBase() + use;
     at[0] = static_cast<uint8_t>(tag);
-    writeU32(at + 1, value);
+    writeLe32(at + 1, value);
     return 0;
 }
 

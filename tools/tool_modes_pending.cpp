@@ -11,6 +11,5 @@ static int toolNotAvailable(const char* mode) {
     return 1;
 }
 
-int packFromCommandLine(const char*, int, const char*) { return toolNotAvailable("/hbx"); }
 
 int convertBinaryToText(const char*) { return toolNotAvailable("/b2t"); }
