@@ -318,9 +318,10 @@ TEST(JpegCodec, ASaveOfTurnedPixelsGivesTheCarriedSegmentItsOrientation) {
         EXPECT_EQ(row->orientation, orientation ? orientation : 6);
         EXPECT_STREQ(findRow(rows, 256)->value, "20 Pixel");
         // For the check by exiftool after this program has ended.
-        if (orientation == 1)
+        if (orientation == 1) {
             ASSERT_TRUE(codectest::writeBytes(lmtest::scratchPath("written/exif_upright_20x12.jpg"),
                                               codectest::readBytes(target)));
+        }
     }
 }
 
