@@ -110,6 +110,25 @@ TEST(ResizeDialog, CouplesTheSizesAndRemembersTheFilter) {
     EXPECT_EQ(record.filter, 64);
 }
 
+// Batch processing makes its records with no picture open: the size fields
+// show 0, and keeping the aspect ratio of nothing couples nothing.
+TEST(ResizeDialog, WithoutAPictureTheSizesAreNotCoupled) {
+    DialogWindow w("resize_no_picture", 64, 48);
+    w.viewer().closeImage(1);
+    ResizeParams record = {};
+    std::string current, height;
+    DialogScript script({{SKIN_OK, "", [&](HWND dialog) {
+        current = itemText(dialog, IDC_RESIZE_WIDTH) + "x" + itemText(dialog, IDC_RESIZE_HEIGHT);
+        typeInto(dialog, IDC_RESIZE_NEW_WIDTH, "320");
+        height = itemText(dialog, IDC_RESIZE_NEW_HEIGHT);
+    }}});
+    EXPECT_EQ(w.viewer().showResizeDialog(mainWindow, &record), 0);
+    EXPECT_EQ(current, "0x0");
+    EXPECT_EQ(height, "0");
+    EXPECT_EQ(record.width, 320);
+    EXPECT_EQ(record.height, 1) << "clamped to the dialog's range";
+}
+
 // The nine anchor boxes act as one choice; the multiples and the anchor are
 // remembered; the new size is rounded up to the multiples.
 TEST(CanvasSizeDialog, TheAnchorBoxesAreOneChoiceAndAreRemembered) {
