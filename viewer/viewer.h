@@ -18,6 +18,7 @@
 
 class BackBuffer;
 class CameraTransfer;
+class ExifReader;
 class InputState;
 class KeyedList;
 class ListView;
@@ -27,6 +28,14 @@ class SurfaceEngine;
 class TextRenderer;
 class WorkerThread;
 struct PictureEdit;
+struct ResizeParams;
+struct CanvasParams;
+struct CropParams;
+struct TrimParams;
+struct AngleParams;
+struct JoinParams;
+struct SplitParams;
+struct TransformParams;
 
 // The size of a new picture: dialog 148 fills it, paste passes one.
 struct NewImageRecord {
@@ -193,6 +202,43 @@ public:
     // and the picture is marked modified.
     void finishEdit(int finish);
 
+    // ---- size and rotation (viewer/geometry_commands.cpp) ----
+    // Each takes its record, or shows its dialog when there is none (batch
+    // processing gives records). 0 done or nothing to do, 1 failed (a record
+    // outside its dialog's ranges too), 2 cancelled in the dialog.
+    // angle: 90 left, -90 right, 180, or any other angle turned inside the canvas.
+    int rotateCanvas(int angle);
+    // direction 0 left-right, 1 top-bottom.
+    int flipCanvas(int direction);
+    void setAutoRotate(int on);
+    // Turns the picture upright by its file's Exif orientation; the window fit
+    // calls it once per picture while automatic rotation is on.
+    void autoRotateFromExif();
+    // The Exif rows of the shown file (none for a picture without a file); the reader's result.
+    int readExifEntries(ExifReader& reader, KeyedList* rows);
+    int resizeImage(const ResizeParams* record);
+    int resizeCanvas(const CanvasParams* record);
+    int crop(const CropParams* record);
+    int trim(const TrimParams* record);
+    int rotateByAngle(const AngleParams* record);
+    // ---- join, split and lossless rotation (viewer/join_split.cpp) ----
+    int join(const JoinParams* record);
+    // Writes the tiles beside the picture's file; the picture is not changed.
+    int split(const SplitParams* record);
+    // Rewrites the picture's JPEG file turned or flipped, then reopens it.
+    int losslessRotate(const TransformParams* record);
+    // ---- their dialogs (viewer/geometry_dialogs.cpp): the record is cleared,
+    // then filled on OK; 0 OK, 1 Cancel. owner is the main window, or the batch
+    // dialog while a batch record is made.
+    int showResizeDialog(HWND owner, ResizeParams* record);
+    int showCanvasSizeDialog(HWND owner, CanvasParams* record);
+    int showCropDialog(HWND owner, CropParams* record);
+    int showTrimDialog(HWND owner, TrimParams* record);
+    int showRotateAngleDialog(HWND owner, AngleParams* record);
+    int showJoinDialog(HWND owner, JoinParams* record);
+    int showSplitDialog(HWND owner, SplitParams* record);
+    int showLosslessRotationDialog(HWND owner, TransformParams* record);
+
     // ---- view menu commands (viewer/view_commands.cpp) ----
     void toggleGrid();
     void selectChannel(int channel);
@@ -314,6 +360,9 @@ private:
     std::unique_ptr<KeyedList> batchOperations_;
     std::unique_ptr<KeyedList> batchNames_;
 };
+
+// The extensions of the Open filter's rows (".bmp"), for folder listings.
+void listOpenExtensions(KeyedList* out);
 
 // The one Viewer's surface engine, which the viewer's skinned dialogs draw
 // with; null before the Viewer's second stage.

@@ -34,6 +34,21 @@ void Viewer::onCommand(WPARAM wParam) {
     case IDM_FILE_SAVE: save(nullptr, 0); break;
     case IDM_FILE_SAVE_AS: saveAs(0); break;
     case IDM_FILE_EXIT: exit(); break;
+    case IDM_EDIT_RESIZE: resizeImage(nullptr); break;
+    case IDM_EDIT_CANVAS_SIZE: resizeCanvas(nullptr); break;
+    case IDM_EDIT_CROP: crop(nullptr); break;
+    case IDM_EDIT_TRIM: trim(nullptr); break;
+    case IDM_EDIT_ROTATE_LEFT: rotateCanvas(90); break;
+    case IDM_EDIT_ROTATE_180: rotateCanvas(180); break;
+    case IDM_EDIT_ROTATE_RIGHT: rotateCanvas(-90); break;
+    case IDM_EDIT_ROTATE_ANGLE: rotateByAngle(nullptr); break;
+    case IDM_EDIT_FLIP_HORIZONTAL: flipCanvas(0); break;
+    case IDM_EDIT_FLIP_VERTICAL: flipCanvas(1); break;
+    case IDM_EDIT_AUTO_ROTATE_OFF: setAutoRotate(0); break;
+    case IDM_EDIT_AUTO_ROTATE_EXIF: setAutoRotate(1); break;
+    case IDM_EDIT_JOIN: join(nullptr); break;
+    case IDM_EDIT_SPLIT: split(nullptr); break;
+    case IDM_EDIT_LOSSLESS_ROTATE: losslessRotate(nullptr); break;
     case IDM_EDIT_UNDO: undo(); break;
     case IDM_VIEW_FPS: toggleFps(); break;
     case IDM_VIEW_CURSOR_INFO: toggleCursorInfo(); break;
@@ -212,6 +227,11 @@ void Viewer::fitWindowToImage() {
     vs.zoomY = fit.zoomY;
     if (fit.scaled) vs.flags |= VS_FITTING;
     applyWindowFit(fit);
+    // Once per picture: its camera's orientation, whose turns fit the window again.
+    if (!(vs.flags & VS_EXIF_ROTATED) && rotatesByExif()) {
+        vs.flags |= VS_EXIF_ROTATED;
+        autoRotateFromExif();
+    }
 }
 
 void Viewer::applyWindowFit(const WindowFit& fit) {

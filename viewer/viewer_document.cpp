@@ -312,16 +312,7 @@ void Viewer::buildFolderList() {
     freeFolderList();
     folderList_.reset(new KeyedList());
     KeyedList extensions;
-    ImageFile formats(0);
-    for (int row = 0; row < formats.getFilterCount(); ++row) {
-        char pattern[260];
-        formats.getFilterExtension(row, pattern);
-        const char* extension = pattern[0] == '*' ? pattern + 1 : pattern;
-        char* copy = static_cast<char*>(allocBlock(std::strlen(extension) + 1));
-        if (!copy) continue;
-        std::strcpy(copy, extension);
-        extensions.append(copy);
-    }
+    listOpenExtensions(&extensions);
     char folder[PATH_SIZE];
     if (folderOf(folder, shown) == 0)
         listFolder(folder, nullptr, &extensions, folderList_.get(), LIST_FILES | LIST_SORT_BY_NAME);
@@ -339,6 +330,19 @@ void Viewer::buildFolderList() {
     }
     currentFolderIndex_ = startFolderIndex_ = index;
     buildMarkerList();
+}
+
+void listOpenExtensions(KeyedList* out) {
+    ImageFile formats(0);
+    for (int row = 0; row < formats.getFilterCount(); ++row) {
+        char pattern[260];
+        formats.getFilterExtension(row, pattern);
+        const char* extension = pattern[0] == '*' ? pattern + 1 : pattern;
+        char* copy = static_cast<char*>(allocBlock(std::strlen(extension) + 1));
+        if (!copy) continue;
+        std::strcpy(copy, extension);
+        out->append(copy);
+    }
 }
 
 void Viewer::buildFileFilter(char* buffer, int size, int mode) {

@@ -16,6 +16,7 @@
 #include "surface/surface_engine.h"
 #include "tests/support/dialog_script.h"
 #include "tests/support/fixtures.h"
+#include "tests/viewer/dialog_controls.h"
 #include "tests/viewer/viewer_window.h"
 #include "viewer/main_window.h"
 #include "viewer/on_screen_display.h"
@@ -415,11 +416,7 @@ TEST(ViewCommands, RefreshReopensTheShownFileKeepingTheZoom) {
     EXPECT_EQ(state.zoomY, 51200);
 }
 
-std::string itemText(HWND dialog, int id) {
-    char text[64] = {};
-    GetDlgItemTextA(dialog, id, text, sizeof text);
-    return text;
-}
+using lmtest::itemText;
 
 TEST(ViewCommands, ZoomDialogShowsTheZoomAndSetsTheClampedEntry) {
     ViewWindow w("zoom_dialog");

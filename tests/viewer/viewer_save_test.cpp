@@ -23,17 +23,10 @@ using lmtest::DialogScript;
 using lmtest::DialogStep;
 using lmtest::ViewerWindow;
 
-std::vector<unsigned char> bytesOf(const std::string& path) {
-    std::vector<unsigned char> bytes;
-    readWholeFile(path.c_str(), bytes);
-    return bytes;
-}
+using lmtest::fileBytes;
 
 std::string copyFixture(ViewerWindow& w, const char* fixture, const char* name) {
-    std::string path = w.folder() + name;
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    CopyFileA(lmtest::fixturePath(fixture).c_str(), path.c_str(), FALSE);
-    return path;
+    return lmtest::copyFixtureTo(fixture, w.folder() + name);
 }
 
 void waitForJob(ViewerWindow& w) {
@@ -61,7 +54,7 @@ void expectSamePixels(SurfaceEngine& a, SurfaceEngine& b) {
 TEST(Save, AlphaIsMergedForTheWriteAndClearedAgain) {
     ViewerWindow w("save_alpha");
     std::string path = copyFixture(w, "viewer/alpha.png", "alpha.png");
-    std::vector<unsigned char> before = bytesOf(path);
+    std::vector<unsigned char> before = fileBytes(path);
     ASSERT_EQ(w.viewer().open(path.c_str(), -1, -1, nullptr), 0);
     ASSERT_EQ(w.state().imageHasAlpha, 1);
     w.viewer().setModified(1);
@@ -76,7 +69,7 @@ TEST(Save, AlphaIsMergedForTheWriteAndClearedAgain) {
     EXPECT_EQ(w.engine().getPixel(SURFACE_IMAGE, 40, 10) >> 24, 0u) << "the picture's alpha bytes stay clear";
     // The file was written anew (our PNG writer's bytes are not ImageMagick's)
     // and holds the picture that was there before, alpha ramp included.
-    std::vector<unsigned char> after = bytesOf(path);
+    std::vector<unsigned char> after = fileBytes(path);
     EXPECT_NE(after, before) << "nothing was written";
     SurfaceEngine written(0, 0, 32);
     ASSERT_EQ(written.loadSurface(1, path.c_str(), nullptr, 0, 0, 0, nullptr), 0);
@@ -123,12 +116,12 @@ TEST(Save, ChangedExtensionWritesBesideAndShowsTheWrittenFile) {
     std::string shown = copyFixture(w, "viewer/gray.jpg", "photo.jpeg");
     std::string written = w.folder() + "photo.jpg";
     DeleteFileA(written.c_str());
-    std::vector<unsigned char> original = bytesOf(shown);
+    std::vector<unsigned char> original = fileBytes(shown);
     ASSERT_EQ(w.viewer().open(shown.c_str(), -1, -1, nullptr), 0);
     w.viewer().setModified(1);
     EXPECT_EQ(w.viewer().save(nullptr, 1), 0);
-    EXPECT_FALSE(bytesOf(written).empty());
-    EXPECT_EQ(bytesOf(shown), original);
+    EXPECT_FALSE(fileBytes(written).empty());
+    EXPECT_EQ(fileBytes(shown), original);
     EXPECT_EQ(std::string(w.state().path), written);
     EXPECT_FALSE(w.state().flags & VS_MODIFIED);
 }
@@ -138,7 +131,7 @@ TEST(SaveDialogs, SaveAsksBeforeReplacingAnotherExistingFile) {
     ViewerWindow w("save_other");
     std::string shown = copyFixture(w, "viewer/gray.jpg", "photo.jpeg");
     std::string other = copyFixture(w, "quad.png", "photo.jpg");
-    std::vector<unsigned char> kept = bytesOf(other);
+    std::vector<unsigned char> kept = fileBytes(other);
     ASSERT_EQ(w.viewer().open(shown.c_str(), -1, -1, nullptr), 0);
     w.viewer().setModified(1);
     {
@@ -146,7 +139,7 @@ TEST(SaveDialogs, SaveAsksBeforeReplacingAnotherExistingFile) {
         EXPECT_NE(w.viewer().save(nullptr, 1), 0);
         EXPECT_EQ(script.answered(), 1u) << "no dialog asked";
     }
-    EXPECT_EQ(bytesOf(other), kept);
+    EXPECT_EQ(fileBytes(other), kept);
     EXPECT_TRUE(w.state().flags & VS_MODIFIED);
 }
 
@@ -155,27 +148,27 @@ TEST(SaveDialogs, SaveAsRefusesAFinalNameThatIsAnotherFile) {
     ViewerWindow w("save_as_final");
     std::string shown = lmtest::writePatternPicture(w.folder() + "pic.bmp", 30, 20);
     std::string existing = copyFixture(w, "quad.png", "out.bmp");
-    std::vector<unsigned char> kept = bytesOf(existing);
+    std::vector<unsigned char> kept = fileBytes(existing);
     ASSERT_EQ(w.viewer().open(shown.c_str(), -1, -1, nullptr), 0);
     // "out.xyz": no writable format has it, so BMP is offered and the name becomes out.bmp.
     DialogScript script({{IDOK, w.folder() + "out.xyz", nullptr}, {IDOK, "", nullptr}, {IDOK, "", nullptr}});
     EXPECT_EQ(w.viewer().saveAs(1), 2);
     EXPECT_EQ(script.answered(), 3u);
-    EXPECT_EQ(bytesOf(existing), kept);
+    EXPECT_EQ(fileBytes(existing), kept);
 }
 
 TEST(SaveDialogs, CloseQuestionNoDiscardsTheEdits) {
     if (lmtest::onEmulatedProcessor()) LM_SKIP_TEST("message boxes are answered by a timer that is unreliable when emulated");
     ViewerWindow w("close_no");
     std::string shown = lmtest::writePatternPicture(w.folder() + "pic.bmp", 30, 20);
-    std::vector<unsigned char> kept = bytesOf(shown);
+    std::vector<unsigned char> kept = fileBytes(shown);
     ASSERT_EQ(w.viewer().open(shown.c_str(), -1, -1, nullptr), 0);
     w.viewer().setModified(1);
     DialogScript script({{IDNO, "", nullptr}});
     EXPECT_EQ(w.viewer().closeImage(1), 0);
     EXPECT_EQ(script.answered(), 1u);
     EXPECT_FALSE(w.state().flags & VS_OPEN);
-    EXPECT_EQ(bytesOf(shown), kept);
+    EXPECT_EQ(fileBytes(shown), kept);
 }
 
 TEST(SaveDialogs, AFailedSaveOnClosingKeepsThePictureAndItsEdits) {
