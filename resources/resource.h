@@ -198,3 +198,24 @@
 #define IDC_ZOOM_VALUE 1012
 #define IDC_ZOOM_OK 1097
 #define IDC_ZOOM_CANCEL 1098
+
+// File information.
+#define IDD_FILE_INFO 147
+#define IDC_FILE_INFO_NAME 1012
+#define IDC_FILE_INFO_PLACE 1013
+#define IDC_FILE_INFO_INDEX 1014
+#define IDC_FILE_INFO_FORMAT 1015
+#define IDC_FILE_INFO_DETAIL 1016
+#define IDC_FILE_INFO_COMPRESSION 1017
+#define IDC_FILE_INFO_DIMENSIONS 1018
+#define IDC_FILE_INFO_COLOURS 1019
+#define IDC_FILE_INFO_SIZE 1020
+#define IDC_FILE_INFO_TIME 1029
+#define IDC_FILE_INFO_LOAD_TIME 1051
+
+// Camera information: the list view is made by the dialog.
+#define IDD_CAMERA_INFO 146
+
+// Rename.
+#define IDD_RENAME 149
+#define IDC_RENAME_NAME 1012

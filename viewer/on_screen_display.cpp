@@ -63,3 +63,9 @@ void OnScreenDisplay::setWindowSpot(int width, int height) {
 void OnScreenDisplay::invalidateHistogram() { histogramSource_ = histogramMask_ = -1; }
 
 void OnScreenDisplay::forgetMarkers() { markers_.reset(); }
+
+void OnScreenDisplay::removeMarker(int index) {
+    if (!markers_) return;
+    markers_->remove(index);
+    markers_->renumber(0);
+}

@@ -48,6 +48,8 @@ public:
     void invalidateHistogram();
     // The marker list of the shown folder goes with the folder list.
     void forgetMarkers();
+    // The marker of a file taken out of the folder list; the later ones move up one.
+    void removeMarker(int index);
 
 private:
     Tween tweens_[PANEL_TWEEN_COUNT];

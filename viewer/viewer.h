@@ -18,6 +18,7 @@
 
 class BackBuffer;
 class CameraTransfer;
+class ExifReader;
 class InputState;
 class KeyedList;
 class ListView;
@@ -26,6 +27,7 @@ class ShapeDrawer;
 class SurfaceEngine;
 class TextRenderer;
 class WorkerThread;
+struct FileInfo;
 struct PictureEdit;
 
 // The size of a new picture: dialog 148 fills it, paste passes one.
@@ -33,6 +35,14 @@ struct NewImageRecord {
     std::int32_t width;
     std::int32_t height;
     std::int32_t bits;  // 24 or 32
+};
+
+// The shell calls of the delete and properties commands, which may show the
+// shell's own windows (the recycle bin's question, the property sheet); the
+// tests put stand-ins here.
+struct FileShellCalls {
+    int (*deleteFile)(const char* path, int toRecycleBin);
+    int (*showFileProperties)(const char* path);
 };
 
 // The view is never smaller than this client area.
@@ -217,6 +227,29 @@ public:
     void initBackgroundMenu();
     void setBackgroundImage(const char* path);
 
+    // ---- file operations and information (viewer/file_commands.cpp) ----
+    // The commands work on the shown picture's own file: 0 done, 1 failed (and
+    // said so), 2 cancelled or nothing to do.
+    int deleteCurrentFile(int toRecycleBin);
+    int copyToFolder();
+    int moveToFolder();
+    int renameFile();
+    int openFileProperties();
+    // The work of copy and move after the folder was chosen: the overwrite
+    // question, the copy or move, the remembered folder, for a move the next file.
+    int putFileInFolder(const char* folder, int move);
+    // The work of rename after the dialog: newName is a bare file name.
+    int renameFileTo(const char* newName);
+    void setFileShellCalls(const FileShellCalls& calls) { fileShell_ = calls; }
+    void fillFileInfo(FileInfo* out);
+    // The index line of the file information: the place in the folder or archive and the frame.
+    void fileInfoIndexText(char* out, int size, int imageCount) const;
+    void initFileInfoDialog(HWND dialog);
+    void initCameraInfoDialog(HWND dialog);
+    void freeExifListView();
+    // 0 when the picture's Exif rows were appended; 1 when it has none.
+    int readExifEntries(ExifReader& reader, KeyedList* rows);
+
     // ---- later commands ----
     void runMouseAction(int slot);
     void transferPhotos();
@@ -232,6 +265,12 @@ private:
     // passed since the last load or step); a run takes the time stamp.
     int passInputThrottle();
     int saveNow(int kind, int flags);
+    // The save question of copy, move and rename: 0 go on, 1 the save failed, 2 No.
+    int saveBeforeFileCommand();
+    // copyToFolder and moveToFolder.
+    int fileToFolder(int move);
+    // Shows a failure of a file command.
+    void reportFileFailure(int what);
     // The SAVE_ flags of a save starting now.
     int saveFlags() const;
     // The picture's surfaces and the fields undo restores, from the snapshot.
@@ -280,6 +319,7 @@ private:
     std::unique_ptr<InputState> input_;
     std::unique_ptr<OnScreenDisplay> osd_;
     std::unique_ptr<ListView> exifListView_;
+    FileShellCalls fileShell_;
     HWND effectDialog_;
     Pointer pointer_;
     ViewPlacement placement_;

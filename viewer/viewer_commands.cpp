@@ -13,6 +13,7 @@
 #include "surface/surface_engine.h"
 #include "tools/tool_modes.h"
 #include "viewer/about_dialog.h"
+#include "viewer/information_dialogs.h"
 #include "viewer/menu_state.h"
 #include "viewer/on_screen_display.h"
 
@@ -33,6 +34,22 @@ void Viewer::onCommand(WPARAM wParam) {
     case IDM_FILE_CLOSE_ALL: closeAll(); break;
     case IDM_FILE_SAVE: save(nullptr, 0); break;
     case IDM_FILE_SAVE_AS: saveAs(0); break;
+    case IDM_FILE_RECYCLE: deleteCurrentFile(1); break;
+    case IDM_FILE_DELETE: deleteCurrentFile(0); break;
+    case IDM_FILE_RENAME: renameFile(); break;
+    case IDM_FILE_COPY_TO_FOLDER: copyToFolder(); break;
+    case IDM_FILE_MOVE_TO_FOLDER: moveToFolder(); break;
+    case IDM_FILE_PROPERTIES: openFileProperties(); break;
+    case IDM_FILE_INFO:
+        setModalOpen(1);
+        runFileInfoDialog(mainWindow, this);
+        setModalOpen(0);
+        break;
+    case IDM_FILE_CAMERA_INFO:
+        setModalOpen(1);
+        runCameraInfoDialog(mainWindow, this);
+        setModalOpen(0);
+        break;
     case IDM_FILE_EXIT: exit(); break;
     case IDM_EDIT_UNDO: undo(); break;
     case IDM_VIEW_GRID: toggleGrid(); break;
