@@ -250,8 +250,27 @@ public:
     // 0 when the picture's Exif rows were appended; 1 when it has none.
     int readExifEntries(ExifReader& reader, KeyedList* rows);
 
+    // ---- preferences, mouse actions and external programs (viewer/preferences_dialog.cpp,
+    // viewer/mouse_actions.cpp, viewer/option_commands.cpp) ----
+    // 0 for action 0, else 1 (the tick then ends at once).
+    int runMouseAction(int slot);
+    int launchExternalApp(int n);
+    int cleanMacFiles();
+    int showMonitorAdjustment();
+    // 1 when configured path n (0-5) is empty; the settings file is read again first.
+    int isToolPathMissing(int n);
+    void fillPreferencesDialog(HWND dialog);
+    // OK of the preferences: the edits into the settings, saved when anything
+    // changed, the plug-ins loaded again when their folder changed. 1 when the
+    // settings could not be saved (nothing is reloaded then).
+    int applyPreferencesDialog(HWND dialog);
+    void browsePreferenceFolder(HWND dialog, int n);
+    void browsePreferenceProgram(HWND dialog, int n);
+    void loadPlugins();
+
     // ---- later commands ----
-    void runMouseAction(int slot);
+    // Dialog 127: the camera chosen goes into the settings record; 0 OK.
+    int chooseCamera(HWND owner);
     void transferPhotos();
     void ejectCamera();
 

@@ -16,6 +16,7 @@
 #include "viewer/information_dialogs.h"
 #include "viewer/menu_state.h"
 #include "viewer/on_screen_display.h"
+#include "viewer/preferences_dialog.h"
 
 void Viewer::onCommand(WPARAM wParam) {
     int id = LOWORD(wParam);
@@ -85,6 +86,21 @@ void Viewer::onCommand(WPARAM wParam) {
     case IDM_ZOOM_AUTO_SHRINK_LARGE: setAutoScaling(1); break;
     case IDM_ZOOM_ON_OPEN_ACTUAL: setZoomOnOpen(0); break;
     case IDM_ZOOM_ON_OPEN_PREVIOUS: setZoomOnOpen(1); break;
+    case IDM_EXTERNAL_IMAGE_EDITOR_1: launchExternalApp(1); break;
+    case IDM_EXTERNAL_IMAGE_EDITOR_2: launchExternalApp(2); break;
+    case IDM_EXTERNAL_BINARY_EDITOR: launchExternalApp(3); break;
+    case IDM_CLEAN_MAC_FILES: cleanMacFiles(); break;
+    case IDM_MONITOR_ADJUSTMENT: showMonitorAdjustment(); break;
+    case IDM_KEY_ASSIGNMENT:
+        setModalOpen(1);
+        runKeyAssignmentDialog(mainWindow, this);
+        setModalOpen(0);
+        break;
+    case IDM_PREFERENCES:
+        setModalOpen(1);
+        runPreferencesDialog(mainWindow, this);
+        setModalOpen(0);
+        break;
     case IDM_HELP_ABOUT:
         setModalOpen(1);
         runAboutDialog(mainWindow);
