@@ -236,7 +236,8 @@ TEST(CameraInformation, ListsTheExifRowsOfAnExiftoolFixture) {
         EXPECT_EQ(rows[i].columns[0], "");
         EXPECT_EQ(rows[i].columns[1], row->name);
         EXPECT_EQ(rows[i].columns[2], row->value);
-        EXPECT_EQ(rows[i].image, row->heading ? 1 : 0) << row->name;
+        // Headings carry the star; the other rows no picture at all.
+        EXPECT_EQ(rows[i].image, row->heading ? 1 : I_IMAGENONE) << row->name;
         headingRows += row->heading;
         if (row->entryOffset == 0) {
             EXPECT_EQ(rows[i].columns[3], "") << row->name;
