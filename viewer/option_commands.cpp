@@ -124,17 +124,6 @@ int Viewer::showMonitorAdjustment() {
         info->height = height;
         info->bitsPerPixel = 24;
     }
-    ViewState& vs = viewState_;
-    lstrcpynA(vs.path, viewerMessage(MESSAGE_MONITOR_TEST), sizeof vs.path);
-    lstrcpynA(vs.archivePath, viewerMessage(MESSAGE_MONITOR_TEST), sizeof vs.archivePath);
-    vs.imageWidth = vs.shownWidth = width;
-    vs.imageHeight = vs.shownHeight = height;
-    vs.imageBits = 24;
-    vs.zoomX = vs.zoomY = ZOOM_100_PERCENT;
-    vs.loadTime = static_cast<int>(clock_() - start);
-    fitWindowToImage();
-    enableDocumentMenus();
-    selectInitialChannel();
-    vs.flags |= VS_OPEN;
+    openMadePicture(viewerMessage(MESSAGE_MONITOR_TEST), width, height, 24, start);
     return 0;
 }

@@ -278,6 +278,9 @@ private:
     // The window step of fitWindowToImage: what fitWindow decided, applied
     // to the scroll bars, the view surface, the back buffer and the window.
     void applyWindowFit(const WindowFit& fit);
+    // A picture made here, not read from a file (New, the monitor test): the
+    // title stands for its path, it shows at 100 % and becomes the open document.
+    void openMadePicture(const char* title, int width, int height, int bits, std::uint32_t started);
     // Folder navigation: step +1 or -1 from the shown file, or from the far end.
     void walkFolder(int step, int fromEnd, int throttle);
     // 1 when a zoom or navigation step may run now (the input interval has

@@ -71,12 +71,6 @@ struct FileViewer {
     ViewerWindow w;
 };
 
-std::vector<unsigned char> bytesOf(const std::string& path) {
-    std::vector<unsigned char> bytes;
-    readWholeFile(path.c_str(), bytes);
-    return bytes;
-}
-
 void writeText(const std::string& path, const char* text) {
     if (FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fputs(text, f);
@@ -96,16 +90,9 @@ struct HeldFile {
     HANDLE handle;
 };
 
-// The text of a message box.
-std::string boxText(HWND box) {
-    char text[512] = {};
-    GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
-    return text;
-}
-
 // Answers one message box and keeps its text.
 struct MessageAnswer {
-    explicit MessageAnswer(int command) : script({{command, "", [this](HWND box) { text = boxText(box); }}}) {}
+    explicit MessageAnswer(int command) : script({{command, "", [this](HWND box) { text = lmtest::messageBoxText(box); }}}) {}
     bool shown() const { return script.answered() == 1; }
     std::string text;
     DialogScript script;
@@ -224,7 +211,7 @@ TEST(FileProperties, GoToTheShellWithTheShownFile) {
 
 // The remembered folder as the settings file holds it.
 std::string storedFolder(ViewerWindow& w, int move) {
-    std::vector<unsigned char> bytes = bytesOf(w.folder() + "savedata\\system.sav");
+    std::vector<unsigned char> bytes = lmtest::fileBytes(w.folder() + "savedata\\system.sav");
     size_t offset = move ? 4896 : 4636;
     if (bytes.size() < offset + 260) return "(no file)";
     return std::string(reinterpret_cast<const char*>(bytes.data() + offset));
@@ -239,7 +226,7 @@ TEST(CopyAndMove, CopyAsksBeforeOverwritingAndRemembersTheFolderWhenItGoesOn) {
     ASSERT_EQ(f.viewer().open(source.c_str(), -1, -1, nullptr), 0);
 
     EXPECT_EQ(f.viewer().putFileInFolder(to.c_str(), 0), 0);
-    EXPECT_EQ(bytesOf(to + "a.bmp"), bytesOf(source));
+    EXPECT_EQ(lmtest::fileBytes(to + "a.bmp"), lmtest::fileBytes(source));
     EXPECT_STREQ(f.viewer().settings().copyFolder, to.c_str());
     EXPECT_EQ(storedFolder(f.w, 0), to);
     EXPECT_EQ(f.shown(), "a.bmp");
@@ -252,14 +239,14 @@ TEST(CopyAndMove, CopyAsksBeforeOverwritingAndRemembersTheFolderWhenItGoesOn) {
         EXPECT_EQ(f.viewer().putFileInFolder(other.c_str(), 0), 2);
         EXPECT_EQ(no.text, "コピー先のフォルダーには、既に同じファイルが存在します。\nファイルを上書きしますか？");
     }
-    EXPECT_EQ(bytesOf(other + "a.bmp").size(), 6u);
+    EXPECT_EQ(lmtest::fileBytes(other + "a.bmp").size(), 6u);
     EXPECT_EQ(storedFolder(f.w, 0), to);
     {
         MessageAnswer yes(IDYES);
         EXPECT_EQ(f.viewer().putFileInFolder(other.c_str(), 0), 0);
         EXPECT_TRUE(yes.shown());
     }
-    EXPECT_EQ(bytesOf(other + "a.bmp"), bytesOf(source));
+    EXPECT_EQ(lmtest::fileBytes(other + "a.bmp"), lmtest::fileBytes(source));
     EXPECT_EQ(storedFolder(f.w, 0), other);
 }
 
@@ -268,12 +255,12 @@ TEST(CopyAndMove, MoveTakesTheFileAwayAndShowsTheNext) {
     std::string folder = f.folder("from");
     std::string to = f.folder("to");
     makePictures(folder, "abc");
-    std::vector<unsigned char> picture = bytesOf(folder + "b.bmp");
+    std::vector<unsigned char> picture = lmtest::fileBytes(folder + "b.bmp");
     ASSERT_EQ(f.viewer().open((folder + "b.bmp").c_str(), -1, -1, nullptr), 0);
     f.viewer().setNavigationLoop(1);
     EXPECT_EQ(f.viewer().putFileInFolder(to.c_str(), 1), 0);
     EXPECT_FALSE(exists(folder + "b.bmp"));
-    EXPECT_EQ(bytesOf(to + "b.bmp"), picture);
+    EXPECT_EQ(lmtest::fileBytes(to + "b.bmp"), picture);
     EXPECT_EQ(f.shown(), "c.bmp");
     EXPECT_EQ(storedFolder(f.w, 1), to);
 }
@@ -301,7 +288,7 @@ TEST(CopyAndMove, AFailureIsReportedAndEveryFileStaysWhole) {
         std::string to = c.target == 2 ? folder : f.folder("to");
         makePictures(folder, "ab");
         std::string source = folder + "a.bmp";
-        std::vector<unsigned char> picture = bytesOf(source);
+        std::vector<unsigned char> picture = lmtest::fileBytes(source);
         if (c.target == 1) writeText(to + "a.bmp", "theirs");
         ASSERT_EQ(f.viewer().open(source.c_str(), -1, -1, nullptr), 0);
         {
@@ -310,15 +297,15 @@ TEST(CopyAndMove, AFailureIsReportedAndEveryFileStaysWhole) {
             std::vector<DialogStep> steps;
             if (c.target) steps.push_back({IDYES, "", nullptr});  // overwrite
             std::string text;
-            steps.push_back({IDOK, "", [&](HWND box) { text = boxText(box); }});
+            steps.push_back({IDOK, "", [&](HWND box) { text = lmtest::messageBoxText(box); }});
             DialogScript script(steps);
             EXPECT_EQ(f.viewer().putFileInFolder(to.c_str(), c.move), 1);
             EXPECT_EQ(script.answered(), steps.size());
             EXPECT_EQ(text, c.text);
         }
-        EXPECT_EQ(bytesOf(source), picture) << "the source is not whole";
+        EXPECT_EQ(lmtest::fileBytes(source), picture) << "the source is not whole";
         if (c.target == 1) {
-            EXPECT_EQ(bytesOf(to + "a.bmp").size(), 6u) << "the target was changed";
+            EXPECT_EQ(lmtest::fileBytes(to + "a.bmp").size(), 6u) << "the target was changed";
         }
         EXPECT_EQ(f.shown(), "a.bmp") << "a file that did not move is still the one shown";
     }
@@ -334,17 +321,17 @@ TEST(CopyAndMove, AReadOnlyTargetIsEitherReplacedOrTheFailureSaid) {
     SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY);
     ASSERT_EQ(f.viewer().open((folder + "a.bmp").c_str(), -1, -1, nullptr), 0);
     std::string text;
-    DialogScript script({{IDYES, "", nullptr}, {IDOK, "", [&](HWND box) { text = boxText(box); }}});
+    DialogScript script({{IDYES, "", nullptr}, {IDOK, "", [&](HWND box) { text = lmtest::messageBoxText(box); }}});
     int result = f.viewer().putFileInFolder(to.c_str(), 0);
     script.finish();
     SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
     if (result == 0) {
-        EXPECT_EQ(bytesOf(target), bytesOf(folder + "a.bmp"));
+        EXPECT_EQ(lmtest::fileBytes(target), lmtest::fileBytes(folder + "a.bmp"));
         EXPECT_EQ(script.answered(), 1u) << "a copy that was made is no failure";
     } else {
         EXPECT_EQ(result, 1);
         EXPECT_EQ(text, NOT_COPIED);
-        EXPECT_EQ(bytesOf(target).size(), 6u);
+        EXPECT_EQ(lmtest::fileBytes(target).size(), 6u);
     }
 }
 
@@ -368,13 +355,13 @@ TEST(Rename, RenamesInTheFolderOrSaysWhyNot) {
         SCOPED_TRACE(c.newName);
         std::string folder = f.folder("names");
         makePictures(folder, "abc");
-        std::vector<unsigned char> picture = bytesOf(folder + "a.bmp");
+        std::vector<unsigned char> picture = lmtest::fileBytes(folder + "a.bmp");
         ASSERT_EQ(f.viewer().open((folder + "a.bmp").c_str(), -1, -1, nullptr), 0);
         MessageAnswer answer(IDOK);
         EXPECT_EQ(f.viewer().renameFileTo(c.newName), c.result);
         EXPECT_EQ(answer.text, c.text);
         EXPECT_EQ(f.shown(), c.shown);
-        EXPECT_EQ(bytesOf(folder + c.shown), picture);
+        EXPECT_EQ(lmtest::fileBytes(folder + c.shown), picture);
         if (std::string(c.shown) != "a.bmp") {
             EXPECT_FALSE(exists(folder + "a.bmp"));
         }

@@ -24,13 +24,6 @@ namespace {
 using lmtest::DialogScript;
 using lmtest::ViewerWindow;
 
-std::string copyFixture(ViewerWindow& w, const char* fixture, const char* name) {
-    std::string path = w.folder() + name;
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    CopyFileA(lmtest::fixturePath(fixture).c_str(), path.c_str(), FALSE);
-    return path;
-}
-
 // 2001-02-03 04:05:06 local time as the file's last write.
 void setKnownTime(const std::string& path) {
     SYSTEMTIME local = {2001, 2, 6, 3, 4, 5, 6, 0};
@@ -77,7 +70,7 @@ TEST(FileInformation, TheRecordHoldsThePicturesTextsTheFileAndTheLoadTime) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);
         std::string name = std::string(c.fixture).substr(std::string(c.fixture).rfind('/') + 1);
-        std::string path = copyFixture(w, c.fixture, name.c_str());
+        std::string path = w.copyFixture(c.fixture, name.c_str());
         setKnownTime(path);
         ASSERT_EQ(w.viewer().open(path.c_str(), -1, -1, nullptr), 0);
         w.state().loadTime = c.loadMs;
@@ -151,7 +144,7 @@ TEST(FileInformation, TheDialogShowsTheLinesAndClosesWithEscape) {
     EXPECT_EQ(lines, expected);
 
     // Without a folder list only the frame is told; the details add the extra text.
-    std::string icon = copyFixture(w, "codecs/bmp_24_topdown.bmp", "topdown.bmp");
+    std::string icon = w.copyFixture("codecs/bmp_24_topdown.bmp", "topdown.bmp");
     w.viewer().freeFolderList();
     ASSERT_EQ(w.viewer().open(icon.c_str(), -1, -1, nullptr), 0);
     lines.clear();
@@ -219,7 +212,7 @@ std::vector<ListRow> cameraInfoRows(ViewerWindow& w, HWND* list, std::vector<std
 
 TEST(CameraInformation, ListsTheExifRowsOfAnExiftoolFixture) {
     ViewerWindow w("camera_info");
-    std::string path = copyFixture(w, "codecs/jpeg/exif_ii.jpg", "exif_ii.jpg");
+    std::string path = w.copyFixture("codecs/jpeg/exif_ii.jpg", "exif_ii.jpg");
     ASSERT_EQ(w.viewer().open(path.c_str(), -1, -1, nullptr), 0);
     KeyedList expected;
     ExifReader reader;
@@ -257,7 +250,7 @@ TEST(CameraInformation, APictureWithoutExifDataShowsAnEmptyList) {
     ViewerWindow w("camera_info_none");
     for (const char* fixture : {"codecs/bmp_24.bmp", "codecs/jpeg/rgb.jpg"}) {
         SCOPED_TRACE(fixture);
-        std::string path = copyFixture(w, fixture, std::string(fixture).find(".bmp") != std::string::npos ? "p.bmp" : "p.jpg");
+        std::string path = w.copyFixture(fixture, std::string(fixture).find(".bmp") != std::string::npos ? "p.bmp" : "p.jpg");
         ASSERT_EQ(w.viewer().open(path.c_str(), -1, -1, nullptr), 0);
         HWND list = nullptr;
         std::vector<std::string> headings;

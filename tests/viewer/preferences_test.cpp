@@ -30,19 +30,13 @@ using lmtest::DialogScript;
 using lmtest::DialogStep;
 using lmtest::ViewerWindow;
 
-std::vector<unsigned char> bytesOf(const std::string& path) {
-    std::vector<unsigned char> bytes;
-    readWholeFile(path.c_str(), bytes);
-    return bytes;
-}
-
 std::string settingsFile(ViewerWindow& w) { return w.folder() + "savedata\\system.sav"; }
 
 // The record as the settings file holds it.
 Settings storedSettings(ViewerWindow& w) {
     Settings s;
     std::memset(&s, 0, sizeof s);
-    std::vector<unsigned char> bytes = bytesOf(settingsFile(w));
+    std::vector<unsigned char> bytes = lmtest::fileBytes(settingsFile(w));
     if (bytes.size() >= sizeof s) std::memcpy(&s, bytes.data(), sizeof s);
     return s;
 }
@@ -97,7 +91,7 @@ TEST(Preferences, CancelAndEscapeChangeNothingTheCameraChoiceIncluded) {
     ViewerWindow w("preferences_cancel");
     for (int command : {SKIN_CANCEL, IDCANCEL}) {
         SCOPED_TRACE(command);
-        std::vector<unsigned char> before = bytesOf(settingsFile(w));
+        std::vector<unsigned char> before = lmtest::fileBytes(settingsFile(w));
         Settings record = w.viewer().settings();
         runPreferences(w, command, [&](HWND dialog) {
             setText(dialog, IDC_PREF_GRID_SPACING, "8");
@@ -106,7 +100,7 @@ TEST(Preferences, CancelAndEscapeChangeNothingTheCameraChoiceIncluded) {
             lstrcpyA(w.viewer().settings().cameraLocation, "Port_#0002.Hub_#0001");
         });
         EXPECT_EQ(std::memcmp(&w.viewer().settings(), &record, sizeof record), 0) << "the record changed";
-        EXPECT_EQ(bytesOf(settingsFile(w)), before);
+        EXPECT_EQ(lmtest::fileBytes(settingsFile(w)), before);
     }
 }
 
@@ -137,13 +131,13 @@ TEST(KeyAssignment, ShowsEverySlotsActionAndOkStoresTheChangedOnes) {
     EXPECT_EQ(w.viewer().runMouseAction(0), 0) << "the middle button does nothing now";
 
     // Cancel keeps the record and the file.
-    std::vector<unsigned char> before = bytesOf(settingsFile(w));
+    std::vector<unsigned char> before = lmtest::fileBytes(settingsFile(w));
     DialogScript cancel({{SKIN_CANCEL, "", [](HWND dialog) {
         SendDlgItemMessageA(dialog, IDC_KEY_SLOT_FIRST + 3, CB_SETCURSEL, 14, 0);
     }}});
     w.viewer().onCommand(IDM_KEY_ASSIGNMENT);
     EXPECT_EQ(w.viewer().settings().mouseActions[3], 1);
-    EXPECT_EQ(bytesOf(settingsFile(w)), before);
+    EXPECT_EQ(lmtest::fileBytes(settingsFile(w)), before);
 }
 
 // A folder of three pictures, the middle one open, with a picture tall
@@ -312,7 +306,7 @@ std::vector<std::string> recordLines(const std::string& record) {
     std::vector<std::string> lines;
     DWORD start = GetTickCount();
     while (fileMissing(record.c_str()) && GetTickCount() - start < 240000) Sleep(100);
-    std::vector<unsigned char> bytes = bytesOf(record);
+    std::vector<unsigned char> bytes = lmtest::fileBytes(record);
     std::string all(bytes.begin(), bytes.end());
     size_t from = 0;
     for (size_t at; (at = all.find('\n', from)) != std::string::npos; from = at + 1)
@@ -378,9 +372,7 @@ TEST(ExternalPrograms, AnEditorNotSetIsSaidAndThePreferencesOpen) {
     for (const Case& c : cases) {
         std::string said;
         DialogScript script({{IDOK, "", [&](HWND box) {
-                                  char t[256] = {};
-                                  GetDlgItemTextA(box, 0xFFFF, t, sizeof t);
-                                  said = t;
+                                  said = lmtest::messageBoxText(box);
                               }},
                              {SKIN_CANCEL, "", nullptr}});
         w.viewer().onCommand(c.command);

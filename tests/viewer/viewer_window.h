@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "core/file_system.h"
 #include "core/menu_bar.h"
 #include "core/scroll_bar.h"
 #include "shell/frame_timer.h"
@@ -37,6 +39,13 @@ inline std::string writePatternPicture(const std::string& path, int width, int h
             s->pixels[y * width + x] = patternPixel(x, y) | (withAlpha ? static_cast<std::uint32_t>(x & 0xFF) << 24 : 0);
     engine.saveSurface(1, path.c_str(), withAlpha ? 32 : 24, nullptr);
     return path;
+}
+
+// The whole file as bytes; empty when it cannot be read.
+inline std::vector<unsigned char> fileBytes(const std::string& path) {
+    std::vector<unsigned char> bytes;
+    readWholeFile(path.c_str(), bytes);
+    return bytes;
 }
 
 // A clock the test sets: the viewer's load times, throttle and job times.
@@ -96,6 +105,13 @@ public:
         char text[1024] = {};
         GetWindowTextA(mainWindow, text, sizeof text);
         return text;
+    }
+    // A fixture copied (writable) into the window's folder under name; its path.
+    std::string copyFixture(const char* fixture, const char* name) const {
+        std::string path = folder_ + name;
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        CopyFileA(fixturePath(fixture).c_str(), path.c_str(), FALSE);
+        return path;
     }
     std::uint32_t viewPixel(int x, int y) { return engine().getPixel(SURFACE_VIEW, x, y) & 0xFFFFFF; }
     void check(int id, int on) { menuBar->setChecked(id, on); }
