@@ -68,12 +68,6 @@ void Viewer::setAutoRotate(int on) {
     settingsStore_->save();
 }
 
-int Viewer::readExifEntries(ExifReader& reader, KeyedList* rows) {
-    // Archive entries would come through the picture plug-ins, which this program does not load.
-    if (source_ != SOURCE_FILE) return 1;
-    return reader.read(viewState_.path, nullptr, 0, rows, EXIF_JAPANESE);
-}
-
 void Viewer::autoRotateFromExif() {
     ExifReader reader;
     KeyedList rows;

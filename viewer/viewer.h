@@ -27,6 +27,7 @@ class ShapeDrawer;
 class SurfaceEngine;
 class TextRenderer;
 class WorkerThread;
+struct FileInfo;
 struct PictureEdit;
 struct ResizeParams;
 struct CanvasParams;
@@ -42,6 +43,14 @@ struct NewImageRecord {
     std::int32_t width;
     std::int32_t height;
     std::int32_t bits;  // 24 or 32
+};
+
+// The shell calls of the delete and properties commands, which may show the
+// shell's own windows (the recycle bin's question, the property sheet); the
+// tests put stand-ins here.
+struct FileShellCalls {
+    int (*deleteFile)(const char* path, int toRecycleBin);
+    int (*showFileProperties)(const char* path);
 };
 
 // The view is never smaller than this client area.
@@ -286,9 +295,48 @@ public:
     void buildMarkerList();
     void freeMarkerList();
     void closeHyperList();
+    // ---- file operations and information (viewer/file_commands.cpp) ----
+    // The commands work on the shown picture's own file: 0 done, 1 failed (and
+    // said so), 2 cancelled or nothing to do.
+    int deleteCurrentFile(int toRecycleBin);
+    int copyToFolder();
+    int moveToFolder();
+    int renameFile();
+    int openFileProperties();
+    // The work of copy and move after the folder was chosen: the overwrite
+    // question, the copy or move, the remembered folder, for a move the next file.
+    int putFileInFolder(const char* folder, int move);
+    // The work of rename after the dialog: newName is a bare file name.
+    int renameFileTo(const char* newName);
+    void setFileShellCalls(const FileShellCalls& calls) { fileShell_ = calls; }
+    void fillFileInfo(FileInfo* out);
+    // The index line of the file information: the place in the folder or archive and the frame.
+    void fileInfoIndexText(char* out, int size, int imageCount) const;
+    void initFileInfoDialog(HWND dialog);
+    void initCameraInfoDialog(HWND dialog);
+    void freeExifListView();
+
+    // ---- preferences, mouse actions and external programs (viewer/preferences_dialog.cpp,
+    // viewer/mouse_actions.cpp, viewer/option_commands.cpp) ----
+    // 0 for action 0, else 1 (the tick then ends at once).
+    int runMouseAction(int slot);
+    int launchExternalApp(int n);
+    int cleanMacFiles();
+    int showMonitorAdjustment();
+    // 1 when configured path n (0-5) is empty; the settings file is read again first.
+    int isToolPathMissing(int n);
+    void fillPreferencesDialog(HWND dialog);
+    // OK of the preferences: the edits into the settings, saved when anything
+    // changed, the plug-ins loaded again when their folder changed. 1 when the
+    // settings could not be saved (nothing is reloaded then).
+    int applyPreferencesDialog(HWND dialog);
+    void browsePreferenceFolder(HWND dialog, int n);
+    void browsePreferenceProgram(HWND dialog, int n);
+    void loadPlugins();
 
     // ---- later commands ----
-    void runMouseAction(int slot);
+    // Dialog 127: the camera chosen goes into the settings record; 0 OK.
+    int chooseCamera(HWND owner);
     void transferPhotos();
     void ejectCamera();
 
@@ -296,12 +344,21 @@ private:
     // The window step of fitWindowToImage: what fitWindow decided, applied
     // to the scroll bars, the view surface, the back buffer and the window.
     void applyWindowFit(const WindowFit& fit);
+    // A picture made here, not read from a file (New, the monitor test): the
+    // title stands for its path, it shows at 100 % and becomes the open document.
+    void openMadePicture(const char* title, int width, int height, int bits, std::uint32_t started);
     // Folder navigation: step +1 or -1 from the shown file, or from the far end.
     void walkFolder(int step, int fromEnd, int throttle);
     // 1 when a zoom or navigation step may run now (the input interval has
     // passed since the last load or step); a run takes the time stamp.
     int passInputThrottle();
     int saveNow(int kind, int flags);
+    // The save question of copy, move and rename: 0 go on, 1 the save failed, 2 No.
+    int saveBeforeFileCommand();
+    // copyToFolder and moveToFolder.
+    int fileToFolder(int move);
+    // Shows a failure of a file command.
+    void reportFileFailure(int what);
     // The SAVE_ flags of a save starting now.
     int saveFlags() const;
     // The picture's surfaces and the fields undo restores, from the snapshot.
@@ -350,6 +407,7 @@ private:
     std::unique_ptr<InputState> input_;
     std::unique_ptr<OnScreenDisplay> osd_;
     std::unique_ptr<ListView> exifListView_;
+    FileShellCalls fileShell_;
     HWND effectDialog_;
     Pointer pointer_;
     ViewPlacement placement_;

@@ -127,6 +127,10 @@ public:
         GetWindowTextA(mainWindow, text, sizeof text);
         return text;
     }
+    // A fixture copied (writable) into the window's folder under name; its path.
+    std::string copyFixture(const char* fixture, const char* name) const {
+        return copyFixtureTo(fixture, folder_ + name);
+    }
     std::uint32_t viewPixel(int x, int y) { return engine().getPixel(SURFACE_VIEW, x, y) & 0xFFFFFF; }
     void check(int id, int on) { menuBar->setChecked(id, on); }
 
