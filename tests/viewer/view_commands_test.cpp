@@ -471,7 +471,7 @@ TEST(ViewCommands, ZoomDialogShowsTheZoomAndSetsTheClampedEntry) {
 }
 
 TEST(ViewCommands, PictureBackgroundWithoutAPictureAsksForOneFirst) {
-    if (lmtest::onEmulatedProcessor()) LM_SKIP_TEST("Wine's shell dialogs are unreliable on an emulated processor");
+    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "Wine's shell dialogs are unreliable on an emulated processor";
     ViewWindow w("background_chooser");
     ASSERT_TRUE(w.ready());
     Viewer& v = w.viewer;
@@ -515,7 +515,7 @@ TEST(ViewCommands, PictureBackgroundWithoutAPictureAsksForOneFirst) {
 }
 
 TEST(ViewCommands, FillColourComesFromTheColourChooser) {
-    if (lmtest::onEmulatedProcessor()) LM_SKIP_TEST("Wine's colour chooser is unreliable on an emulated processor");
+    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "Wine's colour chooser is unreliable on an emulated processor";
     ViewWindow w("background_colour");
     ASSERT_TRUE(w.ready());
     Viewer& v = w.viewer;
