@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""The program's own artwork: the icon and the pictures of the embedded image
-archive (two marker stars, the dialog backgrounds and the three-state button
-strips), drawn with ImageMagick and packed into a pack file.
+"""The program's own artwork: the icon, the two star icons of the information
+dialogs' list view and the pictures of the embedded image archive (two marker
+stars, the dialog backgrounds and the three-state button strips), drawn with
+ImageMagick and packed into a pack file.
 
-    draw_art.py --out DIR            writes DIR/lm.ico and DIR/lm_images.dat
+    draw_art.py --out DIR            writes DIR/lm.ico, DIR/star_g.ico,
+                                     DIR/star_g_s.ico and DIR/lm_images.dat
     draw_art.py --sheet PNG --dat F  renders every picture of the archive F
                                      onto one contact sheet PNG
 
@@ -240,6 +242,18 @@ def write_icon(path, workdir):
     subprocess.run(["convert", *pictures, path], check=True)
 
 
+# The list view's star icons, in the marker stars' two styles: the gold one
+# marks the heading rows, the pale one fills the list's first slot.
+STAR_ICONS = (("star_g.ico", True), ("star_g_s.ico", False))
+
+
+def write_star_icon(path, filled, workdir):
+    raw = os.path.join(workdir, os.path.basename(path) + ".rgba")
+    with open(raw, "wb") as f:
+        f.write(draw_star(filled))
+    subprocess.run(["convert", "-size", "16x16", "-depth", "8", "rgba:" + raw, path], check=True)
+
+
 # ---------------------------------------------------------------- BMP and pack files
 
 
@@ -367,8 +381,13 @@ def build(out_dir):
     with tempfile.TemporaryDirectory() as work:
         icon = os.path.join(work, "lm.ico")
         write_icon(icon, work)
-        with open(icon, "rb") as f:
-            write_atomically(os.path.join(out_dir, "lm.ico"), f.read())
+        icons = [("lm.ico", icon)]
+        for name, filled in STAR_ICONS:
+            write_star_icon(os.path.join(work, name), filled, work)
+            icons.append((name, os.path.join(work, name)))
+        for name, made in icons:
+            with open(made, "rb") as f:
+                write_atomically(os.path.join(out_dir, name), f.read())
 
 
 def write_atomically(path, data):
@@ -443,7 +462,7 @@ def contact_sheet(dat, png):
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--out", help="folder for lm.ico and lm_images.dat")
+    parser.add_argument("--out", help="folder for the icons and lm_images.dat")
     parser.add_argument("--sheet", help="contact sheet PNG to render from --dat")
     parser.add_argument("--dat", help="archive for --sheet")
     args = parser.parse_args()
