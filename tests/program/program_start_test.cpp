@@ -17,22 +17,11 @@ const DWORD EXIT_TIMEOUT = 120000;
 TEST(ProgramStart, ShowsAPictureFromTheCommandLineAndEndsWithZero) {
     // The screen is read: no other test program's window may come in front meanwhile.
     lmtest::SharedDesktopLock lock;
-    std::string folder = lmtest::copyRoadPictures("program_start");
-    std::string program = lmtest::copyProgramInto(folder);
+    std::string folder;
     PROCESS_INFORMATION pi;
-    ASSERT_TRUE(lmtest::startProgram(program, "\"" + folder + "a.png\"", &pi));
-    HWND window = lmtest::waitForWindowOfClass(pi.dwProcessId, "KIB_LM", lmtest::START_TIMEOUT);
-    if (!window) TerminateProcess(pi.hProcess, 1);
+    HWND window = lmtest::startWithFirstPicture("program_start", &folder, &pi);
     ASSERT_NE(window, nullptr);
-
-    std::string title = lmtest::titleAtFullSize(folder + "a.png", 200, 150);
-    EXPECT_TRUE(lmtest::waitForTitle(window, title, lmtest::START_TIMEOUT)) << lmtest::windowText(window);
-    RECT client = {};
-    GetClientRect(window, &client);
-    EXPECT_EQ(client.right, 400);
-    EXPECT_EQ(client.bottom, 300);
-    const lmtest::Rgb quadrants[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}};
-    lmtest::expectQuadrants(window, quadrants, 0, "a.png");
+    lmtest::expectFirstPictureShown(window, folder);
 
     PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
     long code = lmtest::waitForExit(pi, EXIT_TIMEOUT);

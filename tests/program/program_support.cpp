@@ -209,6 +209,8 @@ Rgb screenColour(HWND window, int x, int y) {
 
 }  // namespace
 
+const Rgb ROAD_QUADRANTS[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}};
+
 void expectQuadrants(HWND window, const Rgb (&colours)[4], int tolerance, const char* what) {
     SetForegroundWindow(window);
     SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
@@ -220,6 +222,32 @@ void expectQuadrants(HWND window, const Rgb (&colours)[4], int tolerance, const 
         EXPECT_LE(std::abs(got.g - colours[i].g), tolerance) << what << " quadrant " << i;
         EXPECT_LE(std::abs(got.b - colours[i].b), tolerance) << what << " quadrant " << i;
     }
+}
+
+HWND startWithFirstPicture(const char* name, std::string* folder, PROCESS_INFORMATION* pi) {
+    *folder = copyRoadPictures(name);
+    std::string program = copyProgramInto(*folder);
+    if (!startProgram(program, "\"" + *folder + "a.png\"", pi)) {
+        ADD_FAILURE() << "cannot start " << program;
+        return nullptr;
+    }
+    HWND window = waitForWindowOfClass(pi->dwProcessId, "KIB_LM", START_TIMEOUT);
+    if (!window) {
+        ADD_FAILURE() << "no visible KIB_LM window appeared";
+        TerminateProcess(pi->hProcess, 1);
+        CloseHandle(pi->hThread);
+        CloseHandle(pi->hProcess);
+    }
+    return window;
+}
+
+void expectFirstPictureShown(HWND window, const std::string& folder) {
+    EXPECT_TRUE(waitForTitle(window, titleAtFullSize(folder + "a.png", 200, 150), START_TIMEOUT)) << windowText(window);
+    RECT client = {};
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 400);
+    EXPECT_EQ(client.bottom, 300);
+    expectQuadrants(window, ROAD_QUADRANTS, 0, "a.png");
 }
 
 }  // namespace lmtest

@@ -44,8 +44,17 @@ std::string titleAtFullSize(const std::string& path, int width, int height);
 struct Rgb {
     int r, g, b;
 };
+// The quadrants of a.png and b.jpg: red, green, blue, yellow.
+extern const Rgb ROAD_QUADRANTS[4];
 // The colours of the four quadrants of a 200 x 150 picture at the client's
 // top-left, as the screen shows them, within a tolerance (for JPEG).
 void expectQuadrants(HWND window, const Rgb (&colours)[4], int tolerance, const char* what);
+
+// Starts a copy of the program in a fresh scratch folder of the road pictures
+// with a.png on its command line; its window, or null (recorded as a failure)
+// when none appeared. The folder has a trailing backslash.
+HWND startWithFirstPicture(const char* name, std::string* folder, PROCESS_INFORMATION* pi);
+// a.png shown at 100 %: its title, the 400 x 300 client area and its colours.
+void expectFirstPictureShown(HWND window, const std::string& folder);
 
 }  // namespace lmtest

@@ -16,7 +16,6 @@
 namespace {
 
 using lmtest::Rgb;
-using lmtest::START_TIMEOUT;
 using lmtest::titleAtFullSize;
 using lmtest::waitForTitle;
 using lmtest::windowText;
@@ -38,31 +37,21 @@ HWND answerDialog(DWORD pid, HWND except, int command, const std::string& fileNa
 TEST(ViewerRoad, OpenWalkSaveAndCloseAsAUserWould) {
     // The screen is read: no other test program's window may come in front meanwhile.
     lmtest::SharedDesktopLock lock;
-    std::string folder = lmtest::copyRoadPictures("program_road");
-    std::string program = lmtest::copyProgramInto(folder);
+    std::string folder;
     PROCESS_INFORMATION pi;
-    ASSERT_TRUE(lmtest::startProgram(program, "\"" + folder + "a.png\"", &pi));
-    HWND window = lmtest::waitForWindowOfClass(pi.dwProcessId, "KIB_LM", START_TIMEOUT);
-    if (!window) TerminateProcess(pi.hProcess, 1);
+    HWND window = lmtest::startWithFirstPicture("program_road", &folder, &pi);
     ASSERT_NE(window, nullptr);
-
-    const Rgb quadrants[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}};
-    const Rgb turned[4] = {{255, 255, 0}, {0, 0, 255}, {0, 255, 0}, {255, 0, 0}};
-    EXPECT_TRUE(waitForTitle(window, titleAtFullSize(folder + "a.png", 200, 150), START_TIMEOUT)) << windowText(window);
-    RECT client = {};
-    GetClientRect(window, &client);
-    EXPECT_EQ(client.right, 400);
-    EXPECT_EQ(client.bottom, 300);
-    lmtest::expectQuadrants(window, quadrants, 0, "a.png");
+    lmtest::expectFirstPictureShown(window, folder);
 
     PostMessageA(window, WM_COMMAND, IDM_FILE_OPEN_NEXT, 0);
     EXPECT_TRUE(waitForTitle(window, titleAtFullSize(folder + "b.jpg", 200, 150), STEP_TIMEOUT)) << windowText(window);
-    lmtest::expectQuadrants(window, quadrants, 12, "b.jpg");
+    lmtest::expectQuadrants(window, lmtest::ROAD_QUADRANTS, 12, "b.jpg");
 
     // The damaged c.png is passed over.
     Sleep(200);
     PostMessageA(window, WM_COMMAND, IDM_FILE_OPEN_NEXT, 0);
     EXPECT_TRUE(waitForTitle(window, titleAtFullSize(folder + "d.bmp", 200, 150), STEP_TIMEOUT)) << windowText(window);
+    const Rgb turned[4] = {{255, 255, 0}, {0, 0, 255}, {0, 255, 0}, {255, 0, 0}};
     lmtest::expectQuadrants(window, turned, 0, "d.bmp");
 
     Sleep(200);
