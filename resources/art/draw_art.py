@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""The program's own artwork: the icon and the pictures of the embedded image
-archive (two marker stars, the dialog backgrounds and the three-state button
-strips), drawn with ImageMagick and packed into a pack file.
+"""The program's own artwork: the icon, the two star icons of the information
+dialogs' list view and the pictures of the embedded image archive (two marker
+stars, the dialog backgrounds and the three-state button strips), drawn with
+ImageMagick and packed into a pack file.
 
-    draw_art.py --out DIR            writes DIR/lm.ico, the two star icons
-                                     star_g.ico and star_g_s.ico, and DIR/lm_images.dat
+    draw_art.py --out DIR            writes DIR/lm.ico, DIR/star_g.ico,
+                                     DIR/star_g_s.ico and DIR/lm_images.dat
     draw_art.py --sheet PNG --dat F  renders every picture of the archive F
                                      onto one contact sheet PNG
 
@@ -459,7 +460,7 @@ def contact_sheet(dat, png):
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--out", help="folder for lm.ico and lm_images.dat")
+    parser.add_argument("--out", help="folder for the icons and lm_images.dat")
     parser.add_argument("--sheet", help="contact sheet PNG to render from --dat")
     parser.add_argument("--dat", help="archive for --sheet")
     args = parser.parse_args()

@@ -326,7 +326,7 @@ TEST(LosslessRotation, RefusesWhatWouldLeaveAStripAndLeavesTheFileAlone) {
 // From the menu the refusal says why; the item itself is grey where the
 // width is not even a multiple of 8.
 TEST(LosslessRotation, TheMenuCommandExplainsARefusal) {
-    if (lmtest::onEmulatedProcessor()) LM_SKIP_TEST("message boxes are answered by a timer that is unreliable when emulated");
+    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "message boxes are answered by a timer that is unreliable when emulated";
     ViewerWindow w("lossless_menu");
     std::string path = copyFixtureTo("viewer/geometry/s444_44x32.jpg", w.folder() + "narrow.jpg");
     ASSERT_EQ(w.viewer().open(path.c_str(), -1, -1, nullptr), 0);
@@ -348,7 +348,7 @@ TEST(LosslessRotation, TheMenuCommandExplainsARefusal) {
 // modified: the save question's No turns the file as stored, and the file
 // then says orientation 1, so that it opens as turned and is not turned again.
 TEST(LosslessRotation, TheTurnedFileSaysOrientationOne) {
-    if (lmtest::onEmulatedProcessor()) LM_SKIP_TEST("message boxes are answered by a timer that is unreliable when emulated");
+    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "message boxes are answered by a timer that is unreliable when emulated";
     ViewerWindow w("lossless_exif");
     w.viewer().setAutoRotate(1);
     std::string path = copyFixtureTo("viewer/geometry/orient_6.jpg", w.folder() + "camera.jpg");
@@ -371,7 +371,7 @@ TEST(LosslessRotation, TheTurnedFileSaysOrientationOne) {
 // Yes to the save question: the edits are written before the file is
 // turned, so the turned file holds them; a cancelled save turns nothing.
 TEST(LosslessRotation, TheSaveAskedForFirstHasFinishedBeforeTheTurn) {
-    if (lmtest::onEmulatedProcessor()) LM_SKIP_TEST("Wine's file dialogs are unreliable on an emulated processor");
+    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "Wine's file dialogs are unreliable on an emulated processor";
     ViewerWindow w("lossless_save");
     std::string path = copyFixtureTo("viewer/geometry/s444_48x32.jpg", w.folder() + "photo.jpg");
     ASSERT_EQ(w.viewer().open(path.c_str(), -1, -1, nullptr), 0);

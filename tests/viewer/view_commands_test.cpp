@@ -474,7 +474,7 @@ TEST(ViewCommands, ZoomDialogShowsTheZoomAndSetsTheClampedEntry) {
 }
 
 TEST(ViewCommands, PictureBackgroundWithoutAPictureAsksForOneFirst) {
-    if (lmtest::onEmulatedProcessor()) LM_SKIP_TEST("Wine's shell dialogs are unreliable on an emulated processor");
+    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "Wine's shell dialogs are unreliable on an emulated processor";
     ViewWindow w("background_chooser");
     ASSERT_TRUE(w.ready());
     Viewer& v = w.viewer;
@@ -518,7 +518,7 @@ TEST(ViewCommands, PictureBackgroundWithoutAPictureAsksForOneFirst) {
 }
 
 TEST(ViewCommands, FillColourComesFromTheColourChooser) {
-    if (lmtest::onEmulatedProcessor()) LM_SKIP_TEST("Wine's colour chooser is unreliable on an emulated processor");
+    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "Wine's colour chooser is unreliable on an emulated processor";
     ViewWindow w("background_colour");
     ASSERT_TRUE(w.ready());
     Viewer& v = w.viewer;

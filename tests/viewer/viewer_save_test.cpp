@@ -121,7 +121,7 @@ TEST(Save, ChangedExtensionWritesBesideAndShowsTheWrittenFile) {
 }
 
 TEST(SaveDialogs, SaveAsksBeforeReplacingAnotherExistingFile) {
-    if (lmtest::onEmulatedProcessor()) LM_SKIP_TEST("Wine's file dialogs are unreliable on an emulated processor");
+    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "Wine's file dialogs are unreliable on an emulated processor";
     ViewerWindow w("save_other");
     std::string shown = w.copyFixture("viewer/gray.jpg", "photo.jpeg");
     std::string other = w.copyFixture("quad.png", "photo.jpg");
@@ -138,7 +138,7 @@ TEST(SaveDialogs, SaveAsksBeforeReplacingAnotherExistingFile) {
 }
 
 TEST(SaveDialogs, SaveAsRefusesAFinalNameThatIsAnotherFile) {
-    if (lmtest::onEmulatedProcessor()) LM_SKIP_TEST("Wine's file dialogs are unreliable on an emulated processor");
+    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "Wine's file dialogs are unreliable on an emulated processor";
     ViewerWindow w("save_as_final");
     std::string shown = lmtest::writePatternPicture(w.folder() + "pic.bmp", 30, 20);
     std::string existing = w.copyFixture("quad.png", "out.bmp");
@@ -152,7 +152,7 @@ TEST(SaveDialogs, SaveAsRefusesAFinalNameThatIsAnotherFile) {
 }
 
 TEST(SaveDialogs, CloseQuestionNoDiscardsTheEdits) {
-    if (lmtest::onEmulatedProcessor()) LM_SKIP_TEST("message boxes are answered by a timer that is unreliable when emulated");
+    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "message boxes are answered by a timer that is unreliable when emulated";
     ViewerWindow w("close_no");
     std::string shown = lmtest::writePatternPicture(w.folder() + "pic.bmp", 30, 20);
     std::vector<unsigned char> kept = lmtest::fileBytes(shown);
@@ -166,7 +166,7 @@ TEST(SaveDialogs, CloseQuestionNoDiscardsTheEdits) {
 }
 
 TEST(SaveDialogs, AFailedSaveOnClosingKeepsThePictureAndItsEdits) {
-    if (lmtest::onEmulatedProcessor()) LM_SKIP_TEST("Wine's file dialogs are unreliable on an emulated processor");
+    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "Wine's file dialogs are unreliable on an emulated processor";
     ViewerWindow w("close_fail");
     std::string shown = lmtest::writePatternPicture(w.folder() + "pic.bmp", 30, 20);
     std::string target = w.folder() + "out.bmp";
