@@ -13,6 +13,7 @@
 #include "surface/surface_engine.h"
 #include "tools/tool_modes.h"
 #include "viewer/about_dialog.h"
+#include "viewer/effect_table.h"
 #include "viewer/menu_state.h"
 #include "viewer/on_screen_display.h"
 
@@ -35,6 +36,11 @@ void Viewer::onCommand(WPARAM wParam) {
     case IDM_FILE_SAVE_AS: saveAs(0); break;
     case IDM_FILE_EXIT: exit(); break;
     case IDM_EDIT_UNDO: undo(); break;
+    case IDM_ALPHA_NEW: newAlphaChannel(1); break;
+    case IDM_ALPHA_DELETE: deleteAlphaChannel(1); break;
+    case IDM_ALPHA_IMPORT: importAlphaChannel(nullptr); break;
+    case IDM_ALPHA_SWAP_RGB: swapAlphaWithRgb(); break;
+    case IDM_ALPHA_INVERT: invertAlphaChannel(); break;
     case IDM_VIEW_GRID: toggleGrid(); break;
     case IDM_CHANNEL_RGB: selectChannel(0); break;
     case IDM_CHANNEL_ALPHA: selectChannel(1); break;
@@ -74,7 +80,8 @@ void Viewer::onCommand(WPARAM wParam) {
         setModalOpen(0);
         break;
     default:
-        onToolsCommand(id);
+        if (effectIndexOfMenu(id) >= 0) effectCommand(effectIndexOfMenu(id), 0);
+        else onToolsCommand(id);
         break;
     }
 }
@@ -116,13 +123,17 @@ void Viewer::markModified(int flag) {
     osd_->invalidateHistogram();
 }
 
-void Viewer::disableDocumentMenus() { disableDocumentCommands(); }
+void Viewer::disableDocumentMenus() {
+    disableDocumentCommands();
+    enableEffectMenus(0);
+}
 
 void Viewer::enableDocumentMenus() {
     const ViewState& vs = viewState_;
     const PictureInfo* info = surfaceEngine_ ? surfaceEngine_->getPictureInfo(SURFACE_IMAGE) : nullptr;
     int lossless = info && info->formatId == FORMAT_JPEG && info->width % 8 == 0;
     enableDocumentCommands(vs.imageHasAlpha, lossless, vs.archivePath[0] != 0, source_ == SOURCE_ARCHIVE_ENTRY);
+    enableEffectMenus(1);
 }
 
 void Viewer::selectInitialChannel() {
