@@ -29,6 +29,10 @@ int keepsWindowCentre();          // the centre anchor
 int keepsWindowOnScreen();        // "画面内に補正する"
 int startsInAlphaChannel();       // the initial channel "α"
 int syncsCameraOnArrival();       // automatic camera sync "ON"
+// What a right click copies: "X, Y", "R, G, B (10 進数)", "R, G, B (16 進数)".
+int copiesCursorPosition();
+int copiesColorDecimal();
+int copiesColorHex();
 // The stretch flags of the zoom filter marked; with more than one mark the
 // first of Bi-Linear, Bi-Cubic, Lanczos2 and Lanczos3 wins, with none Nearest.
 int zoomFilterFlags();

@@ -247,6 +247,18 @@ public:
     int swapAlphaWithRgb();
     int invertAlphaChannel();
 
+    // ---- the clipboard (viewer/clipboard_commands.cpp) ----
+    // 0, or 1 when the clipboard did not take the picture (Cut then changes nothing).
+    int copyToClipboard();
+    int cutToClipboard();
+    // 0 pasted or nothing to paste, 1 failed.
+    int pasteFromClipboard();
+    // Turns one of the right-click texts on or off (0 X, Y; 1 R, G, B
+    // decimal; 2 hexadecimal); the settings save's result.
+    int setRightClickOption(int n);
+    // The right button's text of the cursor position and colour, on the clipboard.
+    void copyCursorInfo();
+
     // ---- view menu commands (viewer/view_commands.cpp) ----
     void toggleGrid();
     void selectChannel(int channel);
@@ -298,6 +310,8 @@ private:
     int runEffect(int index, int p1, int p2, int p3, int p4);
     // The menu items and marks that follow whether the picture has an alpha channel.
     void showAlphaChannelState(int hasAlpha);
+    // A surface as a screen bitmap on the clipboard; 1 when it was not taken.
+    int putSurfaceOnClipboard(int id);
 
     // The viewer's one background job.
     struct Job {

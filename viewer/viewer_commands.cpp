@@ -41,6 +41,12 @@ void Viewer::onCommand(WPARAM wParam) {
     case IDM_ALPHA_IMPORT: importAlphaChannel(nullptr); break;
     case IDM_ALPHA_SWAP_RGB: swapAlphaWithRgb(); break;
     case IDM_ALPHA_INVERT: invertAlphaChannel(); break;
+    case IDM_CLIPBOARD_CUT: cutToClipboard(); break;
+    case IDM_CLIPBOARD_COPY: copyToClipboard(); break;
+    case IDM_CLIPBOARD_PASTE: pasteFromClipboard(); break;
+    case IDM_RIGHT_CLICK_XY: setRightClickOption(0); break;
+    case IDM_RIGHT_CLICK_RGB_DECIMAL: setRightClickOption(1); break;
+    case IDM_RIGHT_CLICK_RGB_HEX: setRightClickOption(2); break;
     case IDM_VIEW_GRID: toggleGrid(); break;
     case IDM_CHANNEL_RGB: selectChannel(0); break;
     case IDM_CHANNEL_ALPHA: selectChannel(1); break;

@@ -66,6 +66,7 @@ void Viewer::tick(int target) {
     int targetWidth = 0, targetHeight = 0;
     if (engine.getSize(target, &targetWidth, &targetHeight) != 0) return;
 
+    int copyCursor = 0;
     if (input_) {
         int hit = osd_->hitTest(pointer_.x, pointer_.y);
         input_->update(hit);
@@ -77,6 +78,7 @@ void Viewer::tick(int target) {
             vs.flags |= VS_BACKGROUND_STALE;
             pointer_.dragging = 0;
         }
+        copyCursor = input_->isPressed(1, MOUSE_BIT_RIGHT);
         if (input_->isPressed(1, MOUSE_BIT_MIDDLE)) runMouseAction(0);
         if (input_->isPressed(1, MOUSE_BIT_X1)) runMouseAction(1);
         if (input_->isPressed(1, MOUSE_BIT_X2)) runMouseAction(2);
@@ -89,6 +91,8 @@ void Viewer::tick(int target) {
                              pointer_.dragging, pointer_.dragStartX, pointer_.dragStartY};
     placement_ = placeView(in);
     if (placement_.backgroundStale) vs.flags |= VS_BACKGROUND_STALE;
+    // The right button copies where the cursor is in the picture.
+    if (copyCursor) copyCursorInfo();
     const int offX = placement_.offsetX, offY = placement_.offsetY;
     osd_->advance(step);
 

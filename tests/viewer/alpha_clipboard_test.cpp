@@ -1,5 +1,9 @@
 // The alpha channel commands (new, delete, swap, invert, import with its
-// size check) with their undo steps and menu states.
+// size check) with their undo steps and menu states, and the clipboard
+// under Wine: copy and paste round trips, bitmaps of other depths and
+// sizes, paste with nothing open, Cut of the zoomed view with its
+// background, Cut refused while another window holds the clipboard, and the
+// right click's text. The clipboard is left empty.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -8,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/clipboard.h"
 #include "resources/resource.h"
 #include "shell/messages.h"
 #include "shell/process_objects.h"
@@ -187,6 +192,240 @@ TEST(AlphaChannel, ImportTakesTheGrayOfAPictureOfTheSameSizeOnly) {
     EXPECT_EQ(same.viewer().importAlphaChannel(nullptr), 2);
     EXPECT_TRUE(cancel.finish());
     EXPECT_EQ(cancel.title(), viewerMessage(24));
+}
+
+// ---- the clipboard ----
+
+// Made before the test's window: the desktop lock is held until the
+// clipboard is emptied again, after the window is gone.
+struct ClipboardEmptied {
+    lmtest::SharedDesktopLock lock;
+    ~ClipboardEmptied() {
+        if (OpenClipboard(nullptr)) {
+            EmptyClipboard();
+            CloseClipboard();
+        }
+    }
+};
+
+// A bitmap of the depth given holding color(x, y), on the clipboard.
+void putBitmap(int width, int height, int bits, std::uint32_t (*color)(int, int)) {
+    HBITMAP bitmap = CreateBitmap(width, height, 1, bits, nullptr);
+    ASSERT_TRUE(bitmap);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    std::vector<std::uint32_t> pixels(width * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) pixels[y * width + x] = color(x, y);
+    HDC screen = GetDC(nullptr);
+    ASSERT_EQ(SetDIBits(screen, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS), height);
+    ReleaseDC(nullptr, screen);
+    BITMAP description = {};
+    GetObjectA(bitmap, sizeof description, &description);
+    ASSERT_EQ(description.bmBitsPixel, bits);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    ASSERT_TRUE(SetClipboardData(CF_BITMAP, bitmap));
+    CloseClipboard();
+}
+
+// Steps of 8 survive 5 bits a channel.
+std::uint32_t coarsePixel(int x, int y) { return ((x * 8) & 0xF8) << 16 | ((y * 16) & 0xF8) << 8 | 0x40; }
+
+// The clipboard's bitmap as 32-bit pixels.
+Pixels clipboardPixels(int* width, int* height) {
+    Pixels pixels;
+    struct Block {
+        static void* of(void* context, int w, int h) {
+            Pixels* p = static_cast<Pixels*>(context);
+            p->assign(static_cast<size_t>(w) * h, 0);
+            return p->data();
+        }
+    };
+    int bits = 0;
+    if (readClipboardBitmap(mainWindow, Block::of, &pixels, width, height, &bits) != 0 || bits != 32) pixels.clear();
+    return pixels;
+}
+
+TEST(Clipboard, CopyThenPasteGivesThePixelsBack) {
+    ClipboardEmptied emptied;
+    PictureWindow w("clip_copy", 120, 90, 0);
+    Pixels picture = pixelsOf(w.engine(), SURFACE_IMAGE);
+    ASSERT_EQ(w.viewer().copyToClipboard(), 0);
+    int width = 0, height = 0;
+    EXPECT_EQ(rgbOf(clipboardPixels(&width, &height)), rgbOf(picture));
+    EXPECT_EQ(width, 120);
+    EXPECT_EQ(height, 90);
+    w.engine().fillSurface(SURFACE_IMAGE, 0, 0, 0, 0);
+    ASSERT_EQ(w.viewer().pasteFromClipboard(), 0);
+    EXPECT_EQ(rgbOf(pixelsOf(w.engine(), SURFACE_IMAGE)), rgbOf(picture));
+    EXPECT_EQ(w.viewer().undoCaptionCount(), 1);
+    EXPECT_TRUE(w.state().flags & VS_MODIFIED);
+}
+
+TEST(Clipboard, APasteCoversTheTopLeftOfThePictureInAnyDepth) {
+    ClipboardEmptied emptied;
+    struct Case {
+        int bits, width, height;
+    } cases[] = {{24, 50, 50}, {16, 33, 20}, {32, 50, 50}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bits);
+        PictureWindow w("clip_paste", 200, 100, 0);
+        putBitmap(c.width, c.height, c.bits, coarsePixel);
+        ASSERT_EQ(w.viewer().pasteFromClipboard(), 0);
+        int differing = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x) {
+                std::uint32_t want = x < c.width && y < c.height ? coarsePixel(x, y) : patternPixel(x, y);
+                differing += (w.engine().getPixel(SURFACE_IMAGE, x, y) & 0xFFFFFF) != want;
+            }
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(w.state().imageWidth, 200) << "the picture keeps its size";
+        EXPECT_FALSE(w.engine().findSurface(SURFACE_WORK));
+        EXPECT_FALSE(w.engine().findSurface(SURFACE_SECOND));
+    }
+
+    // Into the alpha channel shown: its gray. Larger than the picture: cut off.
+    PictureWindow a("clip_paste_alpha", 40, 30, 1);
+    a.viewer().selectChannel(1);
+    Pixels picture = pixelsOf(a.engine(), SURFACE_IMAGE);
+    putBitmap(50, 50, 24, coarsePixel);
+    ASSERT_EQ(a.viewer().pasteFromClipboard(), 0);
+    EXPECT_EQ(pixelsOf(a.engine(), SURFACE_IMAGE), picture);
+    Pixels alpha = pixelsOf(a.engine(), SURFACE_ALPHA);
+    ASSERT_EQ(alpha.size(), size_t(40 * 30));
+    EXPECT_TRUE(isGray(alpha));
+    EXPECT_NE(alpha[0], alpha[39 + 29 * 40]);
+}
+
+TEST(Clipboard, APasteWithNothingOpenMakesANewPicture) {
+    ClipboardEmptied emptied;
+    ViewerWindow w("clip_paste_new");
+    putBitmap(50, 40, 24, coarsePixel);
+    ASSERT_EQ(w.viewer().pasteFromClipboard(), 0);
+    ASSERT_TRUE(w.state().flags & VS_OPEN);
+    EXPECT_EQ(w.state().imageWidth, 50);
+    EXPECT_EQ(w.state().imageHeight, 40);
+    EXPECT_EQ(w.state().imageHasAlpha, 0);
+    EXPECT_EQ(w.engine().getPixel(SURFACE_IMAGE, 49, 39) & 0xFFFFFF, coarsePixel(49, 39));
+    EXPECT_EQ(w.engine().getPixel(SURFACE_IMAGE, 7, 3) & 0xFFFFFF, coarsePixel(7, 3));
+
+    // Text on the clipboard: nothing to paste.
+    w.state().flags &= ~VS_MODIFIED;
+    w.viewer().closeImage(1);
+    ASSERT_EQ(copyTextToClipboard(mainWindow, "text"), 0);
+    EXPECT_EQ(w.viewer().pasteFromClipboard(), 0);
+    EXPECT_FALSE(w.state().flags & VS_OPEN);
+}
+
+TEST(Clipboard, CutTakesTheViewAsShownAndClearsTheChannel) {
+    ClipboardEmptied emptied;
+    {
+        // At 200 %: a window-sized bitmap of the zoomed view.
+        PictureWindow w("clip_cut", 300, 200, 0);
+        w.window.check(IDM_ZOOM_FILTER_NEAREST, 1);
+        w.window.check(IDM_ZOOM_FILTER_BILINEAR, 0);
+        w.viewer().setZoom(2 * ZOOM_100_PERCENT, 2 * ZOOM_100_PERCENT);
+        Pixels picture = pixelsOf(w.engine(), SURFACE_IMAGE);
+        ASSERT_EQ(w.viewer().cutToClipboard(), 0);
+        int width = 0, height = 0;
+        Pixels cut = clipboardPixels(&width, &height);
+        EXPECT_EQ(width, 600);
+        EXPECT_EQ(height, 400);
+        ASSERT_EQ(cut.size(), size_t(600 * 400));
+        EXPECT_EQ(cut[41 * 600 + 21] & 0xFFFFFF, patternPixel(10, 20));
+        EXPECT_EQ(cut[399 * 600 + 599] & 0xFFFFFF, patternPixel(299, 199));
+        for (std::uint32_t p : pixelsOf(w.engine(), SURFACE_IMAGE)) ASSERT_EQ(p, 0u) << "transparent black";
+        EXPECT_FALSE(w.engine().findSurface(SURFACE_CUT));
+        w.viewer().undo();
+        EXPECT_EQ(pixelsOf(w.engine(), SURFACE_IMAGE), picture);
+    }
+    {
+        // At 50 % the picture leaves background around it in the view, which
+        // the cut bitmap shows too.
+        PictureWindow w("clip_cut_background", 600, 400, 0);
+        w.viewer().setZoom(ZOOM_100_PERCENT / 2, ZOOM_100_PERCENT / 2);
+        w.viewer().tick(SURFACE_VIEW);
+        ASSERT_EQ(w.window.viewPixel(399, 299), 0x0000FFu);
+        ASSERT_EQ(w.viewer().cutToClipboard(), 0);
+        int width = 0, height = 0;
+        Pixels cut = clipboardPixels(&width, &height);
+        ASSERT_EQ(cut.size(), size_t(400 * 300));
+        EXPECT_EQ(cut[299 * 400 + 399] & 0xFFFFFF, 0x0000FFu);
+        EXPECT_EQ(cut[150 * 400 + 350] & 0xFFFFFF, 0x0000FFu);
+    }
+}
+
+TEST(Clipboard, CutChangesNothingWhenTheClipboardCannotBeHad) {
+    ClipboardEmptied emptied;
+    PictureWindow w("clip_cut_held", 120, 90, 0);
+    Pixels picture = pixelsOf(w.engine(), SURFACE_IMAGE);
+    // Another window holds the clipboard open.
+    HWND other = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(OpenClipboard(other));
+    EXPECT_EQ(w.viewer().cutToClipboard(), 1);
+    EXPECT_EQ(w.viewer().copyToClipboard(), 1);
+    CloseClipboard();
+    DestroyWindow(other);
+    EXPECT_EQ(pixelsOf(w.engine(), SURFACE_IMAGE), picture);
+    EXPECT_EQ(w.viewer().undoCaptionCount(), 0);
+    EXPECT_FALSE(w.state().flags & VS_MODIFIED);
+    EXPECT_FALSE(w.engine().findSurface(SURFACE_CUT));
+}
+
+std::string clipboardText() {
+    std::string text;
+    if (!OpenClipboard(nullptr)) return text;
+    HANDLE data = GetClipboardData(CF_TEXT);
+    const char* bytes = data ? static_cast<const char*>(GlobalLock(data)) : nullptr;
+    if (bytes) text = bytes;
+    if (data) GlobalUnlock(data);
+    CloseClipboard();
+    return text;
+}
+
+TEST(Clipboard, TheRightClickCopiesTheCursorPositionAndColour) {
+    ClipboardEmptied emptied;
+    ViewerWindow w("clip_right_click");
+    std::string red = w.folder() + "red.bmp";
+    {
+        SurfaceEngine engine(0, 0, 32);
+        engine.createSurface(1, 100, 80, 0);
+        engine.fillSurface(1, 255, 0, 0, 0);
+        engine.saveSurface(1, red.c_str(), 24, nullptr);
+    }
+    ASSERT_EQ(w.viewer().open(red.c_str(), -1, -1, nullptr), 0);
+    // The three options, as the settings keep them.
+    for (int n = 0; n < 3; ++n) ASSERT_EQ(w.viewer().setRightClickOption(n), 0);
+    EXPECT_TRUE(copiesCursorPosition() && copiesColorDecimal() && copiesColorHex());
+    EXPECT_EQ(w.viewer().settings().rightClick[0] + w.viewer().settings().rightClick[1] +
+                  w.viewer().settings().rightClick[2],
+              3);
+    w.viewer().tick(SURFACE_VIEW);
+
+    POINT at = {10, 20};
+    ClientToScreen(mainWindow, &at);
+    SetCursorPos(at.x, at.y);
+    auto rightClick = [&]() {
+        w.viewer().onRightButtonDown();
+        w.viewer().tick(SURFACE_VIEW);
+        w.viewer().onRightButtonUp();
+        w.viewer().tick(SURFACE_VIEW);
+    };
+    rightClick();
+    EXPECT_EQ(clipboardText(), "10, 20, 255,   0,   0, 0x00FF0000");
+
+    // With no option checked the clipboard is left alone.
+    for (int n = 0; n < 3; ++n) ASSERT_EQ(w.viewer().setRightClickOption(n), 0);
+    EXPECT_FALSE(copiesCursorPosition() || copiesColorDecimal() || copiesColorHex());
+    ASSERT_EQ(copyTextToClipboard(mainWindow, "kept"), 0);
+    rightClick();
+    EXPECT_EQ(clipboardText(), "kept");
 }
 
 }  // namespace

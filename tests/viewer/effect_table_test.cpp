@@ -1,6 +1,6 @@
 // The effects' plain parts: the ranges fitted to the picture, the rows a
-// change carries to through the link boxes, and the records as batch files
-// store them.
+// change carries to through the link boxes, the records as batch files
+// store them, and the right click's text.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -10,6 +10,7 @@
 
 #include "resources/resource.h"
 #include "surface/operations.h"
+#include "viewer/cursor_info.h"
 #include "viewer/effect_records.h"
 #include "viewer/effect_table.h"
 
@@ -118,6 +119,35 @@ TEST(EffectRecords, ARecordIsRunOnlyWhenItNamesAnEffectAndEndsItsPath) {
     EXPECT_EQ(checkAlphaImportRecord(path), 0);
     std::memset(path.path, 'a', sizeof path.path);
     EXPECT_EQ(checkAlphaImportRecord(path), 1) << "no end inside the record";
+}
+
+TEST(CursorInfo, TheRightClickTextInItsThreeForms) {
+    const std::uint32_t RED = 0x7FFF0000;  // the alpha byte is not shown
+    struct Case {
+        const char* name;
+        int parts, inside;
+        const char* text;
+    } cases[] = {
+        {"all three", CURSOR_INFO_POSITION | CURSOR_INFO_DECIMAL | CURSOR_INFO_HEX, 1,
+         "10, 20, 255,   0,   0, 0x00FF0000"},
+        {"position", CURSOR_INFO_POSITION, 1, "10, 20"},
+        {"decimal", CURSOR_INFO_DECIMAL, 1, "255,   0,   0"},
+        {"hexadecimal", CURSOR_INFO_HEX, 1, "0x00FF0000"},
+        {"outside the view: the position alone", CURSOR_INFO_POSITION | CURSOR_INFO_DECIMAL | CURSOR_INFO_HEX, 0,
+         "10, 20"},
+        {"outside without the position: nothing", CURSOR_INFO_DECIMAL, 0, ""},
+        {"nothing asked", 0, 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char text[200] = "junk";
+        int length = formatCursorInfo(text, sizeof text, c.parts, 10, 20, c.inside, RED);
+        EXPECT_STREQ(text, c.text);
+        EXPECT_EQ(length, static_cast<int>(std::strlen(c.text)));
+    }
+    char text[200];
+    formatCursorInfo(text, sizeof text, CURSOR_INFO_POSITION | CURSOR_INFO_DECIMAL, -3, 4000, 1, 0x000A0B0C);
+    EXPECT_STREQ(text, "-3, 4000,  10,  11,  12");
 }
 
 }  // namespace
