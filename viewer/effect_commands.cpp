@@ -25,7 +25,8 @@ int Viewer::effectCommand(int index, int mode) {
     }
     HWND dialog = createEffectDialog(this);
     if (!dialog) return 1;
-    ShowWindow(dialog, SW_SHOWNOACTIVATE);
+    // Active, so that Enter and Escape reach it at once.
+    ShowWindow(dialog, SW_SHOW);
     return 0;
 }
 
