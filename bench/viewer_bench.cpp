@@ -14,6 +14,10 @@
 //       an in-process Viewer and main window as the program makes them, the
 //       picture opened through Viewer::open, then the time of one frame tick
 //       (and of a tick with its paint) at 100 % and at 73.5 % with each zoom filter.
+//   viewer_bench --hyper-list PICTURE RUNS
+//       the same Viewer opening PICTURE, one of a large folder, to its first
+//       painted frame with the hyper list off and on, and with it on the time
+//       until every cell is made and the longest frame meanwhile.
 #include <windows.h>
 
 #include <algorithm>
@@ -25,8 +29,11 @@
 
 #include "core/menu_bar.h"
 #include "core/scroll_bar.h"
+#include "resources/resource.h"
 #include "surface/surface_engine.h"
+#include "viewer/hyper_list.h"
 #include "viewer/main_window.h"
+#include "viewer/on_screen_display.h"
 #include "viewer/view_state.h"
 #include "viewer/viewer.h"
 
@@ -210,10 +217,11 @@ int screenFor(int clientWidth, int clientHeight) {
 
 // ---- one frame tick in-process ----
 
-int tickBench(const char* picture) {
+// An in-process Viewer and main window as the program makes them, with a
+// settings file of its own beside the working folder, made with the defaults.
+Viewer* startViewer() {
     HINSTANCE instance = GetModuleHandleA(nullptr);
     appInstance = instance;
-    // A settings file of our own beside the working folder, made with the defaults.
     char folder[MAX_PATH] = {};
     GetCurrentDirectoryA(sizeof folder, folder);
     std::string programFolderText = std::string(folder) + "\\viewer_bench\\";
@@ -222,14 +230,28 @@ int tickBench(const char* picture) {
     lstrcpynA(programFolderPath, programFolderText.c_str(), sizeof programFolderPath);
 
     viewerInstance = new Viewer();
-    Viewer& viewer = *viewerInstance;
     if (registerMainWindowClass(instance) != 0 || !createMainWindow(instance, 0, 0)) {
         std::printf("no main window\n");
-        return 1;
+        return nullptr;
     }
     ShowWindow(mainWindow, SW_SHOWNORMAL);
     UpdateWindow(mainWindow);
     attachWindowParts(viewerInstance);
+    return viewerInstance;
+}
+
+void endViewer() {
+    DestroyWindow(mainWindow);
+    pumpMessages();
+    mainWindow = nullptr;
+    releaseWindowParts();
+    delete viewerInstance;
+    viewerInstance = nullptr;
+}
+
+int tickBench(const char* picture) {
+    if (!startViewer()) return 1;
+    Viewer& viewer = *viewerInstance;
 
     double start = nowMilliseconds();
     int opened = viewer.open(picture, -1, -1, nullptr);
@@ -295,13 +317,65 @@ int tickBench(const char* picture) {
                     median(paintRounds));
     }
     std::printf("(median of 5 rounds; flags: the resampling flags the tick's stretch got)\n");
+    endViewer();
+    return 0;
+}
 
-    DestroyWindow(mainWindow);
-    pumpMessages();
-    mainWindow = nullptr;
-    releaseWindowParts();
-    delete viewerInstance;
-    viewerInstance = nullptr;
+// ---- opening a picture of a large folder with the hyper list ----
+
+int hyperListBench(const char* picture, int runs) {
+    if (!startViewer()) return 1;
+    Viewer& viewer = *viewerInstance;
+    std::printf("%s: open %s, a picture of a folder of small pictures, to its first painted frame (ms)\n",
+                LM_BUILD_TAG, picture);
+    std::printf("%-16s %8s %8s %8s   %s\n", "hyper list", "min", "median", "max", "then, with the list on");
+    for (int on = 0; on <= 1; ++on) {
+        std::vector<double> firstFrame, allCells, longestTick, ticks;
+        for (int run = 0; run < runs + 1; ++run) {
+            viewer.closeImage(1);
+            // Off and freed; on again afterwards, so that the open builds it anew.
+            viewer.closeHyperList();
+            if (on) menuBar->setChecked(IDM_VIEW_HYPER_LIST, 1);
+            pumpMessages();
+            double t0 = nowMilliseconds();
+            if (viewer.open(picture, -1, -1, nullptr) != 0) {
+                std::printf("Viewer::open failed for %s\n", picture);
+                return 1;
+            }
+            viewer.tick(0);
+            UpdateWindow(mainWindow);
+            double painted = nowMilliseconds() - t0;
+            // The frames while the worker makes the cells, to the last one.
+            double longest = 0.0;
+            int count = 0;
+            HyperList& list = viewer.osd().hyperList();
+            while (on && list.pending() > 0 && nowMilliseconds() - t0 < 600000.0) {
+                double t = nowMilliseconds();
+                viewer.tick(0);
+                UpdateWindow(mainWindow);
+                longest = std::max(longest, nowMilliseconds() - t);
+                ++count;
+                pumpMessages();
+                Sleep(1);
+            }
+            // The first run fills the file cache; not counted.
+            if (run == 0) continue;
+            firstFrame.push_back(painted);
+            allCells.push_back(nowMilliseconds() - t0);
+            longestTick.push_back(longest);
+            ticks.push_back(count);
+        }
+        std::sort(firstFrame.begin(), firstFrame.end());
+        std::printf("%-16s %8.1f %8.1f %8.1f", on ? "on" : "off", firstFrame.front(), median(firstFrame),
+                    firstFrame.back());
+        if (on)
+            std::printf("   all %d cells after %.0f ms (median), %.0f frames meanwhile, the longest %.1f ms",
+                        static_cast<int>(viewer.osd().hyperList().cells().size()), median(allCells), median(ticks),
+                        median(longestTick));
+        std::printf("\n");
+    }
+    std::printf("(%d runs each after one that is not counted)\n", runs);
+    endViewer();
     return 0;
 }
 
@@ -311,8 +385,11 @@ int main(int argc, char** argv) {
     if (argc >= 6 && std::strcmp(argv[1], "--startup") == 0) return startupBench(argc, argv);
     if (argc == 4 && std::strcmp(argv[1], "--screen-for") == 0) return screenFor(std::atoi(argv[2]), std::atoi(argv[3]));
     if (argc == 3 && std::strcmp(argv[1], "--tick") == 0) return tickBench(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "--hyper-list") == 0)
+        return hyperListBench(argv[2], std::max(1, std::atoi(argv[3])));
     std::printf("usage: viewer_bench --startup PROGRAM PICTURE RUNS R,G,B [djpeg=MS]\n"
                 "       viewer_bench --screen-for CLIENT_W CLIENT_H\n"
-                "       viewer_bench --tick PICTURE\n");
+                "       viewer_bench --tick PICTURE\n"
+                "       viewer_bench --hyper-list PICTURE RUNS\n");
     return 1;
 }

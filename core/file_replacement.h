@@ -29,6 +29,7 @@ public:
     // Makes the empty temporary file in the target's folder (and the folder
     // when it is missing). write does it on its first call. 0 success, 1 failure.
     int create();
+    const char* target() const { return target_; }
     // The temporary file, "" before create.
     const char* temporaryPath() const { return temp_; }
     // Writes into the temporary file at an offset from its start. A failure

@@ -92,8 +92,7 @@ int CodecBase::acceptPicture(int formatId) {
 
 int storeSaveImage(const void* image, size_t size, SaveOptions* options) {
     if (options->toMemory) {
-        if (!options->memoryOut) return 1;
-        if (size) std::memcpy(options->memoryOut, image, size);
+        if (size && options->memoryOut) std::memcpy(options->memoryOut, image, size);
         options->bytesWritten = static_cast<int>(size);
         return 0;
     }

@@ -110,8 +110,9 @@ private:
 
 // Hands a finished file image to the save target: copies it to memoryOut (and
 // sets bytesWritten) when toMemory is set, else replaces the file at path
-// (replaceFileContents: a failure leaves the old file whole). 1 when there is
-// no target or the file cannot be written.
+// (replaceFileContents: a failure leaves the old file whole). With toMemory
+// and no memoryOut only bytesWritten is set: the caller asks for the size
+// first, as with the JPEG writer. 1 when the file cannot be written.
 int storeSaveImage(const void* image, size_t size, SaveOptions* options);
 inline int storeSaveImage(const std::vector<unsigned char>& image, SaveOptions* options) {
     return storeSaveImage(image.data(), image.size(), options);

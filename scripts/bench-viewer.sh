@@ -9,19 +9,7 @@
 # Both run on Xvfb displays of their own: the second one's screen is sized so
 # that the fitted window's view is exactly 1920x1080.
 set -euo pipefail
-LM_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-LM_BUILD=${LM_BUILD:-$LM_ROOT/build}
-RUNS=${RUNS:-5}
-
-bash "$LM_ROOT/scripts/setup.sh"
-LM_TARGETS=x86_64 bash "$LM_ROOT/scripts/build.sh" >/dev/null
-cmake --build "$LM_BUILD/lm64" --target viewer_bench -- --no-print-directory >/dev/null
-bench="$LM_BUILD/lm64/bench/viewer_bench.exe"
-
-source "$LM_ROOT/scripts/wine-env.sh"
-work=$(mktemp -d)
-trap 'lm_wine_stop; rm -rf "$work"' EXIT
-windows_path() { local p=$1; printf 'Z:%s' "${p//\//\\}"; }
+source "$(dirname "${BASH_SOURCE[0]}")/viewer-bench-env.sh"
 
 # A photo-like plasma with a flat patch of a known colour in the middle, where
 # the window's centre shows it at any zoom; 4:2:0 like a camera's JPEG.

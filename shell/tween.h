@@ -71,6 +71,8 @@ public:
     int advance(float frameStep);
     int isPlaying() const { return keys_ != nullptr; }
     int value();
+    // The eased fraction of the last value query, 0 to 1.
+    float fraction() const { return value_.fraction(); }
     int index() const { return index_; }
     int mark() const { return mark_; }
 

@@ -1,4 +1,5 @@
 #include "tools/convert_fid.h"
+#include "tools/script_compiler.h"
 
 #include <cstring>
 #include <string>
@@ -75,8 +76,8 @@ bool convertOperands(std::string& out, const TextTable& table, int row, const Co
 
 }  // namespace
 
-int convertFid(const CharsetMode* charset, const char* path, const ConvertFidCommand* commands, int count) {
-    TextTable table(charset, ',', 0);
+int ScriptCompiler::convertFid(const char* path, const ConvertFidCommand* commands, int count) {
+    TextTable table(charset_, ',', 0);
     if (table.parse(path, 0, 0, TT_TRIM) != 0) return 1;
     std::string out;
     out.reserve(static_cast<size_t>(fileSizeOf(path)) * 2);

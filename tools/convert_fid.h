@@ -2,8 +2,6 @@
 // name and a file identifier (bg\room01.bmp: "graphic.dat", FID_BG_ROOM01_BMP).
 #pragma once
 
-class CharsetMode;
-
 struct ConvertFidCommand {
     char command[64];  // the mnemonic
     char pack[128];    // the pack file's name with its double quotes, as written into the operand
@@ -16,6 +14,5 @@ const int CONVERT_FID_COMMAND_COUNT = 6;
 // The six commands, none enabled.
 extern const ConvertFidCommand CONVERT_FID_COMMANDS[CONVERT_FID_COMMAND_COUNT];
 
-// Rewrites the script through a temporary file; 1 (the script kept) when it
-// cannot be read or written.
-int convertFid(const CharsetMode* charset, const char* path, const ConvertFidCommand* commands, int count);
+// ScriptCompiler::convertFid rewrites the script through a temporary file; 1
+// (the script kept) when it cannot be read or written.

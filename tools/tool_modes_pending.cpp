@@ -11,8 +11,5 @@ static int toolNotAvailable(const char* mode) {
     return 1;
 }
 
-int compileFromCommandLine(const char*, int) { return toolNotAvailable("/nux"); }
-
-int packFromCommandLine(const char*, int, const char*) { return toolNotAvailable("/hbx"); }
 
 int convertBinaryToText(const char*) { return toolNotAvailable("/b2t"); }

@@ -21,6 +21,14 @@ int fillsBackground();            // "塗りつぶし", else the background pict
 std::uint32_t hiddenChannelBits();
 int showsGrid();
 int showsFps();
+// The on-screen panels and the hyper list.
+int showsCursorInfo();
+int showsPip();
+int pipShowsCursorArea();         // "カーソル位置を表示", else the whole picture
+int showsHistogram();
+int showsFileInfo();
+int showsCameraInfo();
+int showsHyperList();
 int staysOnTop();                 // "常に手前に表示"
 int opensAtActualSize();          // "等倍" of the zoom on open
 int enlargesSmallPictures();      // automatic scaling of pictures smaller than the window
@@ -33,6 +41,7 @@ int syncsCameraOnArrival();       // automatic camera sync "ON"
 int copiesCursorPosition();
 int copiesColorDecimal();
 int copiesColorHex();
+int rotatesByExif();              // automatic rotation "撮影情報に合わせる"
 // The stretch flags of the zoom filter marked; with more than one mark the
 // first of Bi-Linear, Bi-Cubic, Lanczos2 and Lanczos3 wins, with none Nearest.
 int zoomFilterFlags();

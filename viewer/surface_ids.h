@@ -13,3 +13,16 @@ const int SURFACE_UNDO_ALPHA = 18;
 const int SURFACE_BACKGROUND = 19;    // the background picture
 const int SURFACE_PROGRESS_TEXT = 20; // 20 the job's name, 21 its time
 const int SURFACE_SPRITE = 30;
+
+// The on-screen panels: a frame and, for three of them, a transparent text layer.
+const int SURFACE_CURSOR_PANEL = 6;   // 7 its text
+const int SURFACE_FILE_PANEL = 8;     // 9 its text
+const int SURFACE_CAMERA_PANEL = 10;  // 11 its text
+const int SURFACE_PIP = 12;
+const int SURFACE_HISTOGRAM = 13;
+const int SURFACE_MARKER_STAR = 15;   // 15 and 16, the marker stars
+const int SURFACE_HYPER_STRIP = 100;  // the hyper list's strip
+// The hyper list's cells, one per picture of the folder, from here up: far
+// above every other id, so that no folder is large enough to reach another
+// surface (the font converter's glyph sheet is 1000).
+const int SURFACE_HYPER_CELL_FIRST = 0x40000000;

@@ -79,9 +79,11 @@ void Viewer::tick(int target) {
             pointer_.dragging = 0;
         }
         copyCursor = input_->isPressed(1, MOUSE_BIT_RIGHT);
-        if (input_->isPressed(1, MOUSE_BIT_MIDDLE)) runMouseAction(0);
-        if (input_->isPressed(1, MOUSE_BIT_X1)) runMouseAction(1);
-        if (input_->isPressed(1, MOUSE_BIT_X2)) runMouseAction(2);
+        // A button that ran a command ends the tick: the next one composes the new state.
+        if ((input_->isPressed(1, MOUSE_BIT_MIDDLE) && runMouseAction(0)) ||
+            (input_->isPressed(1, MOUSE_BIT_X1) && runMouseAction(1)) ||
+            (input_->isPressed(1, MOUSE_BIT_X2) && runMouseAction(2)))
+            return;
         input_->assignOwner(hit);
     }
     ViewPlacementInput in = {horizontalBar ? horizontalBar->position() : 0,
@@ -154,6 +156,9 @@ void Viewer::tick(int target) {
         shapeDrawer_->drawGrid(SURFACE_VIEW, offX, offY, vs.shownWidth, vs.shownHeight, vs.zoomX, vs.zoomY,
                                settings_.gridSpacing, settings_.gridDivisions, extent);
     }
+    refreshHyperList();
+    drawHyperList();
+    drawOsd();
     if (job_.worker) drawJobProgress(SURFACE_VIEW);
 
     vs.flags |= VS_REPAINT;

@@ -9,9 +9,15 @@
 
 #include "core/file_system.h"
 #include "core/keyed_list.h"
+#include "tests/support/file_times.h"
 #include "tests/support/fixtures.h"
 
 namespace {
+
+using lmtest::LONG_AGO;
+using lmtest::asNumber;
+using lmtest::setWriteTime;
+using lmtest::writeTime;
 
 std::string folderFor(const char* name) {
     std::string folder = lmtest::scratchPath(name);
@@ -38,29 +44,6 @@ int filesIn(const std::string& folder) {
     KeyedList list;
     listFolder(folder.c_str(), nullptr, nullptr, &list, LIST_FILES);
     return list.count();
-}
-
-// A file's last-write time, set back to a day long past: a rewrite makes a
-// new file with today's time. (The file's id would need a query of the volume,
-// which Wine's emulated 32-bit half has crashed or hung on for the Z: drive.)
-const FILETIME LONG_AGO = {0xCCFE0000u, 0x01C0EA2Du};  // 2001-06-01
-
-void setWriteTime(const std::string& path, const FILETIME& time) {
-    HANDLE h = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
-    EXPECT_TRUE(SetFileTime(h, nullptr, nullptr, &time));
-    CloseHandle(h);
-}
-
-unsigned long long asNumber(const FILETIME& time) {
-    return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-}
-
-unsigned long long writeTime(const std::string& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data = {};
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
-    return asNumber(data.ftLastWriteTime);
 }
 
 TEST(FileRewrite, PrependAndAppendJoinWholeFiles) {

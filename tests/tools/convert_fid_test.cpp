@@ -10,6 +10,7 @@
 #include "core/sjis_string.h"
 #include "tests/tools/text_tools_support.h"
 #include "tools/convert_fid.h"
+#include "tools/script_compiler.h"
 
 using texttools::crlf;
 using texttools::readFile;
@@ -66,7 +67,11 @@ protected:
         std::memcpy(commands_, CONVERT_FID_COMMANDS, sizeof CONVERT_FID_COMMANDS);
         for (ConvertFidCommand& command : commands_) command.enabled = std::strcmp(command.command, "sPlayS") != 0;
     }
-    int run() { return convertFid(&charset_, path_.c_str(), commands_, CONVERT_FID_COMMAND_COUNT); }
+    // The tool borrows a compiler for its charset mode, as the tool window does.
+    int run() {
+        ScriptCompiler compiler(&charset_, nullptr, nullptr);
+        return compiler.convertFid(path_.c_str(), commands_, CONVERT_FID_COMMAND_COUNT);
+    }
 
     CharsetMode charset_;
     ConvertFidCommand commands_[CONVERT_FID_COMMAND_COUNT];

@@ -1,0 +1,83 @@
+// Data for the benchmarks, the same bytes on every run: photo-like and
+// script-like text, a clock and a file writer.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace benchdata {
+
+typedef std::vector<unsigned char> Bytes;
+
+inline uint32_t nextRandom(uint32_t& seed) {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+}
+
+// A 24-bit picture 2048 pixels wide: soft gradients and shapes with a little
+// sensor noise, as in a photograph.
+inline Bytes photoBytes(size_t size, uint32_t seed) {
+    Bytes b(size);
+    const size_t width = 2048, stride = width * 3;
+    for (size_t i = 0; i < size; ++i) {
+        size_t y = i / stride, x = (i % stride) / 3, channel = i % 3;
+        int base = static_cast<int>((x * (channel + 1) / 16 + y / 12 + ((x / 64 + y / 64) % 5) * 9) & 0xFF);
+        uint32_t r = nextRandom(seed);
+        int noise = (r & 3) == 0 ? static_cast<int>((r >> 2) % 5) - 2 : 0;
+        int v = base + noise;
+        b[i] = static_cast<unsigned char>(v < 0 ? 0 : v > 255 ? 255 : v);
+    }
+    return b;
+}
+
+// Script-like text: words drawn with a skewed frequency, commands, numbers and
+// Shift_JIS dialogue lines, CR LF line ends.
+inline Bytes textBytes(size_t size, uint32_t seed) {
+    static const char* const words[] = {
+        "the", "of", "and", "a", "to", "in", "is", "you", "that", "it", "he", "was", "for", "on", "are", "as",
+        "with", "his", "they", "at", "be", "this", "have", "from", "or", "one", "had", "by", "word", "but",
+        "not", "what", "all", "were", "we", "when", "your", "can", "said", "there", "use", "an", "each",
+        "which", "she", "do", "how", "their", "if", "will", "up", "other", "about", "out", "many", "then",
+        "them", "these", "so", "some", "her", "would", "make", "like", "him", "into", "time", "has", "look",
+        "picture", "window", "folder", "sprite", "layer", "message", "voice", "scene", "fade", "wait",
+        "「おはよう」", "　彼女は窓の外を見た。", "ソファーに座って", "表示する", "……そうだね", "。", "、"};
+    const size_t wordCount = sizeof words / sizeof words[0];
+    Bytes b;
+    b.reserve(size + 512);
+    while (b.size() < size) {
+        uint32_t kind = nextRandom(seed) % 10;
+        char line[512];
+        int n = 0;
+        if (kind == 0) {
+            n = std::snprintf(line, sizeof line, "\tsprite_show(%u, %u, %u, 255);\r\n", nextRandom(seed) % 64,
+                              nextRandom(seed) % 800, nextRandom(seed) % 600);
+        } else if (kind == 1) {
+            n = std::snprintf(line, sizeof line, "\twait(%u);\r\n", nextRandom(seed) % 120);
+        } else {
+            int count = 4 + static_cast<int>(nextRandom(seed) % 12);
+            for (int w = 0; w < count && n < 400; ++w) {
+                // Squaring the draw favours the first words, as real text does.
+                uint32_t r = nextRandom(seed) % 1000;
+                size_t index = (r * r / 1000) * wordCount / 1000;
+                n += std::snprintf(line + n, sizeof line - n, "%s%s", w ? " " : "", words[index]);
+            }
+            n += std::snprintf(line + n, sizeof line - n, ".\r\n");
+        }
+        b.insert(b.end(), line, line + n);
+    }
+    b.resize(size);
+    return b;
+}
+
+inline bool writeFile(const std::string& path, const Bytes& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace benchdata

@@ -1,0 +1,79 @@
+// The program started with "/nux" as a build script would: no window, the
+// .sce written beside the source, the compile's result as the exit code, and
+// a failed compile leaving the earlier .sce byte for byte.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "tests/program/program_support.h"
+
+namespace {
+
+const DWORD START_TIMEOUT = 240000;  // lm32 runs under emulation here
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+}
+
+std::string readBytes(const std::string& path) {
+    std::string bytes;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return "<missing>";
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+    std::fclose(f);
+    return bytes;
+}
+
+std::string u32(uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+
+// The source's last-write time as the header keeps it: local time.
+std::string localWriteTime(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
+    FILETIME local;
+    SYSTEMTIME st = {};
+    FileTimeToLocalFileTime(&data.ftLastWriteTime, &local);
+    FileTimeToSystemTime(&local, &st);
+    return std::string(reinterpret_cast<const char*>(&st), 16);
+}
+
+TEST(ScriptCompileProgram, NuxCompilesBesideTheSourceAndExitsWithTheResult) {
+    std::string folder = lmtest::freshScratchFolder("program_nux");
+    std::string program = folder + lmtest::programFileName();
+    ASSERT_TRUE(CopyFileA(LM_PROGRAM_PATH, program.c_str(), FALSE));
+    writeBytes(folder + "good.txt", "mov\r\nr0, 5\r\nmsg\r\nHi@P\r\n");
+    writeBytes(folder + "bad.txt", "ret\r\nfoo\r\n");
+    writeBytes(folder + "bad.sce", "an earlier output");
+
+    // Both at once: each start is slow where lm32 runs under emulation.
+    const std::string sources[2] = {folder + "good.txt", folder + "bad.txt"};
+    PROCESS_INFORMATION started[2];
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(lmtest::startProgram(program, "\"" + sources[i] + "\" \"/nux\" \"0\"", &started[i]));
+    long codes[2];
+    for (int i = 0; i < 2; ++i) {
+        codes[i] = lmtest::waitForExit(started[i], START_TIMEOUT);
+        CloseHandle(started[i].hThread);
+        CloseHandle(started[i].hProcess);
+    }
+    EXPECT_EQ(codes[0], 0);
+    EXPECT_EQ(codes[1], 1);
+
+    std::string code = "\x28" + ("\x02" + u32(0)) + ("\x01" + u32(5)) + "\x3F" + ("\x40" + u32(0));
+    std::string data("Hi@P\0", 5);
+    std::string expected = std::string("KIB\0", 4) + u32(0x10000000) + u32(static_cast<uint32_t>(code.size())) +
+                           u32(static_cast<uint32_t>(data.size())) + u32(4) + std::string(12, '\0') +
+                           localWriteTime(folder + "good.txt") + code + data + u32(0);
+    EXPECT_EQ(readBytes(folder + "good.sce"), expected);
+    EXPECT_EQ(readBytes(folder + "bad.sce"), "an earlier output");
+}
+
+}  // namespace

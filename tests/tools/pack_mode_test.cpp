@@ -1,0 +1,42 @@
+// "/hbx" called as WinMain calls it: the archive and the text files land
+// beside the list, named after it, whatever dots its folders carry.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/tools/pack_test_support.h"
+#include "tools/tool_modes.h"
+
+using namespace packtest;
+
+namespace {
+
+TEST(PackMode, TheArchiveTakesTheListsNameBesideIt) {
+    // qemu-i386, which runs Wine's 32-bit half where the kernel cannot run
+    // 32-bit programs, dies on debugger output once a thread has run (a plain
+    // program that starts a thread and then writes a line does too).
+    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "the emulated 32-bit half dies on debugger output after a thread";
+    struct Case {
+        const char* list;
+        const char* dat;
+        const char* ids;
+    } cases[] = {
+        {"game.lst", "game.dat", "fid_game_id.txt"},
+        {"v1.2\\list", "v1.2\\list.dat", "v1.2\\fid_list_id.txt"},
+    };
+    std::string folder = freshFolder("pack_mode");
+    for (const Case& c : cases) {
+        std::string list = folder + c.list;
+        std::string at = list.substr(0, list.rfind('\\') + 1);
+        writeFile(at + "a.bin", noise(20, 1));
+        writeText(list, "\"a.bin\",\r\n");
+        EXPECT_EQ(packFromCommandLine(list.c_str(), PACK_INDEPENDENT | PACK_ID_FILE, "FID_"), 0) << c.list;
+        EXPECT_EQ(readFile(folder + c.dat).size(), 2048u + 2048u + 16u) << c.list;
+        EXPECT_EQ(readText(folder + c.ids), "\tFID_A_BIN,\r\n\tFID_MAX\r\n") << c.list;
+    }
+    // A list that cannot be read ends with 1.
+    EXPECT_EQ(packFromCommandLine((folder + "missing.lst").c_str(), PACK_INDEPENDENT, "FID_"), 1);
+}
+
+}  // namespace

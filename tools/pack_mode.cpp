@@ -1,0 +1,38 @@
+// "/hbx": one list packed without any window, reported on the debugger output.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/keyed_list.h"
+#include "core/sjis_string.h"
+#include "tools/pack_builder.h"
+#include "tools/tool_modes.h"
+
+int packFromCommandLine(const char* listFile, int options, const char* prefix) {
+    if (!prefix) prefix = "";
+    // The .dat is the list's path with ".dat" for its extension; a '.' in a
+    // folder's name is no extension.
+    char folder[PATH_SIZE], name[PATH_SIZE], dat[PATH_SIZE];
+    folderOf(folder, listFile);  // none: the current folder
+    if (fileNameOf(name, listFile, 0) != 0) std::snprintf(name, sizeof name, "%s", listFile);
+    int fits = changeExtension(name, ".dat") == 0 && std::strlen(listFile) < sizeof name &&
+               std::snprintf(dat, sizeof dat, "%s%s", folder, name) < static_cast<int>(sizeof dat);
+
+    int failed = 1;
+    char line[1024];
+    if (fits) {
+        CharsetMode charset;
+        PackBuilder builder(&charset, nullptr, 1);
+        int result = builder.build(dat, listFile, folder, folder, nullptr, options, prefix);
+        for (KeyedListNode* n = builder.errors().head(); n; n = n->next) {
+            std::snprintf(line, sizeof line, "[error] %s.\n", static_cast<const char*>(n->data));
+            OutputDebugStringA(line);
+        }
+        failed = result != 0 || builder.errors().count() > 0;
+    }
+    std::snprintf(line, sizeof line, "pack: [%s], option=0x%08X, prefix=[%s] - %s.\n", listFile,
+                  static_cast<unsigned int>(options), prefix, failed ? "failed" : "complete");
+    OutputDebugStringA(line);
+    return failed ? 1 : 0;
+}
