@@ -25,6 +25,7 @@
 #include "tests/viewer/viewer_window.h"
 #include "viewer/effect_records.h"
 #include "viewer/effect_table.h"
+#include "viewer/geometry_records.h"
 #include "viewer/menu_state.h"
 #include "viewer/picture_edit.h"
 
@@ -493,6 +494,17 @@ TEST(EffectMenus, TheLensNeedsASquareAndCompositingAnAlphaChannel) {
     EXPECT_FALSE(isCommandEnabled(IDM_EFFECT_LENS));
     EXPECT_EQ(compositingEnabled(), 8) << "the alpha channel was there before the crop";
     w.viewer().deleteAlphaChannel(1);
+    EXPECT_EQ(compositingEnabled(), 0);
+
+    // The geometry commands follow the same rule: a canvas made square allows
+    // the lens, a turn of a picture that is not square keeps it grey.
+    CanvasParams canvas = {640, 640, 1, 1, 1, 1};
+    ASSERT_EQ(w.viewer().resizeCanvas(&canvas), 0);
+    EXPECT_TRUE(isCommandEnabled(IDM_EFFECT_LENS));
+    w.viewer().undo();
+    EXPECT_FALSE(isCommandEnabled(IDM_EFFECT_LENS));
+    ASSERT_EQ(w.viewer().rotateCanvas(-90), 0);
+    EXPECT_FALSE(isCommandEnabled(IDM_EFFECT_LENS));
     EXPECT_EQ(compositingEnabled(), 0);
 
     // Closed, every effect item is grey; a square picture opens with the lens.
