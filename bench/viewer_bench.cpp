@@ -28,11 +28,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "core/menu_bar.h"
 #include "core/scroll_bar.h"
+#include "formats/image_file.h"
 #include "resources/resource.h"
 #include "surface/surface_engine.h"
 #include "viewer/hyper_list.h"
@@ -85,7 +87,35 @@ int openBench(const char* picture, int runs, double djpeg) {
         engine.deleteSurface(1);
         if (i > 0) times.push_back(ms);
     }
+    // The two parts of it: the open that reads the header, and the decode.
+    std::vector<double> opens, decodes;
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
+    for (int i = 0; i <= runs; ++i) {
+        ImageFile file(0);
+        double t0 = nowMilliseconds();
+        if (file.open(picture, nullptr, 0, 0) != 0) return 1;
+        double t1 = nowMilliseconds();
+        file.decode(pixels.data());
+        double t2 = nowMilliseconds();
+        if (i > 0) opens.push_back(t1 - t0), decodes.push_back(t2 - t1);
+    }
+    // What a fresh block of the surface's size costs when first written (the
+    // system's page faults), which every open pays.
+    std::vector<double> fresh;
+    for (int i = 0; i <= runs; ++i) {
+        double t0 = nowMilliseconds();
+        unsigned char* block = new (std::nothrow) unsigned char[pixels.size()];
+        if (!block) break;
+        std::memset(block, i, pixels.size());
+        double ms = nowMilliseconds() - t0;
+        std::printf("%s", block[pixels.size() / 2] == 255 ? " " : "");  // keeps the writes
+        delete[] block;
+        if (i > 0) fresh.push_back(ms);
+    }
     double m = median(times);
+    std::printf("(parts: ImageFile::open %.1f ms and decode %.1f ms into a buffer already written; a fresh block of "
+                "that size first written %.1f ms; medians)\n",
+                median(opens), median(decodes), median(fresh));
     std::printf("%s: open of the %dx%d picture into a surface, in process: %.1f ms median of %d (min %.1f, max %.1f)\n",
                 LM_BUILD_TAG, width, height, m, runs, *std::min_element(times.begin(), times.end()),
                 *std::max_element(times.begin(), times.end()));
