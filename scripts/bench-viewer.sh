@@ -7,7 +7,7 @@
 #  2. the open of that file into a picture surface inside one process, beside djpeg;
 #  3. the time of one frame tick of an in-process Viewer with a 1920x1080 view
 #     at 100 % and at 73.5 % (with each zoom filter).
-# Both run on Xvfb displays of their own: the second one's screen is sized so
+# Each runs on an Xvfb display of its own: the last one's screen is sized so
 # that the fitted window's view is exactly 1920x1080.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/viewer-bench-env.sh"
