@@ -22,6 +22,13 @@ struct DialogStep {
     std::string title = "";            // when set: only a dialog of this caption, from any thread
 };
 
+// The text of a message box.
+inline std::string messageBoxText(HWND box) {
+    char text[1024] = {};
+    GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+    return text;
+}
+
 class DialogScript {
 public:
     explicit DialogScript(std::vector<DialogStep> steps) : steps_(std::move(steps)) {
