@@ -18,7 +18,8 @@ void showJobStep(const JobProgress& progress, int done, int count, const char* i
     if (!dialog || count <= 0) return;
     char percent[64];
     std::snprintf(percent, sizeof percent, "%3d%% (%d/%d)", static_cast<int>(100ll * done / count), done, count);
+    // The bar first: whoever reads the percent text finds the bar there already.
+    SendDlgItemMessageA(dialog, progress.barId, PBM_SETPOS, done, 0);
     SetDlgItemTextA(dialog, progress.fileId, item);
     SetDlgItemTextA(dialog, progress.percentId, percent);
-    SendDlgItemMessageA(dialog, progress.barId, PBM_SETPOS, done, 0);
 }

@@ -18,7 +18,7 @@ using lmtest::DialogScript;
 using lmtest::DialogStep;
 using lmtest::exists;
 using lmtest::fieldText;
-using lmtest::messageText;
+using lmtest::messageBoxText;
 using lmtest::pressButton;
 using lmtest::readText;
 using lmtest::writeText;
@@ -115,7 +115,7 @@ TEST(FilePackWindow, StartsAtProjectZeroAndKeepsASavedProjectAcrossARestart) {
     SendDlgItemMessageA(window, IDC_PACK_TYPE, CB_SETCURSEL, 2, 0);
     std::string text;
     {
-        DialogScript script({DialogStep{IDOK, "", [&](HWND box) { text = messageText(box); }, "HBX32"}});
+        DialogScript script({DialogStep{IDOK, "", [&](HWND box) { text = messageBoxText(box); }, "HBX32"}});
         pressButton(window, IDC_PACK_SAVE);
         EXPECT_TRUE(script.finish());
     }
@@ -149,9 +149,6 @@ TEST(FilePackWindow, StartsAtProjectZeroAndKeepsASavedProjectAcrossARestart) {
 }
 
 TEST(FilePackWindow, PackShowsItsProgressAndTheBuildersErrors) {
-    // qemu-i386, which runs Wine's 32-bit half where the kernel cannot run
-    // 32-bit programs, dies with several threads compressing at once.
-    if (lmtest::onEmulatedProcessor()) LM_SKIP_TEST("the emulated 32-bit half dies with several packing threads");
     lmtest::ToolWindowDesk desk("pack_window_build");
     std::string project = desk.path("game\\");
     CreateDirectoryA(project.c_str(), nullptr);

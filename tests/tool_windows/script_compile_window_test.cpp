@@ -17,7 +17,7 @@ using lmtest::DialogScript;
 using lmtest::DialogStep;
 using lmtest::exists;
 using lmtest::fieldText;
-using lmtest::messageText;
+using lmtest::messageBoxText;
 using lmtest::pressButton;
 using lmtest::readText;
 using lmtest::writeText;
@@ -73,7 +73,7 @@ bool actionsEnabled(HWND window) {
 
 // A step that answers a message box of the window and keeps its text.
 DialogStep messageStep(std::string* text) {
-    return DialogStep{IDOK, "", [text](HWND box) { *text = messageText(box); }, CAPTION};
+    return DialogStep{IDOK, "", [text](HWND box) { *text = messageBoxText(box); }, CAPTION};
 }
 
 TEST(ScriptCompileWindow, OpensOnceKeepsItsFolderAcrossARestartAndGreysItsMenuItem) {
@@ -166,7 +166,7 @@ TEST(ScriptCompileWindow, CompileRunsOnItsJobWithProgressAndReportsFailure) {
     {
         lmtest::ProgressWatch progress("Compile ...", lmtest::toolShotPath("compile_progress.bmp"));
         // The compiler's report comes from the job's thread, the failure after it.
-        DialogScript script({DialogStep{IDOK, "", [&](HWND box) { errorText = messageText(box); }, "コンパイル エラー"},
+        DialogScript script({DialogStep{IDOK, "", [&](HWND box) { errorText = messageBoxText(box); }, "コンパイル エラー"},
                              messageStep(&failureText)});
         pressButton(window, IDC_SCRIPT_COMPILE);
         EXPECT_TRUE(script.finish());

@@ -217,7 +217,4 @@ inline void pressButton(HWND dialog, int id) {
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
-// The text of a message box (its static text control).
-inline std::string messageText(HWND box) { return fieldText(box, 0xFFFF); }
-
 }  // namespace lmtest
