@@ -35,6 +35,9 @@ int toolSettingsPath(const char* name, char* out) {
 
 int configuredToolPath(int n, char* out) {
     out[0] = 0;
+    // Without the program's folder there is no settings file to read, and
+    // none must be made in the caller's working folder.
+    if (!programFolder()[0]) return 1;
     Settings settings;
     SettingsStore store(programFolder(), &settings);
     if (store.isToolPathMissing(n) != 0) return 1;
