@@ -1,7 +1,7 @@
-// Until the tool windows are built, no menu id opens one (their menu items
-// stay grey) and no falling-object preview plays. The tools replace this file.
-#include "tools/tool_modes.h"
+// The Script Compile Module and File Pack Module windows are not here yet:
+// their menu items do nothing until they are.
+#include "tools/tool_windows.h"
 
-int openToolWindow(int, SurfaceEngine&, TextRenderer&) { return -1; }
+int openScriptCompileModule() { return 1; }
 
-void tickFallingObjects(float) {}
+int openFilePackModule() { return 1; }
