@@ -2,7 +2,8 @@
 // does nothing.
 #include "viewer/viewer.h"
 
-void Viewer::runMouseAction(int) {}
+int Viewer::chooseCamera(HWND) { return 1; }
+void Viewer::loadPlugins() {}
 void Viewer::transferPhotos() {}
 void Viewer::ejectCamera() {}
 
