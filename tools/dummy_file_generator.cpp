@@ -72,7 +72,8 @@ int writeDummyFile(const char* path, long long size) {
 int numberedCopyName(char* out, const char* source, const char* prefix, int digits, long long v) {
     char folder[PATH_SIZE], extension[PATH_SIZE];
     if (folderOf(folder, source) != 0) folder[0] = 0;
-    if (extensionOf(extension, source, 0) != 0) extension[0] = 0;
+    // An empty text when the name has no extension.
+    extensionOf(extension, source, 0);
     int length = digits == 4 ? std::snprintf(out, PATH_SIZE, "%s%s%04lld%s", folder, prefix, v, extension)
                              : std::snprintf(out, PATH_SIZE, "%s%s%05lld%s", folder, prefix, v * 10, extension);
     return length < 0 || length >= PATH_SIZE ? 1 : 0;
