@@ -12,12 +12,27 @@ class TextRenderer;
 int compileFromCommandLine(const char* source, int options);
 // "/hbx": packs one list file with the option bits and identifier prefix.
 int packFromCommandLine(const char* listFile, int options, const char* prefix);
-// "/b2t": writes the file's bytes as text beside it.
+// "/b2t": writes the file's bytes as text beside it; 0 written, -1 when the
+// file cannot be read or the text cannot be written.
 int convertBinaryToText(const char* file);
 
-// Opens the tool window of a development-tools menu id, handing it the
-// viewer's engine and text renderer to draw with. 0 opened, 1 failed, -1
-// when no tool has the id.
+// What the tool windows ask of the viewer; set by the viewer before it
+// opens one. The falling-object preview shows its background as the
+// viewer's picture.
+struct ViewerServices {
+    // Opens a picture as the viewer's document, asking about a modified one
+    // first; 0 opened, 1 when nothing could be opened or the old picture stays.
+    int (*openPicture)(const char* path);
+    // Closes the viewer's picture, with the save question.
+    void (*closePicture)();
+    // The Open dialog's filter: NUL-ended pieces and a final NUL, in size bytes.
+    void (*buildOpenFilter)(char* buffer, int size);
+};
+void setViewerServices(const ViewerServices& services);
+
+// Opens the tool window of a development-tools menu id (or runs the LST
+// generator), handing it the viewer's engine and text renderer. 0 opened,
+// 1 failed, -1 when no tool has the id.
 int openToolWindow(int menuId, SurfaceEngine& engine, TextRenderer& renderer);
 // Moves and draws the falling-object preview into the view by the frame
 // step; nothing while no preview plays.

@@ -8,7 +8,7 @@
 
 static const UINT WM_JOB_DONE = WM_APP + 41;
 
-int openToolDialog(int slot, int templateId, DLGPROC procedure) {
+int openToolDialog(int slot, int templateId, DLGPROC procedure, LPARAM parameter) {
     ModelessDialog& dialog = modelessDialogs[slot];
     if (dialog.isOpen()) {
         ShowWindow(dialog.window(), SW_RESTORE);
@@ -16,7 +16,7 @@ int openToolDialog(int slot, int templateId, DLGPROC procedure) {
         return 0;
     }
     HINSTANCE instance = appInstance ? appInstance : GetModuleHandleA(nullptr);
-    HWND window = CreateDialogParamA(instance, MAKEINTRESOURCEA(templateId), mainWindow, procedure, 0);
+    HWND window = CreateDialogParamA(instance, MAKEINTRESOURCEA(templateId), mainWindow, procedure, parameter);
     if (!window) return 1;
     ShowWindow(window, SW_SHOW);
     return 0;

@@ -8,8 +8,8 @@
 #include "core/worker_thread.h"
 
 // Creates the modeless dialog owned by the main window and shows it, or
-// brings an open one to the front. 0 or 1.
-int openToolDialog(int slot, int templateId, DLGPROC procedure);
+// brings an open one to the front. parameter reaches WM_INITDIALOG. 0 or 1.
+int openToolDialog(int slot, int templateId, DLGPROC procedure, LPARAM parameter = 0);
 // WM_INITDIALOG: the slot takes the window, the menu item goes grey.
 void enterToolWindow(int slot, HWND window, int menuId);
 // Closing: the menu item comes back, the slot is cleared, the window destroyed.

@@ -15,6 +15,7 @@
 #include "viewer/about_dialog.h"
 #include "viewer/effect_table.h"
 #include "viewer/information_dialogs.h"
+#include "viewer/main_window.h"
 #include "viewer/menu_state.h"
 #include "viewer/on_screen_display.h"
 #include "viewer/preferences_dialog.h"
@@ -151,8 +152,32 @@ void Viewer::onCommand(WPARAM wParam) {
     }
 }
 
+namespace {
+
+// What the tool windows may ask of the viewer. Nothing is opened or closed
+// while a job works on the picture or a modal dialog of the viewer is open.
+int isViewerFree() { return viewerInstance && !viewerInstance->isBusy() && !viewerInstance->isModalOpen(); }
+
+int openPictureForTools(const char* path) {
+    // "<dialog>" would ask for a file instead; no file has that name.
+    if (!path || !path[0] || lstrcmpA(path, "<dialog>") == 0 || !isViewerFree()) return 1;
+    return viewerInstance->open(path, -1, -1, nullptr) == 0 ? 0 : 1;
+}
+
+void closePictureForTools() {
+    if (isViewerFree()) viewerInstance->closeImage(1);
+}
+
+void buildOpenFilterForTools(char* buffer, int size) {
+    if (viewerInstance) viewerInstance->buildFileFilter(buffer, size, 0);
+}
+
+}  // namespace
+
 void Viewer::onToolsCommand(int id) {
-    if (surfaceEngine_ && textRenderer_) openToolWindow(id, *surfaceEngine_, *textRenderer_);
+    if (!surfaceEngine_ || !textRenderer_) return;
+    setViewerServices(ViewerServices{openPictureForTools, closePictureForTools, buildOpenFilterForTools});
+    openToolWindow(id, *surfaceEngine_, *textRenderer_);
 }
 
 void Viewer::updateTitle(int mode) {

@@ -116,6 +116,8 @@ TEST(ProgramWindow, ToolModeSwitchesEndWithFailureBeforeAnyWindow) {
     std::string folder = lmtest::freshScratchFolder("program_tool_modes");
     std::string program = copyProgramInto(folder);
     const char* commandLines[] = {"script.txt /nux 1", "list.lst /hbx 449 FID_", "data.bin /b2t"};
+    // "/b2t" reports a file it cannot read with -1.
+    const long failures[] = {1, 1, -1};
     // All three at once: their starts overlap.
     PROCESS_INFORMATION started[3];
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(lmtest::startProgram(program, commandLines[i], &started[i]));
@@ -123,7 +125,7 @@ TEST(ProgramWindow, ToolModeSwitchesEndWithFailureBeforeAnyWindow) {
         long code = lmtest::waitForExit(started[i], START_TIMEOUT);
         CloseHandle(started[i].hThread);
         CloseHandle(started[i].hProcess);
-        EXPECT_EQ(code, 1) << commandLines[i];
+        EXPECT_EQ(code, failures[i]) << commandLines[i];
     }
     // The settings file is made even though no window opened.
     EXPECT_EQ(static_cast<long>(readFile(folder + "savedata\\system.sav").size()), SETTINGS_SIZE);

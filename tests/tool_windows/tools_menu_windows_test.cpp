@@ -1,0 +1,224 @@
+// The tool windows as a user meets them in the running program: each opens
+// from the tools menu once at a time and again after it is closed; a generator's job runs; the font projects are kept across a
+// restart; the falling-object preview draws into the view. Screen shots of
+// each are left in scratch/screenshots for a person to look at.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "core/file_system.h"
+#include "resources/dev_tool_dialogs.h"
+#include "resources/resource.h"
+#include "tests/program/program_support.h"
+#include "tests/support/desktop_lock.h"
+#include "tests/support/fixtures.h"
+
+namespace {
+
+const DWORD WAIT = 60000;
+
+std::string shotPath(const char* name) {
+    CreateDirectoryA(lmtest::scratchPath("screenshots").c_str(), nullptr);
+    return lmtest::scratchPath((std::string("screenshots\\tool_") + name + ".bmp").c_str());
+}
+
+// The visible dialogs of the process.
+int dialogCount(DWORD pid) {
+    struct Count {
+        DWORD pid;
+        int n;
+    } count = {pid, 0};
+    EnumWindows(
+        [](HWND w, LPARAM p) -> BOOL {
+            Count* c = reinterpret_cast<Count*>(p);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            char name[16] = {};
+            GetClassNameA(w, name, sizeof name);
+            if (owner == c->pid && IsWindowVisible(w) && lstrcmpA(name, "#32770") == 0) ++c->n;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&count));
+    return count.n;
+}
+
+// The running program with a.png shown; ended by the destructor.
+struct RunningProgram {
+    std::string folder;
+    PROCESS_INFORMATION pi = {};
+    HWND window = nullptr;
+    explicit RunningProgram(const char* name) { window = lmtest::startWithFirstPicture(name, &folder, &pi); }
+    ~RunningProgram() {
+        if (!window) return;
+        PostMessageA(window, WM_CLOSE, 0, 0);
+        if (lmtest::waitForExit(pi, WAIT) != 0) TerminateProcess(pi.hProcess, 1);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+    // Opens a tool window from the menu: its dialog. The command again
+    // while it is open makes no second one (the menu, which greys the item,
+    // cannot be read from another process under Wine).
+    HWND openTool(int menuId) {
+        PostMessageA(window, WM_COMMAND, static_cast<WPARAM>(menuId), 0);
+        HWND dialog = lmtest::waitForDialog(pi.dwProcessId, nullptr, WAIT);
+        EXPECT_TRUE(dialog) << "menu " << menuId << " opened no window";
+        if (dialog) {
+            PostMessageA(window, WM_COMMAND, static_cast<WPARAM>(menuId), 0);
+            Sleep(500);
+            EXPECT_EQ(dialogCount(pi.dwProcessId), 1) << "menu " << menuId;
+        }
+        return dialog;
+    }
+    void closeTool(HWND dialog, int) {
+        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        EXPECT_TRUE(lmtest::waitForWindowGone(dialog, WAIT));
+    }
+    // Presses the message box that a job ends with.
+    void dismissMessage(HWND owner) {
+        HWND box = lmtest::waitForDialog(pi.dwProcessId, owner, WAIT);
+        ASSERT_TRUE(box) << "no message";
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+        lmtest::waitForWindowGone(box, WAIT);
+    }
+};
+
+void setText(HWND dialog, int id, const std::string& text) {
+    SendMessageA(GetDlgItem(dialog, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void press(HWND dialog, int id) { PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+uint64_t fileSize(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return ~0ull;
+    return (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+TEST(ToolWindows, EachOpensOnceFromTheMenuAndAgainWhenClosed) {
+    lmtest::SharedDesktopLock desktop;  // other test programs show windows too
+    RunningProgram program("tool_windows_menu");
+    ASSERT_TRUE(program.window);
+    struct Tool {
+        int menuId;
+        const char* shot;
+    };
+    const Tool tools[] = {
+        {IDM_TOOL_DUMMY_FILE_GENERATOR, "dummy_file_generator"},
+        {IDM_TOOL_PATH_GENERATOR, "path_generator"},
+        {IDM_TOOL_FONT_CONVERT, "font_convert_module"},
+        {IDM_TOOL_FALLING_OBJECT, "falling_object_controller"},
+    };
+    for (const Tool& tool : tools) {
+        HWND dialog = program.openTool(tool.menuId);
+        if (!dialog) continue;
+        Sleep(300);
+        EXPECT_EQ(lmtest::saveWindowShot(dialog, shotPath(tool.shot)), 0);
+        program.closeTool(dialog, tool.menuId);
+        // Closed, the menu opens it again.
+        dialog = program.openTool(tool.menuId);
+        if (dialog) program.closeTool(dialog, tool.menuId);
+    }
+}
+
+TEST(ToolWindows, DummyFileGeneratorWritesTheFileAndItsNumberedCopies) {
+    lmtest::SharedDesktopLock desktop;  // other test programs show windows too
+    RunningProgram program("tool_windows_dummy");
+    ASSERT_TRUE(program.window);
+    HWND dialog = program.openTool(IDM_TOOL_DUMMY_FILE_GENERATOR);
+    ASSERT_TRUE(dialog);
+    ASSERT_EQ(replaceFileContents((program.folder + "x.ogg").c_str(), "OggS", 4), 0);
+    setText(dialog, IDC_DUMMY_OUTPUT, program.folder + "dummy.bin");
+    SendMessageA(GetDlgItem(dialog, IDC_DUMMY_MEGABYTES), BM_SETCHECK, BST_UNCHECKED, 0);
+    SendMessageA(GetDlgItem(dialog, IDC_DUMMY_KILOBYTES), BM_SETCHECK, BST_CHECKED, 0);
+    setText(dialog, IDC_DUMMY_SIZE, "3");
+    setText(dialog, IDC_DUMMY_SOURCE, program.folder + "x.ogg");
+    setText(dialog, IDC_DUMMY_PREFIX, "se_");
+    setText(dialog, IDC_DUMMY_FIRST, "1");
+    setText(dialog, IDC_DUMMY_LAST, "2");
+    press(dialog, IDOK);
+    program.dismissMessage(dialog);
+    EXPECT_EQ(fileSize(program.folder + "dummy.bin"), 3072u);
+    EXPECT_EQ(fileSize(program.folder + "se_0001.ogg"), 4u);
+    EXPECT_EQ(fileSize(program.folder + "se_0002.ogg"), 4u);
+    program.closeTool(dialog, IDM_TOOL_DUMMY_FILE_GENERATOR);
+}
+
+TEST(ToolWindows, FontConvertModuleConvertsBehindItsProgressAndKeepsItsSlotAcrossARestart) {
+    lmtest::SharedDesktopLock desktop;  // other test programs show windows too
+    std::string folder;
+    {
+        RunningProgram program("tool_windows_font");
+        ASSERT_TRUE(program.window);
+        folder = program.folder;
+        HWND dialog = program.openTool(IDM_TOOL_FONT_CONVERT);
+        ASSERT_TRUE(dialog);
+        setText(dialog, IDC_FONT_SLOT, "5");
+        setText(dialog, IDC_FONT_FACE, "IPAGothic");
+        setText(dialog, IDC_FONT_OUTPUT, folder + "latin.fnt");
+        const int ranges[] = {IDC_FONT_RANGE_KANA, IDC_FONT_RANGE_NON_KANJI, IDC_FONT_RANGE_KANJI_1,
+                              IDC_FONT_RANGE_KANJI_2, IDC_FONT_RANGE_LATIN_EXT};
+        for (int id : ranges) SendMessageA(GetDlgItem(dialog, id), BM_SETCHECK, BST_UNCHECKED, 0);
+        SendMessageA(GetDlgItem(dialog, IDC_FONT_RANGE_LATIN), BM_SETCHECK, BST_CHECKED, 0);
+        SendMessageA(GetDlgItem(dialog, IDC_FONT_EXPORT_BMP), BM_SETCHECK, BST_CHECKED, 0);
+        press(dialog, IDOK);
+        HWND progress = lmtest::waitForDialog(program.pi.dwProcessId, dialog, WAIT);
+        if (progress) {
+            lmtest::saveWindowShot(progress, shotPath("font_convert_progress"));
+            EXPECT_TRUE(lmtest::waitForWindowGone(progress, WAIT));
+        }
+        for (DWORD waited = 0; waited < WAIT && fileSize(folder + "latin.bmp") == ~0ull; waited += 100) Sleep(100);
+        EXPECT_NE(fileSize(folder + "latin.fnt"), ~0ull);
+        EXPECT_NE(fileSize(folder + "latin.bmp"), ~0ull);
+        program.closeTool(dialog, IDM_TOOL_FONT_CONVERT);
+    }
+    // The settings file beside the program keeps the slot last shown.
+    PROCESS_INFORMATION pi;
+    ASSERT_TRUE(lmtest::startProgram(folder + lmtest::programFileName(), "", &pi));
+    HWND window = lmtest::waitForWindowOfClass(pi.dwProcessId, "KIB_LM", lmtest::START_TIMEOUT);
+    ASSERT_TRUE(window);
+    PostMessageA(window, WM_COMMAND, IDM_TOOL_FONT_CONVERT, 0);
+    HWND dialog = lmtest::waitForDialog(pi.dwProcessId, nullptr, WAIT);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(GetDlgItemInt(dialog, IDC_FONT_SLOT, nullptr, TRUE), 5u);
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    lmtest::waitForWindowGone(dialog, WAIT);
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    if (lmtest::waitForExit(pi, WAIT) != 0) TerminateProcess(pi.hProcess, 1);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+}
+
+TEST(ToolWindows, FallingObjectPreviewDrawsIntoTheView) {
+    lmtest::SharedDesktopLock desktop;  // other test programs show windows too
+    RunningProgram program("tool_windows_falling");
+    ASSERT_TRUE(program.window);
+    HWND dialog = program.openTool(IDM_TOOL_FALLING_OBJECT);
+    ASSERT_TRUE(dialog);
+    // Many small grains over the whole of d.bmp, from its top to its bottom.
+    setText(dialog, IDC_FALLING_BG, program.folder + "d.bmp");
+    setText(dialog, IDC_FALLING_SPRITE, program.folder + "e.png");
+    const struct {
+        int id;
+        const char* value;
+    } fields[] = {
+        {IDC_FALLING_GRAIN_WIDTH, "8"},        {IDC_FALLING_GRAIN_HEIGHT, "8"},
+        {IDC_FALLING_SOURCE_WIDTH, "200"},     {IDC_FALLING_DESTINATION_Y, "150"},
+        {IDC_FALLING_DESTINATION_WIDTH, "200"}, {IDC_FALLING_DESTINATION_HEIGHT, "1"},
+        {IDC_FALLING_GRAIN_COUNT, "200"},      {IDC_FALLING_FALLING_TIME, "60"},
+    };
+    for (const auto& f : fields) setText(dialog, f.id, f.value);
+    press(dialog, IDOK);
+    // The background becomes the viewer's picture.
+    for (DWORD waited = 0; waited < WAIT; waited += 100) {
+        if (lmtest::windowText(program.window).find("d.bmp") != std::string::npos) break;
+        Sleep(100);
+    }
+    EXPECT_NE(lmtest::windowText(program.window).find("d.bmp"), std::string::npos) << lmtest::windowText(program.window);
+    Sleep(1500);
+    EXPECT_EQ(lmtest::saveWindowShot(program.window, shotPath("falling_object_preview")), 0);
+    program.closeTool(dialog, IDM_TOOL_FALLING_OBJECT);
+}
+
+}  // namespace

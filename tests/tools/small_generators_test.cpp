@@ -1,0 +1,240 @@
+// The small generators' texts and files: the "/b2t" text, the LST list, the
+// dummy file with its numbered copies and the Path Generator's tables.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/file_system.h"
+#include "core/sjis_string.h"
+#include "tools/tool_modes.h"
+#include "tests/support/fixtures.h"
+#include "tools/small_generators.h"
+
+namespace {
+
+std::string freshFolder(const char* name) {
+    std::string folder = lmtest::scratchPath((std::string("generators\\") + name).c_str());
+    deleteFolder(folder.c_str(), 1);
+    makeFolderPath(folder.c_str());
+    return folder + "\\";
+}
+
+void putFile(const std::string& path, const std::string& bytes) {
+    ASSERT_EQ(replaceFileContents(path.c_str(), bytes.data(), bytes.size()), 0) << path;
+}
+
+std::string fileText(const std::string& path) {
+    std::vector<unsigned char> bytes;
+    if (readWholeFile(path.c_str(), bytes) != 0) return "<unreadable>";
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        out.push_back(text.substr(start, end - start));
+    if (start < text.size()) out.push_back(text.substr(start));
+    return out;
+}
+
+TEST(BinaryText, SixteenValuesALineAndNoLineEndAfterAPartialRow) {
+    struct Case {
+        std::vector<unsigned char> bytes;
+        std::string text;
+    };
+    const std::string sixteen =
+        "0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, \r\n";
+    const Case cases[] = {
+        {{}, ""},
+        {{0xAB}, "0xAB, "},
+        {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, sixteen},
+        {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0xFF}, sixteen + "0xFF, "},
+    };
+    for (const Case& c : cases) {
+        std::vector<unsigned char> text;
+        ASSERT_EQ(buildBinaryText(c.bytes.data(), c.bytes.size(), text), 0);
+        EXPECT_EQ(std::string(text.begin(), text.end()), c.text) << c.bytes.size() << " bytes";
+    }
+}
+
+TEST(BinaryText, WritesBesideTheFileAndReportsAMissingOne) {
+    std::string folder = freshFolder("b2t");
+    putFile(folder + "a.bin", std::string("\x10\x20", 2));
+    putFile(folder + "a.bin.txt", "an older text that is longer than the new one");
+    EXPECT_EQ(convertBinaryToText((folder + "a.bin").c_str()), 0);
+    EXPECT_EQ(fileText(folder + "a.bin.txt"), "0x10, 0x20, ");
+    EXPECT_EQ(convertBinaryToText((folder + "missing.bin").c_str()), -1);
+    EXPECT_EQ(GetFileAttributesA((folder + "missing.bin.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(LstGenerator, ListsEveryFileBelowTheFolderWithForwardSlashes) {
+    std::string folder = freshFolder("lst");
+    makeFolderPath((folder + "sub").c_str());
+    putFile(folder + "a.bmp", "BM");
+    putFile(folder + "sub\\b.wav", "RIFF");
+    ASSERT_EQ(generateLstFile(folder.c_str()), 0);
+    std::vector<std::string> first = lines(fileText(folder + "output.lst"));
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_NE(std::find(first.begin(), first.end(), "\"a.bmp\","), first.end());
+    EXPECT_NE(std::find(first.begin(), first.end(), "\"sub/b.wav\","), first.end());
+
+    // A second run lists the list of the first.
+    ASSERT_EQ(generateLstFile(folder.c_str()), 0);
+    std::vector<std::string> second = lines(fileText(folder + "output.lst"));
+    EXPECT_EQ(second.size(), 3u);
+    EXPECT_NE(std::find(second.begin(), second.end(), "\"output.lst\","), second.end());
+
+    EXPECT_EQ(generateLstFile(freshFolder("lst_empty").c_str()), 1);
+}
+
+TEST(DummyFile, SizeOfTheFieldAndUnitIsClampedBelowTwoGigabytes) {
+    struct Case {
+        long long value;
+        int unit;
+        long long bytes;
+    };
+    const Case cases[] = {
+        {3, DUMMY_KILOBYTES, 3072},
+        {100, DUMMY_MEGABYTES, 104857600},
+        {-5, DUMMY_BYTES, 0},
+        {-5, DUMMY_MEGABYTES, 0},
+        {2097152, DUMMY_KILOBYTES, 2097151ll * 1024},
+        // A value typed under Bytes and kept when the unit changes to M Bytes.
+        {5000, DUMMY_MEGABYTES, 2047ll * 1048576},
+        {3000000000ll, DUMMY_BYTES, 3000000000ll},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dummyFileBytes(c.value, c.unit), c.bytes) << c.value << " in unit " << c.unit;
+}
+
+TEST(DummyFile, WritesZerosOverAnOldFileAndRefusesSizesPastTheFileOffsets) {
+    std::string folder = freshFolder("dummy");
+    const std::string path = folder + "dummy.bin";
+    putFile(path, "old contents");
+    ASSERT_EQ(writeDummyFile(path.c_str(), 3072), 0);
+    std::string text = fileText(path);
+    EXPECT_EQ(text, std::string(3072, '\0'));
+    ASSERT_EQ(writeDummyFile(path.c_str(), 0), 0);
+    EXPECT_EQ(fileText(path), "");
+
+    putFile(path, "kept");
+    EXPECT_EQ(writeDummyFile(path.c_str(), 0x100000000ll), 1);
+    EXPECT_EQ(writeDummyFile(path.c_str(), -1), 1);
+    EXPECT_EQ(fileText(path), "kept");
+}
+
+TEST(DummyFile, NumberedCopiesTakeFourDigitsOrTenTimesTheNumberInFive) {
+    struct Case {
+        int digits;
+        long long v;
+        const char* name;
+    };
+    const Case cases[] = {
+        {4, 1, "c:\\w\\se_0001.ogg"},
+        {4, 3, "c:\\w\\se_0003.ogg"},
+        {5, 1, "c:\\w\\se_00010.ogg"},
+        {5, 3, "c:\\w\\se_00030.ogg"},
+        {3, 12, "c:\\w\\se_00120.ogg"},
+    };
+    for (const Case& c : cases) {
+        char name[PATH_SIZE];
+        ASSERT_EQ(numberedCopyName(name, "c:\\w\\x.ogg", "se_", c.digits, c.v), 0);
+        EXPECT_STREQ(name, c.name);
+    }
+    char name[PATH_SIZE];
+    EXPECT_EQ(numberedCopyName(name, "c:\\w\\x.ogg", std::string(PATH_SIZE, 'p').c_str(), 4, 1), 1);
+}
+
+TEST(DummyFile, CopiesTheSourceToEveryNumberOfTheRange) {
+    std::string folder = freshFolder("copies");
+    putFile(folder + "x.ogg", "OggS");
+    copyNumberedFiles((folder + "x.ogg").c_str(), "se_", 4, 1, 3);
+    for (const char* name : {"se_0001.ogg", "se_0002.ogg", "se_0003.ogg"})
+        EXPECT_EQ(fileText(folder + name), "OggS") << name;
+    EXPECT_EQ(GetFileAttributesA((folder + "se_0000.ogg").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesA((folder + "se_0004.ogg").c_str()), INVALID_FILE_ATTRIBUTES);
+    // An empty range copies nothing.
+    copyNumberedFiles((folder + "x.ogg").c_str(), "empty_", 4, 5, 4);
+    EXPECT_EQ(GetFileAttributesA((folder + "empty_0005.ogg").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(PathGenerator, TablesOfEachType) {
+    struct Case {
+        int type, from, to;
+        float scale1, scale2;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {1, 0, 100, 5, 0, {"\t{0},", "\t{25},", "\t{50},", "\t{75},", "\t{100},"}},
+        // A falling range still runs from its first end to its second.
+        {1, 100, 0, 5, 0, {"\t{100},", "\t{75},", "\t{50},", "\t{25},", "\t{0},"}},
+        {0, 0, 100, 3, 0, {"\t{0.000000f},", "\t{50.000000f},", "\t{100.000000f},"}},
+        {1, 7, 100, 1, 0, {"\t{7},"}},
+        {1, 0, 100, 0, 0, {}},
+        {3, 0, 180, 1.0f, 1.0f, {}},
+    };
+    for (const Case& c : cases) {
+        std::string text;
+        ASSERT_EQ(buildPathText(c.type, c.from, c.to, c.scale1, c.scale2, text), 0);
+        if (c.type == 3) continue;
+        EXPECT_EQ(lines(text), c.lines) << "type " << c.type << " from " << c.from << " to " << c.to;
+    }
+    std::string text;
+    EXPECT_EQ(buildPathText(5, 0, 100, 5, 0, text), 1);
+    EXPECT_EQ(buildPathText(-1, 0, 100, 5, 0, text), 1);
+}
+
+TEST(PathGenerator, SineArcRisesAndComesBack) {
+    std::string text;
+    ASSERT_EQ(buildPathText(2, 0, 100, 5, 0, text), 0);
+    std::vector<std::string> got = lines(text);
+    const double expected[] = {0, 70.710678, 100, 70.710678, 0};
+    ASSERT_EQ(got.size(), 5u);
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(got[i].substr(0, 2), "\t{");
+        EXPECT_NEAR(std::atof(got[i].c_str() + 2), expected[i], 1e-3) << got[i];
+        EXPECT_EQ(got[i].substr(got[i].size() - 3), "f},") << got[i];
+    }
+}
+
+TEST(PathGenerator, LemniscatePointsInFixedPoint) {
+    std::string text;
+    ASSERT_EQ(buildPathText(3, 0, 360, 1.0f, 1.0f, text), 0);
+    std::vector<std::string> got = lines(text);
+    ASSERT_EQ(got.size(), 361u);
+    EXPECT_EQ(got[0], "\t{0, 0},");
+    EXPECT_EQ(got[45], "\t{2896, 2048},");
+    EXPECT_EQ(got[90], "\t{4096, 0},");
+    EXPECT_EQ(got[135], "\t{2896, -2048},");
+    EXPECT_EQ(got[270], "\t{-4096, 0},");
+    // Counting down from the first end; a single degree is one point.
+    ASSERT_EQ(buildPathText(3, 90, 89, 1.0f, 1.0f, text), 0);
+    EXPECT_EQ(lines(text).size(), 2u);
+    EXPECT_EQ(lines(text)[0], "\t{4096, 0},");
+    ASSERT_EQ(buildPathText(3, 10, 10, 1.0f, 1.0f, text), 0);
+    EXPECT_EQ(lines(text).size(), 1u);
+}
+
+TEST(PathGenerator, BicubicKernelTable) {
+    std::string text;
+    ASSERT_EQ(buildPathText(4, 0, 360, 1.0f, 1.0f, text), 0);
+    std::vector<std::string> got = lines(text);
+    ASSERT_EQ(got.size(), 8193u);
+    const char* first[] = {"\t4096,", "\t0,", "\t0,", "\t1517,", "\t2432,", "\t2949,"};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(got[i], first[i]) << "line " << i;
+    EXPECT_EQ(got.back(), "\t4095,");
+}
+
+TEST(PathGenerator, RefusesATableOfTooManyLines) {
+    std::string text;
+    EXPECT_EQ(buildPathText(1, 0, 100, static_cast<float>(PATH_LINE_LIMIT) + 10.0f, 0, text), 1);
+    EXPECT_EQ(buildPathText(3, -2000000000, 2000000000, 1.0f, 1.0f, text), 1);
+}
+
+}  // namespace

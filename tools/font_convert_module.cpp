@@ -1,0 +1,297 @@
+// The Font Convert Module window: 32 font projects and the conversion, run
+// on a worker thread behind a small progress dialog. The conversion draws in
+// a surface engine and text renderer of its own, so the viewer's frame tick
+// and commands never meet it on the viewer's surfaces.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <commdlg.h>
+
+#include <cstring>
+#include <memory>
+
+#include "core/dialog_fields.h"
+#include "core/file_system.h"
+#include "core/gdi_font.h"
+#include "core/modeless_dialog.h"
+#include "core/sjis_string.h"
+#include "core/window_placement.h"
+#include "core/worker_thread.h"
+#include "resources/dev_tool_dialogs.h"
+#include "resources/resource.h"
+#include "shell/process_objects.h"
+#include "surface/surface_engine.h"
+#include "surface/text_renderer.h"
+#include "tools/font_converter.h"
+#include "tools/tool_window_frame.h"
+#include "tools/tool_windows.h"
+
+namespace {
+
+const char CAPTION[] = "ZEQ32";
+// Posted by the job to its progress dialog, which then ends with wParam.
+const UINT WM_CONVERSION_DONE = WM_APP + 1;
+
+struct RangeBox {
+    int id;
+    int bit;
+};
+
+const RangeBox RANGE_BOXES[] = {
+    {IDC_FONT_RANGE_LATIN, CHAR_RANGE_LATIN},         {IDC_FONT_RANGE_KANA, CHAR_RANGE_KANA},
+    {IDC_FONT_RANGE_NON_KANJI, CHAR_RANGE_NON_KANJI}, {IDC_FONT_RANGE_KANJI_1, CHAR_RANGE_KANJI_1},
+    {IDC_FONT_RANGE_KANJI_2, CHAR_RANGE_KANJI_2},     {IDC_FONT_RANGE_LATIN_EXT, CHAR_RANGE_LATIN_EXT},
+};
+
+// The window's state besides the controls. One window at a time.
+struct FontConvertWindow {
+    FontProjects projects;
+    // Of the font last chosen or shown: they have no control of their own.
+    std::uint8_t pitchAndFamily;
+    std::uint8_t charset;
+    HWND window;
+    HWND progress;
+    WorkerThread* worker;
+    // What the running conversion was asked for, read from the controls
+    // before it started.
+    FontProjectSlot request;
+    int exportTexture;
+};
+
+FontConvertWindow state;
+
+int currentSlotNumber(HWND dialog) {
+    int slot = 0;
+    clampIntField(dialog, IDC_FONT_SLOT, 0, FONT_PROJECT_COUNT - 1, &slot);
+    return slot;
+}
+
+int fieldInt(HWND dialog, int id) { return static_cast<int>(GetDlgItemInt(dialog, id, nullptr, TRUE)); }
+
+void updatePixels(HWND dialog) {
+    SetDlgItemInt(dialog, IDC_FONT_PIXELS, static_cast<UINT>(pointsToPixels(nullptr, fieldInt(dialog, IDC_FONT_POINTS), 0)),
+                  TRUE);
+}
+
+void updateConvertButton(HWND dialog) {
+    int ready = GetWindowTextLengthA(GetDlgItem(dialog, IDC_FONT_FACE)) > 0 &&
+                GetWindowTextLengthA(GetDlgItem(dialog, IDC_FONT_OUTPUT)) > 0;
+    EnableWindow(GetDlgItem(dialog, IDOK), ready);
+}
+
+void showSlot(HWND dialog, int number) {
+    const FontProjectSlot& slot = state.projects.slots[number];
+    SetDlgItemTextA(dialog, IDC_FONT_FACE, slot.faceName);
+    SetDlgItemInt(dialog, IDC_FONT_POINTS, static_cast<UINT>(slot.pointSize), TRUE);
+    SetDlgItemInt(dialog, IDC_FONT_WEIGHT, static_cast<UINT>(slot.weight), TRUE);
+    setButtonChecked(dialog, IDC_FONT_ITALIC, slot.italic);
+    SetDlgItemTextA(dialog, IDC_FONT_OUTPUT, slot.outputFile);
+    setButtonChecked(dialog, IDC_FONT_EXPORT_BMP, slot.exportBmp);
+    for (const RangeBox& box : RANGE_BOXES) setButtonChecked(dialog, box.id, (slot.rangeMask & box.bit) != 0);
+    SetDlgItemInt(dialog, IDC_FONT_PER_ROW, static_cast<UINT>(slot.glyphsPerRow), TRUE);
+    SetDlgItemInt(dialog, IDC_FONT_MARGIN_LEFT, static_cast<UINT>(slot.marginLeft), TRUE);
+    SetDlgItemInt(dialog, IDC_FONT_MARGIN_TOP, static_cast<UINT>(slot.marginTop), TRUE);
+    SetDlgItemInt(dialog, IDC_FONT_MARGIN_RIGHT, static_cast<UINT>(slot.marginRight), TRUE);
+    SetDlgItemInt(dialog, IDC_FONT_MARGIN_BOTTOM, static_cast<UINT>(slot.marginBottom), TRUE);
+    state.pitchAndFamily = slot.pitchAndFamily;
+    state.charset = slot.charset;
+    updatePixels(dialog);
+    updateConvertButton(dialog);
+}
+
+void readSlot(HWND dialog, FontProjectSlot& slot) {
+    std::memset(&slot, 0, sizeof slot);
+    GetDlgItemTextA(dialog, IDC_FONT_FACE, slot.faceName, sizeof slot.faceName);
+    slot.pointSize = fieldInt(dialog, IDC_FONT_POINTS);
+    slot.weight = fieldInt(dialog, IDC_FONT_WEIGHT);
+    slot.italic = isButtonChecked(dialog, IDC_FONT_ITALIC);
+    slot.pitchAndFamily = state.pitchAndFamily;
+    slot.charset = state.charset;
+    GetDlgItemTextA(dialog, IDC_FONT_OUTPUT, slot.outputFile, sizeof slot.outputFile);
+    slot.exportBmp = isButtonChecked(dialog, IDC_FONT_EXPORT_BMP);
+    for (const RangeBox& box : RANGE_BOXES)
+        if (isButtonChecked(dialog, box.id)) slot.rangeMask |= box.bit;
+    slot.glyphsPerRow = fieldInt(dialog, IDC_FONT_PER_ROW);
+    slot.marginLeft = fieldInt(dialog, IDC_FONT_MARGIN_LEFT);
+    slot.marginTop = fieldInt(dialog, IDC_FONT_MARGIN_TOP);
+    slot.marginRight = fieldInt(dialog, IDC_FONT_MARGIN_RIGHT);
+    slot.marginBottom = fieldInt(dialog, IDC_FONT_MARGIN_BOTTOM);
+}
+
+void setProgressText(const char* text) {
+    if (state.progress) SetDlgItemTextA(state.progress, IDC_FONT_PROGRESS_TEXT, text);
+}
+
+// The job: convert, then the BMP and the texture pages when asked for.
+int runFontConversion(int) {
+    setProgressText(fontConvertProgressText(0));
+    const FontProjectSlot& request = state.request;
+    setProgressText(fontConvertProgressText(1));
+    int result = 1;
+    {
+        SurfaceEngine engine(0, 0, 32);
+        TextRenderer renderer(512);
+        result = convertFont(engine, renderer, request);
+        if (request.exportBmp) {
+            // The BMP and the pages are extras: their failures are not reported.
+            setProgressText(fontConvertProgressText(2));
+            writeFontSheetBmp(engine, request.outputFile);
+            if (state.exportTexture) {
+                setProgressText(fontConvertProgressText(3));
+                writeFontTexturePages(engine, request.outputFile, state.progress);
+            }
+        }
+        engine.deleteSurface(SURFACE_FONT_SHEET);
+    }
+    PostMessageA(state.progress, WM_CONVERSION_DONE, result != 0 ? 1 : 0, 0);
+    return 0;
+}
+
+INT_PTR CALLBACK fontConvertProgressDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+    case WM_INITDIALOG:
+        placeWindow(state.window, dialog, 0, 0, PLACE_CLIENT_ORIGIN | PLACE_CENTRE);
+        SetDlgItemTextA(dialog, IDC_FONT_PROGRESS_TEXT, "");
+        state.progress = dialog;
+        state.worker = new WorkerThread;
+        if (state.worker->create(THREAD_PRIORITY_NORMAL) != 0 || state.worker->start(runFontConversion, 0) != 0)
+            EndDialog(dialog, 1);
+        return TRUE;
+    case WM_CONVERSION_DONE:
+        EndDialog(dialog, static_cast<INT_PTR>(wParam));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void finishWorker() {
+    if (!state.worker) return;
+    waitForWorker(state.worker);
+    delete state.worker;
+    state.worker = nullptr;
+}
+
+void convert(HWND dialog) {
+    // Enter reaches here while Convert is grey.
+    if (!IsWindowEnabled(GetDlgItem(dialog, IDOK)) || state.worker) return;
+    readSlot(dialog, state.request);
+    state.exportTexture = isButtonChecked(dialog, IDC_FONT_EXPORT_TEXTURE);
+    state.window = dialog;
+    beginBackgroundJob();
+    INT_PTR result = DialogBoxParamA(appInstance ? appInstance : GetModuleHandleA(nullptr),
+                                     MAKEINTRESOURCEA(IDD_FONT_CONVERT_PROGRESS), dialog,
+                                     fontConvertProgressDialogProc, 0);
+    finishWorker();
+    state.progress = nullptr;
+    endBackgroundJob();
+    if (result != 0) MessageBoxA(dialog, fontConvertMessage(2), CAPTION, MB_OK | MB_ICONWARNING);
+}
+
+void chooseFont(HWND dialog) {
+    LOGFONTA font;
+    std::memset(&font, 0, sizeof font);
+    char face[128] = {};
+    GetDlgItemTextA(dialog, IDC_FONT_FACE, face, sizeof face);
+    fitFaceName(font.lfFaceName, face);
+    font.lfWeight = fieldInt(dialog, IDC_FONT_WEIGHT);
+    font.lfItalic = static_cast<BYTE>(isButtonChecked(dialog, IDC_FONT_ITALIC));
+    font.lfPitchAndFamily = state.pitchAndFamily;
+    font.lfCharSet = state.charset;
+    CHOOSEFONTA choose;
+    std::memset(&choose, 0, sizeof choose);
+    choose.lStructSize = sizeof choose;
+    choose.hwndOwner = dialog;
+    choose.lpLogFont = &font;
+    choose.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_EFFECTS | CF_NOVERTFONTS | CF_INACTIVEFONTS;
+    if (!ChooseFontA(&choose)) return;
+    SetDlgItemTextA(dialog, IDC_FONT_FACE, font.lfFaceName);
+    SetDlgItemInt(dialog, IDC_FONT_POINTS, static_cast<UINT>(choose.iPointSize / 10), TRUE);
+    SetDlgItemInt(dialog, IDC_FONT_WEIGHT, static_cast<UINT>(font.lfWeight), TRUE);
+    setButtonChecked(dialog, IDC_FONT_ITALIC, font.lfItalic ? 1 : 0);
+    state.pitchAndFamily = font.lfPitchAndFamily;
+    state.charset = font.lfCharSet;
+    updateConvertButton(dialog);
+}
+
+void chooseOutput(HWND dialog) {
+    static const char FILTER[] = "フォント ファイル (*.fnt)\0*.fnt\0すべてのファイル (*.*)\0*.*\0";
+    char file[PATH_SIZE] = {};
+    GetDlgItemTextA(dialog, IDC_FONT_OUTPUT, file, sizeof file);
+    if (chooseFile(dialog, 1, fontConvertMessage(0), file, FILTER, 1, "fnt", nullptr) == 0)
+        SetDlgItemTextA(dialog, IDC_FONT_OUTPUT, file);
+}
+
+void saveSlot(HWND dialog) {
+    readSlot(dialog, state.projects.slots[currentSlotNumber(dialog)]);
+    saveFontProjects(programFolder(), state.projects);
+    MessageBoxA(dialog, fontConvertMessage(1), CAPTION, MB_OK | MB_ICONINFORMATION);
+}
+
+void close(HWND dialog) {
+    finishWorker();
+    state.projects.currentSlot = static_cast<std::uint32_t>(currentSlotNumber(dialog));
+    saveFontProjects(programFolder(), state.projects);
+    state.window = nullptr;
+    leaveToolWindow(SLOT_FONT_CONVERT, dialog, IDM_TOOL_FONT_CONVERT);
+}
+
+void onInit(HWND dialog) {
+    enterToolWindow(SLOT_FONT_CONVERT, dialog, IDM_TOOL_FONT_CONVERT);
+    state.window = dialog;
+    loadFontProjects(programFolder(), state.projects);
+    const int current = static_cast<int>(state.projects.currentSlot);
+    CreateUpDownControl(WS_CHILD | WS_VISIBLE | WS_BORDER | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_NOTHOUSANDS, 0, 0,
+                        0, 0, dialog, IDC_FONT_SLOT_SPIN, appInstance ? appInstance : GetModuleHandleA(nullptr),
+                        GetDlgItem(dialog, IDC_FONT_SLOT), FONT_PROJECT_COUNT - 1, 0, current);
+    SetDlgItemInt(dialog, IDC_FONT_SLOT, static_cast<UINT>(current), TRUE);
+    showSlot(dialog, current);
+}
+
+// Half-width kana and the Latin extension share the byte values 0xA0 to 0xFF.
+void keepExclusive(HWND dialog, int clicked, int other) {
+    if (isButtonChecked(dialog, clicked)) setButtonChecked(dialog, other, 0);
+}
+
+INT_PTR onCommand(HWND dialog, int id, int notification) {
+    switch (id) {
+    case IDOK: convert(dialog); return TRUE;
+    case IDCANCEL: close(dialog); return TRUE;
+    case IDC_FONT_SAVE: saveSlot(dialog); return TRUE;
+    case IDC_FONT_CHOOSE_FACE: chooseFont(dialog); return TRUE;
+    case IDC_FONT_CHOOSE_OUTPUT: chooseOutput(dialog); return TRUE;
+    case IDC_FONT_SLOT:
+        if (notification == EN_CHANGE) currentSlotNumber(dialog);
+        return TRUE;
+    case IDC_FONT_POINTS: updatePixels(dialog); return TRUE;
+    case IDC_FONT_FACE:
+    case IDC_FONT_OUTPUT:
+        if (notification == EN_CHANGE) updateConvertButton(dialog);
+        return TRUE;
+    case IDC_FONT_RANGE_KANA: keepExclusive(dialog, IDC_FONT_RANGE_KANA, IDC_FONT_RANGE_LATIN_EXT); return TRUE;
+    case IDC_FONT_RANGE_LATIN_EXT: keepExclusive(dialog, IDC_FONT_RANGE_LATIN_EXT, IDC_FONT_RANGE_KANA); return TRUE;
+    }
+    return FALSE;
+}
+
+INT_PTR CALLBACK fontConvertModuleDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    // A finished conversion's worker goes at the next message.
+    if (state.worker && state.worker->poll() != POLL_RUNNING) {
+        delete state.worker;
+        state.worker = nullptr;
+    }
+    switch (message) {
+    case WM_INITDIALOG: onInit(dialog); return TRUE;
+    case WM_COMMAND: return onCommand(dialog, LOWORD(wParam), HIWORD(wParam));
+    case WM_VSCROLL:
+        if (reinterpret_cast<HWND>(lParam) == GetDlgItem(dialog, IDC_FONT_SLOT_SPIN))
+            showSlot(dialog, currentSlotNumber(dialog));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+int openFontConvertModule() {
+    return openToolDialog(SLOT_FONT_CONVERT, IDD_FONT_CONVERT, fontConvertModuleDialogProc, 0);
+}

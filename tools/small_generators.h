@@ -1,0 +1,54 @@
+// The small generators of the tools menu, as work without a window: the LST
+// generator's list, the "/b2t" text, the Dummy File Generator's files and
+// the Path Generator's tables. Every text ends its lines with CR LF.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class KeyedList;
+
+// ---- LST generator ----
+const char* lstGeneratorMessage(int n);
+// One line per FileEntry of files: its path relative to folder (which ends
+// with a backslash) with '/' for '\', in double quotes, then a comma.
+std::string buildLstText(const char* folder, const KeyedList& files);
+// Lists every file below folder and replaces folder + "output.lst" with the
+// list. 0 written; 1 when there is no file or the list cannot be written.
+int generateLstFile(const char* folder);
+
+// ---- binary to text ----
+// "0x%02X, " for every byte and CR LF after every 16th. 1 when the memory
+// for the text cannot be had.
+int buildBinaryText(const unsigned char* bytes, size_t size, std::vector<unsigned char>& text);
+
+// ---- Dummy File Generator ----
+const char* dummyFileMessage(int n);
+enum DummySizeUnit { DUMMY_BYTES = 0, DUMMY_KILOBYTES = 1, DUMMY_MEGABYTES = 2 };
+// The size field's value kept below 2 GB for its unit: below 0 becomes 0,
+// K Bytes at most 2,097,151, M Bytes at most 2,047; Bytes stay.
+long long clampDummySize(long long value, int unit);
+// The dummy file's bytes for a field value and unit, clamped as above.
+long long dummyFileBytes(long long value, int unit);
+// Replaces path with size zero bytes, written in pieces of at most 32 MB
+// with a pause after each. 0 written, 1 failed (an old file stays whole).
+int writeDummyFile(const char* path, long long size);
+// Copy v of source: its folder, the prefix, the number and its extension;
+// digits 4 writes v in four digits, any other count v x 10 in five. 1 when
+// the name does not fit a path.
+int numberedCopyName(char* out, const char* source, const char* prefix, int digits, long long v);
+// Copies source to every number from first to last (none when last < first).
+// Failed copies are skipped.
+void copyNumberedFiles(const char* source, const char* prefix, int digits, int first, int last);
+
+// ---- Path Generator ----
+const char* pathGeneratorMessage(int n);
+const int PATH_TYPE_COUNT = 5;
+// The most lines a table may have.
+const int PATH_LINE_LIMIT = 1000000;
+// The table of a path type (0 line as floats, 1 line as integers, 2 sine
+// arc, 3 lemniscate of Gerono, 4 bicubic kernel) over the range from..to with
+// the two scales. 1 for a type outside 0-4 or a table of more than
+// PATH_LINE_LIMIT lines.
+int buildPathText(int type, int from, int to, float scale1, float scale2, std::string& text);

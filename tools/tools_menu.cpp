@@ -1,0 +1,30 @@
+// The development-tools menu: each id opens its tool window, the LST
+// generator runs at once.
+#include "tools/tool_modes.h"
+
+#include "core/menu_bar.h"
+#include "core/modeless_dialog.h"
+#include "resources/resource.h"
+#include "shell/process_objects.h"
+#include "tools/tool_windows.h"
+
+static ViewerServices services = {};
+
+void setViewerServices(const ViewerServices& s) { services = s; }
+
+const ViewerServices& viewerServices() { return services; }
+
+int openToolWindow(int menuId, SurfaceEngine& engine, TextRenderer&) {
+    switch (menuId) {
+    case IDM_TOOL_DUMMY_FILE_GENERATOR: return openDummyFileGenerator();
+    case IDM_TOOL_FALLING_OBJECT: return openFallingObjectController(engine);
+    case IDM_TOOL_FILE_PACK: return openFilePackModule();
+    case IDM_TOOL_FONT_CONVERT: return openFontConvertModule();
+    case IDM_TOOL_PATH_GENERATOR: return openPathGenerator();
+    case IDM_TOOL_SCRIPT_COMPILE: return openScriptCompileModule();
+    case IDM_TOOL_LST_GENERATOR:
+        runLstGenerator();
+        return 0;
+    default: return -1;
+    }
+}
