@@ -37,6 +37,7 @@ int keepsWindowCentre();          // the centre anchor
 int keepsWindowOnScreen();        // "画面内に補正する"
 int startsInAlphaChannel();       // the initial channel "α"
 int syncsCameraOnArrival();       // automatic camera sync "ON"
+int copiesAllPhotos();            // "すべてコピー", else the transfer moves the photos
 // The stretch flags of the zoom filter marked; with more than one mark the
 // first of Bi-Linear, Bi-Cubic, Lanczos2 and Lanczos3 wins, with none Nearest.
 int zoomFilterFlags();

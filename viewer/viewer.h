@@ -245,6 +245,9 @@ public:
     void runMouseAction(int slot);
     void transferPhotos();
     void ejectCamera();
+    void setAutoSync(int flag);
+    void setTransferMethod(int method);
+    CameraTransfer& cameraTransfer() { return *cameraTransfer_; }
 
 private:
     // The window step of fitWindowToImage: what fitWindow decided, applied

@@ -79,6 +79,12 @@ void Viewer::onCommand(WPARAM wParam) {
     case IDM_ZOOM_AUTO_SHRINK_LARGE: setAutoScaling(1); break;
     case IDM_ZOOM_ON_OPEN_ACTUAL: setZoomOnOpen(0); break;
     case IDM_ZOOM_ON_OPEN_PREVIOUS: setZoomOnOpen(1); break;
+    case IDM_CAMERA_TRANSFER: transferPhotos(); break;
+    case IDM_CAMERA_EJECT: ejectCamera(); break;
+    case IDM_CAMERA_AUTO_SYNC_OFF: setAutoSync(0); break;
+    case IDM_CAMERA_AUTO_SYNC_ON: setAutoSync(1); break;
+    case IDM_CAMERA_TRANSFER_COPY: setTransferMethod(0); break;
+    case IDM_CAMERA_TRANSFER_MOVE: setTransferMethod(1); break;
     case IDM_HELP_ABOUT:
         setModalOpen(1);
         runAboutDialog(mainWindow);

@@ -3,7 +3,3 @@
 #include "viewer/viewer.h"
 
 void Viewer::runMouseAction(int) {}
-void Viewer::transferPhotos() {}
-void Viewer::ejectCamera() {}
-
-int isCameraVolumeArrival(WPARAM, LPARAM, const char*) { return 0; }
