@@ -54,13 +54,11 @@ void ListView::addColumn(const char* text, int width, int subItem) {
 int ListView::addItem(const char* text, int image) {
     if (!window_) return -1;
     LVITEMA item = {};
-    item.mask = LVIF_TEXT;
+    item.mask = LVIF_TEXT | LVIF_IMAGE;
     item.iItem = static_cast<int>(SendMessageA(window_, LVM_GETITEMCOUNT, 0, 0));
     item.pszText = const_cast<char*>(text);
-    if (image != 0) {
-        item.mask |= LVIF_IMAGE;
-        item.iImage = image;
-    }
+    // Said outright: an item given no image would show image 0.
+    item.iImage = image != 0 ? image : I_IMAGENONE;
     return static_cast<int>(SendMessageA(window_, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
 }
 

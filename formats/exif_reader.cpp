@@ -964,6 +964,11 @@ int ExifReader::patchMainEntry(const Entry& entry, KeyedList* rows, FileHandle* 
         return writeOverride(entry, override, file);
     }
     if (entry.tag == 34665) return formatMainEntry(entry, rows);
+    // A picture whose pixels were turned upright is saved with its Orientation set back.
+    if (entry.tag == EXIF_TAG_ORIENTATION && findOverride(EXIF_TAG_ORIENTATION, &override) == 0) {
+        if (formatMainEntry(entry, rows)) return 1;
+        return writeOverride(entry, override, file);
+    }
     patchExifEntry(entry, rows, file);
     return 0;
 }

@@ -1,6 +1,7 @@
 // The Exif segment of a JPEG file: its 0th, Exif, Interoperability and
 // thumbnail directories as display rows in English or Japanese, and an in-place
-// patch of the image-size tags after a picture was saved at a new size.
+// patch of the image-size tags after a picture was saved at a new size (and of
+// the Orientation after its pixels were turned upright).
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,8 @@
 #include "core/keyed_list.h"
 
 class FileHandle;
+
+const int EXIF_TAG_ORIENTATION = 274;
 
 enum ExifLanguage {
     EXIF_ENGLISH = 0,
@@ -36,9 +39,10 @@ public:
     // rows were appended; 1 when it is no readable Exif JPEG (rows appended
     // before the failure stay in the list).
     int read(const char* path, const unsigned char* data, int size, KeyedList* rows, int language);
-    // Value that patch writes into every size tag of this number.
+    // Value that patch writes into every size tag of this number, or into
+    // the Orientation (274) of the 0th directory.
     int addOverride(int tag, int32_t value);
-    // Rewrites the overridden size tags of the file in place. rows may be null.
+    // Rewrites the overridden tags of the file in place. rows may be null.
     int patch(const char* path, KeyedList* rows);
     const char* getText(int number) const;
 

@@ -298,6 +298,7 @@ int JpegCodec::save(const unsigned char* pixels, int width, int height, SaveOpti
             exif.addOverride(257, height);
             exif.addOverride(40962, width);
             exif.addOverride(40963, height);
+            if (options->orientation) exif.addOverride(EXIF_TAG_ORIENTATION, options->orientation);
             exif.patch(out.temporaryPath(), &rows);
         }
         result = out.commit();
@@ -366,4 +367,28 @@ int transformJpegLossless(const char* outputPath, const char* inputPath, int cod
     int written = replaceFileContents(outputPath, result, resultSize);
     std::free(result);
     return written;
+}
+
+int isWholeMcuTransform(const char* path, int code) {
+    std::vector<unsigned char> input;
+    if (!path || readWholeFile(path, input) != 0 || input.empty()) return 0;
+    jpeg_decompress_struct cinfo;
+    JpegErrorRecord errors;
+    cinfo.err = armErrors(&errors);
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return 0;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, input.data(), static_cast<unsigned long>(input.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    // The transform moves whole MCUs; a one-component picture's MCU is one block.
+    int single = cinfo.num_components == 1;
+    unsigned int mcuWidth = DCTSIZE * (single ? 1 : cinfo.max_h_samp_factor);
+    unsigned int mcuHeight = DCTSIZE * (single ? 1 : cinfo.max_v_samp_factor);
+    unsigned int width = cinfo.image_width, height = cinfo.image_height;
+    jpeg_destroy_decompress(&cinfo);
+    // Flip top-bottom, transverse, rotate 90 and 180 clockwise move the bottom edge too.
+    int heightMoves = code == 2 || code == 4 || code == 5 || code == 6;
+    return mcuWidth && mcuHeight && width % mcuWidth == 0 && (!heightMoves || height % mcuHeight == 0) ? 1 : 0;
 }

@@ -56,6 +56,7 @@ struct SaveOptions {
     char jabBmpPath[260];
     char fntCode[48];
     int bytesWritten;
+    int orientation;  // JPEG: nonzero is written into the carried Exif segment's Orientation
 };
 
 enum FormatCapsFlags {

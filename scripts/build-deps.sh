@@ -33,11 +33,21 @@ fetch_source() { # name version -> prints the unpacked folder
 
 src_prefix() { case $1 in libpng1.6) echo libpng;; *) echo "$1";; esac; }
 
+source_of() { # png|jpeg|tiff -> prints the unpacked folder
+  case $1 in
+    png) fetch_source "$PNG_SRC" "$PNG_VER";;
+    jpeg) fetch_source "$JPEG_SRC" "$JPEG_VER";;
+    tiff) fetch_source "$TIFF_SRC" "$TIFF_VER";;
+  esac
+}
+
 toolchain_for() { echo "$LM_ROOT/cmake/mingw-$1.cmake"; }
 triplet_for() { case $1 in i686) echo i686-w64-mingw32;; x86_64) echo x86_64-w64-mingw32;; esac; }
 
-cmake_dep() { # target prefix srcdir builddir args...
-  local target=$1 prefix=$2 src=$3 build=$4; shift 4
+# Configures and builds one package; with a build target given only that
+# target is built (and the caller installs it), else all is built and installed.
+cmake_dep() { # target prefix srcdir builddir build-target|all args...
+  local target=$1 prefix=$2 src=$3 build=$4 what=$5; shift 5
   local triplet; triplet=$(triplet_for "$target")
   rm -rf "$build"; mkdir -p "$(dirname "$build")"
   cmake -S "$src" -B "$build" -G "Unix Makefiles" \
@@ -46,22 +56,30 @@ cmake_dep() { # target prefix srcdir builddir args...
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DZLIB_LIBRARY="/usr/$triplet/lib/libz.a" -DZLIB_INCLUDE_DIR="/usr/$triplet/include" \
     "$@" >"$build.log" 2>&1 || { tail -n 40 "$build.log"; exit 1; }
+  if [ "$what" != all ]; then
+    cmake --build "$build" -j "$JOBS" --target "$what" >>"$build.log" 2>&1 || { tail -n 40 "$build.log"; exit 1; }
+    return
+  fi
   cmake --build "$build" -j "$JOBS" >>"$build.log" 2>&1 || { tail -n 40 "$build.log"; exit 1; }
   cmake --install "$build" >>"$build.log" 2>&1 || { tail -n 40 "$build.log"; exit 1; }
 }
 
 build_png() { # target prefix
-  local src; src=$(fetch_source "$PNG_SRC" "$PNG_VER")
-  cmake_dep "$1" "$2" "$src" "$LM_DEPS_CACHE/build/png-$1" \
+  local src; src=$(source_of png)
+  cmake_dep "$1" "$2" "$src" "$LM_DEPS_CACHE/build/png-$1" all \
     -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DSKIP_INSTALL_PROGRAMS=ON
 }
 
 build_jpeg() {
-  local target=$1 prefix=$2 src; src=$(fetch_source "$JPEG_SRC" "$JPEG_VER")
+  local target=$1 prefix=$2 src; src=$(source_of jpeg)
   local build="$LM_DEPS_CACHE/build/jpeg-$target"
-  cmake_dep "$target" "$prefix" "$src" "$build" \
+  # The static library alone, without the package's programs and documents.
+  cmake_dep "$target" "$prefix" "$src" "$build" jpeg-static \
     -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=ON -DREQUIRE_SIMD=ON \
     -DCMAKE_ASM_NASM_COMPILER=nasm
+  mkdir -p "$prefix/lib" "$prefix/include"
+  cp "$build/libjpeg.a" "$prefix/lib/"
+  cp "$build/jconfig.h" "$src/jerror.h" "$src/jmorecfg.h" "$src/jpeglib.h" "$prefix/include/"
   # The lossless-transform module is part of the source distribution, not of the library.
   local cc; cc="$(triplet_for "$target")-gcc-posix"
   local flags="-O2"; [ "$target" = i686 ] && flags="$flags -msse2 -mfpmath=sse"
@@ -71,8 +89,8 @@ build_jpeg() {
 }
 
 build_tiff() {
-  local src; src=$(fetch_source "$TIFF_SRC" "$TIFF_VER")
-  cmake_dep "$1" "$2" "$src" "$LM_DEPS_CACHE/build/tiff-$1" \
+  local src; src=$(source_of tiff)
+  cmake_dep "$1" "$2" "$src" "$LM_DEPS_CACHE/build/tiff-$1" all \
     -DBUILD_SHARED_LIBS=OFF -Dwin32-io=ON -Dzlib=ON -Dlibdeflate=OFF \
     -Djpeg=OFF -Dold-jpeg=OFF -Djpeg12=OFF -Dlzma=OFF -Dzstd=OFF -Dwebp=OFF -Djbig=OFF -Dlerc=OFF \
     -Dpixarlog=OFF -Dmdi=OFF \
@@ -80,19 +98,37 @@ build_tiff() {
     -Dcxx=OFF -Dtiff-tools=OFF -Dtiff-tests=OFF -Dtiff-contrib=OFF -Dtiff-docs=OFF -Dtiff-opengl=OFF
 }
 
+version_of() { case $1 in png) echo $PNG_VER;; jpeg) echo $JPEG_VER;; tiff) echo $TIFF_VER;; esac; }
+stamp_of() { echo "$LM_DEPS_CACHE/$2/.stamp-$1-$(version_of "$1")"; }
+
 build_one() { # kind target
-  local kind=$1 target=$2 ver
-  case $kind in png) ver=$PNG_VER;; jpeg) ver=$JPEG_VER;; tiff) ver=$TIFF_VER;; esac
+  local kind=$1 target=$2
   local prefix="$LM_DEPS_CACHE/$target"
-  local stamp="$prefix/.stamp-$kind-$ver"
+  local stamp; stamp=$(stamp_of "$kind" "$target")
   if [ -f "$stamp" ]; then return; fi
-  log "building $kind $ver for $target"
+  log "building $kind $(version_of "$kind") for $target"
   mkdir -p "$prefix"
   "build_$kind" "$target" "$prefix"
   touch "$stamp"
 }
 
-for target in i686 x86_64; do
-  for kind in png jpeg tiff; do build_one "$kind" "$target"; done
+# The sources first, one after another (apt-get source into one folder);
+# then the two targets side by side, so that one's configure steps, which
+# run on one core, overlap with the other's compiling.
+for kind in png jpeg tiff; do
+  for target in i686 x86_64; do
+    if [ ! -f "$(stamp_of "$kind" "$target")" ]; then
+      source_of "$kind" >/dev/null
+      break
+    fi
+  done
 done
+pids=()
+for target in i686 x86_64; do
+  ( for kind in png jpeg tiff; do build_one "$kind" "$target"; done ) &
+  pids+=($!)
+done
+failed=0
+for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+[ $failed = 0 ] || { log "a dependency build failed"; exit 1; }
 log "dependencies ready in $LM_DEPS_CACHE"

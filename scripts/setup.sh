@@ -74,9 +74,19 @@ lm_setup_locale() {
 }
 
 # Wine's 32-bit half is an i386 Linux program. Some kernels are built without
-# 32-bit support; there it runs under qemu-i386, registered with binfmt_misc.
+# 32-bit support; there it runs under qemu-i386, registered with binfmt_misc,
+# with a small library of ours preloaded (scripts/emulated-mmap.c) that makes
+# a process start take a second instead of a minute.
 lm_setup_ia32() {
-  if /usr/lib/wine/wine --version >/dev/null 2>&1; then return; fi
+  if ! /usr/lib/wine/wine --version >/dev/null 2>&1; then
+    lm_register_qemu
+  fi
+  if grep -qs '^enabled' /proc/sys/fs/binfmt_misc/qemu-i386; then
+    lm_build_emulated_mmap
+  fi
+}
+
+lm_register_qemu() {
   lm_log "this kernel cannot run i386 programs: running Wine's 32-bit half under qemu-i386"
   if ! dpkg-query -W -f='${Status}' qemu-user-static 2>/dev/null | grep -q 'install ok installed'; then
     $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends qemu-user-static >/dev/null
@@ -88,6 +98,24 @@ lm_setup_ia32() {
       | $SUDO tee "$misc/register" >/dev/null
   fi
   /usr/lib/wine/wine --version >/dev/null 2>&1 || { lm_log "Wine's 32-bit half still cannot run"; return 1; }
+}
+
+# The preloaded library, for 32-bit programs, and an empty one under the
+# 64-bit library folder name, so that the same LD_PRELOAD (with ld.so's $LIB)
+# costs 64-bit programs nothing. Remade when its source changes.
+lm_build_emulated_mmap() {
+  local source="$LM_ROOT/scripts/emulated-mmap.c" dir="$LM_DEPS_CACHE/emulated-mmap"
+  local lib32="$dir/lib/i386-linux-gnu/lm-emulated-mmap.so" lib64="$dir/lib/x86_64-linux-gnu/lm-emulated-mmap.so"
+  if [ -f "$lib32" ] && [ -f "$lib64" ] && [ ! "$source" -nt "$lib32" ]; then return; fi
+  if ! command -v gcc >/dev/null; then
+    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends gcc >/dev/null
+  fi
+  lm_log "building the mmap library for the emulated 32-bit half"
+  mkdir -p "$(dirname "$lib32")" "$(dirname "$lib64")"
+  gcc -m32 -O2 -Wall -Wextra -fPIC -shared -nostdlib "$source" -o "$lib32.tmp"
+  printf '' | gcc -x c -O2 -fPIC -shared -nostdlib - -o "$lib64.tmp"
+  mv "$lib64.tmp" "$lib64"
+  mv "$lib32.tmp" "$lib32"
 }
 
 lm_setup() {

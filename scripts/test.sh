@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole test suite: set-up, both builds, then one ctest run over the tests
 # of lm32 and lm64 under Wine, in a fresh Wine prefix with one persistent
-# wineserver and an Xvfb display for the tests that open windows.
+# wineserver and an Xvfb display for the tests that open windows; at the end,
+# the count of passed, skipped and failed tests of every test program.
 set -euo pipefail
 LM_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 LM_BUILD=${LM_BUILD:-$LM_ROOT/build}
@@ -25,5 +26,17 @@ LM_FORCE_XVFB=1
 trap lm_wine_stop EXIT
 lm_wine_start "$LM_BUILD/wineprefix-test" fresh
 
+# Every test program's output is kept in test-logs for the summary.
+logs=()
+for target in ${LM_TARGETS:-i686 x86_64}; do
+  case $target in i686) dir="$LM_BUILD/lm32/test-logs";; x86_64) dir="$LM_BUILD/lm64/test-logs";; esac
+  rm -rf "$dir"
+  logs+=("$dir")
+done
+
 cd "$suite"
-ctest -j "$JOBS" --output-on-failure --timeout 300 "$@"
+rc=0
+ctest -j "$JOBS" --output-on-failure --timeout 300 "$@" || rc=$?
+# Passed, skipped and failed tests per test program, and why each skip was.
+python3 "$LM_ROOT/tests/support/test-summary.py" $(find "${logs[@]}" -name '*.log' 2>/dev/null | sort) || echo "[summary] the summary could not be made" >&2
+exit $rc

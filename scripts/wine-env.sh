@@ -11,6 +11,18 @@ export WINELOADER=$LM_WINE64
 # No Mono or Gecko download prompts, no desktop menu entries for shortcuts.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}
 
+# Where Wine's 32-bit half runs under qemu-i386, the library that setup.sh
+# builds for it (scripts/emulated-mmap.c) is preloaded into every program;
+# ld.so's $LIB picks the 32-bit one or the empty 64-bit one.
+lm_emulated_mmap=${LM_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/lm-deps}/emulated-mmap
+if grep -qs '^enabled' /proc/sys/fs/binfmt_misc/qemu-i386 &&
+   [ -f "$lm_emulated_mmap/lib/i386-linux-gnu/lm-emulated-mmap.so" ]; then
+  case " ${LD_PRELOAD:-} " in
+    *" $lm_emulated_mmap/"*) ;;
+    *) export LD_PRELOAD="$lm_emulated_mmap/\$LIB/lm-emulated-mmap.so${LD_PRELOAD:+ $LD_PRELOAD}" ;;
+  esac
+fi
+
 LM_XVFB_PID=""
 
 lm_start_xvfb() {

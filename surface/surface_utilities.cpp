@@ -86,6 +86,7 @@ int SurfaceEngine::saveSurface(int id, const char* path, int bits, SaveOptions* 
         record.toMemory = options->toMemory;
         record.option = options->option;
         record.quality = options->quality;
+        record.orientation = options->orientation;
         // The caller's fields are copied whole (they are NUL-terminated fields of the same size).
         if (options->sourcePath[0]) std::memcpy(record.sourcePath, options->sourcePath, sizeof record.sourcePath);
         if (options->fntCode[0]) std::memcpy(record.fntCode, options->fntCode, sizeof record.fntCode);

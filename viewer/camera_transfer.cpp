@@ -359,6 +359,8 @@ void Viewer::transferPhotos() {
     setModalOpen(0);
 }
 
+int Viewer::chooseCamera(HWND owner) { return runCameraDeviceDialog(owner, settings_); }
+
 void Viewer::ejectCamera() {
     setModalOpen(1);
     if (askForCamera(settings_) == 0) ejectUsbStorageDevice(settings_.cameraLocation);

@@ -38,6 +38,7 @@ int keepsWindowOnScreen();        // "画面内に補正する"
 int startsInAlphaChannel();       // the initial channel "α"
 int syncsCameraOnArrival();       // automatic camera sync "ON"
 int copiesAllPhotos();            // "すべてコピー", else the transfer moves the photos
+int rotatesByExif();              // automatic rotation "撮影情報に合わせる"
 // The stretch flags of the zoom filter marked; with more than one mark the
 // first of Bi-Linear, Bi-Cubic, Lanczos2 and Lanczos3 wins, with none Nearest.
 int zoomFilterFlags();

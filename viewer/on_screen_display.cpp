@@ -443,3 +443,9 @@ void OnScreenDisplay::clearMarkers() {
     for (KeyedListNode* node = markers_->head(); node; node = node->next)
         if (node->data) *static_cast<int*>(node->data) = 0;
 }
+
+void OnScreenDisplay::removeMarker(int index) {
+    if (!markers_) return;
+    markers_->remove(index);
+    markers_->renumber(0);
+}

@@ -229,6 +229,8 @@ public:
     void clearMarkers();
 
     HyperList& hyperList() { return hyperList_; }
+    // The marker of a file taken out of the folder list; the later ones move up one.
+    void removeMarker(int index);
 
 private:
     Tween tweens_[PANEL_TWEEN_COUNT];

@@ -69,6 +69,9 @@ struct ViewState {
     Settings settingsCopy;  // what the preferences dialog compares against
     char savePath[260];
     SaveChoice saveChoice;
+    // The Exif orientation a JPEG save gives the carried segment once the
+    // pixels were turned upright; 0 keeps the source's.
+    std::int32_t savedOrientation;
 };
 
 // Zero-filled, then zoom 100 % on both axes.

@@ -26,7 +26,7 @@ Viewer::Viewer(MillisecondClock clock)
     : clock_(clock ? clock : millisecondTime), currentFolderIndex_(-1), startFolderIndex_(-1),
       archiveEntryCount_(0), currentArchiveIndex_(-1), startArchiveIndex_(-1), source_(SOURCE_NONE),
       lastLoadTime_(0), job_(), cameraTransfer_(new CameraTransfer()), osd_(new OnScreenDisplay()),
-      effectDialog_(nullptr), pointer_{-1, -1, -2, -2, 0, 0, 0}, placement_(), closing_(0) {
+      fileShell_{deleteFile, showFileProperties}, effectDialog_(nullptr), pointer_{-1, -1, -2, -2, 0, 0, 0}, placement_(), closing_(0) {
     charset_.setMode(0);
     InitCommonControls();
     pathToOpen_[0] = 0;

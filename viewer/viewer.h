@@ -18,6 +18,7 @@
 
 class BackBuffer;
 class CameraTransfer;
+class ExifReader;
 class InputState;
 class KeyedList;
 class ListView;
@@ -26,13 +27,30 @@ class ShapeDrawer;
 class SurfaceEngine;
 class TextRenderer;
 class WorkerThread;
+struct FileInfo;
 struct PictureEdit;
+struct ResizeParams;
+struct CanvasParams;
+struct CropParams;
+struct TrimParams;
+struct AngleParams;
+struct JoinParams;
+struct SplitParams;
+struct TransformParams;
 
 // The size of a new picture: dialog 148 fills it, paste passes one.
 struct NewImageRecord {
     std::int32_t width;
     std::int32_t height;
     std::int32_t bits;  // 24 or 32
+};
+
+// The shell calls of the delete and properties commands, which may show the
+// shell's own windows (the recycle bin's question, the property sheet); the
+// tests put stand-ins here.
+struct FileShellCalls {
+    int (*deleteFile)(const char* path, int toRecycleBin);
+    int (*showFileProperties)(const char* path);
 };
 
 // The view is never smaller than this client area.
@@ -193,6 +211,43 @@ public:
     // and the picture is marked modified.
     void finishEdit(int finish);
 
+    // ---- size and rotation (viewer/geometry_commands.cpp) ----
+    // Each takes its record, or shows its dialog when there is none (batch
+    // processing gives records). 0 done or nothing to do, 1 failed (a record
+    // outside its dialog's ranges too), 2 cancelled in the dialog.
+    // angle: 90 left, -90 right, 180, or any other angle turned inside the canvas.
+    int rotateCanvas(int angle);
+    // direction 0 left-right, 1 top-bottom.
+    int flipCanvas(int direction);
+    void setAutoRotate(int on);
+    // Turns the picture upright by its file's Exif orientation; the window fit
+    // calls it once per picture while automatic rotation is on.
+    void autoRotateFromExif();
+    // The Exif rows of the shown file (none for a picture without a file); the reader's result.
+    int readExifEntries(ExifReader& reader, KeyedList* rows);
+    int resizeImage(const ResizeParams* record);
+    int resizeCanvas(const CanvasParams* record);
+    int crop(const CropParams* record);
+    int trim(const TrimParams* record);
+    int rotateByAngle(const AngleParams* record);
+    // ---- join, split and lossless rotation (viewer/join_split.cpp) ----
+    int join(const JoinParams* record);
+    // Writes the tiles beside the picture's file; the picture is not changed.
+    int split(const SplitParams* record);
+    // Rewrites the picture's JPEG file turned or flipped, then reopens it.
+    int losslessRotate(const TransformParams* record);
+    // ---- their dialogs (viewer/geometry_dialogs.cpp): the record is cleared,
+    // then filled on OK; 0 OK, 1 Cancel. owner is the main window, or the batch
+    // dialog while a batch record is made.
+    int showResizeDialog(HWND owner, ResizeParams* record);
+    int showCanvasSizeDialog(HWND owner, CanvasParams* record);
+    int showCropDialog(HWND owner, CropParams* record);
+    int showTrimDialog(HWND owner, TrimParams* record);
+    int showRotateAngleDialog(HWND owner, AngleParams* record);
+    int showJoinDialog(HWND owner, JoinParams* record);
+    int showSplitDialog(HWND owner, SplitParams* record);
+    int showLosslessRotationDialog(HWND owner, TransformParams* record);
+
     // ---- view menu commands (viewer/view_commands.cpp) ----
     void toggleGrid();
     void selectChannel(int channel);
@@ -240,9 +295,48 @@ public:
     void buildMarkerList();
     void freeMarkerList();
     void closeHyperList();
+    // ---- file operations and information (viewer/file_commands.cpp) ----
+    // The commands work on the shown picture's own file: 0 done, 1 failed (and
+    // said so), 2 cancelled or nothing to do.
+    int deleteCurrentFile(int toRecycleBin);
+    int copyToFolder();
+    int moveToFolder();
+    int renameFile();
+    int openFileProperties();
+    // The work of copy and move after the folder was chosen: the overwrite
+    // question, the copy or move, the remembered folder, for a move the next file.
+    int putFileInFolder(const char* folder, int move);
+    // The work of rename after the dialog: newName is a bare file name.
+    int renameFileTo(const char* newName);
+    void setFileShellCalls(const FileShellCalls& calls) { fileShell_ = calls; }
+    void fillFileInfo(FileInfo* out);
+    // The index line of the file information: the place in the folder or archive and the frame.
+    void fileInfoIndexText(char* out, int size, int imageCount) const;
+    void initFileInfoDialog(HWND dialog);
+    void initCameraInfoDialog(HWND dialog);
+    void freeExifListView();
+
+    // ---- preferences, mouse actions and external programs (viewer/preferences_dialog.cpp,
+    // viewer/mouse_actions.cpp, viewer/option_commands.cpp) ----
+    // 0 for action 0, else 1 (the tick then ends at once).
+    int runMouseAction(int slot);
+    int launchExternalApp(int n);
+    int cleanMacFiles();
+    int showMonitorAdjustment();
+    // 1 when configured path n (0-5) is empty; the settings file is read again first.
+    int isToolPathMissing(int n);
+    void fillPreferencesDialog(HWND dialog);
+    // OK of the preferences: the edits into the settings, saved when anything
+    // changed, the plug-ins loaded again when their folder changed. 1 when the
+    // settings could not be saved (nothing is reloaded then).
+    int applyPreferencesDialog(HWND dialog);
+    void browsePreferenceFolder(HWND dialog, int n);
+    void browsePreferenceProgram(HWND dialog, int n);
+    void loadPlugins();
 
     // ---- later commands ----
-    void runMouseAction(int slot);
+    // Dialog 127: the camera chosen goes into the settings record; 0 OK.
+    int chooseCamera(HWND owner);
     void transferPhotos();
     void ejectCamera();
     void setAutoSync(int flag);
@@ -253,12 +347,21 @@ private:
     // The window step of fitWindowToImage: what fitWindow decided, applied
     // to the scroll bars, the view surface, the back buffer and the window.
     void applyWindowFit(const WindowFit& fit);
+    // A picture made here, not read from a file (New, the monitor test): the
+    // title stands for its path, it shows at 100 % and becomes the open document.
+    void openMadePicture(const char* title, int width, int height, int bits, std::uint32_t started);
     // Folder navigation: step +1 or -1 from the shown file, or from the far end.
     void walkFolder(int step, int fromEnd, int throttle);
     // 1 when a zoom or navigation step may run now (the input interval has
     // passed since the last load or step); a run takes the time stamp.
     int passInputThrottle();
     int saveNow(int kind, int flags);
+    // The save question of copy, move and rename: 0 go on, 1 the save failed, 2 No.
+    int saveBeforeFileCommand();
+    // copyToFolder and moveToFolder.
+    int fileToFolder(int move);
+    // Shows a failure of a file command.
+    void reportFileFailure(int what);
     // The SAVE_ flags of a save starting now.
     int saveFlags() const;
     // The picture's surfaces and the fields undo restores, from the snapshot.
@@ -307,6 +410,7 @@ private:
     std::unique_ptr<InputState> input_;
     std::unique_ptr<OnScreenDisplay> osd_;
     std::unique_ptr<ListView> exifListView_;
+    FileShellCalls fileShell_;
     HWND effectDialog_;
     Pointer pointer_;
     ViewPlacement placement_;
@@ -317,6 +421,9 @@ private:
     std::unique_ptr<KeyedList> batchOperations_;
     std::unique_ptr<KeyedList> batchNames_;
 };
+
+// The extensions of the Open filter's rows (".bmp"), for folder listings.
+void listOpenExtensions(KeyedList* out);
 
 // The one Viewer's surface engine, which the viewer's skinned dialogs draw
 // with; null before the Viewer's second stage.

@@ -13,8 +13,10 @@
 #include "surface/surface_engine.h"
 #include "tools/tool_modes.h"
 #include "viewer/about_dialog.h"
+#include "viewer/information_dialogs.h"
 #include "viewer/menu_state.h"
 #include "viewer/on_screen_display.h"
+#include "viewer/preferences_dialog.h"
 
 void Viewer::onCommand(WPARAM wParam) {
     int id = LOWORD(wParam);
@@ -33,7 +35,38 @@ void Viewer::onCommand(WPARAM wParam) {
     case IDM_FILE_CLOSE_ALL: closeAll(); break;
     case IDM_FILE_SAVE: save(nullptr, 0); break;
     case IDM_FILE_SAVE_AS: saveAs(0); break;
+    case IDM_FILE_RECYCLE: deleteCurrentFile(1); break;
+    case IDM_FILE_DELETE: deleteCurrentFile(0); break;
+    case IDM_FILE_RENAME: renameFile(); break;
+    case IDM_FILE_COPY_TO_FOLDER: copyToFolder(); break;
+    case IDM_FILE_MOVE_TO_FOLDER: moveToFolder(); break;
+    case IDM_FILE_PROPERTIES: openFileProperties(); break;
+    case IDM_FILE_INFO:
+        setModalOpen(1);
+        runFileInfoDialog(mainWindow, this);
+        setModalOpen(0);
+        break;
+    case IDM_FILE_CAMERA_INFO:
+        setModalOpen(1);
+        runCameraInfoDialog(mainWindow, this);
+        setModalOpen(0);
+        break;
     case IDM_FILE_EXIT: exit(); break;
+    case IDM_EDIT_RESIZE: resizeImage(nullptr); break;
+    case IDM_EDIT_CANVAS_SIZE: resizeCanvas(nullptr); break;
+    case IDM_EDIT_CROP: crop(nullptr); break;
+    case IDM_EDIT_TRIM: trim(nullptr); break;
+    case IDM_EDIT_ROTATE_LEFT: rotateCanvas(90); break;
+    case IDM_EDIT_ROTATE_180: rotateCanvas(180); break;
+    case IDM_EDIT_ROTATE_RIGHT: rotateCanvas(-90); break;
+    case IDM_EDIT_ROTATE_ANGLE: rotateByAngle(nullptr); break;
+    case IDM_EDIT_FLIP_HORIZONTAL: flipCanvas(0); break;
+    case IDM_EDIT_FLIP_VERTICAL: flipCanvas(1); break;
+    case IDM_EDIT_AUTO_ROTATE_OFF: setAutoRotate(0); break;
+    case IDM_EDIT_AUTO_ROTATE_EXIF: setAutoRotate(1); break;
+    case IDM_EDIT_JOIN: join(nullptr); break;
+    case IDM_EDIT_SPLIT: split(nullptr); break;
+    case IDM_EDIT_LOSSLESS_ROTATE: losslessRotate(nullptr); break;
     case IDM_EDIT_UNDO: undo(); break;
     case IDM_VIEW_FPS: toggleFps(); break;
     case IDM_VIEW_CURSOR_INFO: toggleCursorInfo(); break;
@@ -85,6 +118,21 @@ void Viewer::onCommand(WPARAM wParam) {
     case IDM_CAMERA_AUTO_SYNC_ON: setAutoSync(1); break;
     case IDM_CAMERA_TRANSFER_COPY: setTransferMethod(0); break;
     case IDM_CAMERA_TRANSFER_MOVE: setTransferMethod(1); break;
+    case IDM_EXTERNAL_IMAGE_EDITOR_1: launchExternalApp(1); break;
+    case IDM_EXTERNAL_IMAGE_EDITOR_2: launchExternalApp(2); break;
+    case IDM_EXTERNAL_BINARY_EDITOR: launchExternalApp(3); break;
+    case IDM_CLEAN_MAC_FILES: cleanMacFiles(); break;
+    case IDM_MONITOR_ADJUSTMENT: showMonitorAdjustment(); break;
+    case IDM_KEY_ASSIGNMENT:
+        setModalOpen(1);
+        runKeyAssignmentDialog(mainWindow, this);
+        setModalOpen(0);
+        break;
+    case IDM_PREFERENCES:
+        setModalOpen(1);
+        runPreferencesDialog(mainWindow, this);
+        setModalOpen(0);
+        break;
     case IDM_HELP_ABOUT:
         setModalOpen(1);
         runAboutDialog(mainWindow);
@@ -218,6 +266,11 @@ void Viewer::fitWindowToImage() {
     vs.zoomY = fit.zoomY;
     if (fit.scaled) vs.flags |= VS_FITTING;
     applyWindowFit(fit);
+    // Once per picture: its camera's orientation, whose turns fit the window again.
+    if (!(vs.flags & VS_EXIF_ROTATED) && rotatesByExif()) {
+        vs.flags |= VS_EXIF_ROTATED;
+        autoRotateFromExif();
+    }
 }
 
 void Viewer::applyWindowFit(const WindowFit& fit) {

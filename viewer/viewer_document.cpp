@@ -243,23 +243,25 @@ int Viewer::newImage(const NewImageRecord* record) {
         info->channels = bits == 32 ? 4 : 3;
         info->hasAlpha = bits == 32 ? 1 : 0;
     }
+    openMadePicture(viewerMessage(58), chosen.width, chosen.height, bits, t0);
+    markModified(1);
+    return 0;
+}
+
+void Viewer::openMadePicture(const char* title, int width, int height, int bits, std::uint32_t started) {
     ViewState& vs = viewState_;
-    lstrcpynA(vs.path, viewerMessage(58), sizeof vs.path);
-    lstrcpynA(vs.archivePath, viewerMessage(58), sizeof vs.archivePath);
-    vs.imageWidth = chosen.width;
-    vs.imageHeight = chosen.height;
+    lstrcpynA(vs.path, title, sizeof vs.path);
+    lstrcpynA(vs.archivePath, title, sizeof vs.archivePath);
+    vs.imageWidth = vs.shownWidth = width;
+    vs.imageHeight = vs.shownHeight = height;
     vs.imageBits = bits;
     vs.imageHasAlpha = bits == 32 ? 1 : 0;
-    vs.shownWidth = chosen.width;
-    vs.shownHeight = chosen.height;
     vs.zoomX = vs.zoomY = ZOOM_100_PERCENT;
-    vs.loadTime = static_cast<int>(clock_() - t0);
+    vs.loadTime = static_cast<int>(clock_() - started);
     fitWindowToImage();
     enableDocumentMenus();
     selectInitialChannel();
     vs.flags |= VS_OPEN;
-    markModified(1);
-    return 0;
 }
 
 void Viewer::openFirstFile() { walkFolder(1, 1, 0); }
@@ -312,16 +314,7 @@ void Viewer::buildFolderList() {
     freeFolderList();
     folderList_.reset(new KeyedList());
     KeyedList extensions;
-    ImageFile formats(0);
-    for (int row = 0; row < formats.getFilterCount(); ++row) {
-        char pattern[260];
-        formats.getFilterExtension(row, pattern);
-        const char* extension = pattern[0] == '*' ? pattern + 1 : pattern;
-        char* copy = static_cast<char*>(allocBlock(std::strlen(extension) + 1));
-        if (!copy) continue;
-        std::strcpy(copy, extension);
-        extensions.append(copy);
-    }
+    listOpenExtensions(&extensions);
     char folder[PATH_SIZE];
     if (folderOf(folder, shown) == 0)
         listFolder(folder, nullptr, &extensions, folderList_.get(), LIST_FILES | LIST_SORT_BY_NAME);
@@ -339,6 +332,19 @@ void Viewer::buildFolderList() {
     }
     currentFolderIndex_ = startFolderIndex_ = index;
     buildMarkerList();
+}
+
+void listOpenExtensions(KeyedList* out) {
+    ImageFile formats(0);
+    for (int row = 0; row < formats.getFilterCount(); ++row) {
+        char pattern[260];
+        formats.getFilterExtension(row, pattern);
+        const char* extension = pattern[0] == '*' ? pattern + 1 : pattern;
+        char* copy = static_cast<char*>(allocBlock(std::strlen(extension) + 1));
+        if (!copy) continue;
+        std::strcpy(copy, extension);
+        out->append(copy);
+    }
 }
 
 void Viewer::buildFileFilter(char* buffer, int size, int mode) {

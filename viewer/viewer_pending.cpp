@@ -2,4 +2,4 @@
 // does nothing.
 #include "viewer/viewer.h"
 
-void Viewer::runMouseAction(int) {}
+void Viewer::loadPlugins() {}

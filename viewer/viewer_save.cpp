@@ -180,7 +180,11 @@ int Viewer::runSaveJob(int flags) {
     if (options.formatId == FORMAT_JPEG) {
         options.quality = vs.saveChoice.quality;
         // The shown file's Exif data travel with it.
-        if (source_ == SOURCE_FILE) lstrcpynA(options.sourcePath, vs.path, sizeof options.sourcePath);
+        if (source_ == SOURCE_FILE) {
+            lstrcpynA(options.sourcePath, vs.path, sizeof options.sourcePath);
+            // Pixels turned upright are not turned again when the file is opened.
+            options.orientation = vs.savedOrientation;
+        }
     } else {
         options.option = vs.saveChoice.option;
     }

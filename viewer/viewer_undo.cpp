@@ -54,6 +54,7 @@ void Viewer::restoreSnapshot() {
     vs.imageHeight = before.imageHeight;
     vs.imageBits = before.imageBits;
     vs.imageHasAlpha = before.imageHasAlpha;
+    vs.savedOrientation = before.savedOrientation;
     engine.deleteSurface(SURFACE_IMAGE);
     engine.deleteSurface(SURFACE_ALPHA);
     engine.duplicateSurface(SURFACE_IMAGE, SURFACE_UNDO_IMAGE);

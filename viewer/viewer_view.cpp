@@ -121,9 +121,11 @@ void Viewer::tick(int target) {
             vs.flags |= VS_BACKGROUND_STALE;
             pointer_.dragging = 0;
         }
-        if (input_->isPressed(1, MOUSE_BIT_MIDDLE)) runMouseAction(0);
-        if (input_->isPressed(1, MOUSE_BIT_X1)) runMouseAction(1);
-        if (input_->isPressed(1, MOUSE_BIT_X2)) runMouseAction(2);
+        // A button that ran a command ends the tick: the next one composes the new state.
+        if ((input_->isPressed(1, MOUSE_BIT_MIDDLE) && runMouseAction(0)) ||
+            (input_->isPressed(1, MOUSE_BIT_X1) && runMouseAction(1)) ||
+            (input_->isPressed(1, MOUSE_BIT_X2) && runMouseAction(2)))
+            return;
         input_->assignOwner(hit);
     }
     ViewPlacementInput in = {horizontalBar ? horizontalBar->position() : 0,

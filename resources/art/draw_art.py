@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""The program's own artwork: the icon and the pictures of the embedded image
-archive (two marker stars, the dialog backgrounds and the three-state button
-strips), drawn with ImageMagick and packed into a pack file.
+"""The program's own artwork: the icon, the two star icons of the information
+dialogs' list view and the pictures of the embedded image archive (two marker
+stars, the dialog backgrounds and the three-state button strips), drawn with
+ImageMagick and packed into a pack file.
 
-    draw_art.py --out DIR            writes DIR/lm.ico and DIR/lm_images.dat
+    draw_art.py --out DIR            writes DIR/lm.ico, DIR/star_g.ico,
+                                     DIR/star_g_s.ico and DIR/lm_images.dat
     draw_art.py --sheet PNG --dat F  renders every picture of the archive F
                                      onto one contact sheet PNG
 
@@ -354,6 +356,18 @@ def draw_entry(entry, font):
     return bmp_file(width, height, 24, draw_background(width, height, emblem=(kind == "about")))
 
 
+def icon_file(bmp):
+    """A one-picture icon file of a 32-bit bitmap file as bmp_file writes it."""
+    info = bmp[14:]
+    width, height = struct.unpack("<ii", info[4:12])
+    # In an icon the height counts the colour rows and the mask rows; the
+    # mask is all clear, the alpha bytes cut the picture out.
+    image = info[:8] + struct.pack("<i", height * 2) + info[12:]
+    image += b"\0" * (((width + 31) // 32) * 4 * height)
+    entry = struct.pack("<BBBBHHII", width, height, 0, 0, 1, 32, len(image), 6 + 16)
+    return struct.pack("<HHH", 0, 1, 1) + entry + image
+
+
 def build(out_dir):
     font = find_font()
     os.makedirs(out_dir, exist_ok=True)
@@ -364,6 +378,9 @@ def build(out_dir):
     archive = pack_file([(picture, SMALL_ALIGNMENT.get(i, PACK_ALIGNMENT), ARCHIVE_LEVEL)
                          for i, picture in enumerate(pictures)], stamp)
     write_atomically(os.path.join(out_dir, "lm_images.dat"), archive)
+    # The list view's icons: the filled star, and the empty one.
+    write_atomically(os.path.join(out_dir, "star_g.ico"), icon_file(pictures[0]))
+    write_atomically(os.path.join(out_dir, "star_g_s.ico"), icon_file(pictures[1]))
     with tempfile.TemporaryDirectory() as work:
         icon = os.path.join(work, "lm.ico")
         write_icon(icon, work)
@@ -443,7 +460,7 @@ def contact_sheet(dat, png):
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--out", help="folder for lm.ico and lm_images.dat")
+    parser.add_argument("--out", help="folder for the icons and lm_images.dat")
     parser.add_argument("--sheet", help="contact sheet PNG to render from --dat")
     parser.add_argument("--dat", help="archive for --sheet")
     args = parser.parse_args()

@@ -149,6 +149,9 @@ TEST(ListView, FillsColumnsItemsAndSubItems) {
     image.iItem = 1;
     SendMessageA(view.window(), LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&image));
     EXPECT_EQ(image.iImage, 2);
+    image.iItem = 0;
+    SendMessageA(view.window(), LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&image));
+    EXPECT_EQ(image.iImage, I_IMAGENONE) << "image 0 is never shown";
     LVCOLUMNA column = {};
     column.mask = LVCF_WIDTH;
     EXPECT_TRUE(SendMessageA(view.window(), LVM_GETCOLUMNA, 1, reinterpret_cast<LPARAM>(&column)));

@@ -16,7 +16,7 @@ namespace {
 
 // Every test that opens a shell dialog is here, the folder chooser first.
 TEST(FileDialogs, FolderChooserStartsAtTheInitialFolderAndAddsABackslash) {
-    if (lmtest::onEmulatedProcessor()) LM_SKIP_TEST("Wine's shell dialogs are unreliable on an emulated processor");
+    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "Wine's shell dialogs are unreliable on an emulated processor";
     // A folder Wine's chooser can walk to (it shows no hidden folders).
     char folder[PATH_SIZE];
     ASSERT_NE(GetWindowsDirectoryA(folder, sizeof folder), 0u);
@@ -37,7 +37,7 @@ TEST(FileDialogs, FolderChooserStartsAtTheInitialFolderAndAddsABackslash) {
 }
 
 TEST(FileDialogs, CancelledFileChoosersReturnTwo) {
-    if (lmtest::onEmulatedProcessor()) LM_SKIP_TEST("Wine's shell dialogs are unreliable on an emulated processor");
+    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "Wine's shell dialogs are unreliable on an emulated processor";
     const char filter[] = "List File (*.lst)\0*.lst\0All Files (*.*)\0*.*\0";
     for (int save : {0, 1}) {
         SCOPED_TRACE(save);
@@ -51,7 +51,7 @@ TEST(FileDialogs, CancelledFileChoosersReturnTwo) {
 }
 
 TEST(FileDialogs, RecycleBinDeleteCancelledByTheUserIsNoSuccess) {
-    if (lmtest::onEmulatedProcessor()) LM_SKIP_TEST("Wine's shell dialogs are unreliable on an emulated processor");
+    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "Wine's shell dialogs are unreliable on an emulated processor";
     std::string path = lmtest::scratchPath("recycle_me.txt");
     HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     DWORD put = 0;
@@ -60,7 +60,7 @@ TEST(FileDialogs, RecycleBinDeleteCancelledByTheUserIsNoSuccess) {
     lmtest::DialogScript no(IDNO);
     int rc = deleteFile(path.c_str(), 1);
     bool asked = no.finish();
-    if (!asked) LM_SKIP_TEST("the shell asked nothing");
+    if (!asked) GTEST_SKIP() << "the shell asked nothing";
     EXPECT_EQ(rc, 2);
     EXPECT_EQ(fileSizeOf(path.c_str()), 7u);
 }

@@ -143,7 +143,7 @@ TEST(FileSystem, DeleteFolderEmptiesReadOnlyTreesOnlyWhenRecursive) {
     EXPECT_EQ(deleteFolder(root.c_str(), 1), 1);
 }
 
-TEST(FileSystem, SizeTimeTempNameAndModuleFolder) {
+TEST(FileSystem, SizeAndTimeComeFromTheFileAndAMissingFileGivesZeros) {
     std::string path = lmtest::scratchPath("size_time.bin");
     writeText(path, std::string(1234, 'z'));
     EXPECT_EQ(fileSizeOf(path.c_str()), 1234u);
@@ -156,7 +156,9 @@ TEST(FileSystem, SizeTimeTempNameAndModuleFolder) {
     std::memset(&t, 0x55, sizeof t);
     EXPECT_EQ(fileTimeOf(lmtest::scratchPath("size_missing.bin").c_str(), &t), 1);
     EXPECT_EQ(t.wYear, 0);
+}
 
+TEST(FileSystem, TemporaryNameIsANewEmptyFileWithThePrefix) {
     char temp[PATH_SIZE];
     ASSERT_EQ(makeTempFileName("lmt", temp), 0);
     EXPECT_EQ(fileMissing(temp), 0);
@@ -165,7 +167,9 @@ TEST(FileSystem, SizeTimeTempNameAndModuleFolder) {
     fileNameOf(name, temp, 0);
     EXPECT_EQ(std::string(name).substr(0, 3), "lmt");
     deleteFile(temp, 0);
+}
 
+TEST(FileSystem, ModuleFolderEndsWithABackslashAndAnUnknownModuleGivesNothing) {
     char folder[PATH_SIZE], exe[PATH_SIZE], expected[PATH_SIZE];
     ASSERT_EQ(moduleFolder(nullptr, folder), 0);
     GetModuleFileNameA(nullptr, exe, sizeof exe);

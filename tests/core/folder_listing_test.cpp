@@ -189,7 +189,7 @@ TEST(FolderListing, LinksAreListedButNeverFollowed) {
     std::string root = freshFolder("list_link");
     writeFile(root + "own.txt", "x");
     std::string link = root + "link";
-    if (!makeFolderLink(link, target.substr(0, target.size() - 1))) LM_SKIP_TEST("no folder links here");
+    if (!makeFolderLink(link, target.substr(0, target.size() - 1))) GTEST_SKIP() << "no folder links here";
 
     KeyedList list;
     listFolder(root.c_str(), nullptr, nullptr, &list, LIST_DIRS | LIST_FILES | LIST_RECURSE);

@@ -29,7 +29,8 @@ void put32(Bytes& b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
-struct Spec {
+// One entry of an archive laid out here: its bytes and how they are stored.
+struct PlannedEntry {
     Bytes raw;
     int compression;  // PACK_STORED, 0 to 9, PACK_LZSS
     int userValue;
@@ -45,11 +46,11 @@ struct Built {
 
 // Lays out an archive as the pack writer does: header block, aligned entries,
 // the table at the next multiple of 2,048, optionally the time table.
-Built buildPack(const std::vector<Spec>& specs, bool times = false) {
+Built buildPack(const std::vector<PlannedEntry>& entries, bool times = false) {
     Built b;
     b.file.assign(PACK_HEADER_BLOCK, 0);
     std::vector<uint32_t> sizes;
-    for (const Spec& s : specs) {
+    for (const PlannedEntry& s : entries) {
         while (b.file.size() % s.alignment) b.file.push_back(0);
         Bytes stored;
         if (s.compression == PACK_STORED) {
@@ -71,16 +72,16 @@ Built buildPack(const std::vector<Spec>& specs, bool times = false) {
     b.tableOffset = b.file.size();
     std::memcpy(b.file.data(), "KIB", 4);
     put32(b.file, 8, static_cast<uint32_t>(b.tableOffset));
-    put32(b.file, 12, static_cast<uint32_t>(specs.size()));
-    for (size_t i = 0; i < specs.size(); ++i) {
+    put32(b.file, 12, static_cast<uint32_t>(entries.size()));
+    for (size_t i = 0; i < entries.size(); ++i) {
         size_t at = b.file.size();
         b.file.resize(at + 16);
         put32(b.file, at, b.offsets[i]);
         put32(b.file, at + 4, sizes[i]);
-        put32(b.file, at + 8, static_cast<uint32_t>(specs[i].compression));
-        put32(b.file, at + 12, static_cast<uint32_t>(specs[i].userValue));
+        put32(b.file, at + 8, static_cast<uint32_t>(entries[i].compression));
+        put32(b.file, at + 12, static_cast<uint32_t>(entries[i].userValue));
     }
-    if (times) b.file.insert(b.file.end(), 12 * specs.size(), 0x07);
+    if (times) b.file.insert(b.file.end(), 12 * entries.size(), 0x07);
     return b;
 }
 
@@ -94,7 +95,7 @@ std::string writePack(const char* name, const Bytes& bytes) {
     return path;
 }
 
-std::vector<Spec> threeEntries() {
+std::vector<PlannedEntry> threeEntries() {
     return {
         {textBytes(70000, 1), 6, 11, 2048, 0},
         {textBytes(5000, 2), PACK_LZSS, 0, 2048, 0},
@@ -102,12 +103,12 @@ std::vector<Spec> threeEntries() {
     };
 }
 
-void expectEntries(PackArchive& pack, const std::vector<Spec>& specs) {
-    ASSERT_EQ(pack.count(), int(specs.size()));
+void expectEntries(PackArchive& pack, const std::vector<PlannedEntry>& entries) {
+    ASSERT_EQ(pack.count(), int(entries.size()));
     ASSERT_EQ(pack.readEntries(0, pack.count(), 0), 0);
     for (int i = 0; i < pack.count(); ++i) {
         SCOPED_TRACE(i);
-        const Spec& s = specs[i];
+        const PlannedEntry& s = entries[i];
         EXPECT_EQ(pack.entry(i)->compression, s.compression);
         EXPECT_EQ(pack.entry(i)->userValue, s.userValue);
         if (s.compression == PACK_STORED) {
@@ -122,15 +123,15 @@ void expectEntries(PackArchive& pack, const std::vector<Spec>& specs) {
 }
 
 TEST(PackArchive, EntriesReadBackFromDiskAndMemory) {
-    std::vector<Spec> specs = threeEntries();
-    Built built = buildPack(specs, true);
+    std::vector<PlannedEntry> entries = threeEntries();
+    Built built = buildPack(entries, true);
     std::string path = writePack("pack_three.dat", built.file);
     PackArchive disk;
     ASSERT_EQ(disk.open(path.c_str()), 0);
-    expectEntries(disk, specs);
+    expectEntries(disk, entries);
     PackArchive memory;
     ASSERT_EQ(memory.open(built.file.data(), static_cast<unsigned>(built.file.size())), 0);
-    expectEntries(memory, specs);
+    expectEntries(memory, entries);
     // The raw entry at a 32-byte alignment sits right after the LZSS chunk.
     EXPECT_EQ(built.offsets[2] % 32, 0u);
     EXPECT_LT(built.offsets[2] - (built.offsets[1] + memory.entry(1)->storedSize), 32u);
@@ -147,8 +148,8 @@ TEST(PackArchive, CountWithAllBitsSetIsAnEmptyArchive) {
 }
 
 TEST(PackArchive, ExtractUsesTheCallersMethodOnly) {
-    std::vector<Spec> specs = threeEntries();
-    Built built = buildPack(specs);
+    std::vector<PlannedEntry> entries = threeEntries();
+    Built built = buildPack(entries);
     PackArchive pack;
     ASSERT_EQ(pack.open(built.file.data(), static_cast<unsigned>(built.file.size())), 0);
     Bytes out(70000, 0xEE);
@@ -162,24 +163,24 @@ TEST(PackArchive, ExtractUsesTheCallersMethodOnly) {
 }
 
 TEST(PackArchive, TrailingBytesAfterAChunkAreIgnored) {
-    std::vector<Spec> specs = {{textBytes(4000, 5), 6, 0, 2048, 16}, {textBytes(900, 6), PACK_LZSS, 0, 64, 16}};
-    Built built = buildPack(specs);
+    std::vector<PlannedEntry> entries = {{textBytes(4000, 5), 6, 0, 2048, 16}, {textBytes(900, 6), PACK_LZSS, 0, 64, 16}};
+    Built built = buildPack(entries);
     PackArchive pack;
     ASSERT_EQ(pack.open(built.file.data(), static_cast<unsigned>(built.file.size())), 0);
-    expectEntries(pack, specs);
+    expectEntries(pack, entries);
 }
 
 TEST(PackArchive, SlotsKeepSingleEntriesBesideTheSharedRun) {
-    std::vector<Spec> specs;
-    for (int i = 0; i < 11; ++i) specs.push_back({textBytes(100 + i, i), PACK_STORED, i, 2048, 0});
-    Built built = buildPack(specs);
+    std::vector<PlannedEntry> entries;
+    for (int i = 0; i < 11; ++i) entries.push_back({textBytes(100 + i, i), PACK_STORED, i, 2048, 0});
+    Built built = buildPack(entries);
     PackArchive pack;
     ASSERT_EQ(pack.open(built.file.data(), static_cast<unsigned>(built.file.size())), 0);
     ASSERT_EQ(pack.readEntries(0, 2, 0), 0);
     ASSERT_EQ(pack.readEntries(2, 3, 1), 0);
     for (int i = 0; i < 3; ++i) {
         ASSERT_NE(pack.entryData(i), nullptr) << i;
-        EXPECT_EQ(std::memcmp(pack.entryData(i), specs[i].raw.data(), specs[i].raw.size()), 0) << i;
+        EXPECT_EQ(std::memcmp(pack.entryData(i), entries[i].raw.data(), entries[i].raw.size()), 0) << i;
     }
     EXPECT_EQ(pack.entryData(3), nullptr);
     // Entry 2 is held by a slot: asking for it again reads nothing.
@@ -191,7 +192,7 @@ TEST(PackArchive, SlotsKeepSingleEntriesBesideTheSharedRun) {
     EXPECT_EQ(pack.entryData(0), nullptr);
     for (int i = 2; i < 11; ++i) {
         ASSERT_NE(pack.entryData(i), nullptr) << i;
-        EXPECT_EQ(std::memcmp(pack.entryData(i), specs[i].raw.data(), specs[i].raw.size()), 0) << i;
+        EXPECT_EQ(std::memcmp(pack.entryData(i), entries[i].raw.data(), entries[i].raw.size()), 0) << i;
     }
     // Slots outlive close; freeSlots empties them.
     pack.close();

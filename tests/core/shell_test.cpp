@@ -102,7 +102,7 @@ protected:
 };
 
 TEST_F(Shortcuts, ResolveToTheirFileOrFolder) {
-    if (skip_) LM_SKIP_TEST("saving links is unreliable in Wine on an emulated processor");
+    if (skip_) GTEST_SKIP() << "saving links is unreliable in Wine on an emulated processor";
     std::string toFile = temp_ + "lm to file.lnk";
     std::string toFolder = temp_ + "lm to folder.lnk";
     ASSERT_TRUE(makeShortcut(toFile, target_));
@@ -121,7 +121,7 @@ TEST_F(Shortcuts, ResolveToTheirFileOrFolder) {
 }
 
 TEST_F(Shortcuts, DamagedOrMissingLinksGiveNothing) {
-    if (skip_) LM_SKIP_TEST("saving links is unreliable in Wine on an emulated processor");
+    if (skip_) GTEST_SKIP() << "saving links is unreliable in Wine on an emulated processor";
     std::string damaged = lmtest::scratchPath("damaged.lnk");
     FILE* f = std::fopen(damaged.c_str(), "wb");
     ASSERT_NE(f, nullptr);

@@ -171,7 +171,7 @@ TEST(SjisString, HashIsThePolynomialOverSignedBytes) {
     EXPECT_EQ(hashBytes(bytes, 1), 1);
 }
 
-TEST(SjisString, SmallScanners) {
+TEST(SjisString, ScannersKeepToTheirLimitsAndMissingTextLeavesTheOutputAlone) {
     EXPECT_EQ(spanOfChars("  \tx", " \t"), 3);
     EXPECT_EQ(spanOfChars("x", ""), 0);
     EXPECT_EQ(spanOfChars(nullptr, " "), 0);

@@ -21,6 +21,15 @@ exif_warnings=$(exiftool -s3 -Warning "$jpg")
 jfif=$(exiftool -s3 -JFIFVersion "$jpg")
 [ -z "$jfif" ] || fail "a JFIF segment was written beside the Exif segment"
 
+# A JPEG of pixels turned upright, saved over an Exif source of orientation
+# 6: the carried segment says 1, its sizes are the new ones.
+jpg=$dir/exif_upright_20x12.jpg
+[ -f "$jpg" ] || fail "missing $jpg"
+tags=$(exiftool -s3 -n -IFD0:Orientation -IFD0:ImageWidth -IFD0:ImageHeight "$jpg" | tr '\n' ' ')
+[ "$tags" = "1 20 12 " ] || fail "exiftool reads orientation and size as: $tags"
+exif_warnings=$(exiftool -s3 -Warning "$jpg")
+[ -z "$exif_warnings" ] || fail "exiftool warns: $exif_warnings"
+
 # PNG files: valid for pngcheck, 8-bit RGB and RGBA.
 pngcheck -q "$dir/saved_rgb.png" "$dir/saved_rgba.png" >/dev/null || fail "pngcheck: $(pngcheck "$dir"/saved_*.png)"
 pngcheck "$dir/saved_rgb.png" | grep -q '24-bit RGB' || fail "saved_rgb.png is not 24-bit RGB"

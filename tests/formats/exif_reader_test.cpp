@@ -395,6 +395,29 @@ TEST(ExifReader, PatchRewritesOnlyTheSizeTags) {
     }
 }
 
+// The Orientation of the 0th directory is rewritten when asked: each of
+// exiftool's orientations 1 to 8, patched to 1, is exiftool's orientation 1
+// byte for byte; without that override the orientation stays.
+TEST(ExifReader, PatchSetsTheOrientationWhenAsked) {
+    makeFolderPath(lmtest::scratchPath("exif\\").c_str());
+    std::string path = lmtest::scratchPath("exif/oriented.jpg");
+    Bytes upright = lmtest::readFixture("viewer/geometry/orient_1.jpg");
+    for (int n = 1; n <= 8; ++n) {
+        std::string name = "viewer/geometry/orient_" + std::to_string(n) + ".jpg";
+        ASSERT_TRUE(codectest::writeBytes(path, lmtest::readFixture(name.c_str())));
+        ExifReader patcher;
+        patcher.addOverride(EXIF_TAG_ORIENTATION, 1);
+        ASSERT_EQ(patcher.patch(path.c_str(), nullptr), 0) << n;
+        EXPECT_EQ(codectest::readBytes(path), upright) << n;
+    }
+    Bytes turned = lmtest::readFixture("viewer/geometry/orient_6.jpg");
+    ASSERT_TRUE(codectest::writeBytes(path, turned));
+    ExifReader sizesOnly;
+    sizesOnly.addOverride(256, 10);
+    ASSERT_EQ(sizesOnly.patch(path.c_str(), nullptr), 0);
+    EXPECT_EQ(codectest::readBytes(path), turned);
+}
+
 TEST(ExifReader, PatchWithoutOverridesOrExifLeavesTheFileAlone) {
     makeFolderPath(lmtest::scratchPath("exif\\").c_str());
     std::string path = lmtest::scratchPath("exif/untouched.jpg");

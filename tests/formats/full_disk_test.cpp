@@ -34,7 +34,7 @@ TEST(FullDisk, SavesThatDoNotFitLeaveTheOriginalWhole) {
     const std::string dir = lmtest::scratchPath("full_disk") + "\\";
     const std::string original = dir + "original.png";
     Bytes before;
-    if (readWholeFile(original.c_str(), before) != 0) LM_SKIP_TEST("no small disk was mounted for this run");
+    if (readWholeFile(original.c_str(), before) != 0) GTEST_SKIP() << "no small disk was mounted for this run";
 
     const int width = 512, height = 512;
     const Bytes pixels = noisePicture(width, height);

@@ -292,6 +292,39 @@ TEST(JpegCodec, CarriesTheWholeExifSegmentIntoASavedFile) {
     ASSERT_TRUE(codectest::writeBytes(lmtest::scratchPath("written/exif_saved_20x12.jpg"), saved));
 }
 
+// Pixels turned upright by the viewer are saved with the carried Orientation
+// set to what they need; without that request the source's stays.
+TEST(JpegCodec, ASaveOfTurnedPixelsGivesTheCarriedSegmentItsOrientation) {
+    Bytes pixels = flatPicture(20, 12, 10, 200, 30);
+    makeFolderPath(lmtest::scratchPath("written\\").c_str());
+    // The big-endian fixture (orientation 6) starts with its Exif segment, so it is carried.
+    std::string source = lmtest::fixturePath("codecs/jpeg/exif_mm.jpg");
+    std::string target = scratch("upright.jpg");
+    for (int orientation : {0, 1, 8}) {
+        SCOPED_TRACE(orientation);
+        SaveOptions options = {};
+        std::strcpy(options.path, target.c_str());
+        std::strcpy(options.sourcePath, source.c_str());
+        options.saveFormat = 1;
+        options.quality = 90;
+        options.orientation = orientation;
+        JpegCodec codec(nullptr, 0);
+        ASSERT_EQ(codec.save(pixels.data(), 20, 12, &options), 0);
+        KeyedList rows;
+        ExifReader exif;
+        ASSERT_EQ(exif.read(target.c_str(), nullptr, 0, &rows, EXIF_ENGLISH), 0);
+        const ExifRow* row = findRow(rows, EXIF_TAG_ORIENTATION);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->orientation, orientation ? orientation : 6);
+        EXPECT_STREQ(findRow(rows, 256)->value, "20 Pixel");
+        // For the check by exiftool after this program has ended.
+        if (orientation == 1) {
+            ASSERT_TRUE(codectest::writeBytes(lmtest::scratchPath("written/exif_upright_20x12.jpg"),
+                                              codectest::readBytes(target)));
+        }
+    }
+}
+
 TEST(JpegCodec, CarriesNothingFromASourceThatStartsWithJfif) {
     Bytes pixels = flatPicture(8, 8, 0, 0, 0);
     SaveOptions options = {};
@@ -337,6 +370,54 @@ TEST(JpegCodec, TransformsLikeJpegtran) {
     for (int code : {0, 8, -3}) {
         ASSERT_EQ(transformJpegLossless(output.c_str(), input.c_str(), code), 0);
         EXPECT_EQ(decodeFile(output, after), original) << code;
+    }
+}
+
+// Pictures made by cjpeg with 8 x 8 blocks (4:4:4) and 16 x 16 (4:2:0):
+// where every block moves, the transformation gives jpegtran -perfect's bytes.
+TEST(JpegCodec, TransformsWholeBlockPicturesLikeJpegtranPerfect) {
+    const char* pictures[] = {"s444_48x32", "s420_48x32", "s420_48x40"};
+    std::string output = scratch("perfect.jpg");
+    int compared = 0;
+    for (const char* picture : pictures) {
+        std::string input = lmtest::fixturePath((std::string("viewer/geometry/") + picture + ".jpg").c_str());
+        for (int code = 1; code <= 7; ++code) {
+            SCOPED_TRACE(std::string(picture) + " code " + std::to_string(code));
+            std::string expected = "viewer/geometry/" + std::string(picture) + ".t" + std::to_string(code) + ".jpg";
+            int whole = isWholeMcuTransform(input.c_str(), code);
+            EXPECT_EQ(whole, !fileMissing(lmtest::fixturePath(expected.c_str()).c_str()))
+                << "jpegtran -perfect and the block check disagree";
+            if (!whole) continue;
+            ASSERT_EQ(transformJpegLossless(output.c_str(), input.c_str(), code), 0);
+            EXPECT_EQ(codectest::readBytes(output), lmtest::readFixture(expected.c_str()));
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 17);
+}
+
+// A transformation would leave a strip of blocks at the right or bottom edge
+// as it was: the width in blocks of 8 (4:4:4, gray) or 16 (4:2:0), and the
+// height too for the codes that move the bottom edge.
+TEST(JpegCodec, BlockCheckFindsTheSidesThatWouldLeaveAStrip) {
+    struct Case {
+        const char* file;
+        int wholeCodes;  // bit n: code n turns every block
+    } cases[] = {
+        {"viewer/geometry/s444_48x32.jpg", 0xFE},
+        {"viewer/geometry/s420_48x40.jpg", 0x8A},  // 40 rows: only the codes that keep the bottom edge
+        {"viewer/geometry/s420_40x24.jpg", 0},     // 40 columns are two and a half blocks
+        {"viewer/geometry/s444_44x32.jpg", 0},
+        {"viewer/gray.jpg", 0xFE},                  // 16 x 8, one component: 8 x 8 blocks
+        {"codecs/jpeg/gray.jpg", 0},                // 37 x 23
+        {"quad.png", 0},
+        {"codecs/missing.jpg", 0},
+    };
+    for (const Case& c : cases) {
+        for (int code = 1; code <= 7; ++code) {
+            EXPECT_EQ(isWholeMcuTransform(lmtest::fixturePath(c.file).c_str(), code), (c.wholeCodes >> code) & 1)
+                << c.file << " code " << code;
+        }
     }
 }
 

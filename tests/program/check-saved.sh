@@ -2,10 +2,6 @@
 # What the program's Save As wrote, read back by ImageMagick: the picture and
 # its alpha channel equal the file it was opened from.
 folder=$1
-if [ -f "$folder/save-skipped.txt" ]; then
-  echo "save not run here (file dialogs on an emulated processor)"
-  exit 0
-fi
 [ -f "$folder/e_saved.png" ] || { echo "missing $folder/e_saved.png"; exit 1; }
 identify -format '%wx%h %[channels]\n' "$folder/e_saved.png"
 diff=$(compare -metric AE "$folder/e.png" "$folder/e_saved.png" null: 2>&1)

@@ -1,6 +1,9 @@
 #include "tests/program/program_support.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "tests/support/fixtures.h"
@@ -118,6 +121,96 @@ std::string freshScratchFolder(const char* name) {
     for (auto it = folders.rbegin(); it != folders.rend(); ++it) RemoveDirectoryA(it->c_str());
     CreateDirectoryA(folder.c_str(), nullptr);
     return folder;
+}
+
+std::string copyProgramInto(const std::string& folder) {
+    std::string program = folder + programFileName();
+    CopyFileA(LM_PROGRAM_PATH, program.c_str(), FALSE);
+    return program;
+}
+
+std::string copyRoadPictures(const char* name) {
+    std::string folder = freshScratchFolder(name);
+    for (const char* picture : {"a.png", "b.jpg", "c.png", "d.bmp", "e.png"}) {
+        std::string from = fixturePath((std::string("viewer/road/") + picture).c_str());
+        CopyFileA(from.c_str(), (folder + picture).c_str(), FALSE);
+    }
+    return folder;
+}
+
+std::string windowText(HWND window) {
+    char text[1024] = {};
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+bool waitForTitle(HWND window, const std::string& title, DWORD timeoutMs, bool prefix) {
+    DWORD start = GetTickCount();
+    while (prefix ? windowText(window).compare(0, title.size(), title) != 0 : windowText(window) != title) {
+        if (GetTickCount() - start >= timeoutMs || !IsWindow(window)) return false;
+        Sleep(50);
+    }
+    return true;
+}
+
+std::string titleAtFullSize(const std::string& path, int width, int height) {
+    char text[1024];
+    std::snprintf(text, sizeof text, "%s (100.00%% / %dx%d) - %s", path.c_str(), width, height, LM_BUILD_TAG);
+    return text;
+}
+
+namespace {
+
+Rgb screenColour(HWND window, int x, int y) {
+    POINT p = {x, y};
+    ClientToScreen(window, &p);
+    HDC dc = GetDC(nullptr);
+    COLORREF c = GetPixel(dc, p.x, p.y);
+    ReleaseDC(nullptr, dc);
+    return Rgb{GetRValue(c), GetGValue(c), GetBValue(c)};
+}
+
+}  // namespace
+
+const Rgb ROAD_QUADRANTS[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}};
+
+void expectQuadrants(HWND window, const Rgb (&colours)[4], int tolerance, const char* what) {
+    SetForegroundWindow(window);
+    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    Sleep(1500);  // a few frames, also where the program runs emulated
+    const POINT centres[4] = {{50, 37}, {150, 37}, {50, 112}, {150, 112}};
+    for (int i = 0; i < 4; ++i) {
+        Rgb got = screenColour(window, centres[i].x, centres[i].y);
+        EXPECT_LE(std::abs(got.r - colours[i].r), tolerance) << what << " quadrant " << i;
+        EXPECT_LE(std::abs(got.g - colours[i].g), tolerance) << what << " quadrant " << i;
+        EXPECT_LE(std::abs(got.b - colours[i].b), tolerance) << what << " quadrant " << i;
+    }
+}
+
+HWND startWithFirstPicture(const char* name, std::string* folder, PROCESS_INFORMATION* pi) {
+    *folder = copyRoadPictures(name);
+    std::string program = copyProgramInto(*folder);
+    if (!startProgram(program, "\"" + *folder + "a.png\"", pi)) {
+        ADD_FAILURE() << "cannot start " << program;
+        return nullptr;
+    }
+    HWND window = waitForWindowOfClass(pi->dwProcessId, "KIB_LM", START_TIMEOUT);
+    if (!window) {
+        ADD_FAILURE() << "no visible KIB_LM window appeared";
+        TerminateProcess(pi->hProcess, 1);
+        CloseHandle(pi->hThread);
+        CloseHandle(pi->hProcess);
+    }
+    return window;
+}
+
+void expectFirstPictureShown(HWND window, const std::string& folder) {
+    EXPECT_TRUE(waitForTitle(window, titleAtFullSize(folder + "a.png", 200, 150), START_TIMEOUT)) << windowText(window);
+    RECT client = {};
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 400);
+    EXPECT_EQ(client.bottom, 300);
+    expectQuadrants(window, ROAD_QUADRANTS, 0, "a.png");
 }
 
 }  // namespace lmtest

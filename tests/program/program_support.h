@@ -9,6 +9,9 @@
 
 namespace lmtest {
 
+// Where Wine's 32-bit half runs under emulation, a start of lm32 takes about a minute.
+const DWORD START_TIMEOUT = 240000;
+
 // The program's file name in its own folder: lm32.exe or lm64.exe.
 const char* programFileName();
 // Starts a program with arguments (the program path is quoted here); 0 on failure.
@@ -25,5 +28,33 @@ int waitForWindowGone(HWND window, DWORD timeoutMs);
 long waitForExit(const PROCESS_INFORMATION& pi, DWORD timeoutMs);
 // An emptied folder below the scratch folder, with a trailing backslash.
 std::string freshScratchFolder(const char* name);
+// A copy of the program in the folder, where it keeps its settings; its path.
+std::string copyProgramInto(const std::string& folder);
+// A fresh scratch folder holding the pictures of the road fixtures: a.png,
+// b.jpg, d.bmp (200 x 150 in four quadrants), the damaged c.png and e.png
+// (64 x 48 with an alpha ramp).
+std::string copyRoadPictures(const char* name);
+
+std::string windowText(HWND window);
+// Waits for the window's whole title, or only its beginning; false after the timeout.
+bool waitForTitle(HWND window, const std::string& title, DWORD timeoutMs, bool prefix = false);
+// The viewer's title for a picture shown at 100 %.
+std::string titleAtFullSize(const std::string& path, int width, int height);
+
+struct Rgb {
+    int r, g, b;
+};
+// The quadrants of a.png and b.jpg: red, green, blue, yellow.
+extern const Rgb ROAD_QUADRANTS[4];
+// The colours of the four quadrants of a 200 x 150 picture at the client's
+// top-left, as the screen shows them, within a tolerance (for JPEG).
+void expectQuadrants(HWND window, const Rgb (&colours)[4], int tolerance, const char* what);
+
+// Starts a copy of the program in a fresh scratch folder of the road pictures
+// with a.png on its command line; its window, or null (recorded as a failure)
+// when none appeared. The folder has a trailing backslash.
+HWND startWithFirstPicture(const char* name, std::string* folder, PROCESS_INFORMATION* pi);
+// a.png shown at 100 %: its title, the 400 x 300 client area and its colours.
+void expectFirstPictureShown(HWND window, const std::string& folder);
 
 }  // namespace lmtest

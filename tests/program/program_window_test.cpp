@@ -22,17 +22,14 @@
 
 namespace {
 
-const DWORD START_TIMEOUT = 240000;  // lm32 runs under emulation here
+using lmtest::copyProgramInto;
+using lmtest::START_TIMEOUT;
+using lmtest::windowText;
+
 const DWORD EXIT_TIMEOUT = 120000;
 const long SETTINGS_SIZE = 262144;
 const int WINDOW_X_OFFSET = 4 * 1549;
 const int WINDOW_Y_OFFSET = 4 * 1550;
-
-std::string copyProgramInto(const std::string& folder) {
-    std::string program = folder + lmtest::programFileName();
-    CopyFileA(LM_PROGRAM_PATH, program.c_str(), FALSE);
-    return program;
-}
 
 std::vector<unsigned char> readFile(const std::string& path) {
     std::vector<unsigned char> bytes;
@@ -49,12 +46,6 @@ int32_t readInt(const std::vector<unsigned char>& bytes, int offset) {
     int32_t v = 0;
     if (bytes.size() >= static_cast<size_t>(offset) + 4) std::memcpy(&v, &bytes[offset], 4);
     return v;
-}
-
-std::string windowText(HWND window) {
-    char text[128] = {};
-    GetWindowTextA(window, text, sizeof text);
-    return text;
 }
 
 // Where the screen shots of a run are kept for a person to look at.
@@ -125,7 +116,7 @@ TEST(ProgramWindow, ToolModeSwitchesEndWithFailureBeforeAnyWindow) {
     std::string folder = lmtest::freshScratchFolder("program_tool_modes");
     std::string program = copyProgramInto(folder);
     const char* commandLines[] = {"script.txt /nux 1", "list.lst /hbx 449 FID_", "data.bin /b2t"};
-    // All three at once: each start is slow where lm32 runs under emulation.
+    // All three at once: their starts overlap.
     PROCESS_INFORMATION started[3];
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(lmtest::startProgram(program, commandLines[i], &started[i]));
     for (int i = 0; i < 3; ++i) {
@@ -153,7 +144,6 @@ void writeSettingsWithPosition(const std::string& folder, int32_t x, int32_t y) 
     }
 }
 
-#if LM_BITS == 64
 // WM_DROPFILES as the shell sends it: a DROPFILES block, here placed in the
 // program's own memory (a fixed block's handle is its address), since a
 // handle of this process means nothing there.
@@ -169,7 +159,6 @@ WPARAM makeDrop(HANDLE process, const std::vector<std::string>& paths) {
     if (!remote || !WriteProcessMemory(process, remote, block.data(), block.size(), nullptr)) return 0;
     return reinterpret_cast<WPARAM>(remote);
 }
-#endif
 
 TEST(ProgramWindow, OffScreenPositionComesBackAndDroppedFilesStartCopies) {
     std::string folder = lmtest::freshScratchFolder("program_drop");
@@ -193,9 +182,6 @@ TEST(ProgramWindow, OffScreenPositionComesBackAndDroppedFilesStartCopies) {
     EXPECT_LE(outer.right, work.right);
     EXPECT_LE(outer.bottom, work.bottom);
 
-#if LM_BITS == 64
-    // Where Wine's 32-bit half runs under emulation, another process's memory
-    // cannot be written; there the viewer's own tests drop files in-process.
     // The copy is any other KIB_LM window: none of another test program's may
     // be up meanwhile (the viewer tests' windows are, under this lock).
     lmtest::SharedDesktopLock lock;
@@ -214,7 +200,6 @@ TEST(ProgramWindow, OffScreenPositionComesBackAndDroppedFilesStartCopies) {
             CloseHandle(copyProcess);
         }
     }
-#endif
 
     // The close box.
     PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);

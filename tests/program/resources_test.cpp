@@ -423,6 +423,25 @@ TEST(ProgramResources, IconHoldsTheUsualSizesWithAlpha) {
     if (icon) DestroyIcon(static_cast<HICON>(icon));
 }
 
+// The camera information list marks its headings with these, found by name.
+TEST(ProgramResources, TheListViewStarsAreNamedSixteenPixelIcons) {
+    ProgramResources program;
+    ASSERT_NE(program.module(), nullptr) << "cannot load " << LM_PROGRAM_PATH;
+    for (const char* name : {"IDR_ICON_STAR_G_S", "IDR_ICON_STAR_G"}) {
+        HICON icon = static_cast<HICON>(LoadImageA(program.module(), name, IMAGE_ICON, 16, 16, 0));
+        ASSERT_NE(icon, nullptr) << name;
+        ICONINFO info = {};
+        ASSERT_TRUE(GetIconInfo(icon, &info)) << name;
+        BITMAP colour = {};
+        GetObjectA(info.hbmColor, sizeof colour, &colour);
+        EXPECT_EQ(colour.bmWidth, 16) << name;
+        EXPECT_EQ(colour.bmHeight, 16) << name;
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        DestroyIcon(icon);
+    }
+}
+
 TEST(ProgramResources, ImageArchiveIsTheBuiltPackFileUnderTypeBinary) {
     ProgramResources program;
     ASSERT_NE(program.module(), nullptr) << "cannot load " << LM_PROGRAM_PATH;

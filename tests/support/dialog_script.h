@@ -19,6 +19,13 @@ struct DialogStep {
     std::function<void(HWND)> before;  // run just before answering
 };
 
+// The text of a message box.
+inline std::string messageBoxText(HWND box) {
+    char text[1024] = {};
+    GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+    return text;
+}
+
 class DialogScript {
 public:
     explicit DialogScript(std::vector<DialogStep> steps) : steps_(std::move(steps)) {

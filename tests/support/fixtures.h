@@ -16,17 +16,3 @@ std::vector<unsigned char> readFixture(const char* name);
 bool onEmulatedProcessor();
 
 }  // namespace lmtest
-
-#include <cstdio>
-
-// Leaves a test with a note instead of GTEST_SKIP: under Wine's emulated 32-bit
-// half, gtest's skip and failure messages have crashed the test program.
-#define LM_SKIP_TEST(reason)                                 \
-    do {                                                     \
-        std::printf("[  SKIPPED ] %s\n", reason);            \
-        return;                                              \
-    } while (0)
-
-namespace lmtest {
-
-}  // namespace lmtest

@@ -4,6 +4,47 @@
 #include <windows.h>
 #include <cstdio>
 
+namespace {
+
+// GoogleTest's own printer also hands every failure and skip message to
+// OutputDebugStringA, which Wine implements by raising an exception; where
+// Wine's 32-bit half runs under qemu-i386 that kills the test program. This
+// printer writes the same lines to stdout only and leaves the rest of the
+// output to GoogleTest's printer.
+class ResultPrinter : public testing::TestEventListener {
+public:
+    explicit ResultPrinter(testing::TestEventListener* printer) : printer_(printer) {}
+    ~ResultPrinter() override { delete printer_; }
+
+    void OnTestPartResult(const testing::TestPartResult& result) override {
+        if (result.type() == testing::TestPartResult::kSuccess) return;
+        std::printf("%s:%d: %s%s\n", result.file_name() ? result.file_name() : "unknown file",
+                    result.line_number(), result.skipped() ? "Skipped\n" : "Failure\n", result.message());
+        std::fflush(stdout);
+    }
+
+    void OnTestProgramStart(const testing::UnitTest& u) override { printer_->OnTestProgramStart(u); }
+    void OnTestIterationStart(const testing::UnitTest& u, int i) override { printer_->OnTestIterationStart(u, i); }
+    void OnEnvironmentsSetUpStart(const testing::UnitTest& u) override { printer_->OnEnvironmentsSetUpStart(u); }
+    void OnEnvironmentsSetUpEnd(const testing::UnitTest& u) override { printer_->OnEnvironmentsSetUpEnd(u); }
+    void OnTestSuiteStart(const testing::TestSuite& s) override { printer_->OnTestSuiteStart(s); }
+    void OnTestCaseStart(const testing::TestCase& s) override { printer_->OnTestCaseStart(s); }
+    void OnTestStart(const testing::TestInfo& t) override { printer_->OnTestStart(t); }
+    void OnTestDisabled(const testing::TestInfo& t) override { printer_->OnTestDisabled(t); }
+    void OnTestEnd(const testing::TestInfo& t) override { printer_->OnTestEnd(t); }
+    void OnTestSuiteEnd(const testing::TestSuite& s) override { printer_->OnTestSuiteEnd(s); }
+    void OnTestCaseEnd(const testing::TestCase& s) override { printer_->OnTestCaseEnd(s); }
+    void OnEnvironmentsTearDownStart(const testing::UnitTest& u) override { printer_->OnEnvironmentsTearDownStart(u); }
+    void OnEnvironmentsTearDownEnd(const testing::UnitTest& u) override { printer_->OnEnvironmentsTearDownEnd(u); }
+    void OnTestIterationEnd(const testing::UnitTest& u, int i) override { printer_->OnTestIterationEnd(u, i); }
+    void OnTestProgramEnd(const testing::UnitTest& u) override { printer_->OnTestProgramEnd(u); }
+
+private:
+    testing::TestEventListener* printer_;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     UINT acp = GetACP();
@@ -14,5 +55,8 @@ int main(int argc, char** argv) {
             acp);
         return 3;
     }
+    testing::TestEventListeners& listeners = testing::UnitTest::GetInstance()->listeners();
+    if (testing::TestEventListener* printer = listeners.default_result_printer())
+        listeners.Append(new ResultPrinter(listeners.Release(printer)));
     return RUN_ALL_TESTS();
 }

@@ -10,10 +10,17 @@
 # and on the next run. A test program that ends that way, with no test
 # failed, runs again for the tests it had not passed yet, at most twice more;
 # a watchdog ends a run that prints nothing for LM_EMULATED_SILENCE seconds.
+#
+# With LM_TEST_LOG set, the output of every run is also kept in that file,
+# for the run's summary of passed, skipped and failed tests.
 loader=$1
 shift
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
+if [ -n "${LM_TEST_LOG:-}" ]; then
+  mkdir -p "$(dirname "$LM_TEST_LOG")"
+  : >"$LM_TEST_LOG"
+fi
 
 emulated=0
 case $loader in
@@ -53,6 +60,12 @@ run_once() {
   rc=$?
 }
 
+# Shows the last run's output and keeps it for the summary.
+show_log() {
+  cat "$log"
+  [ -z "${LM_TEST_LOG:-}" ] || cat "$log" >>"$LM_TEST_LOG"
+}
+
 # True when the run died in the emulator rather than failing a test.
 emulator_fault() {
   [ $rc != 0 ] || return 1
@@ -63,7 +76,7 @@ emulator_fault() {
 }
 
 run_once "$@"
-cat "$log"
+show_log
 attempt=1
 passed=""
 while [ $emulated = 1 ] && [ $attempt -le 2 ] && emulator_fault; do
@@ -73,13 +86,15 @@ while [ $emulated = 1 ] && [ $attempt -le 2 ] && emulator_fault; do
   [ -n "$done_now" ] && passed=$(printf '%s:%s' "$passed" "$done_now" | tr : '\n' | sed '/^$/d' | sort -u | paste -sd: -)
   case " $* " in *" --gtest_filter"*) filter="" ;; *) filter=${passed:+--gtest_filter=-$passed} ;; esac
   if [ $hung = 1 ]; then why="printed nothing for $silence s"; else why="crashed"; fi
-  echo "[harness] Wine's emulated 32-bit half $why; running the tests not passed yet again (run $((attempt + 1)))"
+  note="[harness] Wine's emulated 32-bit half $why; running the tests not passed yet again (run $((attempt + 1)))"
+  echo "$note"
+  [ -z "${LM_TEST_LOG:-}" ] || echo "$note" >>"$LM_TEST_LOG"
   if grep -q '^\[==========\] Running' "$log" && [ -n "$filter" ]; then
     run_once "$@" "$filter"
   else
     run_once "$@"
   fi
-  cat "$log"
+  show_log
   attempt=$((attempt + 1))
 done
 exit $rc

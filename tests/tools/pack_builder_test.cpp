@@ -165,7 +165,7 @@ std::string roundTripName(const testing::TestParamInfo<RoundTrip>& info) {
 INSTANTIATE_TEST_SUITE_P(CompressionsAndAlignments, PackRoundTrip, testing::ValuesIn(roundTrips()), roundTripName);
 
 TEST(PackBuilder, AnyNumberOfThreadsWritesTheSameArchive) {
-    if (lmtest::onEmulatedProcessor()) LM_SKIP_TEST("the emulated 32-bit half dies with several threads compressing");
+    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "the emulated 32-bit half dies with several threads compressing";
     std::string folder = freshFolder("threads");
     std::vector<Source> sources;
     std::string list;

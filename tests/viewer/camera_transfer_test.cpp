@@ -462,7 +462,7 @@ struct DialogWatch {
 }  // namespace
 
 TEST(CameraTransferWindow, TransferFromTheMenuShowsItsProgressAndRemembersTheDestination) {
-    if (lmtest::onEmulatedProcessor()) LM_SKIP_TEST("Wine's shell dialogs are unreliable on an emulated processor");
+    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "Wine's shell dialogs are unreliable on an emulated processor";
     std::string camera = cameraWithPhotos("camera_menu\\card", {"DCIM\\100CANON\\IMG_0001.JPG", "DCIM\\100CANON\\IMG_0002.JPG",
                                                                  "DCIM\\101CANON\\IMG_0003.JPG"});
     std::string destination = freshFolder("camera_menu\\photos");
@@ -498,7 +498,7 @@ TEST(CameraTransferWindow, TransferFromTheMenuShowsItsProgressAndRemembersTheDes
 }
 
 TEST(CameraTransferWindow, AnArrivalWaitsForTheSaveJobThenTransfersEjectsAndOpensTheFirstPhoto) {
-    if (lmtest::onEmulatedProcessor()) LM_SKIP_TEST("Wine's shell dialogs are unreliable on an emulated processor");
+    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "Wine's shell dialogs are unreliable on an emulated processor";
     std::string camera = cameraWithPhotos("camera_arrival\\card", {"DCIM\\100CANON\\IMG_0001.JPG"});
     std::string destination = freshFolder("camera_arrival\\photos");
     StandInCamera stand(camera);
@@ -537,7 +537,7 @@ TEST(CameraTransferWindow, AnArrivalWaitsForTheSaveJobThenTransfersEjectsAndOpen
 }
 
 TEST(CameraTransferWindow, AnArrivalWaitsForAnOpenDialogToClose) {
-    if (lmtest::onEmulatedProcessor()) LM_SKIP_TEST("Wine's shell dialogs are unreliable on an emulated processor");
+    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "Wine's shell dialogs are unreliable on an emulated processor";
     std::string camera = cameraWithPhotos("camera_modal\\card", {"DCIM\\100CANON\\IMG_0001.JPG"});
     std::string destination = freshFolder("camera_modal\\photos");
     StandInCamera stand(camera);
@@ -563,7 +563,7 @@ TEST(CameraTransferWindow, AnArrivalWaitsForAnOpenDialogToClose) {
 }
 
 TEST(CameraTransferWindow, TheCameraIsChosenAmongTheConnectedDevices) {
-    if (lmtest::onEmulatedProcessor()) LM_SKIP_TEST("dialogs are answered by a timer that is unreliable when emulated");
+    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "dialogs are answered by a timer that is unreliable when emulated";
     StandInCamera stand("E:\\");
     ViewerWindow w("camera_device");
     Settings& settings = w.viewer().settings();
@@ -597,7 +597,7 @@ TEST(CameraTransferWindow, TheCameraIsChosenAmongTheConnectedDevices) {
 }
 
 TEST(CameraTransferWindow, WithoutACameraEjectAsksAndNoDoesNothing) {
-    if (lmtest::onEmulatedProcessor()) LM_SKIP_TEST("message boxes are answered by a timer that is unreliable when emulated");
+    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "message boxes are answered by a timer that is unreliable when emulated";
     StandInCamera stand("E:\\");
     ViewerWindow w("camera_eject");
     {

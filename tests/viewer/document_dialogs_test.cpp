@@ -17,6 +17,7 @@
 #include "resources/resource.h"
 #include "surface/surface_engine.h"
 #include "tests/support/dialog_script.h"
+#include "tests/viewer/dialog_controls.h"
 #include "tests/viewer/viewer_window.h"
 #include "shell/dialog_skin.h"
 #include "viewer/image_format_dialog.h"
@@ -31,44 +32,14 @@ namespace {
 Surface* skinPicture(lmtest::ViewerWindow& w) { return w.engine().findSurface(SURFACE_SKIN); }
 
 using lmtest::DialogScript;
-
-std::string itemText(HWND dialog, int id) {
-    char text[260] = {};
-    GetDlgItemTextA(dialog, id, text, sizeof text);
-    return text;
-}
-
-bool checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
-bool enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
-
-void focusOn(HWND dialog, int id) {
-    SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, id)), TRUE);
-}
-
-// The items of a combo box in order, and the text of the chosen one.
-std::vector<std::string> comboItems(HWND dialog, int id) {
-    std::vector<std::string> items;
-    int count = static_cast<int>(SendDlgItemMessageA(dialog, id, CB_GETCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-        char text[260] = {};
-        SendDlgItemMessageA(dialog, id, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
-        items.push_back(text);
-    }
-    return items;
-}
-std::string comboChoice(HWND dialog, int id) {
-    int item = static_cast<int>(SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0));
-    std::vector<std::string> items = comboItems(dialog, id);
-    return item >= 0 && item < static_cast<int>(items.size()) ? items[item] : std::string("(none)");
-}
-// Chooses an item as the user would: the selection, then its notification.
-void chooseItem(HWND dialog, int id, const char* text) {
-    HWND combo = GetDlgItem(dialog, id);
-    int item = static_cast<int>(SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                             reinterpret_cast<LPARAM>(text)));
-    SendMessageA(combo, CB_SETCURSEL, item, 0);
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
-}
+using lmtest::centreOf;
+using lmtest::checked;
+using lmtest::chooseItem;
+using lmtest::comboChoice;
+using lmtest::comboItems;
+using lmtest::enabled;
+using lmtest::focusOn;
+using lmtest::itemText;
 
 void putClipboardBitmap(int width, int height) {
     HDC screen = GetDC(nullptr);
@@ -91,8 +62,6 @@ struct ClipboardTurn {
     ClipboardTurn() { emptyClipboard(); }
     ~ClipboardTurn() { emptyClipboard(); }
 };
-
-POINT centreOf(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
 // ------------------------------------------------------------------ new picture
 

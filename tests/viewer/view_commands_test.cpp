@@ -16,6 +16,7 @@
 #include "surface/surface_engine.h"
 #include "tests/support/dialog_script.h"
 #include "tests/support/fixtures.h"
+#include "tests/viewer/dialog_controls.h"
 #include "tests/viewer/viewer_window.h"
 #include "viewer/main_window.h"
 #include "viewer/on_screen_display.h"
@@ -415,11 +416,7 @@ TEST(ViewCommands, RefreshReopensTheShownFileKeepingTheZoom) {
     EXPECT_EQ(state.zoomY, 51200);
 }
 
-std::string itemText(HWND dialog, int id) {
-    char text[64] = {};
-    GetDlgItemTextA(dialog, id, text, sizeof text);
-    return text;
-}
+using lmtest::itemText;
 
 TEST(ViewCommands, ZoomDialogShowsTheZoomAndSetsTheClampedEntry) {
     ViewWindow w("zoom_dialog");
@@ -477,7 +474,7 @@ TEST(ViewCommands, ZoomDialogShowsTheZoomAndSetsTheClampedEntry) {
 }
 
 TEST(ViewCommands, PictureBackgroundWithoutAPictureAsksForOneFirst) {
-    if (lmtest::onEmulatedProcessor()) LM_SKIP_TEST("Wine's shell dialogs are unreliable on an emulated processor");
+    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "Wine's shell dialogs are unreliable on an emulated processor";
     ViewWindow w("background_chooser");
     ASSERT_TRUE(w.ready());
     Viewer& v = w.viewer;
@@ -521,7 +518,7 @@ TEST(ViewCommands, PictureBackgroundWithoutAPictureAsksForOneFirst) {
 }
 
 TEST(ViewCommands, FillColourComesFromTheColourChooser) {
-    if (lmtest::onEmulatedProcessor()) LM_SKIP_TEST("Wine's colour chooser is unreliable on an emulated processor");
+    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "Wine's colour chooser is unreliable on an emulated processor";
     ViewWindow w("background_colour");
     ASSERT_TRUE(w.ready());
     Viewer& v = w.viewer;

@@ -23,19 +23,6 @@ using lmtest::DialogScript;
 using lmtest::DialogStep;
 using lmtest::ViewerWindow;
 
-std::vector<unsigned char> bytesOf(const std::string& path) {
-    std::vector<unsigned char> bytes;
-    readWholeFile(path.c_str(), bytes);
-    return bytes;
-}
-
-std::string copyFixture(ViewerWindow& w, const char* fixture, const char* name) {
-    std::string path = w.folder() + name;
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    CopyFileA(lmtest::fixturePath(fixture).c_str(), path.c_str(), FALSE);
-    return path;
-}
-
 void waitForJob(ViewerWindow& w) {
     DWORD start = GetTickCount();
     while (w.viewer().isBusy() && GetTickCount() - start < 60000) {
@@ -60,8 +47,8 @@ void expectSamePixels(SurfaceEngine& a, SurfaceEngine& b) {
 
 TEST(Save, AlphaIsMergedForTheWriteAndClearedAgain) {
     ViewerWindow w("save_alpha");
-    std::string path = copyFixture(w, "viewer/alpha.png", "alpha.png");
-    std::vector<unsigned char> before = bytesOf(path);
+    std::string path = w.copyFixture("viewer/alpha.png", "alpha.png");
+    std::vector<unsigned char> before = lmtest::fileBytes(path);
     ASSERT_EQ(w.viewer().open(path.c_str(), -1, -1, nullptr), 0);
     ASSERT_EQ(w.state().imageHasAlpha, 1);
     w.viewer().setModified(1);
@@ -76,7 +63,7 @@ TEST(Save, AlphaIsMergedForTheWriteAndClearedAgain) {
     EXPECT_EQ(w.engine().getPixel(SURFACE_IMAGE, 40, 10) >> 24, 0u) << "the picture's alpha bytes stay clear";
     // The file was written anew (our PNG writer's bytes are not ImageMagick's)
     // and holds the picture that was there before, alpha ramp included.
-    std::vector<unsigned char> after = bytesOf(path);
+    std::vector<unsigned char> after = lmtest::fileBytes(path);
     EXPECT_NE(after, before) << "nothing was written";
     SurfaceEngine written(0, 0, 32);
     ASSERT_EQ(written.loadSurface(1, path.c_str(), nullptr, 0, 0, 0, nullptr), 0);
@@ -97,7 +84,7 @@ TEST(Save, TheJobMergesTheAlphaChannelByTheFlagsItStartedWith) {
     } cases[] = {{SAVE_WITH_ALPHA, 1}, {0, 0}};
     for (const Case& c : cases) {
         ViewerWindow w("save_flags");
-        std::string path = copyFixture(w, "viewer/alpha.png", "flags.png");
+        std::string path = w.copyFixture("viewer/alpha.png", "flags.png");
         ASSERT_EQ(w.viewer().open(path.c_str(), -1, -1, nullptr), 0);
         ASSERT_EQ(w.state().imageHasAlpha, 1);
         lstrcpynA(w.state().savePath, (w.folder() + "flags.bmp").c_str(), PATH_SIZE);
@@ -120,25 +107,25 @@ TEST(Save, TheJobMergesTheAlphaChannelByTheFlagsItStartedWith) {
 
 TEST(Save, ChangedExtensionWritesBesideAndShowsTheWrittenFile) {
     ViewerWindow w("save_jpeg");
-    std::string shown = copyFixture(w, "viewer/gray.jpg", "photo.jpeg");
+    std::string shown = w.copyFixture("viewer/gray.jpg", "photo.jpeg");
     std::string written = w.folder() + "photo.jpg";
     DeleteFileA(written.c_str());
-    std::vector<unsigned char> original = bytesOf(shown);
+    std::vector<unsigned char> original = lmtest::fileBytes(shown);
     ASSERT_EQ(w.viewer().open(shown.c_str(), -1, -1, nullptr), 0);
     w.viewer().setModified(1);
     EXPECT_EQ(w.viewer().save(nullptr, 1), 0);
-    EXPECT_FALSE(bytesOf(written).empty());
-    EXPECT_EQ(bytesOf(shown), original);
+    EXPECT_FALSE(lmtest::fileBytes(written).empty());
+    EXPECT_EQ(lmtest::fileBytes(shown), original);
     EXPECT_EQ(std::string(w.state().path), written);
     EXPECT_FALSE(w.state().flags & VS_MODIFIED);
 }
 
 TEST(SaveDialogs, SaveAsksBeforeReplacingAnotherExistingFile) {
-    if (lmtest::onEmulatedProcessor()) LM_SKIP_TEST("Wine's file dialogs are unreliable on an emulated processor");
+    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "Wine's file dialogs are unreliable on an emulated processor";
     ViewerWindow w("save_other");
-    std::string shown = copyFixture(w, "viewer/gray.jpg", "photo.jpeg");
-    std::string other = copyFixture(w, "quad.png", "photo.jpg");
-    std::vector<unsigned char> kept = bytesOf(other);
+    std::string shown = w.copyFixture("viewer/gray.jpg", "photo.jpeg");
+    std::string other = w.copyFixture("quad.png", "photo.jpg");
+    std::vector<unsigned char> kept = lmtest::fileBytes(other);
     ASSERT_EQ(w.viewer().open(shown.c_str(), -1, -1, nullptr), 0);
     w.viewer().setModified(1);
     {
@@ -146,40 +133,40 @@ TEST(SaveDialogs, SaveAsksBeforeReplacingAnotherExistingFile) {
         EXPECT_NE(w.viewer().save(nullptr, 1), 0);
         EXPECT_EQ(script.answered(), 1u) << "no dialog asked";
     }
-    EXPECT_EQ(bytesOf(other), kept);
+    EXPECT_EQ(lmtest::fileBytes(other), kept);
     EXPECT_TRUE(w.state().flags & VS_MODIFIED);
 }
 
 TEST(SaveDialogs, SaveAsRefusesAFinalNameThatIsAnotherFile) {
-    if (lmtest::onEmulatedProcessor()) LM_SKIP_TEST("Wine's file dialogs are unreliable on an emulated processor");
+    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "Wine's file dialogs are unreliable on an emulated processor";
     ViewerWindow w("save_as_final");
     std::string shown = lmtest::writePatternPicture(w.folder() + "pic.bmp", 30, 20);
-    std::string existing = copyFixture(w, "quad.png", "out.bmp");
-    std::vector<unsigned char> kept = bytesOf(existing);
+    std::string existing = w.copyFixture("quad.png", "out.bmp");
+    std::vector<unsigned char> kept = lmtest::fileBytes(existing);
     ASSERT_EQ(w.viewer().open(shown.c_str(), -1, -1, nullptr), 0);
     // "out.xyz": no writable format has it, so BMP is offered and the name becomes out.bmp.
     DialogScript script({{IDOK, w.folder() + "out.xyz", nullptr}, {IDOK, "", nullptr}, {IDOK, "", nullptr}});
     EXPECT_EQ(w.viewer().saveAs(1), 2);
     EXPECT_EQ(script.answered(), 3u);
-    EXPECT_EQ(bytesOf(existing), kept);
+    EXPECT_EQ(lmtest::fileBytes(existing), kept);
 }
 
 TEST(SaveDialogs, CloseQuestionNoDiscardsTheEdits) {
-    if (lmtest::onEmulatedProcessor()) LM_SKIP_TEST("message boxes are answered by a timer that is unreliable when emulated");
+    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "message boxes are answered by a timer that is unreliable when emulated";
     ViewerWindow w("close_no");
     std::string shown = lmtest::writePatternPicture(w.folder() + "pic.bmp", 30, 20);
-    std::vector<unsigned char> kept = bytesOf(shown);
+    std::vector<unsigned char> kept = lmtest::fileBytes(shown);
     ASSERT_EQ(w.viewer().open(shown.c_str(), -1, -1, nullptr), 0);
     w.viewer().setModified(1);
     DialogScript script({{IDNO, "", nullptr}});
     EXPECT_EQ(w.viewer().closeImage(1), 0);
     EXPECT_EQ(script.answered(), 1u);
     EXPECT_FALSE(w.state().flags & VS_OPEN);
-    EXPECT_EQ(bytesOf(shown), kept);
+    EXPECT_EQ(lmtest::fileBytes(shown), kept);
 }
 
 TEST(SaveDialogs, AFailedSaveOnClosingKeepsThePictureAndItsEdits) {
-    if (lmtest::onEmulatedProcessor()) LM_SKIP_TEST("Wine's file dialogs are unreliable on an emulated processor");
+    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "Wine's file dialogs are unreliable on an emulated processor";
     ViewerWindow w("close_fail");
     std::string shown = lmtest::writePatternPicture(w.folder() + "pic.bmp", 30, 20);
     std::string target = w.folder() + "out.bmp";

@@ -36,19 +36,8 @@ std::string useProgramFolder(const char* name) {
     return folder;
 }
 
-std::vector<unsigned char> readFile(const std::string& path) {
-    std::vector<unsigned char> bytes;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        unsigned char buf[65536];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-        std::fclose(f);
-    }
-    return bytes;
-}
-
 int storedWindowX(const std::string& folder) {
-    std::vector<unsigned char> bytes = readFile(folder + "savedata\\system.sav");
+    std::vector<unsigned char> bytes = lmtest::fileBytes(folder + "savedata\\system.sav");
     int x = 0;
     if (bytes.size() >= offsetof(Settings, windowX) + 4) std::memcpy(&x, &bytes[offsetof(Settings, windowX)], 4);
     return x;
@@ -74,7 +63,7 @@ int slowJob(int) {
 TEST(Viewer, ConstructionWritesDefaultSettingsAndStartsWithNothingOpen) {
     std::string folder = useProgramFolder("construct");
     Viewer* viewer = new Viewer();
-    EXPECT_EQ(readFile(folder + "savedata\\system.sav").size(), 262144u);
+    EXPECT_EQ(lmtest::fileBytes(folder + "savedata\\system.sav").size(), 262144u);
     EXPECT_EQ(viewer->viewState().flags, 0u);
     EXPECT_EQ(viewer->viewState().zoomX, 25600);
     EXPECT_EQ(viewer->dialogDefaults().zoomY, 25600);
@@ -299,7 +288,7 @@ TEST(MainWindow, DroppedFolderOpensItsFirstFileAndTheNextItemStartsAFurtherCopy)
     DWORD start = GetTickCount();
     while (GetFileAttributesA(record.c_str()) == INVALID_FILE_ATTRIBUTES && GetTickCount() - start < 240000)
         Sleep(100);
-    std::vector<unsigned char> bytes = readFile(record);
+    std::vector<unsigned char> bytes = lmtest::fileBytes(record);
     std::string text(bytes.begin(), bytes.end());
     // Lines: program, current folder, raw command line, then the items.
     EXPECT_NE(text.find("\"" + second + "\""), std::string::npos) << text;

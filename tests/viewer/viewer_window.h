@@ -8,9 +8,13 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "core/file_system.h"
+#include "core/keyed_list.h"
 #include "core/menu_bar.h"
 #include "core/scroll_bar.h"
+#include "formats/exif_reader.h"
 #include "shell/frame_timer.h"
 #include "surface/surface_engine.h"
 #include "tests/support/desktop_lock.h"
@@ -37,6 +41,32 @@ inline std::string writePatternPicture(const std::string& path, int width, int h
             s->pixels[y * width + x] = patternPixel(x, y) | (withAlpha ? static_cast<std::uint32_t>(x & 0xFF) << 24 : 0);
     engine.saveSurface(1, path.c_str(), withAlpha ? 32 : 24, nullptr);
     return path;
+}
+
+// The bytes of a file; empty when it cannot be read.
+inline std::vector<unsigned char> fileBytes(const std::string& path) {
+    std::vector<unsigned char> bytes;
+    readWholeFile(path.c_str(), bytes);
+    return bytes;
+}
+
+// A fixture copied over path (a read-only file there too); returns path.
+inline std::string copyFixtureTo(const char* fixture, const std::string& path) {
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    CopyFileA(fixturePath(fixture).c_str(), path.c_str(), FALSE);
+    return path;
+}
+
+// The Exif Orientation of a JPEG file: 0 without the tag, -1 without Exif data.
+inline int exifOrientationOf(const std::string& path) {
+    ExifReader reader;
+    KeyedList rows;
+    if (reader.read(path.c_str(), nullptr, 0, &rows, EXIF_ENGLISH) != 0) return -1;
+    for (KeyedListNode* node = rows.head(); node; node = node->next) {
+        const ExifRow* row = static_cast<const ExifRow*>(node->data);
+        if (row->tag == EXIF_TAG_ORIENTATION) return row->orientation;
+    }
+    return 0;
 }
 
 // A clock the test sets: the viewer's load times, throttle and job times.
@@ -96,6 +126,10 @@ public:
         char text[1024] = {};
         GetWindowTextA(mainWindow, text, sizeof text);
         return text;
+    }
+    // A fixture copied (writable) into the window's folder under name; its path.
+    std::string copyFixture(const char* fixture, const char* name) const {
+        return copyFixtureTo(fixture, folder_ + name);
     }
     std::uint32_t viewPixel(int x, int y) { return engine().getPixel(SURFACE_VIEW, x, y) & 0xFFFFFF; }
     void check(int id, int on) { menuBar->setChecked(id, on); }

@@ -1,0 +1,467 @@
+// The commands on the shown file, on folders of the tests' own: delete with
+// the walk to the next picture (loop on and off, the last and the only
+// file, damaged neighbours), copy and move into a folder with the overwrite
+// question, rename with its dialog; failures are reported and leave every
+// file whole. The shell's recycle bin and property sheet stand in for
+// themselves here (Wine's own wait for a user).
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/file_system.h"
+#include "core/menu_bar.h"
+#include "core/sjis_string.h"
+#include "resources/resource.h"
+#include "shell/dialog_skin.h"
+#include "tests/support/dialog_script.h"
+#include "tests/viewer/viewer_window.h"
+
+namespace {
+
+using lmtest::DialogScript;
+using lmtest::DialogStep;
+using lmtest::ViewerWindow;
+
+// What the shell calls were asked, and a recycle bin that deletes for good.
+struct ShellCalls {
+    std::vector<std::pair<std::string, int>> deleted;
+    std::vector<std::string> properties;
+    int declineDelete = 0;
+};
+ShellCalls& shellCalls() {
+    static ShellCalls calls;
+    return calls;
+}
+int standInDelete(const char* path, int toRecycleBin) {
+    shellCalls().deleted.push_back({path, toRecycleBin});
+    if (shellCalls().declineDelete) return 2;
+    return deleteFile(path, 0);
+}
+int standInProperties(const char* path) {
+    shellCalls().properties.push_back(path);
+    return 0;
+}
+
+// A viewer whose shell calls are the stand-ins, with folder steps never throttled.
+struct FileViewer {
+    explicit FileViewer(const char* name) : w(name) {
+        shellCalls() = ShellCalls();
+        w.viewer().setFileShellCalls(FileShellCalls{standInDelete, standInProperties});
+        w.viewer().settings().inputInterval = 0;
+    }
+    // An empty folder below the window's; the viewer forgets the folder it walked.
+    std::string folder(const char* name) {
+        w.viewer().freeFolderList();
+        std::string path = w.folder() + name;
+        deleteFolder(path.c_str(), 1);
+        CreateDirectoryA(path.c_str(), nullptr);
+        return path + "\\";
+    }
+    Viewer& viewer() { return w.viewer(); }
+    // The name of the file shown, "" when nothing is open.
+    std::string shown() {
+        char name[PATH_SIZE] = {};
+        if (w.state().flags & VS_OPEN) fileNameOf(name, w.state().path, 0);
+        return name;
+    }
+    ViewerWindow w;
+};
+
+void writeText(const std::string& path, const char* text) {
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fputs(text, f);
+        std::fclose(f);
+    }
+}
+
+bool exists(const std::string& path) { return !fileMissing(path.c_str()); }
+
+// A file held open that can be read but neither written nor deleted.
+struct HeldFile {
+    explicit HeldFile(const std::string& path)
+        : handle(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+    ~HeldFile() {
+        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    }
+    HANDLE handle;
+};
+
+// Answers one message box and keeps its text.
+struct MessageAnswer {
+    explicit MessageAnswer(int command) : script({{command, "", [this](HWND box) { text = lmtest::messageBoxText(box); }}}) {}
+    bool shown() const { return script.answered() == 1; }
+    std::string text;
+    DialogScript script;
+};
+
+const char NOT_DELETED[] = "ファイルが削除できませんでした。";
+const char NAME_TAKEN[] = "指定されたファイルは既に存在します。\n別の名前を指定してください。";
+const char NOT_COPIED[] = "ファイルがコピーできませんでした。";
+const char NOT_MOVED[] = "ファイルが移動できませんでした。";
+const char NOT_RENAMED[] = "ファイルの名前が変更できませんでした。";
+
+// Pictures named by letters, each of its own width; an upper-case letter is
+// a damaged file of that name in lower case.
+void makePictures(const std::string& folder, const char* letters) {
+    for (const char* p = letters; *p; ++p) {
+        char lower = static_cast<char>(*p | 0x20);
+        std::string path = folder + lower + ".bmp";
+        if (*p == lower) lmtest::writePatternPicture(path, 10 + (lower - 'a'), 8);
+        else writeText(path, "damaged");
+    }
+}
+
+TEST(Delete, OpensTheNextPictureOrClosesAsTheLoopSays) {
+    struct Case {
+        const char* files;
+        char deleted;
+        int loop;
+        const char* shownAfter;  // "" closed
+    } cases[] = {
+        {"abc", 'b', 0, "c.bmp"},
+        {"abc", 'c', 0, ""},       // the last with loop off: nothing behind it
+        {"abc", 'c', 1, "a.bmp"},  // with loop on the first
+        {"a", 'a', 1, ""},         // the only file
+        {"abCd", 'b', 0, "d.bmp"}, // a damaged neighbour is passed over
+        {"ABc", 'c', 1, ""},       // the rest damaged: every file tried once, then closed
+        {"aBc", 'c', 0, ""},
+    };
+    FileViewer f("delete_walk");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.files) + " without " + c.deleted + (c.loop ? " (loop)" : ""));
+        std::string folder = f.folder("walk");
+        makePictures(folder, c.files);
+        std::string victim = folder + c.deleted + ".bmp";
+        ASSERT_EQ(f.viewer().open(victim.c_str(), -1, -1, nullptr), 0);
+        f.viewer().setNavigationLoop(c.loop);
+        EXPECT_EQ(f.viewer().deleteCurrentFile(0), 0);
+        EXPECT_FALSE(exists(victim));
+        EXPECT_EQ(f.shown(), c.shownAfter);
+        if (!c.shownAfter[0]) {
+            EXPECT_FALSE(menuBar->isEnabled(IDM_FILE_DELETE));
+        }
+    }
+}
+
+TEST(Delete, TheFolderListClosesUpBehindTheDeletedFile) {
+    FileViewer f("delete_list");
+    std::string folder = f.folder("list");
+    makePictures(folder, "abcd");
+    ASSERT_EQ(f.viewer().open((folder + "b.bmp").c_str(), -1, -1, nullptr), 0);
+    f.viewer().setNavigationLoop(0);
+    f.viewer().openNextFile(0);  // the folder list is built: b is 2nd of 4
+    f.viewer().openPreviousFile(0);
+    ASSERT_EQ(f.shown(), "b.bmp");
+    ASSERT_EQ(f.viewer().deleteCurrentFile(0), 0);
+    ASSERT_EQ(f.shown(), "c.bmp");
+    char line[64];
+    f.viewer().fileInfoIndexText(line, sizeof line, 1);
+    EXPECT_STREQ(line, "2 / 3 (frame: 1 / 1)");
+    f.viewer().openPreviousFile(0);
+    EXPECT_EQ(f.shown(), "a.bmp");
+    f.viewer().openLastFile();
+    EXPECT_EQ(f.shown(), "d.bmp");
+}
+
+TEST(Delete, RecycleBinAndForGoodGoThroughTheShellAndAFileThatStaysIsReported) {
+    FileViewer f("delete_shell");
+    std::string folder = f.folder("shell");
+    makePictures(folder, "abc");
+    ASSERT_EQ(f.viewer().open((folder + "a.bmp").c_str(), -1, -1, nullptr), 0);
+    f.viewer().onCommand(IDM_FILE_RECYCLE);
+    ASSERT_EQ(shellCalls().deleted.size(), 1u);
+    EXPECT_EQ(shellCalls().deleted[0].first, folder + "a.bmp");
+    EXPECT_EQ(shellCalls().deleted[0].second, 1);
+    EXPECT_EQ(f.shown(), "b.bmp");
+    f.viewer().onCommand(IDM_FILE_DELETE);
+    ASSERT_EQ(shellCalls().deleted.size(), 2u);
+    EXPECT_EQ(shellCalls().deleted[1].second, 0);
+    EXPECT_EQ(f.shown(), "c.bmp");
+
+    // A file that cannot be deleted: message 5, the picture stays.
+    {
+        HeldFile held(folder + "c.bmp");
+        MessageAnswer answer(IDOK);
+        EXPECT_EQ(f.viewer().deleteCurrentFile(0), 1);
+        EXPECT_TRUE(answer.shown());
+        EXPECT_EQ(answer.text, NOT_DELETED);
+    }
+    EXPECT_EQ(f.shown(), "c.bmp");
+    // Declined in the shell's own question: nothing more is said.
+    shellCalls().declineDelete = 1;
+    MessageAnswer none(IDOK);
+    EXPECT_EQ(f.viewer().deleteCurrentFile(1), 2);
+    EXPECT_FALSE(none.shown());
+    EXPECT_EQ(f.shown(), "c.bmp");
+}
+
+TEST(FileProperties, GoToTheShellWithTheShownFile) {
+    FileViewer f("properties");
+    std::string folder = f.folder("props");
+    makePictures(folder, "a");
+    ASSERT_EQ(f.viewer().open((folder + "a.bmp").c_str(), -1, -1, nullptr), 0);
+    f.viewer().onCommand(IDM_FILE_PROPERTIES);
+    ASSERT_EQ(shellCalls().properties.size(), 1u);
+    EXPECT_EQ(shellCalls().properties[0], folder + "a.bmp");
+}
+
+// The remembered folder as the settings file holds it.
+std::string storedFolder(ViewerWindow& w, int move) {
+    std::vector<unsigned char> bytes = lmtest::fileBytes(w.folder() + "savedata\\system.sav");
+    size_t offset = move ? 4896 : 4636;
+    if (bytes.size() < offset + 260) return "(no file)";
+    return std::string(reinterpret_cast<const char*>(bytes.data() + offset));
+}
+
+TEST(CopyAndMove, CopyAsksBeforeOverwritingAndRemembersTheFolderWhenItGoesOn) {
+    FileViewer f("copy");
+    std::string folder = f.folder("from");
+    std::string to = f.folder("to");
+    makePictures(folder, "ab");
+    std::string source = folder + "a.bmp";
+    ASSERT_EQ(f.viewer().open(source.c_str(), -1, -1, nullptr), 0);
+
+    EXPECT_EQ(f.viewer().putFileInFolder(to.c_str(), 0), 0);
+    EXPECT_EQ(lmtest::fileBytes(to + "a.bmp"), lmtest::fileBytes(source));
+    EXPECT_STREQ(f.viewer().settings().copyFolder, to.c_str());
+    EXPECT_EQ(storedFolder(f.w, 0), to);
+    EXPECT_EQ(f.shown(), "a.bmp");
+
+    // The same name there: No ends the command before the folder is remembered.
+    std::string other = f.folder("other");
+    writeText(other + "a.bmp", "theirs");
+    {
+        MessageAnswer no(IDNO);
+        EXPECT_EQ(f.viewer().putFileInFolder(other.c_str(), 0), 2);
+        EXPECT_EQ(no.text, "コピー先のフォルダーには、既に同じファイルが存在します。\nファイルを上書きしますか？");
+    }
+    EXPECT_EQ(lmtest::fileBytes(other + "a.bmp").size(), 6u);
+    EXPECT_EQ(storedFolder(f.w, 0), to);
+    {
+        MessageAnswer yes(IDYES);
+        EXPECT_EQ(f.viewer().putFileInFolder(other.c_str(), 0), 0);
+        EXPECT_TRUE(yes.shown());
+    }
+    EXPECT_EQ(lmtest::fileBytes(other + "a.bmp"), lmtest::fileBytes(source));
+    EXPECT_EQ(storedFolder(f.w, 0), other);
+}
+
+TEST(CopyAndMove, MoveTakesTheFileAwayAndShowsTheNext) {
+    FileViewer f("move");
+    std::string folder = f.folder("from");
+    std::string to = f.folder("to");
+    makePictures(folder, "abc");
+    std::vector<unsigned char> picture = lmtest::fileBytes(folder + "b.bmp");
+    ASSERT_EQ(f.viewer().open((folder + "b.bmp").c_str(), -1, -1, nullptr), 0);
+    f.viewer().setNavigationLoop(1);
+    EXPECT_EQ(f.viewer().putFileInFolder(to.c_str(), 1), 0);
+    EXPECT_FALSE(exists(folder + "b.bmp"));
+    EXPECT_EQ(lmtest::fileBytes(to + "b.bmp"), picture);
+    EXPECT_EQ(f.shown(), "c.bmp");
+    EXPECT_EQ(storedFolder(f.w, 1), to);
+}
+
+// A copy or move the file system refuses is said, and no file is lost or
+// left half written.
+TEST(CopyAndMove, AFailureIsReportedAndEveryFileStaysWhole) {
+    struct Case {
+        const char* name;
+        int move;
+        int target;        // 0 none, 1 the same name held open, 2 the file itself (its own folder)
+        int holdSource;    // the source can be read but not deleted
+        const char* text;  // the failure reported
+    } cases[] = {
+        {"copy onto a target that cannot be written", 0, 1, 0, NOT_COPIED},
+        {"move onto a target that cannot be written", 1, 1, 0, NOT_MOVED},
+        {"move of a file that cannot be deleted", 1, 0, 1, NOT_MOVED},
+        {"move into its own folder", 1, 2, 0, NOT_MOVED},
+        {"copy into its own folder", 0, 2, 0, NOT_COPIED},
+    };
+    FileViewer f("copy_fail");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string folder = f.folder("from");
+        std::string to = c.target == 2 ? folder : f.folder("to");
+        makePictures(folder, "ab");
+        std::string source = folder + "a.bmp";
+        std::vector<unsigned char> picture = lmtest::fileBytes(source);
+        if (c.target == 1) writeText(to + "a.bmp", "theirs");
+        ASSERT_EQ(f.viewer().open(source.c_str(), -1, -1, nullptr), 0);
+        {
+            HeldFile heldTarget(c.target == 1 ? to + "a.bmp" : std::string());
+            HeldFile heldSource(c.holdSource ? source : std::string());
+            std::vector<DialogStep> steps;
+            if (c.target) steps.push_back({IDYES, "", nullptr});  // overwrite
+            std::string text;
+            steps.push_back({IDOK, "", [&](HWND box) { text = lmtest::messageBoxText(box); }});
+            DialogScript script(steps);
+            EXPECT_EQ(f.viewer().putFileInFolder(to.c_str(), c.move), 1);
+            EXPECT_EQ(script.answered(), steps.size());
+            EXPECT_EQ(text, c.text);
+        }
+        EXPECT_EQ(lmtest::fileBytes(source), picture) << "the source is not whole";
+        if (c.target == 1) {
+            EXPECT_EQ(lmtest::fileBytes(to + "a.bmp").size(), 6u) << "the target was changed";
+        }
+        EXPECT_EQ(f.shown(), "a.bmp") << "a file that did not move is still the one shown";
+    }
+}
+
+TEST(CopyAndMove, AReadOnlyTargetIsEitherReplacedOrTheFailureSaid) {
+    FileViewer f("copy_read_only");
+    std::string folder = f.folder("from");
+    std::string to = f.folder("to");
+    makePictures(folder, "a");
+    std::string target = to + "a.bmp";
+    writeText(target, "theirs");
+    SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY);
+    ASSERT_EQ(f.viewer().open((folder + "a.bmp").c_str(), -1, -1, nullptr), 0);
+    std::string text;
+    DialogScript script({{IDYES, "", nullptr}, {IDOK, "", [&](HWND box) { text = lmtest::messageBoxText(box); }}});
+    int result = f.viewer().putFileInFolder(to.c_str(), 0);
+    script.finish();
+    SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (result == 0) {
+        EXPECT_EQ(lmtest::fileBytes(target), lmtest::fileBytes(folder + "a.bmp"));
+        EXPECT_EQ(script.answered(), 1u) << "a copy that was made is no failure";
+    } else {
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(text, NOT_COPIED);
+        EXPECT_EQ(lmtest::fileBytes(target).size(), 6u);
+    }
+}
+
+TEST(Rename, RenamesInTheFolderOrSaysWhyNot) {
+    struct Case {
+        const char* newName;
+        int result;
+        const char* text;   // the message shown, "" none
+        const char* shown;  // the name shown afterwards
+    } cases[] = {
+        {"renamed.bmp", 0, "", "renamed.bmp"},
+        {"b.bmp", 1, NAME_TAKEN, "a.bmp"},  // another file's name
+        {"a.bmp", 0, "", "a.bmp"},          // the same name: nothing to do
+        {"ソース.bmp", 0, "", "ソース.bmp"},  // a trail byte 0x5C is no folder
+        {"sub\\a.bmp", 1, NOT_RENAMED, "a.bmp"},
+        {"..\\a.bmp", 1, NOT_RENAMED, "a.bmp"},
+        {"", 1, NOT_RENAMED, "a.bmp"},
+    };
+    FileViewer f("rename");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.newName);
+        std::string folder = f.folder("names");
+        makePictures(folder, "abc");
+        std::vector<unsigned char> picture = lmtest::fileBytes(folder + "a.bmp");
+        ASSERT_EQ(f.viewer().open((folder + "a.bmp").c_str(), -1, -1, nullptr), 0);
+        MessageAnswer answer(IDOK);
+        EXPECT_EQ(f.viewer().renameFileTo(c.newName), c.result);
+        EXPECT_EQ(answer.text, c.text);
+        EXPECT_EQ(f.shown(), c.shown);
+        EXPECT_EQ(lmtest::fileBytes(folder + c.shown), picture);
+        if (std::string(c.shown) != "a.bmp") {
+            EXPECT_FALSE(exists(folder + "a.bmp"));
+        }
+        EXPECT_NE(f.w.title().find(folder + c.shown), std::string::npos) << f.w.title();
+        EXPECT_FALSE(exists(folder + "sub")) << "no folder is made";
+    }
+}
+
+TEST(Rename, TheRenamedEntryKeepsItsPlaceInTheFolderWalk) {
+    FileViewer f("rename_walk");
+    std::string folder = f.folder("walk");
+    makePictures(folder, "abc");
+    ASSERT_EQ(f.viewer().open((folder + "b.bmp").c_str(), -1, -1, nullptr), 0);
+    f.viewer().openNextFile(0);
+    f.viewer().openPreviousFile(0);
+    ASSERT_EQ(f.viewer().renameFileTo("z.bmp"), 0);
+    // Not sorted again: z stays between a and c.
+    char line[64];
+    f.viewer().fileInfoIndexText(line, sizeof line, 1);
+    EXPECT_STREQ(line, "2 / 3 (frame: 1 / 1)");
+    f.viewer().openNextFile(0);
+    EXPECT_EQ(f.shown(), "c.bmp");
+    f.viewer().openPreviousFile(0);
+    EXPECT_EQ(f.shown(), "z.bmp");
+}
+
+TEST(Rename, AFileThatCannotBeMovedKeepsItsNameAndLeavesNoCopy) {
+    FileViewer f("rename_held");
+    std::string folder = f.folder("held");
+    makePictures(folder, "a");
+    ASSERT_EQ(f.viewer().open((folder + "a.bmp").c_str(), -1, -1, nullptr), 0);
+    {
+        HeldFile held(folder + "a.bmp");
+        MessageAnswer answer(IDOK);
+        EXPECT_EQ(f.viewer().renameFileTo("new.bmp"), 1);
+        EXPECT_EQ(answer.text, NOT_RENAMED);
+    }
+    EXPECT_EQ(f.shown(), "a.bmp");
+    EXPECT_TRUE(exists(folder + "a.bmp"));
+    EXPECT_FALSE(exists(folder + "new.bmp"));
+}
+
+TEST(Rename, TheDialogSelectsTheNameBeforeTheLastDot) {
+    FileViewer f("rename_dialog");
+    std::string folder = f.folder("dialog");
+    std::string path = folder + "写真.2024.bmp";
+    lmtest::writePatternPicture(path, 12, 8);
+    ASSERT_EQ(f.viewer().open(path.c_str(), -1, -1, nullptr), 0);
+    std::string proposed;
+    DialogScript script({{SKIN_OK, "", [&](HWND dialog) {
+        char text[260] = {};
+        GetDlgItemTextA(dialog, IDC_RENAME_NAME, text, sizeof text);
+        proposed = text;
+        // Typing replaces the selection.
+        SendDlgItemMessageA(dialog, IDC_RENAME_NAME, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("夏"));
+    }}});
+    f.viewer().onCommand(IDM_FILE_RENAME);
+    EXPECT_EQ(script.title(), "名前の変更");
+    EXPECT_EQ(proposed, "写真.2024.bmp");
+    EXPECT_EQ(f.shown(), "夏.bmp");
+    EXPECT_TRUE(exists(folder + "夏.bmp"));
+
+    // Cancel changes nothing.
+    DialogScript cancel(SKIN_CANCEL);
+    EXPECT_EQ(f.viewer().renameFile(), 2);
+    EXPECT_EQ(f.shown(), "夏.bmp");
+}
+
+TEST(FileCommands, AModifiedPictureIsOfferedASaveFirstAndNoEndsTheCommand) {
+    FileViewer f("save_first");
+    std::string folder = f.folder("save");
+    std::string to = f.folder("to");
+    makePictures(folder, "a");
+    ASSERT_EQ(f.viewer().open((folder + "a.bmp").c_str(), -1, -1, nullptr), 0);
+    f.viewer().setModified(1);
+    for (int which = 0; which < 3; ++which) {
+        SCOPED_TRACE(which);
+        MessageAnswer no(IDNO);
+        int result = which == 0 ? f.viewer().renameFile() : which == 1 ? f.viewer().copyToFolder()
+                                                                       : f.viewer().moveToFolder();
+        EXPECT_EQ(result, 2);
+        EXPECT_EQ(no.text, "変更をセーブしますか？");
+        EXPECT_EQ(no.script.answered(), 1u) << "nothing after the question";
+    }
+    EXPECT_TRUE(exists(folder + "a.bmp"));
+    EXPECT_FALSE(exists(to + "a.bmp"));
+}
+
+TEST(FileCommands, APictureWithoutAFileOfItsOwnHasNoFileCommands) {
+    FileViewer f("no_file");
+    NewImageRecord record = {20, 10, 24};
+    ASSERT_EQ(f.viewer().newImage(&record), 0);
+    for (int id : {IDM_FILE_RECYCLE, IDM_FILE_DELETE, IDM_FILE_RENAME, IDM_FILE_COPY_TO_FOLDER,
+                   IDM_FILE_MOVE_TO_FOLDER, IDM_FILE_PROPERTIES, IDM_EXTERNAL_IMAGE_EDITOR_1})
+        EXPECT_FALSE(menuBar->isEnabled(id)) << id;
+    for (int id : {IDM_FILE_INFO, IDM_FILE_CAMERA_INFO}) EXPECT_TRUE(menuBar->isEnabled(id)) << id;
+    f.viewer().onCommand(IDM_FILE_DELETE);
+    EXPECT_TRUE(shellCalls().deleted.empty());
+    EXPECT_EQ(f.viewer().deleteCurrentFile(0), 2);
+    EXPECT_TRUE(f.w.state().flags & VS_OPEN);
+}
+
+}  // namespace

@@ -1,0 +1,403 @@
+// Join, split and lossless rotation run from records on a picture open in a
+// viewer window: joins of a file and of a folder that grow the picture on one
+// side, a join stopped by a damaged file that keeps what it joined, tiles
+// written beside the picture under its bare name, and JPEG files turned as
+// jpegtran -perfect turns them, refused byte for byte untouched where a strip
+// would stay unturned, after the save it asked for has finished.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/file_system.h"
+#include "core/keyed_list.h"
+#include "formats/exif_reader.h"
+#include "resources/resource.h"
+#include "shell/dialog_skin.h"
+#include "tests/support/dialog_script.h"
+#include "tests/viewer/viewer_window.h"
+#include "viewer/geometry_records.h"
+#include "viewer/menu_state.h"
+
+namespace {
+
+using lmtest::copyFixtureTo;
+using lmtest::DialogScript;
+using lmtest::exifOrientationOf;
+using lmtest::fileBytes;
+using lmtest::patternPixel;
+using lmtest::ViewerWindow;
+
+// An empty folder below the window's own, with a trailing backslash.
+std::string freshFolder(ViewerWindow& w, const char* name) {
+    std::string folder = w.folder() + name;
+    deleteFolder(folder.c_str(), 1);
+    folder += "\\";
+    makeFolderPath(folder.c_str());
+    return folder;
+}
+
+// A picture whose every pixel is one colour.
+std::string writeFlatPicture(const std::string& path, int width, int height, std::uint32_t color) {
+    SurfaceEngine engine(0, 0, 32);
+    engine.createSurface(1, width, height, 0);
+    engine.fillSurface(1, (color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF, 255);
+    engine.saveSurface(1, path.c_str(), 24, nullptr);
+    return path;
+}
+
+void writeText(const std::string& path, const char* text) {
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fputs(text, f);
+        std::fclose(f);
+    }
+}
+
+std::uint32_t rgb(SurfaceEngine& engine, int id, int x, int y) { return engine.getPixel(id, x, y) & 0xFFFFFF; }
+
+void expectSize(SurfaceEngine& engine, int id, int width, int height) {
+    int w = 0, h = 0;
+    ASSERT_EQ(engine.getSize(id, &w, &h), 0) << id;
+    EXPECT_EQ(w, width) << id;
+    EXPECT_EQ(h, height) << id;
+}
+
+JoinParams joinRecord(int kind, const std::string& path, int sides) {
+    JoinParams p = {};
+    p.kind = kind;
+    lstrcpynA(p.path, path.c_str(), sizeof p.path);
+    p.sides = sides;
+    return p;
+}
+
+// 100 x 50 with an alpha channel, joined on the right with a 60 x 80
+// picture without one: 160 x 80, the old picture at (0, 0), the new one at
+// (100, 0), the uncovered corner transparent black, the new part white in
+// the alpha channel.
+TEST(Join, AFileOnTheRightGrowsThePictureAndItsAlphaChannel) {
+    ViewerWindow w("join_file");
+    std::string folder = freshFolder(w, "file");
+    std::string shown = lmtest::writePatternPicture(folder + "shown.bmp", 100, 50, 1);
+    std::string other = writeFlatPicture(folder + "other.bmp", 60, 80, 0x3366CC);
+    ASSERT_EQ(w.viewer().open(shown.c_str(), -1, -1, nullptr), 0);
+    w.viewer().setZoom(51200, 51200);
+    JoinParams record = joinRecord(JOIN_FILE, other, JOIN_RIGHT);
+    ASSERT_EQ(w.viewer().join(&record), 0);
+    SurfaceEngine& e = w.engine();
+    expectSize(e, SURFACE_IMAGE, 160, 80);
+    expectSize(e, SURFACE_ALPHA, 160, 80);
+    EXPECT_EQ(rgb(e, SURFACE_IMAGE, 99, 49), patternPixel(99, 49));
+    EXPECT_EQ(rgb(e, SURFACE_IMAGE, 100, 0), 0x3366CCu);
+    EXPECT_EQ(rgb(e, SURFACE_IMAGE, 159, 79), 0x3366CCu);
+    EXPECT_EQ(e.getPixel(SURFACE_IMAGE, 10, 60), 0u) << "the uncovered corner";
+    EXPECT_EQ(rgb(e, SURFACE_ALPHA, 99, 10), 0x636363u) << "the old alpha channel, gray 99";
+    EXPECT_EQ(rgb(e, SURFACE_ALPHA, 120, 70), 0xFFFFFFu) << "a picture without alpha is opaque";
+    EXPECT_EQ(rgb(e, SURFACE_ALPHA, 10, 60), 0u);
+    EXPECT_EQ(e.getPixel(SURFACE_IMAGE, 50, 10) >> 24, 0u) << "the picture's alpha bytes are cleared again";
+    // The view and the document follow.
+    EXPECT_EQ(w.state().imageWidth, 160);
+    EXPECT_EQ(w.state().shownHeight, 80);
+    EXPECT_EQ(w.state().zoomX, ZOOM_100_PERCENT);
+    EXPECT_TRUE(w.state().flags & VS_MODIFIED);
+    EXPECT_EQ(w.viewer().undoCaptionCount(), 1);
+    EXPECT_EQ(e.getPictureInfo(SURFACE_IMAGE)->formatId, FORMAT_BMP) << "the first picture's description stays";
+    w.viewer().undo();
+    expectSize(e, SURFACE_IMAGE, 100, 50);
+}
+
+// A folder joined at the bottom: its pictures in name order, each below the
+// result so far, the shown picture not again, other files passed over.
+TEST(Join, AFolderJoinsItsPicturesInNameOrder) {
+    ViewerWindow w("join_folder");
+    std::string folder = freshFolder(w, "folder");
+    writeFlatPicture(folder + "b.bmp", 30, 10, 0x0000FF);
+    std::string shown = writeFlatPicture(folder + "c.bmp", 30, 20, 0x00FF00);
+    writeFlatPicture(folder + "a.bmp", 20, 5, 0xFF0000);
+    writeText(folder + "notes.txt", "no picture");
+    ASSERT_EQ(w.viewer().open(shown.c_str(), -1, -1, nullptr), 0);
+    JoinParams record = joinRecord(JOIN_FOLDER, folder, JOIN_BOTTOM);
+    ASSERT_EQ(w.viewer().join(&record), 0);
+    SurfaceEngine& e = w.engine();
+    expectSize(e, SURFACE_IMAGE, 30, 35);
+    EXPECT_EQ(rgb(e, SURFACE_IMAGE, 0, 0), 0x00FF00u);
+    EXPECT_EQ(rgb(e, SURFACE_IMAGE, 0, 20), 0xFF0000u) << "a.bmp first";
+    EXPECT_EQ(e.getPixel(SURFACE_IMAGE, 25, 20), 0u) << "beside the narrower a.bmp";
+    EXPECT_EQ(rgb(e, SURFACE_IMAGE, 29, 25), 0x0000FFu) << "then b.bmp";
+    EXPECT_EQ(w.viewer().undoCaptionCount(), 1) << "one step for the whole folder";
+    // With the top side the last picture ends up topmost.
+    w.state().flags &= ~VS_MODIFIED;
+    ASSERT_EQ(w.viewer().open(shown.c_str(), -1, -1, nullptr), 0);
+    record.sides = JOIN_TOP;
+    ASSERT_EQ(w.viewer().join(&record), 0);
+    EXPECT_EQ(rgb(e, SURFACE_IMAGE, 0, 0), 0x0000FFu);
+    EXPECT_EQ(rgb(e, SURFACE_IMAGE, 0, 10), 0xFF0000u);
+    EXPECT_EQ(rgb(e, SURFACE_IMAGE, 0, 15), 0x00FF00u);
+}
+
+// A damaged file stops the join: what was joined before it stays, the
+// window is fitted to it and it is marked modified; a join that could not
+// join anything changes nothing and leaves no undo step.
+TEST(Join, AStoppedJoinKeepsWhatItJoinedAsAWholePicture) {
+    ViewerWindow w("join_stop");
+    std::string folder = freshFolder(w, "stop");
+    std::string shown = writeFlatPicture(folder + "a.bmp", 40, 10, 0x00FF00);
+    writeFlatPicture(folder + "b.bmp", 40, 30, 0x0000FF);
+    writeText(folder + "c.png", "not a picture at all");
+    writeFlatPicture(folder + "d.bmp", 40, 20, 0xFF0000);
+    ASSERT_EQ(w.viewer().open(shown.c_str(), -1, -1, nullptr), 0);
+    w.viewer().setZoom(12800, 12800);
+    JoinParams record = joinRecord(JOIN_FOLDER, folder, JOIN_BOTTOM);
+    EXPECT_EQ(w.viewer().join(&record), 1);
+    SurfaceEngine& e = w.engine();
+    expectSize(e, SURFACE_IMAGE, 40, 40);
+    EXPECT_EQ(rgb(e, SURFACE_IMAGE, 0, 39), 0x0000FFu);
+    EXPECT_EQ(w.state().imageHeight, 40);
+    EXPECT_EQ(w.state().shownHeight, 40);
+    EXPECT_EQ(w.state().zoomX, ZOOM_100_PERCENT);
+    EXPECT_TRUE(w.state().flags & VS_MODIFIED);
+    EXPECT_EQ(w.title(), "* " + shown + " (100.00% / 40x40) - " + LM_BUILD_TAG);
+    EXPECT_EQ(w.viewer().undoCaptionCount(), 1);
+    EXPECT_EQ(e.findSurface(SURFACE_SECOND), nullptr);
+    EXPECT_EQ(e.findSurface(SURFACE_WORK), nullptr);
+
+    // Nothing joined: the first picture is the damaged one, or missing, or no side is chosen.
+    for (JoinParams bad : {joinRecord(JOIN_FILE, folder + "c.png", JOIN_BOTTOM),
+                           joinRecord(JOIN_FILE, folder + "missing.bmp", JOIN_BOTTOM),
+                           joinRecord(JOIN_FILE, folder + "b.bmp", 0)}) {
+        SCOPED_TRACE(bad.path);
+        w.state().flags &= ~VS_MODIFIED;
+        ASSERT_EQ(w.viewer().open(shown.c_str(), -1, -1, nullptr), 0);
+        EXPECT_EQ(w.viewer().join(&bad), 1);
+        expectSize(e, SURFACE_IMAGE, 40, 10);
+        EXPECT_EQ(w.viewer().undoCaptionCount(), 0);
+        EXPECT_FALSE(isCommandEnabled(IDM_EDIT_UNDO));
+        EXPECT_FALSE(w.state().flags & VS_MODIFIED);
+    }
+}
+
+// The tiles' sizes and names, read back from the files written.
+struct Tile {
+    const char* name;
+    int width, height;
+};
+
+void expectTiles(const std::string& folder, const std::vector<Tile>& tiles, int count) {
+    KeyedList files;
+    listFolder(folder.c_str(), ".bmp", nullptr, &files, LIST_FILES);
+    EXPECT_EQ(files.count(), count);
+    for (const Tile& t : tiles) {
+        SurfaceEngine engine(0, 0, 32);
+        std::string path = folder + t.name;
+        ASSERT_EQ(engine.loadSurface(1, path.c_str(), nullptr, 0, 0, 0, nullptr), 0) << t.name;
+        expectSize(engine, 1, t.width, t.height);
+    }
+}
+
+TEST(Split, TilesGoBesideThePictureUnderItsBareName) {
+    ViewerWindow w("split");
+    // A folder with a dot, a picture name without one.
+    std::string folder = freshFolder(w, "tiles.v2");
+    std::string shown = folder + "lake";
+    lmtest::writePatternPicture(shown, 250, 100, 1);
+    ASSERT_EQ(w.viewer().open(shown.c_str(), -1, -1, nullptr), 0);
+    SplitParams record = {100, 100, 24, 0, 0};
+    ASSERT_EQ(w.viewer().split(&record), 0);
+    expectTiles(folder, {{"lake_00.bmp", 100, 100}, {"lake_01.bmp", 100, 100}, {"lake_02.bmp", 50, 100}}, 3);
+    // The counted column takes the rest.
+    folder = freshFolder(w, "tiles.v2");
+    lmtest::writePatternPicture(shown, 250, 100, 1);
+    record.columns = 2;
+    ASSERT_EQ(w.viewer().split(&record), 0);
+    expectTiles(folder, {{"lake_00.bmp", 100, 100}, {"lake_01.bmp", 150, 100}}, 2);
+    // The picture itself is not changed.
+    EXPECT_EQ(w.viewer().undoCaptionCount(), 0);
+    EXPECT_FALSE(w.state().flags & VS_MODIFIED);
+    EXPECT_EQ(w.state().imageWidth, 250);
+
+    // 32-bit tiles carry the alpha channel, numbered past 99 where there are more.
+    folder = freshFolder(w, "many");
+    shown = lmtest::writePatternPicture(folder + "small.pic.bmp", 11, 10, 1);
+    w.state().flags &= ~VS_MODIFIED;
+    ASSERT_EQ(w.viewer().open(shown.c_str(), -1, -1, nullptr), 0);
+    SplitParams ones = {1, 1, 32, 0, 0};
+    ASSERT_EQ(w.viewer().split(&ones), 0);
+    expectTiles(folder, {{"small.pic_00.bmp", 1, 1}, {"small.pic_100.bmp", 1, 1}, {"small.pic_109.bmp", 1, 1}},
+                111);
+    SurfaceEngine engine(0, 0, 32);
+    ASSERT_EQ(engine.loadSurface(1, (folder + "small.pic_107.bmp").c_str(), nullptr, 0, 0, 0, nullptr), 0);
+    EXPECT_EQ(engine.getPixel(1, 0, 0), patternPixel(8, 9) | 8u << 24) << "tile 107 is (8, 9), alpha 8";
+
+    // A tile size of 0 from a damaged batch record writes nothing.
+    folder = freshFolder(w, "many");
+    shown = lmtest::writePatternPicture(folder + "small.pic.bmp", 11, 10, 1);
+    w.state().flags &= ~VS_MODIFIED;
+    ASSERT_EQ(w.viewer().open(shown.c_str(), -1, -1, nullptr), 0);
+    SplitParams zero = {0, 5, 24, 0, 0};
+    EXPECT_EQ(w.viewer().split(&zero), 1);
+    expectTiles(folder, {}, 1);
+}
+
+// ---- lossless rotation ----
+
+// The seven choices of the dialog on cjpeg's pictures with whole blocks of
+// 8 and 16: the file becomes what jpegtran -perfect makes of it, and the
+// picture is opened again from it.
+TEST(LosslessRotation, TurnsTheFileAsJpegtranPerfectDoes) {
+    ViewerWindow w("lossless");
+    const int codes[7] = {7, 6, 5, 1, 2, 3, 4};
+    for (const char* picture : {"s444_48x32", "s420_48x32"}) {
+        for (int index = 0; index < 7; ++index) {
+            SCOPED_TRACE(std::string(picture) + " " + std::to_string(index));
+            std::string path = copyFixtureTo(("viewer/geometry/" + std::string(picture) + ".jpg").c_str(),
+                                           w.folder() + "photo.jpg");
+            w.state().flags &= ~VS_MODIFIED;
+            ASSERT_EQ(w.viewer().open(path.c_str(), -1, -1, nullptr), 0);
+            ASSERT_TRUE(isCommandEnabled(IDM_EDIT_LOSSLESS_ROTATE));
+            TransformParams record = {index};
+            ASSERT_EQ(w.viewer().losslessRotate(&record), 0);
+            std::string expected = "viewer/geometry/" + std::string(picture) + ".t" + std::to_string(codes[index]) + ".jpg";
+            EXPECT_EQ(fileBytes(path), lmtest::readFixture(expected.c_str()));
+            bool quarter = codes[index] == 5 || codes[index] == 7 || codes[index] == 3 || codes[index] == 4;
+            EXPECT_EQ(w.state().imageWidth, quarter ? 32 : 48) << "opened again from the file";
+            EXPECT_TRUE(w.state().flags & VS_OPEN);
+            EXPECT_FALSE(w.state().flags & VS_MODIFIED);
+            EXPECT_EQ(w.viewer().undoCaptionCount(), 0);
+        }
+    }
+    // No file is left beside the picture.
+    KeyedList files;
+    listFolder(w.folder().c_str(), nullptr, nullptr, &files, LIST_FILES);
+    for (KeyedListNode* node = files.head(); node; node = node->next) {
+        const FileEntry* entry = static_cast<const FileEntry*>(node->data);
+        std::string name = entry->path + w.folder().size();
+        EXPECT_TRUE(name == "photo.jpg" || name.compare(0, 8, "savedata") == 0) << name;
+    }
+}
+
+// Where a strip of blocks at the right or bottom edge would stay unturned
+// the file is not touched: a width that is no whole number of blocks, a
+// height that is not for the transformations that move the bottom edge, and
+// a picture that is no JPEG.
+TEST(LosslessRotation, RefusesWhatWouldLeaveAStripAndLeavesTheFileAlone) {
+    struct Case {
+        const char* fixture;
+        int index;
+        int result;
+    } cases[] = {
+        {"viewer/geometry/s420_40x24.jpg", 0, 1},  // 40 is two and a half blocks of 16
+        {"viewer/geometry/s420_40x24.jpg", 5, 1},  // the width is asked of every transformation
+        {"viewer/geometry/s420_48x40.jpg", 1, 1},  // 180 degrees moves the bottom edge
+        {"viewer/geometry/s420_48x40.jpg", 2, 1},  // so does a right turn
+        {"viewer/geometry/s420_48x40.jpg", 4, 1},  // and a top-bottom flip
+        {"viewer/geometry/s420_48x40.jpg", 6, 1},  // and the transverse
+        {"viewer/geometry/s420_48x40.jpg", 0, 0},  // a left turn does not
+        {"viewer/geometry/s444_44x32.jpg", 3, 1},
+        {"quad.png", 0, 1},
+    };
+    ViewerWindow w("lossless_refused");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fixture) + " " + std::to_string(c.index));
+        std::string path = copyFixtureTo(c.fixture, w.folder() + "photo" + (c.fixture[0] == 'q' ? ".png" : ".jpg"));
+        std::vector<unsigned char> before = fileBytes(path);
+        w.state().flags &= ~VS_MODIFIED;
+        ASSERT_EQ(w.viewer().open(path.c_str(), -1, -1, nullptr), 0);
+        TransformParams record = {c.index};
+        EXPECT_EQ(w.viewer().losslessRotate(&record), c.result);
+        if (c.result == 0) {
+            EXPECT_EQ(fileBytes(path), lmtest::readFixture("viewer/geometry/s420_48x40.t7.jpg"));
+            continue;
+        }
+        EXPECT_EQ(fileBytes(path), before);
+        EXPECT_TRUE(w.state().flags & VS_OPEN);
+    }
+    // A transform index from a damaged batch record.
+    std::string path = copyFixtureTo("viewer/geometry/s444_48x32.jpg", w.folder() + "photo.jpg");
+    w.state().flags &= ~VS_MODIFIED;
+    ASSERT_EQ(w.viewer().open(path.c_str(), -1, -1, nullptr), 0);
+    TransformParams bad = {7};
+    EXPECT_EQ(w.viewer().losslessRotate(&bad), 1);
+    EXPECT_EQ(fileBytes(path), lmtest::readFixture("viewer/geometry/s444_48x32.jpg"));
+}
+
+// From the menu the refusal says why; the item itself is grey where the
+// width is not even a multiple of 8.
+TEST(LosslessRotation, TheMenuCommandExplainsARefusal) {
+    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "message boxes are answered by a timer that is unreliable when emulated";
+    ViewerWindow w("lossless_menu");
+    std::string path = copyFixtureTo("viewer/geometry/s444_44x32.jpg", w.folder() + "narrow.jpg");
+    ASSERT_EQ(w.viewer().open(path.c_str(), -1, -1, nullptr), 0);
+    EXPECT_FALSE(isCommandEnabled(IDM_EDIT_LOSSLESS_ROTATE));
+
+    path = copyFixtureTo("viewer/geometry/s420_40x24.jpg", w.folder() + "photo.jpg");
+    std::vector<unsigned char> before = fileBytes(path);
+    ASSERT_EQ(w.viewer().open(path.c_str(), -1, -1, nullptr), 0);
+    ASSERT_TRUE(isCommandEnabled(IDM_EDIT_LOSSLESS_ROTATE)) << "40 is a multiple of 8";
+    DialogScript script({{SKIN_OK, "", nullptr}, {IDOK, "", nullptr}});
+    w.viewer().onCommand(IDM_EDIT_LOSSLESS_ROTATE);
+    ASSERT_EQ(script.answered(), 2u);
+    EXPECT_EQ(script.titles()[0], "ロスレス回転");
+    EXPECT_EQ(script.titles()[1], LM_BUILD_TAG) << "the refusal's message box";
+    EXPECT_EQ(fileBytes(path), before);
+}
+
+// A photo whose camera said "turned right" (6), opened turned upright and so
+// modified: the save question's No turns the file as stored, and the file
+// then says orientation 1, so that it opens as turned and is not turned again.
+TEST(LosslessRotation, TheTurnedFileSaysOrientationOne) {
+    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "message boxes are answered by a timer that is unreliable when emulated";
+    ViewerWindow w("lossless_exif");
+    w.viewer().setAutoRotate(1);
+    std::string path = copyFixtureTo("viewer/geometry/orient_6.jpg", w.folder() + "camera.jpg");
+    ASSERT_EQ(w.viewer().open(path.c_str(), -1, -1, nullptr), 0);
+    ASSERT_TRUE(w.state().flags & VS_MODIFIED);
+    ASSERT_EQ(w.state().imageWidth, 32);
+    DialogScript script({{IDNO, "", nullptr}});
+    TransformParams left = {0};
+    EXPECT_EQ(w.viewer().losslessRotate(&left), 0);
+    EXPECT_EQ(script.answered(), 1u);
+    // jpegtran's turn of exiftool's orientation-1 file: the same picture.
+    EXPECT_EQ(fileBytes(path), lmtest::readFixture("viewer/geometry/orient_6.t7.jpg"));
+    EXPECT_EQ(exifOrientationOf(path), 1);
+    EXPECT_EQ(w.state().imageWidth, 32);
+    EXPECT_EQ(w.state().angle, 0);
+    EXPECT_FALSE(w.state().flags & VS_MODIFIED);
+    EXPECT_EQ(w.viewer().undoCaptionCount(), 0);
+}
+
+// Yes to the save question: the edits are written before the file is
+// turned, so the turned file holds them; a cancelled save turns nothing.
+TEST(LosslessRotation, TheSaveAskedForFirstHasFinishedBeforeTheTurn) {
+    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "Wine's file dialogs are unreliable on an emulated processor";
+    ViewerWindow w("lossless_save");
+    std::string path = copyFixtureTo("viewer/geometry/s444_48x32.jpg", w.folder() + "photo.jpg");
+    ASSERT_EQ(w.viewer().open(path.c_str(), -1, -1, nullptr), 0);
+    // The yellow block near the top-left corner goes to the top-right.
+    ASSERT_EQ(w.viewer().flipCanvas(0), 0);
+    std::vector<unsigned char> before = fileBytes(path);
+    {
+        DialogScript script({{IDYES, "", nullptr}, {IDCANCEL, "", nullptr}});
+        TransformParams left = {0};
+        EXPECT_EQ(w.viewer().losslessRotate(&left), 2);
+        EXPECT_EQ(script.answered(), 2u);
+        EXPECT_EQ(fileBytes(path), before);
+        EXPECT_TRUE(w.state().flags & VS_MODIFIED);
+    }
+    // Yes, the same name, replace it, JPEG in the format dialog.
+    DialogScript script({{IDYES, "", nullptr}, {IDOK, path, nullptr}, {IDYES, "", nullptr}, {SKIN_OK, "", nullptr}});
+    TransformParams left = {0};
+    EXPECT_EQ(w.viewer().losslessRotate(&left), 0);
+    EXPECT_EQ(script.answered(), 4u) << "questions answered";
+    // Turned left, the flipped block is near the top-left corner: the turn had the saved edit.
+    EXPECT_EQ(w.state().imageWidth, 32);
+    std::uint32_t block = rgb(w.engine(), SURFACE_IMAGE, 5, 7);
+    EXPECT_GT(block >> 16 & 0xFF, 200u) << std::hex << block;
+    EXPECT_GT(block >> 8 & 0xFF, 200u) << std::hex << block;
+    EXPECT_LT(block & 0xFF, 90u) << std::hex << block;
+    EXPECT_FALSE(w.state().flags & VS_MODIFIED);
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+// The Edit menu's commands that work with files beside the picture: join
+// appends other pictures to one side of it, split writes it out as tiles, and
+// lossless rotation turns or flips its JPEG file without decoding it.
+#include "viewer/viewer.h"
+
+#include "core/file_replacement.h"
+#include "core/file_system.h"
+#include "core/keyed_list.h"
+#include "formats/exif_reader.h"
+#include "formats/jpeg_codec.h"
+#include "resources/resource.h"
+#include "shell/messages.h"
+#include "shell/process_objects.h"
+#include "surface/surface_engine.h"
+#include "viewer/geometry_records.h"
+#include "viewer/geometry_work.h"
+#include "viewer/menu_state.h"
+#include "viewer/record_dialog.h"
+
+namespace {
+
+const char JOIN_CAPTION[] = "結合と分割 - 結合";
+const int SAVE_QUESTION = 2;
+// Shown when a lossless turn would leave a strip of the photo unturned.
+const char NOT_WHOLE_BLOCKS[] =
+    "画像のサイズがブロック (8 または 16 ピクセル) の倍数ではない為、\nロスレス回転できません。";
+
+// The pictures a join takes, in order: the one file, or the pictures of the
+// folder by name without the shown picture itself.
+void listJoinPictures(const JoinParams& p, const char* shown, KeyedList* out) {
+    if (p.kind == JOIN_FILE) {
+        addFileEntry(out, p.path, 0);
+        return;
+    }
+    char folder[PATH_SIZE];
+    lstrcpynA(folder, p.path, sizeof folder);
+    if (!folder[0] || addTrailingBackslash(folder) != 0) return;
+    KeyedList extensions;
+    listOpenExtensions(&extensions);
+    listFolder(folder, nullptr, &extensions, out, LIST_FILES | LIST_SORT_BY_NAME);
+    int hash = hashString(shown);
+    for (KeyedListNode* node = out->head(); node; node = node->next) {
+        const FileEntry* entry = static_cast<const FileEntry*>(node->data);
+        if (entry && entry->hash == hash && lstrcmpA(entry->path, shown) == 0) {
+            out->remove(node->key);
+            out->renumber(0);
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+int Viewer::join(const JoinParams* record) {
+    JoinParams chosen;
+    record = recordOrDialog(*this, record, &chosen, &Viewer::showJoinDialog);
+    if (!record) return 2;
+    if (checkJoinParams(*record) != 0 || !(record->sides & (JOIN_TOP | JOIN_BOTTOM | JOIN_LEFT | JOIN_RIGHT)))
+        return 1;
+    if (!surfaceEngine_ || !surfaceEngine_->findSurface(SURFACE_IMAGE)) return 1;
+    SurfaceEngine& engine = *surfaceEngine_;
+    KeyedList pictures;
+    listJoinPictures(*record, viewState_.path, &pictures);
+
+    // The snapshot waits for the first picture that loads: a join that
+    // joins nothing leaves no undo step.
+    int withAlpha = pictureHasAlphaChannel();
+    int joined = 0, stopped = 0, snapshot = 0;
+    for (KeyedListNode* node = pictures.head(); node && !stopped; node = node->next) {
+        const FileEntry* entry = static_cast<const FileEntry*>(node->data);
+        int width = 0, height = 0, newWidth = 0, newHeight = 0;
+        if (!entry || engine.loadSurface(SURFACE_SECOND, entry->path, nullptr, 0, 0, 0, nullptr) != 0 ||
+            engine.getSize(SURFACE_IMAGE, &width, &height) != 0 ||
+            engine.getSize(SURFACE_SECOND, &newWidth, &newHeight) != 0) {
+            stopped = 1;
+            break;
+        }
+        JoinLayout layout;
+        planJoin(record->sides, width, height, newWidth, newHeight, &layout);
+        if (!snapshot) {
+            takeUndoSnapshot(JOIN_CAPTION);
+            snapshot = 1;
+        }
+        if (joinSecondPicture(engine, withAlpha, layout) != 0) {
+            stopped = 1;
+            break;
+        }
+        ++joined;
+    }
+    engine.deleteSurface(SURFACE_SECOND);
+    engine.deleteSurface(SURFACE_WORK);
+    // What was joined stays, also when a later picture stopped the join.
+    if (joined) {
+        finishEdit(FINISH_RESET_VIEW);
+    } else if (snapshot) {
+        // The first picture could not be joined: no edit, and the snapshot
+        // of the one before is gone.
+        popUndoCaption();
+        enableCommand(IDM_EDIT_UNDO, 0);
+    }
+    return stopped ? 1 : 0;
+}
+
+int Viewer::split(const SplitParams* record) {
+    SplitParams chosen;
+    record = recordOrDialog(*this, record, &chosen, &Viewer::showSplitDialog);
+    if (!record) return 2;
+    int width = 0, height = 0;
+    char base[PATH_SIZE];
+    // The tiles go beside the picture's file: a picture without one has nowhere to put them.
+    if (checkSplitParams(*record) != 0 || !surfaceEngine_ ||
+        surfaceEngine_->getSize(SURFACE_IMAGE, &width, &height) != 0 || source_ != SOURCE_FILE ||
+        splitTileBase(viewState_.path, base) != 0)
+        return 1;
+    SurfaceEngine& engine = *surfaceEngine_;
+    int withAlpha = record->bits == 32 && pictureHasAlphaChannel();
+    SplitWalk walk(*record, width, height);
+    SplitTile tile;
+    for (int number = 0; walk.next(&tile); ++number) {
+        char name[PATH_SIZE];
+        if (splitTileName(base, number, name) != 0 ||
+            engine.createSurface(SURFACE_WORK, tile.width, tile.height, 1) != 0)
+            continue;
+        BlitRequest r = blitRequest(SURFACE_WORK, SURFACE_IMAGE, 0, 0, tile.width, tile.height, OP_COPY);
+        r.srcX = tile.x;
+        r.srcY = tile.y;
+        engine.blit(r);
+        if (withAlpha) {
+            r.srcId = SURFACE_ALPHA;
+            r.operation = OP_ALPHA_CHANNEL;
+            r.p1 = 1;
+            engine.blit(r);
+        }
+        // A tile that cannot be written is passed over.
+        engine.saveSurface(SURFACE_WORK, name, record->bits, nullptr);
+    }
+    engine.deleteSurface(SURFACE_WORK);
+    return 0;
+}
+
+int Viewer::losslessRotate(const TransformParams* record) {
+    ViewState& vs = viewState_;
+    if (vs.flags & VS_MODIFIED) {
+        setModalOpen(1);
+        int answer = showViewerMessage(mainWindow, SAVE_QUESTION);
+        setModalOpen(0);
+        // The file is turned only once the edits are safely written.
+        if (answer == IDYES) {
+            int saved = saveAs(1);
+            if (saved != 0) return saved;
+        }
+    }
+    TransformParams chosen;
+    int fromMenu = !record;
+    record = recordOrDialog(*this, record, &chosen, &Viewer::showLosslessRotationDialog);
+    if (!record) return 2;
+    if (checkTransformParams(*record) != 0 || !surfaceEngine_ || source_ != SOURCE_FILE) return 1;
+    SurfaceEngine& engine = *surfaceEngine_;
+    char path[PATH_SIZE];
+    lstrcpynA(path, vs.path, sizeof path);
+    int code = losslessTransformCode(record->index);
+
+    int isJpeg = 0;
+    if (engine.loadSurface(SURFACE_WORK, path, nullptr, 0, 0, 0, nullptr) == 0) {
+        const PictureInfo* info = engine.getPictureInfo(SURFACE_WORK);
+        isJpeg = info && info->formatId == FORMAT_JPEG;
+    }
+    engine.deleteSurface(SURFACE_WORK);
+    if (!isJpeg) return 1;
+    if (!isWholeMcuTransform(path, code)) {
+        // Batch processing asks its own question about a failed step.
+        if (fromMenu) {
+            setModalOpen(1);
+            MessageBoxA(mainWindow, NOT_WHOLE_BLOCKS, messageCaption(), messageKindStyle(MESSAGE_FAILURE));
+            setModalOpen(0);
+        }
+        return 1;
+    }
+    // The turned file is made beside the picture and takes its place only
+    // when whole. Its Orientation becomes 1: the camera's value described
+    // the pixels before the turn, and would turn them again on opening.
+    FileReplacement turned(path);
+    if (turned.create() != 0 || transformJpegLossless(turned.temporaryPath(), path, code) != 0) return 1;
+    ExifReader exif;
+    exif.addOverride(EXIF_TAG_ORIENTATION, 1);
+    exif.patch(turned.temporaryPath(), nullptr);
+    if (turned.commit() != 0) return 1;
+
+    if (enlargesSmallPictures() || shrinksLargePictures()) {
+        vs.flags &= ~VS_FITTING;
+        vs.zoomX = vs.zoomY = ZOOM_100_PERCENT;
+    }
+    vs.flags &= ~VS_MODIFIED;
+    refresh();
+    return 0;
+}

@@ -1,0 +1,17 @@
+// The small Options-menu commands: the external programs with the shown
+// picture, the deletion of files that Mac systems leave behind, and the
+// monitor-adjustment test picture.
+#pragma once
+
+// Deletes below folder (its subfolders too) every "__MACOSX" folder and the
+// files Mac systems leave beside the real ones: AppleDouble "._*" files,
+// ".DS_Store" and their like. Every other file stays, dot-files included.
+// Failures are not reported: 0.
+int deleteMacSpecificFiles(const char* folder);
+// 1 when the file or folder name is one deleteMacSpecificFiles removes.
+int isMacSpecificName(const char* name, int isFolder);
+
+// The test picture fills the work area with the framed window's caption and
+// menu: the work area less both frames, the caption and the menu.
+void monitorTestPictureSize(int workWidth, int workHeight, int frameWidth, int frameHeight, int captionHeight,
+                            int menuHeight, int* width, int* height);
