@@ -129,6 +129,77 @@ TEST(FileSystem, CopyOverwritesAndMakesFoldersMoveRemovesTheSource) {
     EXPECT_EQ(readText(moved), "newer");
 }
 
+// The files in a folder (no subfolders), to see that nothing was left behind.
+static int filesIn(const std::string& folder) {
+    int count = 0;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++count;
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return count;
+}
+
+TEST(FileSystem, VerifiedCopyReplacesOnlyWhenAskedAndNeverLeavesHalfAFile) {
+    std::string folder = lmtest::scratchPath("cpv_out\\");
+    std::string from = lmtest::scratchPath("cpv_source.bin");
+    std::string missing = lmtest::scratchPath("cpv_missing.bin");
+    std::string target = folder + "target.bin";
+    const struct {
+        const char* what;
+        bool targetBefore;
+        int replace;
+        bool missingSource;
+        int result;
+        const char* targetAfter;
+    } cases[] = {
+        {"a new target", false, 0, false, 0, "source bytes"},
+        {"an existing target kept", true, 0, false, 1, "older bytes"},
+        {"an existing target replaced", true, 1, false, 0, "source bytes"},
+        {"no source", true, 1, true, 1, "older bytes"},
+        {"no source, no target", false, 0, true, 1, "<missing>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        deleteFolder(folder.c_str(), 1);
+        makeFolderPath(folder.c_str());
+        writeText(from, "source bytes");
+        if (c.targetBefore) writeText(target, "older bytes");
+        EXPECT_EQ(copyFileVerified(target.c_str(), (c.missingSource ? missing : from).c_str(), c.replace), c.result);
+        EXPECT_EQ(readText(target), c.targetAfter);
+        EXPECT_EQ(filesIn(folder), c.targetBefore || c.result == 0 ? 1 : 0) << "a temporary file was left";
+        EXPECT_EQ(readText(from), "source bytes");
+    }
+
+    // A source that cannot be read to its end (a region locked by another
+    // handle): no part of it arrives.
+    deleteFolder(folder.c_str(), 1);
+    makeFolderPath(folder.c_str());
+    writeText(from, std::string(512 * 1024, 'x'));
+    HANDLE holder = CreateFileA(from.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(LockFile(holder, 256 * 1024, 0, 256 * 1024, 0));
+    EXPECT_EQ(copyFileVerified(target.c_str(), from.c_str(), 1), 1);
+    UnlockFile(holder, 256 * 1024, 0, 256 * 1024, 0);
+    CloseHandle(holder);
+    EXPECT_EQ(filesIn(folder), 0);
+
+    // A read-only source gives a read-only copy, which a failed copy could
+    // not have left (its temporary file would stay).
+    writeText(from, "read-only bytes");
+    SetFileAttributesA(from.c_str(), FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(copyFileVerified(target.c_str(), from.c_str(), 0), 0);
+    SetFileAttributesA(from.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(readText(target), "read-only bytes");
+    DWORD attributes = GetFileAttributesA(target.c_str());
+    EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(filesIn(folder), 1);
+    SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST(FileSystem, DeleteFolderEmptiesReadOnlyTreesOnlyWhenRecursive) {
     std::string root = lmtest::scratchPath("del_tree");
     makeFolderPath((root + "\\a\\ソ").c_str());
