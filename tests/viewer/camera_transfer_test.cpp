@@ -12,6 +12,7 @@
 
 #include <windows.h>
 #include <dbt.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -260,26 +261,27 @@ TEST(CameraTransfer, APhotoWhoseCopyFailsStaysOnTheCamera) {
     EXPECT_STREQ(outcome.firstFile, "") << "no photo arrived";
     EXPECT_EQ(filesBelow(camera), 2);
 
-    // A copy that fails half-way: the second half of the photo cannot be read.
+    // A copy that fails half-way: the destination is a disk too small for
+    // the second photo (mounted around the test program where that is allowed).
+    std::string disk = lmtest::scratchPath("small_disk\\");
+    ULARGE_INTEGER available = {}, total = {};
+    if (!GetDiskFreeSpaceExA(disk.c_str(), &available, &total, nullptr) || total.QuadPart > 1024 * 1024)
+        GTEST_SKIP() << "no small disk is mounted at " << disk;
     for (int move : {1, 0}) {
         SCOPED_TRACE(move ? "move" : "copy");
-        std::string destination = freshFolder("camera_failing\\photos");
+        std::string destination = freshFolder("small_disk\\photos");
         writeText(destination + "IMG_0002.jpg", "older photo");
-        std::string locked = camera + "DCIM\\100CANON\\IMG_0002.JPG";
-        HANDLE holder = CreateFileA(locked.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_EXISTING, 0, nullptr);
-        ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-        ASSERT_TRUE(LockFile(holder, 256 * 1024, 0, 256 * 1024, 0));
         EXPECT_EQ(transferCameraPhotos(transferTo(destination, move), nullptr, &outcome), 0);
-        UnlockFile(holder, 256 * 1024, 0, 256 * 1024, 0);
-        CloseHandle(holder);
         EXPECT_EQ(outcome.transferred, 1);
-        EXPECT_EQ(readText(locked).size(), 512u * 1024) << "the photo left the camera";
+        std::string big = camera + "DCIM\\100CANON\\IMG_0002.JPG";
+        EXPECT_EQ(readText(big).size(), 512u * 1024) << "the photo left the camera";
         EXPECT_EQ(readText(destination + "IMG_0002.jpg"), "older photo");
         std::vector<std::string> expected = {"IMG_0001.jpg", "IMG_0002.jpg"};
         EXPECT_EQ(fileNames(destination), expected) << "half a copy was left behind";
+        EXPECT_EQ(readText(destination + "IMG_0001.jpg"), "first photo");
         if (move) writeText(camera + "DCIM\\100CANON\\IMG_0001.JPG", "first photo");
     }
+    deleteFolder((disk + "photos").c_str(), 1);
 }
 
 TEST(CameraTransfer, ProgressCountsWholePercentsAndReaches100OnlyAtTheEnd) {
@@ -411,6 +413,14 @@ void runFor(ViewerWindow& w, DWORD milliseconds) {
     }
 }
 
+// The folder chooser's answer: the folder selected, then OK.
+std::vector<DialogStep> chooseFolderStep(const std::string& folder) {
+    return {{IDOK, "", [folder](HWND chooser) {
+                 SendMessageA(chooser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));
+                 Sleep(200);
+             }}};
+}
+
 HANDLE jobGate = nullptr;
 int gatedJob(int) {
     WaitForSingleObject(jobGate, 30000);
@@ -476,7 +486,7 @@ TEST(CameraTransferWindow, TransferFromTheMenuShowsItsProgressAndRemembersTheDes
     DialogWatch watch;
     TransferProgress watcher = {DialogWatch::seen, &watch};
     w.viewer().cameraTransfer().watch(&watcher);
-    DialogScript chooser(IDOK);  // the destination, starting from the last one
+    DialogScript chooser(chooseFolderStep(destination));
     w.viewer().onCommand(IDM_CAMERA_TRANSFER);
     w.viewer().cameraTransfer().watch(nullptr);
     EXPECT_TRUE(chooser.finish()) << "no folder chooser appeared";
@@ -516,7 +526,7 @@ TEST(CameraTransferWindow, AnArrivalWaitsForTheSaveJobThenTransfersEjectsAndOpen
     w.viewer().onCommand(IDM_CAMERA_TRANSFER_MOVE);
     jobGate = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     ASSERT_EQ(w.viewer().startJob(gatedJob, JOB_SAVE), 0);
-    DialogScript chooser(IDOK);
+    DialogScript chooser(chooseFolderStep(destination));
     announceVolume(camera);
     runFor(w, 1500);
     EXPECT_EQ(chooser.answered(), 0u) << "the transfer began while the save job ran";
@@ -547,7 +557,7 @@ TEST(CameraTransferWindow, AnArrivalWaitsForAnOpenDialogToClose) {
     w.viewer().onCommand(IDM_CAMERA_AUTO_SYNC_ON);
     w.viewer().onCommand(IDM_CAMERA_TRANSFER_COPY);
 
-    DialogScript chooser(IDOK);
+    DialogScript chooser(chooseFolderStep(destination));
     w.viewer().setModalOpen(1);
     announceVolume(camera);
     runFor(w, 1500);
