@@ -368,17 +368,9 @@ void Viewer::ejectCamera() {
 }
 
 void Viewer::setAutoSync(int flag) {
-    flag = flag ? 1 : 0;
-    if (flag == settings_.autoSync) return;
-    setChoiceMarks(flag, IDM_CAMERA_AUTO_SYNC_OFF, IDM_CAMERA_AUTO_SYNC_ON);
-    settings_.autoSync = flag;
-    settingsStore_->save();
+    setStoredChoice(settings_.autoSync, flag, IDM_CAMERA_AUTO_SYNC_OFF, IDM_CAMERA_AUTO_SYNC_ON);
 }
 
 void Viewer::setTransferMethod(int method) {
-    method = method ? 1 : 0;
-    if (method == settings_.transferMethod) return;
-    setChoiceMarks(method, IDM_CAMERA_TRANSFER_COPY, IDM_CAMERA_TRANSFER_MOVE);
-    settings_.transferMethod = method;
-    settingsStore_->save();
+    setStoredChoice(settings_.transferMethod, method, IDM_CAMERA_TRANSFER_COPY, IDM_CAMERA_TRANSFER_MOVE);
 }

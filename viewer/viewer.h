@@ -344,6 +344,9 @@ public:
     CameraTransfer& cameraTransfer() { return *cameraTransfer_; }
 
 private:
+    // A two-way option of the menu: its marks (first for 0, second for 1),
+    // its settings field and the settings file; nothing when it is already so.
+    void setStoredChoice(int& field, int value, int first, int second);
     // The window step of fitWindowToImage: what fitWindow decided, applied
     // to the scroll bars, the view surface, the back buffer and the window.
     void applyWindowFit(const WindowFit& fit);

@@ -198,13 +198,15 @@ void Viewer::selectInitialChannel() {
     vs.shownChannel = alpha ? SURFACE_ALPHA : SURFACE_IMAGE;
 }
 
-void Viewer::setNavigationLoop(int flag) {
-    flag = flag ? 1 : 0;
-    if (flag == settings_.loop) return;
-    setChoiceMarks(flag, IDM_FILE_LOOP_OFF, IDM_FILE_LOOP_ON);
-    settings_.loop = flag;
+void Viewer::setStoredChoice(int& field, int value, int first, int second) {
+    value = value ? 1 : 0;
+    if (value == field) return;
+    setChoiceMarks(value, first, second);
+    field = value;
     settingsStore_->save();
 }
+
+void Viewer::setNavigationLoop(int flag) { setStoredChoice(settings_.loop, flag, IDM_FILE_LOOP_OFF, IDM_FILE_LOOP_ON); }
 
 void Viewer::exit() {
     if (mainWindow) SendMessageA(mainWindow, WM_CLOSE, 0, 0);
