@@ -129,19 +129,6 @@ TEST(FileSystem, CopyOverwritesAndMakesFoldersMoveRemovesTheSource) {
     EXPECT_EQ(readText(moved), "newer");
 }
 
-// The files in a folder (no subfolders), to see that nothing was left behind.
-static int filesIn(const std::string& folder) {
-    int count = 0;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return 0;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++count;
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    return count;
-}
-
 TEST(FileSystem, VerifiedCopyReplacesOnlyWhenAskedAndNeverLeavesHalfAFile) {
     std::string folder = lmtest::scratchPath("cpv_out\\");
     std::string from = lmtest::scratchPath("cpv_source.bin");
@@ -169,7 +156,7 @@ TEST(FileSystem, VerifiedCopyReplacesOnlyWhenAskedAndNeverLeavesHalfAFile) {
         if (c.targetBefore) writeText(target, "older bytes");
         EXPECT_EQ(copyFileVerified(target.c_str(), (c.missingSource ? missing : from).c_str(), c.replace), c.result);
         EXPECT_EQ(readText(target), c.targetAfter);
-        EXPECT_EQ(filesIn(folder), c.targetBefore || c.result == 0 ? 1 : 0) << "a temporary file was left";
+        EXPECT_EQ(lmtest::fileNamesIn(folder).size(), c.targetBefore || c.result == 0 ? 1u : 0u) << "a temporary file was left";
         EXPECT_EQ(readText(from), "source bytes");
     }
 
@@ -182,7 +169,7 @@ TEST(FileSystem, VerifiedCopyReplacesOnlyWhenAskedAndNeverLeavesHalfAFile) {
     EXPECT_EQ(copyFileVerified(target.c_str(), from.c_str(), 0), 0);
     SetFileAttributesA(from.c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(readText(target), "read-only bytes");
-    EXPECT_EQ(filesIn(folder), 1);
+    EXPECT_EQ(lmtest::fileNamesIn(folder).size(), 1u);
     SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
