@@ -26,8 +26,10 @@
 #include "core/sjis_string.h"
 #include "core/usb_devices.h"
 #include "resources/resource.h"
+#include "shell/dialog_skin.h"
 #include "shell/messages.h"
 #include "tests/support/dialog_script.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/window_shot.h"
 #include "tests/viewer/viewer_window.h"
 #include "viewer/camera_device_dialog.h"
@@ -67,24 +69,10 @@ std::string readText(const std::string& path) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-// The names of the files in a folder, as the file system spells them, sorted.
-std::vector<std::string> fileNames(const std::string& folder) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // The contents of the files in a folder, sorted.
 std::vector<std::string> contents(const std::string& folder) {
     std::vector<std::string> texts;
-    for (const std::string& name : fileNames(folder)) texts.push_back(readText(folder + name));
+    for (const std::string& name : lmtest::fileNamesIn(folder)) texts.push_back(readText(folder + name));
     std::sort(texts.begin(), texts.end());
     return texts;
 }
@@ -196,7 +184,7 @@ TEST(CameraTransfer, PhotosArriveNamedAsOnTheCameraWithLowerCaseExtensions) {
     TransferOutcome outcome;
     PhotoTransfer copy = transferTo(destination, 0);
     EXPECT_EQ(transferCameraPhotos(copy, nullptr, &outcome), 0);
-    EXPECT_EQ(fileNames(destination), (std::vector<std::string>{"IMG_0001.jpg", "IMG_0002.jpg"}));
+    EXPECT_EQ(lmtest::fileNamesIn(destination), (std::vector<std::string>{"IMG_0001.jpg", "IMG_0002.jpg"}));
     EXPECT_EQ(readText(destination + "IMG_0001.jpg"), "first photo");
     EXPECT_EQ(outcome.found, 2);
     EXPECT_EQ(outcome.transferred, 2);
@@ -208,7 +196,7 @@ TEST(CameraTransfer, PhotosArriveNamedAsOnTheCameraWithLowerCaseExtensions) {
     // Patterns as a person types them.
     PhotoTransfer typed = transferTo(freshFolder("camera_names\\typed"), 0, "*.JPG; *.mov");
     EXPECT_EQ(transferCameraPhotos(typed, nullptr, &outcome), 0);
-    EXPECT_EQ(fileNames(typed.destination), (std::vector<std::string>{"IMG_0001.jpg", "IMG_0002.jpg", "MVI_0003.mov"}));
+    EXPECT_EQ(lmtest::fileNamesIn(typed.destination), (std::vector<std::string>{"IMG_0001.jpg", "IMG_0002.jpg", "MVI_0003.mov"}));
 }
 
 TEST(CameraTransfer, SameNamesFromTwoCameraFoldersAndAnOlderPhotoAreAllKept) {
@@ -240,7 +228,7 @@ TEST(CameraTransfer, SameNamesFromTwoCameraFoldersAndAnOlderPhotoAreAllKept) {
         StandInCamera stand(camera);
         TransferOutcome outcome;
         EXPECT_EQ(transferCameraPhotos(transferTo(destination, c.move), nullptr, &outcome), 0);
-        EXPECT_EQ(fileNames(destination), c.names);
+        EXPECT_EQ(lmtest::fileNamesIn(destination), c.names);
         EXPECT_EQ(contents(destination), c.contents);
         EXPECT_EQ(filesBelow(camera), c.leftOnCamera);
         EXPECT_EQ(outcome.transferred, 3);
@@ -277,7 +265,7 @@ TEST(CameraTransfer, APhotoWhoseCopyFailsStaysOnTheCamera) {
         EXPECT_EQ(readText(big).size(), 512u * 1024) << "the photo left the camera";
         EXPECT_EQ(readText(destination + "IMG_0002.jpg"), "older photo");
         std::vector<std::string> expected = {"IMG_0001.jpg", "IMG_0002.jpg"};
-        EXPECT_EQ(fileNames(destination), expected) << "half a copy was left behind";
+        EXPECT_EQ(lmtest::fileNamesIn(destination), expected) << "half a copy was left behind";
         EXPECT_EQ(readText(destination + "IMG_0001.jpg"), "first photo");
         if (move) writeText(camera + "DCIM\\100CANON\\IMG_0001.JPG", "first photo");
     }
@@ -351,7 +339,7 @@ TEST(CameraTransfer, NoDriveOrNoPhotoEndsAtOnce) {
     EXPECT_EQ(outcome.found, 0);
     // Only the opening lines: nothing was found to transfer.
     EXPECT_EQ(shown.of(PROGRESS_STATE), (std::vector<std::string>(3, viewerMessage(36))));
-    EXPECT_TRUE(fileNames(destination).empty());
+    EXPECT_TRUE(lmtest::fileNamesIn(destination).empty());
     EXPECT_EQ(filesBelow(camera), 1);
 }
 
@@ -491,7 +479,7 @@ TEST(CameraTransferWindow, TransferFromTheMenuShowsItsProgressAndRemembersTheDes
     w.viewer().cameraTransfer().watch(nullptr);
     EXPECT_TRUE(chooser.finish()) << "no folder chooser appeared";
 
-    EXPECT_EQ(fileNames(destination), (std::vector<std::string>{"IMG_0001.jpg", "IMG_0002.jpg", "IMG_0003.jpg"}));
+    EXPECT_EQ(lmtest::fileNamesIn(destination), (std::vector<std::string>{"IMG_0001.jpg", "IMG_0002.jpg", "IMG_0003.jpg"}));
     EXPECT_EQ(filesBelow(camera), 3);
     EXPECT_EQ(watch.percentAtEnd, "100% (3/3)");
     EXPECT_EQ(watch.title, viewerMessage(37));
@@ -540,7 +528,7 @@ TEST(CameraTransferWindow, AnArrivalWaitsForTheSaveJobThenTransfersEjectsAndOpen
     runFor(w, 200);
     CloseHandle(jobGate);
     EXPECT_TRUE(chooser.finish()) << "the transfer never came";
-    EXPECT_EQ(fileNames(destination), (std::vector<std::string>{"IMG_0001.jpg"}));
+    EXPECT_EQ(lmtest::fileNamesIn(destination), (std::vector<std::string>{"IMG_0001.jpg"}));
     EXPECT_EQ(filesBelow(camera), 0);
     EXPECT_EQ(StandInCamera::ejected(), (std::vector<std::string>{CAMERA_PORT}));
     EXPECT_EQ(std::string(w.state().path), destination + "IMG_0001.jpg") << "the first photo is open";
@@ -567,7 +555,7 @@ TEST(CameraTransferWindow, AnArrivalWaitsForAnOpenDialogToClose) {
     while (GetTickCount() - start < 30000 && w.viewer().cameraTransfer().isSyncWaiting()) runFor(w, 50);
     runFor(w, 200);
     EXPECT_TRUE(chooser.finish());
-    EXPECT_EQ(fileNames(destination), (std::vector<std::string>{"IMG_0001.jpg"}));
+    EXPECT_EQ(lmtest::fileNamesIn(destination), (std::vector<std::string>{"IMG_0001.jpg"}));
     EXPECT_EQ(filesBelow(camera), 1);
     EXPECT_EQ(StandInCamera::ejected(), (std::vector<std::string>{CAMERA_PORT}));
 }
@@ -604,6 +592,27 @@ TEST(CameraTransferWindow, TheCameraIsChosenAmongTheConnectedDevices) {
         EXPECT_TRUE(script.finish());
         EXPECT_STREQ(settings.cameraLocation, OTHER_PORT);
     }
+}
+
+TEST(CameraTransferWindow, ThePreferencesChooseTheCameraThroughTheSameDialog) {
+    StandInCamera stand("E:\\");
+    ViewerWindow w("camera_preferences");
+    std::string shown;
+    DialogScript script(std::vector<DialogStep>{
+        {IDC_PREF_BROWSE_CAMERA, "", nullptr},
+        {IDOK, "", [](HWND devices) { SendDlgItemMessageA(devices, IDC_CAMERA_DEVICE_LIST, LB_SETCURSEL, 0, 0); }},
+        {SKIN_OK, "", [&shown](HWND preferences) {
+             char text[PATH_SIZE] = {};
+             GetDlgItemTextA(preferences, IDC_PREF_CAMERA, text, sizeof text);
+             shown = text;
+         }},
+    });
+    w.viewer().onCommand(IDM_PREFERENCES);
+    EXPECT_TRUE(script.finish());
+    ASSERT_EQ(script.titles().size(), 3u);
+    EXPECT_EQ(script.titles()[1], "接続されているハードウェア");
+    EXPECT_EQ(shown, CAMERA_PORT);
+    EXPECT_STREQ(w.viewer().settings().cameraLocation, CAMERA_PORT);
 }
 
 TEST(CameraTransferWindow, WithoutACameraEjectAsksAndNoDoesNothing) {
