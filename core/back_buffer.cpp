@@ -98,14 +98,16 @@ void BackBuffer::drawPixels(const void* pixels, int width, int height) {
                   SRCCOPY);
 }
 
-int BackBuffer::readPixels(void* pixels) {
+int BackBuffer::readPixels(void* pixels, int asBitsPerPixel) {
     if (!dc_ || !bitmap_ || !pixels) return 1;
-    setTransferFormat(width_, height_, bits_);
+    setTransferFormat(width_, height_, asBitsPerPixel > 0 ? asBitsPerPixel : bits_);
     // GetDIBits wants the bitmap out of any device context while it reads.
     SelectObject(dc_, previous_);
     int rows = GetDIBits(dc_, bitmap_, 0, static_cast<UINT>(height_), pixels,
                          reinterpret_cast<BITMAPINFO*>(&info_), DIB_RGB_COLORS);
     SelectObject(dc_, bitmap_);
+    // Later draws go on in the buffer's own depth.
+    setTransferFormat(width_, height_, bits_);
     return rows == height_ ? 0 : 1;
 }
 

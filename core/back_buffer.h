@@ -23,8 +23,9 @@ public:
     void paint();
     // A top-down block of width x height pixels stretched inside the margins.
     void drawPixels(const void* pixels, int width, int height);
-    // The whole bitmap as top-down rows of bitsPerPixel, each padded to 4 bytes. 0 success, 1 failure.
-    int readPixels(void* pixels);
+    // The whole bitmap as top-down rows of bitsPerPixel (or of the depth
+    // asked), each padded to 4 bytes. 0 success, 1 failure.
+    int readPixels(void* pixels, int asBitsPerPixel = 0);
     void getSize(int* width, int* height) const;
     int bitsPerPixel() const { return bits_; }
     HDC dc() const { return dc_; }

@@ -202,6 +202,25 @@
 #define IDC_TRANSFER_STATE 1048
 #define IDC_TRANSFER_PERCENT 1049
 
+// Effect parameters: four rows of a label, a trackbar and an edit, and the
+// link boxes between them.
+#define IDD_EFFECT 125
+#define IDC_EFFECT_LABEL_1 1048
+#define IDC_EFFECT_LABEL_2 1046
+#define IDC_EFFECT_LABEL_3 1049
+#define IDC_EFFECT_LABEL_4 1050
+#define IDC_EFFECT_TRACKBAR_1 1063
+#define IDC_EFFECT_TRACKBAR_2 1064
+#define IDC_EFFECT_TRACKBAR_3 1065
+#define IDC_EFFECT_TRACKBAR_4 1066
+#define IDC_EFFECT_EDIT_1 1012
+#define IDC_EFFECT_EDIT_2 1013
+#define IDC_EFFECT_EDIT_3 1014
+#define IDC_EFFECT_EDIT_4 1015
+#define IDC_EFFECT_LINK_1 1040
+#define IDC_EFFECT_LINK_2 1041
+#define IDC_EFFECT_LINK_3 1042
+
 // Size and rotation dialogs.
 #define IDD_RESIZE 141
 #define IDC_RESIZE_WIDTH 1012

@@ -6,6 +6,7 @@
 
 #include "core/keyed_list.h"
 #include "core/sjis_string.h"
+#include "tools/message_text.h"
 #include "tools/pack_builder.h"
 #include "tools/tool_modes.h"
 
@@ -27,12 +28,12 @@ int packFromCommandLine(const char* listFile, int options, const char* prefix) {
         int result = builder.build(dat, listFile, folder, folder, nullptr, options, prefix);
         for (KeyedListNode* n = builder.errors().head(); n; n = n->next) {
             std::snprintf(line, sizeof line, "[error] %s.\n", static_cast<const char*>(n->data));
-            OutputDebugStringA(line);
+            traceText("%s", line);
         }
         failed = result != 0 || builder.errors().count() > 0;
     }
     std::snprintf(line, sizeof line, "pack: [%s], option=0x%08X, prefix=[%s] - %s.\n", listFile,
                   static_cast<unsigned int>(options), prefix, failed ? "failed" : "complete");
-    OutputDebugStringA(line);
+    traceText("%s", line);
     return failed ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/sjis_string.h"
+#include "tools/message_text.h"
 #include "tools/script_compiler.h"
 #include "tools/tool_modes.h"
 
@@ -29,6 +30,6 @@ int compileFromCommandLine(const char* source, int options) {
     char text[PATH_SIZE + 64];
     std::snprintf(text, sizeof text, "compile [%s], option=0x%08X - %s.\n", given, static_cast<unsigned int>(options),
                   result == 0 ? "complete" : "failed");
-    OutputDebugStringA(text);
+    traceText("%s", text);
     return result == 0 ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 #include "core/command_line.h"
 #include "core/file_system.h"
 #include "core/sjis_string.h"
+#include "tools/message_text.h"
 #include "tools/script_compiler.h"
 
 static const char* const MESSAGES[MSG_COUNT] = {
@@ -125,7 +126,7 @@ int ScriptCompiler::reportError(const char* message, int line, int openEditor) {
         MessageBoxA(owner_, text, "コンパイル エラー", MB_OK | MB_ICONWARNING);
     } else {
         std::snprintf(text, sizeof text, "コンパイル エラー - %s\n%s\n", sourcePath_, message_);
-        OutputDebugStringA(text);
+        traceText("%s", text);
     }
     return 1;
 }

@@ -2,12 +2,10 @@
 // the debugger output and ends with failure. The tools replace this file.
 #include "tools/tool_modes.h"
 
-#include <windows.h>
+#include "tools/message_text.h"
 
 static int toolNotAvailable(const char* mode) {
-    char text[128];
-    wsprintfA(text, "%s: this tool mode is not available yet\n", mode);
-    OutputDebugStringA(text);
+    traceText("%s: this tool mode is not available yet\n", mode);
     return 1;
 }
 

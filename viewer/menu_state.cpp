@@ -8,24 +8,9 @@
 
 namespace {
 
-const int EFFECT_ITEMS[] = {
-    IDM_EFFECT_BRIGHTNESS, IDM_EFFECT_CONTRAST, IDM_EFFECT_HUE_SATURATION, IDM_EFFECT_SHARPNESS,
-    IDM_EFFECT_GAMMA, IDM_EFFECT_COLOR_BALANCE, IDM_EFFECT_GRAYSCALE, IDM_EFFECT_INVERT,
-    IDM_EFFECT_THRESHOLD, IDM_EFFECT_POSTERIZE, IDM_EFFECT_EQUALIZE, IDM_EFFECT_SEPIA,
-    IDM_EFFECT_TONE_MAPPING, IDM_EFFECT_DISPLACEMENT, IDM_EFFECT_LENS, IDM_EFFECT_POLAR,
-    IDM_EFFECT_RASTER, IDM_EFFECT_FILL, IDM_EFFECT_OUTLINE, IDM_EFFECT_BLUR, IDM_EFFECT_MOSAIC,
-    IDM_EFFECT_NOISE, IDM_EFFECT_EDGE_DETECT, IDM_EFFECT_FILTER, IDM_EFFECT_BLEND,
-    IDM_EFFECT_BLEND_ADD, IDM_EFFECT_BLEND_SUBTRACT, IDM_EFFECT_ALPHA, IDM_EFFECT_ALPHA_ADD,
-    IDM_EFFECT_ALPHA_SUBTRACT, IDM_EFFECT_ALPHA_COPY, IDM_EFFECT_ALPHA_INVERT,
-    IDM_EFFECT_ALPHA_ROTATE, IDM_EFFECT_ALPHA_RASTER, IDM_EFFECT_COLOR_KEY,
-};
-
-// Commands whose work this program does not have yet (the effects too): they stay grey.
+// Commands whose work this program does not have yet: they stay grey.
 const int UNAVAILABLE_COMMANDS[] = {
     IDM_FILE_BATCH,
-    IDM_ALPHA_NEW, IDM_ALPHA_DELETE, IDM_ALPHA_IMPORT, IDM_ALPHA_SWAP_RGB, IDM_ALPHA_INVERT,
-    IDM_CLIPBOARD_CUT, IDM_CLIPBOARD_COPY, IDM_CLIPBOARD_PASTE, IDM_RIGHT_CLICK_XY,
-    IDM_RIGHT_CLICK_RGB_DECIMAL, IDM_RIGHT_CLICK_RGB_HEX,
     IDM_VIEW_FACE_NAVIGATION,
     IDM_TOOL_DUMMY_FILE_GENERATOR, IDM_TOOL_FALLING_OBJECT, IDM_TOOL_FILE_PACK,
     IDM_TOOL_FONT_CONVERT, IDM_TOOL_PATH_GENERATOR, IDM_TOOL_SCRIPT_COMPILE,
@@ -85,8 +70,6 @@ const int ZOOM_FILTER_ITEMS[5] = {IDM_ZOOM_FILTER_NEAREST, IDM_ZOOM_FILTER_BILIN
 int isUnavailable(int id) {
     for (int unavailable : UNAVAILABLE_COMMANDS)
         if (unavailable == id) return 1;
-    for (int effect : EFFECT_ITEMS)
-        if (effect == id) return 1;
     return 0;
 }
 
@@ -126,6 +109,9 @@ int keepsWindowOnScreen() { return isMarked(IDM_WINDOW_CORRECTION_ON); }
 int startsInAlphaChannel() { return isMarked(IDM_CHANNEL_INITIAL_ALPHA); }
 int syncsCameraOnArrival() { return isMarked(IDM_CAMERA_AUTO_SYNC_ON); }
 int copiesAllPhotos() { return isMarked(IDM_CAMERA_TRANSFER_COPY); }
+int copiesCursorPosition() { return isMarked(IDM_RIGHT_CLICK_XY); }
+int copiesColorDecimal() { return isMarked(IDM_RIGHT_CLICK_RGB_DECIMAL); }
+int copiesColorHex() { return isMarked(IDM_RIGHT_CLICK_RGB_HEX); }
 int rotatesByExif() { return isMarked(IDM_EDIT_AUTO_ROTATE_EXIF); }
 
 int zoomFilterFlags() {
@@ -202,7 +188,6 @@ void enableDocumentCommands(int hasAlpha, int losslessRotation, int archived, in
     for (int id : OPEN_ITEMS) enableCommand(id, 1);
     enableCommand(IDM_EDIT_LOSSLESS_ROTATE, losslessRotation);
     enableAlphaChannelCommands(hasAlpha);
-    for (int id : EFFECT_ITEMS) enableCommand(id, 1);
     if (!archived) return;
     if (!archiveEntry)
         for (int id : WALK_ITEMS) enableCommand(id, 0);
@@ -211,7 +196,6 @@ void enableDocumentCommands(int hasAlpha, int losslessRotation, int archived, in
 
 void disableDocumentCommands() {
     for (int id : DOCUMENT_ITEMS) enableCommand(id, 0);
-    for (int id : EFFECT_ITEMS) enableCommand(id, 0);
     for (int id : UNAVAILABLE_COMMANDS) enableCommand(id, 0);
     enableCommand(IDM_EDIT_UNDO, 0);
     setMark(IDM_CHANNEL_RGB, 0);

@@ -38,6 +38,10 @@ int keepsWindowOnScreen();        // "画面内に補正する"
 int startsInAlphaChannel();       // the initial channel "α"
 int syncsCameraOnArrival();       // automatic camera sync "ON"
 int copiesAllPhotos();            // "すべてコピー", else the transfer moves the photos
+// What a right click copies: "X, Y", "R, G, B (10 進数)", "R, G, B (16 進数)".
+int copiesCursorPosition();
+int copiesColorDecimal();
+int copiesColorHex();
 int rotatesByExif();              // automatic rotation "撮影情報に合わせる"
 // The stretch flags of the zoom filter marked; with more than one mark the
 // first of Bi-Linear, Bi-Cubic, Lanczos2 and Lanczos3 wins, with none Nearest.
@@ -61,12 +65,13 @@ void markOptionsFromSettings(const Settings& settings);
 int isCommandEnabled(int id);
 // A command this program does not have yet stays grey whatever is asked.
 void enableCommand(int id, int on);
-// What an open picture allows: the alpha items follow hasAlpha, lossless
-// rotation needs losslessRotation; a picture without a file of its own
-// (archived) has no file commands, and unless it is an archive entry no
-// navigation, markers or refresh either.
+// What an open picture allows (the effect items apart): the alpha items
+// follow hasAlpha, lossless rotation needs losslessRotation; a picture
+// without a file of its own (archived) has no file commands, and unless it
+// is an archive entry no navigation, markers or refresh either.
 void enableDocumentCommands(int hasAlpha, int losslessRotation, int archived, int archiveEntry);
 // The new alpha channel item when there is none, the others when there is one.
 void enableAlphaChannelCommands(int hasAlpha);
-// Everything that needs an open picture goes grey and the channel marks go.
+// Everything that needs an open picture goes grey (the effect items apart)
+// and the channel marks go.
 void disableDocumentCommands();

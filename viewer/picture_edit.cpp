@@ -8,10 +8,15 @@ static int editChannel(SurfaceEngine& engine, int channel, const PictureEdit& ed
     return engine.swapSurfaces(channel, SURFACE_WORK);
 }
 
-int editPictureChannels(SurfaceEngine& engine, int withAlpha, const PictureEdit& edit) {
-    if (!edit.work || !engine.findSurface(SURFACE_IMAGE)) return 1;
-    int result = editChannel(engine, SURFACE_IMAGE, edit);
-    if (result == 0 && withAlpha) result = editChannel(engine, SURFACE_ALPHA, edit);
+int editPictureChannel(SurfaceEngine& engine, int channel, const PictureEdit& edit) {
+    if (!edit.work || !engine.findSurface(channel)) return 1;
+    int result = editChannel(engine, channel, edit);
     engine.deleteSurface(SURFACE_WORK);
+    return result;
+}
+
+int editPictureChannels(SurfaceEngine& engine, int withAlpha, const PictureEdit& edit) {
+    int result = editPictureChannel(engine, SURFACE_IMAGE, edit);
+    if (result == 0 && withAlpha) result = editPictureChannel(engine, SURFACE_ALPHA, edit);
     return result;
 }

@@ -23,6 +23,11 @@ struct PictureEdit {
     const void* params; // handed to work
 };
 
+// Runs the edit on one channel alone (SURFACE_IMAGE or SURFACE_ALPHA), as the
+// effects do on the shown channel; the work surface is gone afterwards. 0
+// done, 1 when the work surface cannot be made or the work fails.
+int editPictureChannel(SurfaceEngine& engine, int channel, const PictureEdit& edit);
+
 // Runs the edit on the picture and, with withAlpha, on its alpha channel;
 // the work surface is gone afterwards. 0 done. 1 when a channel's work
 // surface cannot be made or its work fails: the channels before it already

@@ -27,6 +27,9 @@ class ShapeDrawer;
 class SurfaceEngine;
 class TextRenderer;
 class WorkerThread;
+struct AlphaImportRecord;
+struct BackgroundFill;
+struct EffectParams;
 struct FileInfo;
 struct PictureEdit;
 struct ResizeParams;
@@ -76,6 +79,10 @@ const int SOURCE_ARCHIVE_ENTRY = 2;
 const int FINISH_MODIFIED = 0;
 const int FINISH_REFIT = 1;
 const int FINISH_RESET_VIEW = 2;
+
+// What an edit works on: the picture and its alpha channel, or one of them
+// alone (SURFACE_IMAGE, SURFACE_ALPHA).
+const int EDIT_BOTH_CHANNELS = 0;
 
 class Viewer {
 public:
@@ -202,15 +209,73 @@ public:
     // editPicture runs the three. A command that changes the view state
     // between them (the rotation angle) runs them one by one.
     int editPicture(const char* caption, const PictureEdit& edit, int finish);
-    // The edit on the picture and, when it has one, its alpha channel. 1
-    // when it failed: the picture and the view are put back from the
-    // snapshot just taken and its caption is dropped.
-    int editChannels(const PictureEdit& edit);
+    // The edit on the picture and, when it has one, its alpha channel (or
+    // on the one channel given). 1 when it failed: the picture and the view
+    // are put back from the snapshot just taken and its caption is dropped.
+    int editChannels(const PictureEdit& edit, int channel = EDIT_BOTH_CHANNELS);
     // The picture's size goes into the view state (FINISH_REFIT and
     // FINISH_RESET_VIEW), the window is fitted, the menus follow the picture,
     // and the picture is marked modified.
     void finishEdit(int finish);
 
+    // ---- effects and their parameter dialog (viewer/effect_commands.cpp) ----
+    // mode 0 opens the parameter dialog beside the window, mode 1 applies
+    // the effect with its defaults; any open effect dialog is cancelled
+    // first. 1 for another mode or effect.
+    int effectCommand(int index, int mode);
+    // Cancels the open effect dialog: nothing is applied.
+    void closeEffectDialog();
+    HWND effectDialog() const { return effectDialog_; }
+    // The view state's effect and parameters on the shown channel, without
+    // an undo snapshot (its callers take one). 0, or 1 when it could not run.
+    int applyEffect();
+    // The record's effect with its parameters, with an undo snapshot; 1 for
+    // a record that names no effect.
+    int applyBatchEffect(const EffectParams* record);
+    // Dialog 125 run modally to fill the record for effect index; 0 OK, 1 Cancel.
+    int showEffectBatchDialog(HWND owner, EffectParams* record, int index);
+    // The effect items, then the lens and the alpha compositing items by their own rules.
+    void enableEffectMenus(int on);
+    // The lens only for a square picture.
+    void updateLensMenu(int on);
+    // Displacement mapping and the alpha compositing items only with an alpha channel.
+    void updateAlphaCompositeMenus(int on);
+    // The dialog's side of the modeless form: opened starts the preview,
+    // closed (its WM_DESTROY) ends it. finishEffectDialog destroys the
+    // dialog: apply 1 is OK, applied with an undo snapshot (refused while a
+    // save job writes the picture's surfaces: 1, the dialog stays), 0 Cancel.
+    void onEffectDialogOpened(HWND dialog);
+    void onEffectDialogClosed(HWND dialog);
+    int finishEffectDialog(int apply);
+    // Rows up and down from row n whose link boxes join them to it take its value.
+    void propagateLinkedParameter(HWND dialog, int n);
+
+    // ---- the alpha channel (viewer/alpha_commands.cpp) ----
+    // snapshot 1 from the menu and batch records: with an undo step and the
+    // modified mark; 0 when another command makes or drops the channel.
+    int newAlphaChannel(int snapshot);
+    int deleteAlphaChannel(int snapshot);
+    // Without a record the file is chosen in the open dialog. 0 imported, 1
+    // failed (a picture that cannot be read, or of another size: message
+    // 25), 2 cancelled.
+    int importAlphaChannel(const AlphaImportRecord* record);
+    // 0 chosen, 1 cancelled.
+    int chooseAlphaImportFile(HWND owner, AlphaImportRecord* record);
+    // 1 without an alpha channel.
+    int swapAlphaWithRgb();
+    int invertAlphaChannel();
+
+    // ---- the clipboard (viewer/clipboard_commands.cpp) ----
+    // 0, or 1 when the clipboard did not take the picture (Cut then changes nothing).
+    int copyToClipboard();
+    int cutToClipboard();
+    // 0 pasted or nothing to paste, 1 failed.
+    int pasteFromClipboard();
+    // Turns one of the right-click texts on or off (0 X, Y; 1 R, G, B
+    // decimal; 2 hexadecimal); the settings save's result.
+    int setRightClickOption(int n);
+    // The right button's text of the cursor position and colour, on the clipboard.
+    void copyCursorInfo();
     // ---- size and rotation (viewer/geometry_commands.cpp) ----
     // Each takes its record, or shows its dialog when there is none (batch
     // processing gives records). 0 done or nothing to do, 1 failed (a record
@@ -369,6 +434,16 @@ private:
     int saveFlags() const;
     // The picture's surfaces and the fields undo restores, from the snapshot.
     void restoreSnapshot();
+    // The caption of a snapshot whose edit did not happen is dropped, and Undo greys.
+    void dropFailedSnapshot();
+    // The background the view shows under the picture.
+    BackgroundFill backgroundFill() const;
+    // The effect with these parameters on the shown channel, with an undo snapshot.
+    int runEffect(int index, int p1, int p2, int p3, int p4);
+    // The menu items and marks that follow whether the picture has an alpha channel.
+    void showAlphaChannelState(int hasAlpha);
+    // A surface as a screen bitmap on the clipboard; 1 when it was not taken.
+    int putSurfaceOnClipboard(int id);
 
     // The viewer's one background job.
     struct Job {

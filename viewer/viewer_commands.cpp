@@ -13,6 +13,7 @@
 #include "surface/surface_engine.h"
 #include "tools/tool_modes.h"
 #include "viewer/about_dialog.h"
+#include "viewer/effect_table.h"
 #include "viewer/information_dialogs.h"
 #include "viewer/menu_state.h"
 #include "viewer/on_screen_display.h"
@@ -68,6 +69,17 @@ void Viewer::onCommand(WPARAM wParam) {
     case IDM_EDIT_SPLIT: split(nullptr); break;
     case IDM_EDIT_LOSSLESS_ROTATE: losslessRotate(nullptr); break;
     case IDM_EDIT_UNDO: undo(); break;
+    case IDM_ALPHA_NEW: newAlphaChannel(1); break;
+    case IDM_ALPHA_DELETE: deleteAlphaChannel(1); break;
+    case IDM_ALPHA_IMPORT: importAlphaChannel(nullptr); break;
+    case IDM_ALPHA_SWAP_RGB: swapAlphaWithRgb(); break;
+    case IDM_ALPHA_INVERT: invertAlphaChannel(); break;
+    case IDM_CLIPBOARD_CUT: cutToClipboard(); break;
+    case IDM_CLIPBOARD_COPY: copyToClipboard(); break;
+    case IDM_CLIPBOARD_PASTE: pasteFromClipboard(); break;
+    case IDM_RIGHT_CLICK_XY: setRightClickOption(0); break;
+    case IDM_RIGHT_CLICK_RGB_DECIMAL: setRightClickOption(1); break;
+    case IDM_RIGHT_CLICK_RGB_HEX: setRightClickOption(2); break;
     case IDM_VIEW_FPS: toggleFps(); break;
     case IDM_VIEW_CURSOR_INFO: toggleCursorInfo(); break;
     case IDM_VIEW_PIP: togglePip(); break;
@@ -139,7 +151,8 @@ void Viewer::onCommand(WPARAM wParam) {
         setModalOpen(0);
         break;
     default:
-        onToolsCommand(id);
+        if (effectIndexOfMenu(id) >= 0) effectCommand(effectIndexOfMenu(id), 0);
+        else onToolsCommand(id);
         break;
     }
 }
@@ -182,13 +195,17 @@ void Viewer::markModified(int flag) {
     osd_->invalidateHistogram();
 }
 
-void Viewer::disableDocumentMenus() { disableDocumentCommands(); }
+void Viewer::disableDocumentMenus() {
+    disableDocumentCommands();
+    enableEffectMenus(0);
+}
 
 void Viewer::enableDocumentMenus() {
     const ViewState& vs = viewState_;
     const PictureInfo* info = surfaceEngine_ ? surfaceEngine_->getPictureInfo(SURFACE_IMAGE) : nullptr;
     int lossless = info && info->formatId == FORMAT_JPEG && info->width % 8 == 0;
     enableDocumentCommands(vs.imageHasAlpha, lossless, vs.archivePath[0] != 0, source_ == SOURCE_ARCHIVE_ENTRY);
+    enableEffectMenus(1);
 }
 
 void Viewer::selectInitialChannel() {

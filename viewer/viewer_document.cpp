@@ -134,7 +134,7 @@ int Viewer::loadImage(const char* path, int loadMode) {
 
 int Viewer::closeImage(int shrink) {
     ViewState& vs = viewState_;
-    if (effectDialog_) SendMessageA(effectDialog_, WM_COMMAND, IDCANCEL, 0);
+    closeEffectDialog();
     if (vs.flags & VS_MODIFIED) {
         setModalOpen(1);
         int answer = showViewerMessage(mainWindow, 2);

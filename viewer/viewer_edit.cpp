@@ -15,20 +15,26 @@ int Viewer::editPicture(const char* caption, const PictureEdit& edit, int finish
     return 0;
 }
 
-int Viewer::editChannels(const PictureEdit& edit) {
+int Viewer::editChannels(const PictureEdit& edit, int channel) {
     if (!surfaceEngine_) return 1;
     SurfaceEngine& engine = *surfaceEngine_;
     int withAlpha = pictureHasAlphaChannel();
-    if (editPictureChannels(engine, withAlpha, edit) == 0) return 0;
+    int result = channel == EDIT_BOTH_CHANNELS ? editPictureChannels(engine, withAlpha, edit)
+                                               : editPictureChannel(engine, channel, edit);
+    if (result == 0) return 0;
     // A channel may already hold its result: the picture goes back to what
-    // it was before the edit (when the snapshot holds all of it). An edit
-    // that did not happen leaves no undo step, and the snapshot of the one
-    // before it is gone.
+    // it was before the edit (when the snapshot holds all of it).
     if (engine.findSurface(SURFACE_UNDO_IMAGE) && (!withAlpha || engine.findSurface(SURFACE_UNDO_ALPHA)))
         restoreSnapshot();
+    dropFailedSnapshot();
+    return 1;
+}
+
+void Viewer::dropFailedSnapshot() {
+    // An edit that did not happen leaves no undo step, and the snapshot of
+    // the one before it is gone.
     popUndoCaption();
     enableCommand(IDM_EDIT_UNDO, 0);
-    return 1;
 }
 
 void Viewer::finishEdit(int finish) {

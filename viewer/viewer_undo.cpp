@@ -69,13 +69,10 @@ void Viewer::undo() {
     // The snapshot's picture must still be there: without it nothing is touched.
     if (!surfaceEngine_->findSurface(SURFACE_UNDO_IMAGE)) return;
     restoreSnapshot();
-    ViewState& vs = viewState_;
-    enableAlphaChannelCommands(vs.imageHasAlpha);
-    if (!vs.imageHasAlpha && vs.shownChannel == SURFACE_ALPHA) {
-        vs.shownChannel = SURFACE_IMAGE;
-        markShownChannel(0);
-    }
+    // The alpha items, the compositing items and the channel view follow the restored picture.
+    showAlphaChannelState(viewState_.imageHasAlpha);
     fitWindowToImage();
+    // With the effect items: the lens only for a square picture.
     enableDocumentMenus();
     popUndoCaption();
     setModified(undoCaptionCount() > 0 ? 1 : 0);

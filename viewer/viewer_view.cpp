@@ -13,34 +13,12 @@
 #include "surface/shape_drawer.h"
 #include "surface/surface_engine.h"
 #include "tools/tool_modes.h"
+#include "viewer/effect_table.h"
+#include "viewer/effect_work.h"
 #include "viewer/menu_state.h"
 #include "viewer/on_screen_display.h"
 
-namespace {
-
-// The operations that lay the picture over what is under it.
-int layersOverBackground(int op) {
-    switch (op) {
-    case OP_ALPHA_BLEND:
-    case OP_ALPHA_ADD:
-    case OP_ALPHA_SUBTRACT:
-    case OP_ALPHA_COPY:
-    case OP_ALPHA_INVERT:
-    case OP_ALPHA_RASTER:
-    case OP_ALPHA_ROTATE:
-        return 1;
-    default:
-        return op == 1 || op == 3 || op == 5 || op == 13 || op == 25 || op == 32;
-    }
-}
-
-}  // namespace
-
-int Viewer::isAlphaCompositeView() const {
-    int op = viewState_.effectOp;
-    return op == OP_DISPLACEMENT_MAP || (op >= OP_ALPHA_BLEND && op <= OP_ALPHA_COPY) ||
-           (op >= OP_ALPHA_INVERT && op <= OP_ALPHA_ROTATE);
-}
+int Viewer::isAlphaCompositeView() const { return effectReadsAlphaChannel(viewState_.effectOp); }
 
 void Viewer::startPanelAnimation(int index) { osd_->startAnimation(index); }
 
@@ -50,43 +28,21 @@ void Viewer::drawBackground(int target, int zoomed) {
     SurfaceEngine* engine = surfaceEngine_.get();
     if (!engine) return;
     ViewState& vs = viewState_;
-    if (layersOverBackground(vs.effectOp)) vs.flags |= VS_BACKGROUND_STALE;
-    Surface* tile = engine->findSurface(SURFACE_BACKGROUND);
-    if (fillsBackground() || !tile) {
+    if (effectLaysOverBackground(vs.effectOp)) vs.flags |= VS_BACKGROUND_STALE;
+    BackgroundFill fill = backgroundFill();
+    // The fill stays from the last frame until something moved.
+    if (fill.tileSurface < 0 || !engine->findSurface(fill.tileSurface)) {
         if (!(vs.flags & VS_BACKGROUND_STALE)) return;
-        const unsigned char* c = settings_.backgroundColor;
-        engine->fillSurface(target, c[0], c[1], c[2], c[3]);
-        vs.flags &= ~VS_BACKGROUND_STALE;
-        return;
     }
-    Surface* t = engine->findSurface(target);
-    if (!t) return;
-    ClipRect& clip = engine->clipRect();
-    clip.save();
-    clip.set(0, 0, t->width, t->height);
-    int tw = tile->width, th = tile->height;
-    int op = OP_COPY | OP_CLIP;
-    if (zoomed) {
-        tw = zoomedSize(vs.zoomX, tile->width);
-        th = zoomedSize(vs.zoomY, tile->height);
-        op = OP_STRETCH | OP_CLIP;
-    }
-    // A tile under one pixel would never cover the view.
-    if (tw < 1) tw = 1;
-    if (th < 1) th = 1;
-    for (int y = 0; y < t->height; y += th) {
-        for (int x = 0; x < t->width; x += tw) {
-            BlitRequest r = blitRequest(target, SURFACE_BACKGROUND, x, y, tile->width, tile->height, op);
-            if (zoomed) {
-                r.p1 = tw;
-                r.p2 = th;
-                r.p4 = zoomFilterFlags();
-            }
-            engine->blit(r);
-        }
-    }
-    clip.restore();
+    paintBackground(*engine, target, fill, zoomed, vs.zoomX, vs.zoomY, zoomFilterFlags());
     vs.flags &= ~VS_BACKGROUND_STALE;
+}
+
+BackgroundFill Viewer::backgroundFill() const {
+    BackgroundFill fill;
+    for (int i = 0; i < 4; ++i) fill.color[i] = settings_.backgroundColor[i];
+    fill.tileSurface = fillsBackground() ? -1 : SURFACE_BACKGROUND;
+    return fill;
 }
 
 void Viewer::tick(int target) {
@@ -110,6 +66,7 @@ void Viewer::tick(int target) {
     int targetWidth = 0, targetHeight = 0;
     if (engine.getSize(target, &targetWidth, &targetHeight) != 0) return;
 
+    int copyCursor = 0;
     if (input_) {
         int hit = osd_->hitTest(pointer_.x, pointer_.y);
         input_->update(hit);
@@ -121,6 +78,7 @@ void Viewer::tick(int target) {
             vs.flags |= VS_BACKGROUND_STALE;
             pointer_.dragging = 0;
         }
+        copyCursor = input_->isPressed(1, MOUSE_BIT_RIGHT);
         // A button that ran a command ends the tick: the next one composes the new state.
         if ((input_->isPressed(1, MOUSE_BIT_MIDDLE) && runMouseAction(0)) ||
             (input_->isPressed(1, MOUSE_BIT_X1) && runMouseAction(1)) ||
@@ -135,6 +93,8 @@ void Viewer::tick(int target) {
                              pointer_.dragging, pointer_.dragStartX, pointer_.dragStartY};
     placement_ = placeView(in);
     if (placement_.backgroundStale) vs.flags |= VS_BACKGROUND_STALE;
+    // The right button copies where the cursor is in the picture.
+    if (copyCursor) copyCursorInfo();
     const int offX = placement_.offsetX, offY = placement_.offsetY;
     osd_->advance(step);
 
@@ -148,8 +108,7 @@ void Viewer::tick(int target) {
         engine.blit(r);
     }
     int op = vs.effectOp;
-    int p1 = vs.effectP1;
-    if (op == OP_ALPHA_ROTATE) p1 *= 100;
+    int p1 = effectOperationP1(op, vs.effectP1);
 
     if (vs.zoomX != ZOOM_100_PERCENT) {
         int filter = zoomFilterFlags();
@@ -158,6 +117,7 @@ void Viewer::tick(int target) {
             if (engine.getSize(SURFACE_PREVIEW, &pw, &ph) != 0 || pw != w || ph != h)
                 engine.createSurface(SURFACE_PREVIEW, w, h, 1);
             drawBackground(SURFACE_PREVIEW, 0);
+            if (effectStartsFromPicture(op)) engine.blit(blitRequest(SURFACE_PREVIEW, source, 0, 0, w, h, OP_COPY));
             BlitRequest r = blitRequest(SURFACE_PREVIEW, source, 0, 0, w, h, op);
             r.p1 = p1;
             r.p2 = vs.effectP2;
@@ -174,6 +134,8 @@ void Viewer::tick(int target) {
         engine.blit(r);
     } else {
         drawBackground(target, 0);
+        // An operation that leaves pixels or reads its destination works on the picture, as it is applied.
+        if (effectStartsFromPicture(op)) engine.blit(blitRequest(target, source, offX, offY, w, h, OP_CLIP));
         BlitRequest r = blitRequest(target, source, offX, offY, w, h, op | OP_CLIP);
         r.p1 = p1;
         r.p2 = vs.effectP2;

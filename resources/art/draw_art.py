@@ -242,6 +242,18 @@ def write_icon(path, workdir):
     subprocess.run(["convert", *pictures, path], check=True)
 
 
+# The list view's star icons, in the marker stars' two styles: the gold one
+# marks the heading rows, the pale one fills the list's first slot.
+STAR_ICONS = (("star_g.ico", True), ("star_g_s.ico", False))
+
+
+def write_star_icon(path, filled, workdir):
+    raw = os.path.join(workdir, os.path.basename(path) + ".rgba")
+    with open(raw, "wb") as f:
+        f.write(draw_star(filled))
+    subprocess.run(["convert", "-size", "16x16", "-depth", "8", "rgba:" + raw, path], check=True)
+
+
 # ---------------------------------------------------------------- BMP and pack files
 
 
@@ -356,18 +368,6 @@ def draw_entry(entry, font):
     return bmp_file(width, height, 24, draw_background(width, height, emblem=(kind == "about")))
 
 
-def icon_file(bmp):
-    """A one-picture icon file of a 32-bit bitmap file as bmp_file writes it."""
-    info = bmp[14:]
-    width, height = struct.unpack("<ii", info[4:12])
-    # In an icon the height counts the colour rows and the mask rows; the
-    # mask is all clear, the alpha bytes cut the picture out.
-    image = info[:8] + struct.pack("<i", height * 2) + info[12:]
-    image += b"\0" * (((width + 31) // 32) * 4 * height)
-    entry = struct.pack("<BBBBHHII", width, height, 0, 0, 1, 32, len(image), 6 + 16)
-    return struct.pack("<HHH", 0, 1, 1) + entry + image
-
-
 def build(out_dir):
     font = find_font()
     os.makedirs(out_dir, exist_ok=True)
@@ -378,14 +378,16 @@ def build(out_dir):
     archive = pack_file([(picture, SMALL_ALIGNMENT.get(i, PACK_ALIGNMENT), ARCHIVE_LEVEL)
                          for i, picture in enumerate(pictures)], stamp)
     write_atomically(os.path.join(out_dir, "lm_images.dat"), archive)
-    # The list view's icons: the filled star, and the empty one.
-    write_atomically(os.path.join(out_dir, "star_g.ico"), icon_file(pictures[0]))
-    write_atomically(os.path.join(out_dir, "star_g_s.ico"), icon_file(pictures[1]))
     with tempfile.TemporaryDirectory() as work:
         icon = os.path.join(work, "lm.ico")
         write_icon(icon, work)
-        with open(icon, "rb") as f:
-            write_atomically(os.path.join(out_dir, "lm.ico"), f.read())
+        icons = [("lm.ico", icon)]
+        for name, filled in STAR_ICONS:
+            write_star_icon(os.path.join(work, name), filled, work)
+            icons.append((name, os.path.join(work, name)))
+        for name, made in icons:
+            with open(made, "rb") as f:
+                write_atomically(os.path.join(out_dir, name), f.read())
 
 
 def write_atomically(path, data):

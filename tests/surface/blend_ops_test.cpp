@@ -74,7 +74,7 @@ const OnePixel onePixelCases[] = {
     {"an out-of-range colour acts as 255", OP_TRANSLUCENT_COLOR, 300, 300, -4, 0, 0, 0, argb(0, 255, 255, 0)},
 };
 
-TEST(BlendOperations, OnePixelResultsAsDocumented) {
+TEST(BlendOperations, EachOperationGivesItsResultOnOnePixel) {
     for (const OnePixel& c : onePixelCases) {
         SCOPED_TRACE(c.what);
         SurfaceEngine engine(0, 0, 32);

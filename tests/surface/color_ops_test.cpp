@@ -86,7 +86,7 @@ const OnePixel onePixelCases[] = {
      argb(6, 255, 255, 255), argb(6, 1, 2, 3)},
 };
 
-TEST(ColorOperations, OnePixelResultsAsDocumented) {
+TEST(ColorOperations, EachOperationGivesItsResultOnOnePixel) {
     for (const OnePixel& c : onePixelCases) {
         SCOPED_TRACE(c.what);
         SurfaceEngine engine(0, 0, 32);

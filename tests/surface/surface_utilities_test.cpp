@@ -289,7 +289,7 @@ TEST(AutoTrim, EvenCutsTakeTheSmallerAmountFromBothSides) {
     EXPECT_EQ(r.height, 9 - 2);
 }
 
-TEST(AutoTrim, AllKeyPicturesAndPicturesWithoutBordersAreAnsweredAsDocumented) {
+TEST(AutoTrim, AllKeyPicturesEmptyOutAndPicturesWithoutBordersStayUntouched) {
     SurfaceEngine engine(0, 0, 32);
     TrimRect r = {5, 5, 5, 5};
     makeSurface(engine, 1, 4, 3, std::vector<uint32_t>(12, KEY));

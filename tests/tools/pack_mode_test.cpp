@@ -16,7 +16,6 @@ TEST(PackMode, TheArchiveTakesTheListsNameBesideIt) {
     // qemu-i386, which runs Wine's 32-bit half where the kernel cannot run
     // 32-bit programs, dies on debugger output once a thread has run (a plain
     // program that starts a thread and then writes a line does too).
-    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "the emulated 32-bit half dies on debugger output after a thread";
     struct Case {
         const char* list;
         const char* dat;

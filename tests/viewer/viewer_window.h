@@ -141,4 +141,27 @@ private:
     Viewer* viewer_;
 };
 
+typedef std::vector<std::uint32_t> Pixels;
+
+// Every pixel of a surface, rows top-down; empty for a missing id.
+inline Pixels surfacePixels(SurfaceEngine& engine, int id) {
+    const Surface* s = engine.findSurface(id);
+    if (!s) return Pixels();
+    return Pixels(s->pixels, s->pixels + s->width * s->height);
+}
+
+// A window with a picture of the pattern open (its alpha channel x with alpha).
+struct PatternPictureWindow {
+    ViewerWindow window;
+    std::string path;
+    PatternPictureWindow(const char* name, int width, int height, int alpha) : window(name) {
+        path = writePatternPicture(window.folder() + "picture.bmp", width, height, alpha);
+        opened = window.viewer().open(path.c_str(), -1, -1, nullptr);
+    }
+    Viewer& viewer() { return window.viewer(); }
+    ViewState& state() { return window.state(); }
+    SurfaceEngine& engine() { return window.engine(); }
+    int opened;
+};
+
 }  // namespace lmtest

@@ -1,0 +1,521 @@
+// The effects on a real viewer window: every effect run from a batch
+// record gives what its surface operation gives when applied by hand (over
+// the background, or with the alpha channel in the alpha bytes, as the
+// effect asks) and undo gives the picture back; a record naming no effect
+// is refused; the work surface starts defined; the alpha channel shown is
+// the one changed and stays gray. Then the modeless dialog: docked beside
+// the window and previewed by the frame tick, links, the edits, OK, Escape,
+// OK refused while the save job runs, a second effect cancelling the first;
+// the batch form; and which effect items the picture allows.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/modeless_dialog.h"
+#include "resources/resource.h"
+#include "shell/dialog_skin.h"
+#include "shell/process_objects.h"
+#include "tests/support/dialog_script.h"
+#include "tests/viewer/viewer_window.h"
+#include "viewer/effect_records.h"
+#include "viewer/effect_table.h"
+#include "viewer/geometry_records.h"
+#include "viewer/menu_state.h"
+#include "viewer/picture_edit.h"
+
+namespace {
+
+using lmtest::patternPixel;
+using lmtest::ViewerWindow;
+
+using lmtest::Pixels;
+
+const int W = 64, H = 64;
+
+// A square picture (the lens needs one) whose alpha channel is x, open in a window.
+struct EffectWindow : lmtest::PatternPictureWindow {
+    explicit EffectWindow(const char* name, int width = W, int height = H, int alpha = 1)
+        : PatternPictureWindow(name, width, height, alpha) {
+        EXPECT_EQ(opened, 0);
+    }
+};
+
+Pixels pixelsOf(SurfaceEngine& engine, int id) { return lmtest::surfacePixels(engine, id); }
+
+void putPixels(SurfaceEngine& engine, int id, int width, int height, const Pixels& pixels) {
+    engine.createSurface(id, width, height, 0);
+    std::copy(pixels.begin(), pixels.end(), engine.findSurface(id)->pixels);
+}
+
+
+// The operations that lay the picture over the background, and those that
+// read the alpha bytes, as the effects use them.
+bool overBackground(int op) {
+    for (int o : {OP_TRANSLUCENT, OP_ADD, OP_SUBTRACT, OP_COLOR_KEY, OP_LENS, OP_RASTER, OP_ALPHA_BLEND, OP_ALPHA_ADD,
+                  OP_ALPHA_SUBTRACT, OP_ALPHA_COPY, OP_ALPHA_INVERT, OP_ALPHA_RASTER, OP_ALPHA_ROTATE})
+        if (o == op) return true;
+    return false;
+}
+bool readsAlpha(int op) {
+    return op == OP_DISPLACEMENT_MAP || (op >= OP_ALPHA_BLEND && op <= OP_ALPHA_COPY) ||
+           (op >= OP_ALPHA_INVERT && op <= OP_ALPHA_ROTATE);
+}
+
+// The effect applied by hand to a copy of the channel: the destination is
+// the background or a copy of the channel, the alpha bytes come from the
+// alpha channel's blue, one blit of the operation.
+// seed: the C library generator's seed when the noise is asked for.
+Pixels byHand(const Pixels& channel, const Pixels& alpha, int width, int height, const EffectParams& r,
+              const unsigned char background[4], unsigned int seed = 0) {
+    SurfaceEngine engine(0, 0, 32);  // which seeds the generator itself
+    int op = effectOpCode(r.effectIndex);
+    Pixels source = channel;
+    if (readsAlpha(op))
+        for (size_t i = 0; i < source.size(); ++i) source[i] = (source[i] & 0xFFFFFF) | (alpha[i] & 0xFF) << 24;
+    putPixels(engine, 1, width, height, source);
+    putPixels(engine, 3, width, height, source);
+    if (overBackground(op)) engine.fillSurface(3, background[0], background[1], background[2], background[3]);
+    int p1 = op == OP_ALPHA_ROTATE ? r.p1 * 100 : r.p1;
+    std::srand(seed);
+    engine.blit(BlitRequest{3, 1, 0, 0, 0, 0, width, height, op, p1, r.p2, r.p3, r.p4, NO_BLEND});
+    return pixelsOf(engine, 3);
+}
+
+// One record per effect, with values that change the pattern picture.
+const EffectParams RECORDS[EFFECT_COUNT] = {
+    {0, 40, -30, 10, 0},    {1, 20, 200, 0, 0},     {2, 90, 30, -20, 0},     {3, 500, 1, 0, 0},
+    {4, 150, 80, 120, 0},   {5, 30, -20, 10, 0},    {6, 0, 0, 0, 0},         {7, 0, 0, 0, 0},
+    {8, 40, 0, 0, 0},       {9, 5, 0, 0, 0},        {10, 10, 0, 0, 0},       {11, 240, 200, 145, 0},
+    {12, 1, 300, 200, 100}, {13, 20, 10, 0, 0},     {14, 20, 0, 0, 0},       {15, 32, 20, 0, 0},
+    {16, 0, 8, 30, 0},      {17, 10, 200, 30, 0},   {18, 255, 0, 0, 3},      {19, 50, 1, 0, 0},
+    {20, 5, 0, 0, 0},       {21, 100, 150, 200, 0}, {22, 3, 2, 0, 0},        {23, 0, 0, 0, 0},
+    {24, 100, 150, 200, 0}, {25, 50, -50, 100, 0},  {26, 50, 60, 70, 0},     {27, 30, 0, 0, 0},
+    {28, 20, 30, 40, 0},    {29, 20, 30, 40, 0},    {30, -40, 0, 0, 0},      {31, 20, 0, 0, 0},
+    {32, 30, 32, 32, 0},    {33, 1, 8, 45, 10},     {34, 21, 15, 6, 0},
+};
+
+TEST(Effects, EachRecordGivesItsOperationAndUndoGivesThePictureBack) {
+    EffectWindow w("effect_records", W, H);
+    Pixels picture = pixelsOf(w.engine(), SURFACE_IMAGE);
+    Pixels alpha = pixelsOf(w.engine(), SURFACE_ALPHA);
+    ASSERT_EQ(picture.size(), size_t(W * H));
+    ASSERT_EQ(alpha.size(), size_t(W * H));
+    for (const EffectParams& record : RECORDS) {
+        SCOPED_TRACE(effectName(record.effectIndex));
+        // The noise draws from the C library's generator: both runs start from one seed.
+        std::srand(1234);
+        ASSERT_EQ(w.viewer().applyBatchEffect(&record), 0);
+        Pixels expected = byHand(picture, alpha, W, H, record, w.viewer().settings().backgroundColor, 1234);
+        Pixels result = pixelsOf(w.engine(), SURFACE_IMAGE);
+        int differing = 0;
+        for (size_t i = 0; i < result.size(); ++i) differing += result[i] != expected[i];
+        EXPECT_EQ(differing, 0);
+        EXPECT_NE(result, picture) << "the record changed nothing";
+        EXPECT_EQ(pixelsOf(w.engine(), SURFACE_ALPHA), alpha) << "the picture's channel alone changes";
+        EXPECT_EQ(w.viewer().undoCaptionCount(), 1);
+        EXPECT_TRUE(w.state().flags & VS_MODIFIED);
+        EXPECT_EQ(w.state().effectOp, 0);
+
+        w.viewer().undo();
+        EXPECT_EQ(pixelsOf(w.engine(), SURFACE_IMAGE), picture);
+        EXPECT_EQ(pixelsOf(w.engine(), SURFACE_ALPHA), alpha);
+        EXPECT_FALSE(w.state().flags & VS_MODIFIED);
+    }
+}
+
+TEST(Effects, ARecordThatNamesNoEffectIsRefusedAndChangesNothing) {
+    EffectWindow w("effect_bad_record");
+    Pixels picture = pixelsOf(w.engine(), SURFACE_IMAGE);
+    for (int index : {-1, EFFECT_COUNT, 1000000}) {
+        EffectParams record = {index, 1, 2, 3, 4};
+        EXPECT_EQ(w.viewer().applyBatchEffect(&record), 1) << index;
+        EXPECT_EQ(w.viewer().effectCommand(index, 1), 1) << index;
+    }
+    EXPECT_EQ(w.viewer().effectCommand(0, 2), 1) << "an unknown mode";
+    EXPECT_EQ(w.viewer().applyBatchEffect(nullptr), 1);
+    EXPECT_EQ(pixelsOf(w.engine(), SURFACE_IMAGE), picture);
+    EXPECT_EQ(w.viewer().undoCaptionCount(), 0);
+    EXPECT_FALSE(w.state().flags & VS_MODIFIED);
+}
+
+TEST(Effects, PixelsAnOperationLeavesAreThePicturesNotLeftoverMemory) {
+    // Edge detection and the smoothing filter leave a border of one pixel.
+    // Memory just freed holds a marker colour, which a work surface made
+    // from it must not show.
+    for (int index : {22, 23}) {
+        SCOPED_TRACE(effectName(index));
+        EffectWindow w("effect_border", 90, 70, 0);
+        Pixels picture = pixelsOf(w.engine(), SURFACE_IMAGE);
+        for (int id : {98, 99}) {
+            w.engine().createSurface(id, 90, 70, 0);
+            w.engine().fillSurface(id, 0x12, 0x34, 0x56, 0x78);
+        }
+        w.engine().deleteSurface(98);
+        w.engine().deleteSurface(99);
+        EffectParams record = {index, index == 22 ? 3 : 0, 1, 0, 0};
+        ASSERT_EQ(w.viewer().applyBatchEffect(&record), 0);
+        for (int x : {0, 45, 89})
+            for (int y : {0, 69}) EXPECT_EQ(w.engine().getPixel(SURFACE_IMAGE, x, y), picture[y * 90 + x]) << x << "," << y;
+        EXPECT_EQ(w.engine().getPixel(SURFACE_IMAGE, 0, 35), picture[35 * 90]);
+        EXPECT_NE(w.engine().getPixel(SURFACE_IMAGE, 45, 35), picture[35 * 90 + 45]) << "the inside is worked";
+    }
+}
+
+TEST(Effects, TheAlphaChannelShownIsTheOneChangedAndStaysGray) {
+    EffectWindow w("effect_alpha_shown");
+    Pixels picture = pixelsOf(w.engine(), SURFACE_IMAGE);
+    Pixels alpha = pixelsOf(w.engine(), SURFACE_ALPHA);
+    w.viewer().selectChannel(1);
+    ASSERT_TRUE(isAlphaChannelShown());
+    EffectParams record = {0, 40, -30, 10, 0};  // brightness R, G, B apart: colour unless grayed
+    ASSERT_EQ(w.viewer().applyBatchEffect(&record), 0);
+    EXPECT_EQ(pixelsOf(w.engine(), SURFACE_IMAGE), picture);
+    Pixels result = pixelsOf(w.engine(), SURFACE_ALPHA);
+    ASSERT_EQ(result.size(), alpha.size());
+    EXPECT_NE(result, alpha);
+    for (std::uint32_t p : result) {
+        ASSERT_EQ(p >> 24, 0u);
+        ASSERT_EQ((p >> 16) & 0xFF, p & 0xFF);
+        ASSERT_EQ((p >> 8) & 0xFF, p & 0xFF);
+    }
+    w.viewer().undo();
+    EXPECT_EQ(pixelsOf(w.engine(), SURFACE_ALPHA), alpha);
+}
+
+// ---- the modeless dialog ----
+
+HWND openDialog(Viewer& viewer, int menuId) {
+    viewer.onCommand(menuId);
+    lmtest::pumpMessages();
+    return viewer.effectDialog();
+}
+
+std::string itemText(HWND dialog, int id) {
+    char text[64] = {};
+    GetDlgItemTextA(dialog, id, text, sizeof text);
+    return text;
+}
+
+int trackbarPosition(HWND dialog, int row) {
+    return static_cast<int>(SendDlgItemMessageA(dialog, effectControlId(4 + row), TBM_GETPOS, 0, 0));
+}
+
+// The user drags row's trackbar to value.
+void dragTrackbar(HWND dialog, int row, int value) {
+    HWND trackbar = GetDlgItem(dialog, effectControlId(4 + row));
+    SendMessageA(trackbar, TBM_SETPOS, TRUE, value);
+    SendMessageA(dialog, WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, value), reinterpret_cast<LPARAM>(trackbar));
+}
+
+// The user types text into row's edit.
+void typeInto(HWND dialog, int row, const char* text) {
+    HWND edit = GetDlgItem(dialog, effectControlId(8 + row));
+    SetFocus(edit);
+    SetWindowTextA(edit, text);
+}
+
+void press(HWND dialog, int id) { SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+TEST(EffectDialog, OpensDockedBesideTheWindowAndTheTickPreviewsIt) {
+    EffectWindow w("effect_dock", 400, 300, 0);
+    Pixels picture = pixelsOf(w.engine(), SURFACE_IMAGE);
+    HWND dialog = openDialog(w.viewer(), IDM_EFFECT_INVERT);
+    ASSERT_TRUE(dialog && IsWindowVisible(dialog));
+    char title[128] = {};
+    GetWindowTextA(dialog, title, sizeof title);
+    EXPECT_STREQ(title, "色調補正 - 階調の反転");
+    EXPECT_EQ(modelessDialogs[SLOT_EFFECT_DIALOG].window(), dialog);
+    EXPECT_EQ(keepRunning, 1) << "the preview runs while the dialog has the focus";
+    EXPECT_EQ(w.state().effectOp, OP_INVERT);
+    RECT main = {}, own = {};
+    GetWindowRect(mainWindow, &main);
+    GetWindowRect(dialog, &own);
+    POINT client = {0, 0};
+    ClientToScreen(mainWindow, &client);
+    EXPECT_EQ(own.left, main.right);
+    EXPECT_EQ(own.top, client.y);
+    // The skin pictures sit in the dialog's own surfaces.
+    EXPECT_NE(w.engine().findSurface(SURFACE_SKIN + 12), nullptr);
+
+    // At 100 % the view is the inverted picture; at 200 % the effect is applied
+    // at picture size in the preview surface, then stretched.
+    w.viewer().tick(SURFACE_VIEW);
+    EXPECT_EQ(w.window.viewPixel(10, 20), ~patternPixel(10, 20) & 0xFFFFFF);
+    EXPECT_EQ(pixelsOf(w.engine(), SURFACE_IMAGE), picture) << "the preview leaves the picture alone";
+    w.window.check(IDM_ZOOM_FILTER_NEAREST, 1);
+    w.window.check(IDM_ZOOM_FILTER_BILINEAR, 0);
+    w.viewer().setZoom(2 * ZOOM_100_PERCENT, 2 * ZOOM_100_PERCENT);
+    ASSERT_EQ(w.viewer().effectDialog(), dialog) << "a zoom keeps the dialog";
+    // View point (vx, vy) shows picture pixel (px, py) at any scroll position.
+    int sx = horizontalBar->position(), sy = verticalBar->position();
+    int px = (sx + 1) / 2 + 10, py = (sy + 1) / 2 + 20;
+    int vx = 2 * px - sx, vy = 2 * py - sy;
+    w.viewer().tick(SURFACE_VIEW);
+    EXPECT_EQ(w.window.viewPixel(vx, vy), ~patternPixel(px, py) & 0xFFFFFF);
+    EXPECT_EQ(pixelsOf(w.engine(), SURFACE_PREVIEW).size(), size_t(400 * 300));
+
+    // Escape: nothing applied, the preview ends with the dialog.
+    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_EQ(w.viewer().effectDialog(), nullptr);
+    EXPECT_EQ(modelessDialogs[SLOT_EFFECT_DIALOG].window(), nullptr);
+    EXPECT_EQ(keepRunning, 0);
+    EXPECT_EQ(w.state().effectOp, 0);
+    EXPECT_EQ(pixelsOf(w.engine(), SURFACE_IMAGE), picture);
+    EXPECT_EQ(w.viewer().undoCaptionCount(), 0);
+    w.viewer().tick(SURFACE_VIEW);
+    EXPECT_EQ(w.window.viewPixel(vx, vy), patternPixel(px, py));
+    EXPECT_EQ(w.engine().findSurface(SURFACE_SKIN + 12), nullptr) << "closing frees the skin";
+}
+
+TEST(EffectDialog, ThePreviewOfADisplacementStartsFromThePictureAsItsApplicationDoes) {
+    // The displacement moves its destination through itself: previewed over
+    // whatever the view held, it would show the background moved.
+    EffectWindow w("effect_displacement_preview", 400, 300, 1);
+    HWND dialog = openDialog(w.viewer(), IDM_EFFECT_DISPLACEMENT);
+    ASSERT_TRUE(dialog);
+    w.viewer().tick(SURFACE_VIEW);
+    w.viewer().tick(SURFACE_VIEW);
+    Pixels view = pixelsOf(w.engine(), SURFACE_VIEW);
+    press(dialog, SKIN_OK);
+    ASSERT_EQ(w.viewer().undoCaptionCount(), 1);
+    Pixels applied = pixelsOf(w.engine(), SURFACE_IMAGE);
+    ASSERT_EQ(view.size(), applied.size());
+    int differing = 0;
+    for (size_t i = 0; i < view.size(); ++i) differing += (view[i] & 0xFFFFFF) != (applied[i] & 0xFFFFFF);
+    EXPECT_EQ(differing, 0);
+}
+
+TEST(EffectDialog, LinkedRowsFollowAndEditsKeepTheirRange) {
+    EffectWindow w("effect_links");
+    HWND dialog = openDialog(w.viewer(), IDM_EFFECT_BRIGHTNESS);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(itemText(dialog, effectControlId(0)), "明るさ R");
+    EXPECT_EQ(itemText(dialog, effectControlId(3)), "-");
+    // R with both links checked moves G and B.
+    dragTrackbar(dialog, 0, 77);
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(itemText(dialog, effectControlId(8 + row)), "77") << row;
+        EXPECT_EQ(trackbarPosition(dialog, row), 77) << row;
+    }
+    EXPECT_EQ(w.state().effectP1, 77);
+    EXPECT_EQ(w.state().effectP3, 77);
+    // Link 1 unchecked: G moves B alone.
+    SendDlgItemMessageA(dialog, effectLinkBoxId(0), BM_SETCHECK, BST_UNCHECKED, 0);
+    dragTrackbar(dialog, 1, -20);
+    EXPECT_EQ(w.state().effectP1, 77);
+    EXPECT_EQ(w.state().effectP2, -20);
+    EXPECT_EQ(w.state().effectP3, -20);
+    // 300 typed where the range ends at 255 shows 255 at once, the slider too, and B follows.
+    typeInto(dialog, 1, "300");
+    EXPECT_EQ(itemText(dialog, effectControlId(9)), "255");
+    EXPECT_EQ(trackbarPosition(dialog, 1), 255);
+    EXPECT_EQ(w.state().effectP2, 255);
+    EXPECT_EQ(w.state().effectP3, 255);
+    // Link boxes the effect does not have are grey.
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, effectLinkBoxId(2))));
+    w.viewer().closeEffectDialog();
+    EXPECT_FALSE(IsWindow(dialog));
+}
+
+TEST(EffectDialog, ANumberBelowTheMinimumCanStillBeTypedAndOkClampsIt) {
+    EffectWindow w("effect_typing");
+    HWND dialog = openDialog(w.viewer(), IDM_EFFECT_GAMMA);  // 10..1000
+    ASSERT_TRUE(dialog);
+    SendDlgItemMessageA(dialog, effectLinkBoxId(0), BM_SETCHECK, BST_UNCHECKED, 0);
+    typeInto(dialog, 0, "1");
+    EXPECT_EQ(itemText(dialog, effectControlId(8)), "1") << "on the way to 16";
+    EXPECT_EQ(w.state().effectP1, 10) << "the preview uses the minimum meanwhile";
+    typeInto(dialog, 0, "16");
+    EXPECT_EQ(itemText(dialog, effectControlId(8)), "16");
+    EXPECT_EQ(w.state().effectP1, 16);
+    EXPECT_EQ(trackbarPosition(dialog, 0), 16);
+    // OK clamps a text left below the minimum: gamma 10 applied to R.
+    typeInto(dialog, 0, "3");
+    Pixels picture = pixelsOf(w.engine(), SURFACE_IMAGE);
+    press(dialog, SKIN_OK);
+    EXPECT_FALSE(IsWindow(dialog));
+    EffectParams record = {4, 10, 100, 100, 0};
+    Pixels expected = byHand(picture, pixelsOf(w.engine(), SURFACE_ALPHA), W, H, record,
+                             w.viewer().settings().backgroundColor);
+    EXPECT_EQ(pixelsOf(w.engine(), SURFACE_IMAGE), expected);
+}
+
+int waitingJob(int event) {
+    WaitForSingleObject(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(event)), 60000);
+    return 1;
+}
+
+TEST(EffectDialog, OkAppliesWithAnUndoStepButNotWhileTheSaveJobRuns) {
+    EffectWindow w("effect_ok");
+    Pixels picture = pixelsOf(w.engine(), SURFACE_IMAGE);
+    HWND dialog = openDialog(w.viewer(), IDM_EFFECT_INVERT);
+    ASSERT_TRUE(dialog);
+    // A job that writes the picture's surfaces: OK waits for it.
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_EQ(w.viewer().startJob(waitingJob, JOB_FACE_DETECTION, static_cast<int>(reinterpret_cast<INT_PTR>(release))),
+              0);
+    press(dialog, SKIN_OK);
+    SendMessageA(dialog, WM_COMMAND, IDOK, 0);  // Enter
+    EXPECT_TRUE(IsWindow(dialog));
+    EXPECT_EQ(pixelsOf(w.engine(), SURFACE_IMAGE), picture);
+    EXPECT_EQ(w.viewer().undoCaptionCount(), 0);
+    SetEvent(release);
+    DWORD start = GetTickCount();
+    while (w.viewer().isBusy() && GetTickCount() - start < 20000) {
+        w.viewer().pollJob();
+        Sleep(5);
+    }
+    CloseHandle(release);
+    ASSERT_FALSE(w.viewer().isBusy());
+
+    SendMessageA(dialog, WM_COMMAND, IDOK, 0);  // Enter presses OK
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_EQ(keepRunning, 0);
+    EXPECT_EQ(w.state().effectOp, 0);
+    Pixels result = pixelsOf(w.engine(), SURFACE_IMAGE);
+    ASSERT_EQ(result.size(), picture.size());
+    for (size_t i = 0; i < result.size(); i += 97) ASSERT_EQ(result[i] & 0xFFFFFF, ~picture[i] & 0xFFFFFF) << i;
+    EXPECT_EQ(w.viewer().undoCaptionCount(), 1);
+    EXPECT_TRUE(isCommandEnabled(IDM_EDIT_UNDO));
+    EXPECT_EQ(w.window.title().compare(0, 2, "* "), 0);
+    w.viewer().undo();
+    EXPECT_EQ(pixelsOf(w.engine(), SURFACE_IMAGE), picture);
+}
+
+TEST(EffectDialog, ASecondEffectOrClosingThePictureCancelsTheFirst) {
+    EffectWindow w("effect_second");
+    Pixels picture = pixelsOf(w.engine(), SURFACE_IMAGE);
+    HWND first = openDialog(w.viewer(), IDM_EFFECT_INVERT);
+    ASSERT_TRUE(first);
+    HWND second = openDialog(w.viewer(), IDM_EFFECT_POSTERIZE);
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(IsWindow(first));
+    EXPECT_EQ(w.state().effectOp, OP_POSTERIZE);
+    EXPECT_EQ(modelessDialogs[SLOT_EFFECT_DIALOG].window(), second);
+    EXPECT_EQ(pixelsOf(w.engine(), SURFACE_IMAGE), picture);
+    EXPECT_EQ(w.viewer().undoCaptionCount(), 0);
+    // The adapted table: the mosaic of a 64-pixel-wide picture.
+    HWND mosaic = openDialog(w.viewer(), IDM_EFFECT_MOSAIC);
+    ASSERT_TRUE(mosaic);
+    EXPECT_EQ(SendDlgItemMessageA(mosaic, effectControlId(4), TBM_GETRANGEMAX, 0, 0), 64);
+    EXPECT_EQ(itemText(mosaic, effectControlId(8)), "8");
+    w.viewer().closeImage(1);
+    EXPECT_FALSE(IsWindow(mosaic));
+    EXPECT_EQ(keepRunning, 0);
+    EXPECT_EQ(w.viewer().effectDialog(), nullptr);
+}
+
+TEST(EffectDialog, TheBatchFormFillsItsRecordWithoutPreview) {
+    ViewerWindow w("effect_batch");  // batch set-up runs with no picture open
+    struct Case {
+        int index;
+        std::function<void(HWND)> edit;
+        int command;
+        int result;
+        EffectParams record;
+    } cases[] = {
+        {34, nullptr, SKIN_OK, 0, {34, 0, 0, 0, 0}},
+        {4,
+         [](HWND d) {
+             for (int box : {0, 1}) SendDlgItemMessageA(d, effectLinkBoxId(box), BM_SETCHECK, BST_UNCHECKED, 0);
+             typeInto(d, 0, "1000");
+             typeInto(d, 2, "2");  // OK clamps it to the minimum
+         },
+         SKIN_OK, 0, {4, 1000, 100, 10, 0}},
+        {20, nullptr, SKIN_OK, 0, {20, 1, 0, 0, 0}},  // fitted to no picture: 1 alone
+        {0, [](HWND d) { dragTrackbar(d, 0, 9); }, IDCANCEL, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(effectName(c.index));
+        EffectParams record = {-1, 5, 5, 5, 5};
+        std::string title;
+        lmtest::DialogScript script({{c.command, "", [&](HWND d) {
+                                          char text[128] = {};
+                                          GetWindowTextA(d, text, sizeof text);
+                                          title = text;
+                                          EXPECT_EQ(w.state().effectOp, 0) << "no preview";
+                                          EXPECT_EQ(keepRunning, 0);
+                                          if (c.edit) c.edit(d);
+                                      }}});
+        EXPECT_EQ(w.viewer().showEffectBatchDialog(mainWindow, &record, c.index), c.result);
+        EXPECT_TRUE(script.finish());
+        EXPECT_EQ(title, effectName(c.index));
+        EXPECT_EQ(modelessDialogs[SLOT_EFFECT_DIALOG].window(), nullptr);
+        if (c.result != 0) continue;  // a cancelled record is dropped
+        EXPECT_EQ(record.effectIndex, c.record.effectIndex);
+        EXPECT_EQ(record.p1, c.record.p1);
+        EXPECT_EQ(record.p2, c.record.p2);
+        EXPECT_EQ(record.p3, c.record.p3);
+        EXPECT_EQ(record.p4, c.record.p4);
+    }
+}
+
+// ---- the effect items ----
+
+// Crops the picture to its top-left square.
+int cropToSquare(SurfaceEngine& engine, int source, int work, const void*) {
+    int width = 0, height = 0;
+    engine.getSize(work, &width, &height);
+    return engine.blit(blitRequest(work, source, 0, 0, width, height, OP_COPY));
+}
+
+TEST(EffectMenus, TheLensNeedsASquareAndCompositingAnAlphaChannel) {
+    const int compositing[] = {IDM_EFFECT_DISPLACEMENT, IDM_EFFECT_ALPHA,        IDM_EFFECT_ALPHA_ADD,
+                               IDM_EFFECT_ALPHA_SUBTRACT, IDM_EFFECT_ALPHA_COPY, IDM_EFFECT_ALPHA_INVERT,
+                               IDM_EFFECT_ALPHA_ROTATE,   IDM_EFFECT_ALPHA_RASTER};
+    auto compositingEnabled = [&]() {
+        int count = 0;
+        for (int id : compositing) count += isCommandEnabled(id);
+        return count;
+    };
+    EffectWindow w("effect_menus", 640, 480, 0);
+    EXPECT_FALSE(isCommandEnabled(IDM_EFFECT_LENS));
+    EXPECT_EQ(compositingEnabled(), 0);
+    EXPECT_TRUE(isCommandEnabled(IDM_EFFECT_BRIGHTNESS));
+    EXPECT_TRUE(isCommandEnabled(IDM_EFFECT_COLOR_KEY));
+    // A grey item's command does nothing.
+    w.viewer().onCommand(IDM_EFFECT_LENS);
+    EXPECT_EQ(w.viewer().effectDialog(), nullptr);
+
+    ASSERT_EQ(w.viewer().newAlphaChannel(1), 0);
+    EXPECT_EQ(compositingEnabled(), 8);
+    // A size change to a square through the editing pattern allows the lens; undo takes both back.
+    ASSERT_EQ(w.viewer().editPicture("square", PictureEdit{480, 480, 0, cropToSquare, nullptr}, FINISH_REFIT), 0);
+    EXPECT_TRUE(isCommandEnabled(IDM_EFFECT_LENS));
+    EXPECT_EQ(compositingEnabled(), 8);
+    w.viewer().undo();
+    EXPECT_FALSE(isCommandEnabled(IDM_EFFECT_LENS));
+    EXPECT_EQ(compositingEnabled(), 8) << "the alpha channel was there before the crop";
+    w.viewer().deleteAlphaChannel(1);
+    EXPECT_EQ(compositingEnabled(), 0);
+
+    // The geometry commands follow the same rule: a canvas made square allows
+    // the lens, a turn of a picture that is not square keeps it grey.
+    CanvasParams canvas = {640, 640, 1, 1, 1, 1};
+    ASSERT_EQ(w.viewer().resizeCanvas(&canvas), 0);
+    EXPECT_TRUE(isCommandEnabled(IDM_EFFECT_LENS));
+    w.viewer().undo();
+    EXPECT_FALSE(isCommandEnabled(IDM_EFFECT_LENS));
+    ASSERT_EQ(w.viewer().rotateCanvas(-90), 0);
+    EXPECT_FALSE(isCommandEnabled(IDM_EFFECT_LENS));
+    EXPECT_EQ(compositingEnabled(), 0);
+
+    // Closed, every effect item is grey; a square picture opens with the lens.
+    w.state().flags &= ~VS_MODIFIED;
+    w.viewer().closeImage(1);
+    EXPECT_FALSE(isCommandEnabled(IDM_EFFECT_BRIGHTNESS));
+    std::string square = lmtest::writePatternPicture(w.window.folder() + "square.bmp", 512, 512);
+    ASSERT_EQ(w.viewer().open(square.c_str(), -1, -1, nullptr), 0);
+    EXPECT_TRUE(isCommandEnabled(IDM_EFFECT_LENS));
+    EXPECT_TRUE(isCommandEnabled(IDM_EFFECT_BRIGHTNESS));
+    EXPECT_EQ(compositingEnabled(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+// The effects: the menu items, the modeless parameter dialog whose values
+// the frame tick previews, OK applying the effect to the shown channel
+// through the editing pattern, and the batch records.
+#include "viewer/viewer.h"
+
+#include "core/modeless_dialog.h"
+#include "resources/resource.h"
+#include "shell/frame_timer.h"
+#include "shell/process_objects.h"
+#include "surface/surface_engine.h"
+#include "viewer/effect_dialog.h"
+#include "viewer/effect_table.h"
+#include "viewer/effect_work.h"
+#include "viewer/menu_state.h"
+#include "viewer/picture_edit.h"
+
+int Viewer::effectCommand(int index, int mode) {
+    if (effectOpCode(index) < 0 || (mode != 0 && mode != 1)) return 1;
+    closeEffectDialog();
+    viewState_.effectIndex = index;
+    if (mode == 1) {
+        const EffectParameter* p[EFFECT_PARAMETER_COUNT];
+        for (int n = 0; n < EFFECT_PARAMETER_COUNT; ++n) p[n] = effectParameter(index, n);
+        return runEffect(index, p[0]->initial, p[1]->initial, p[2]->initial, p[3]->initial);
+    }
+    HWND dialog = createEffectDialog(this);
+    if (!dialog) return 1;
+    // Active, so that Enter and Escape reach it at once.
+    ShowWindow(dialog, SW_SHOW);
+    return 0;
+}
+
+void Viewer::closeEffectDialog() {
+    HWND dialog = effectDialog_;
+    if (!dialog) return;
+    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    effectDialog_ = nullptr;
+}
+
+void Viewer::onEffectDialogOpened(HWND dialog) {
+    effectDialog_ = dialog;
+    viewState_.effectOp = effectOpCode(viewState_.effectIndex);
+    // The preview goes on while the dialog has the focus.
+    setKeepRunning(1);
+    if (frameTimer) frameTimer->reset(0.0f);
+    modelessDialogs[SLOT_EFFECT_DIALOG].setWindow(dialog);
+    if (mainWindow) modelessDialogs[SLOT_EFFECT_DIALOG].placeBeside(mainWindow, 1, 0, 0);
+}
+
+void Viewer::onEffectDialogClosed(HWND dialog) {
+    if (!dialog || dialog != effectDialog_) return;
+    effectDialog_ = nullptr;
+    viewState_.effectOp = 0;
+    setKeepRunning(0);
+    modelessDialogs[SLOT_EFFECT_DIALOG].clearWindow();
+}
+
+int Viewer::finishEffectDialog(int apply) {
+    ViewState& vs = viewState_;
+    int result = 0;
+    if (apply) {
+        // The save job is writing the picture's surfaces.
+        if (isBusy()) return 1;
+        result = runEffect(vs.effectIndex, vs.effectP1, vs.effectP2, vs.effectP3, vs.effectP4);
+    }
+    HWND dialog = effectDialog_;
+    if (dialog) DestroyWindow(dialog);
+    onEffectDialogClosed(dialog);
+    return result;
+}
+
+int Viewer::runEffect(int index, int p1, int p2, int p3, int p4) {
+    ViewState& vs = viewState_;
+    if (!(vs.flags & VS_OPEN)) return 1;
+    takeUndoSnapshot(effectName(index));
+    vs.effectOp = effectOpCode(index);
+    vs.effectP1 = p1;
+    vs.effectP2 = p2;
+    vs.effectP3 = p3;
+    vs.effectP4 = p4;
+    int result = applyEffect();
+    vs.effectOp = 0;
+    return result;
+}
+
+int Viewer::applyEffect() {
+    if (!surfaceEngine_) return 1;
+    const ViewState& vs = viewState_;
+    int channel = isAlphaChannelShown() ? SURFACE_ALPHA : SURFACE_IMAGE;
+    int width = 0, height = 0;
+    if (surfaceEngine_->getSize(channel, &width, &height) != 0) return 1;
+    EffectRun run;
+    run.op = vs.effectOp;
+    run.p1 = effectOperationP1(vs.effectOp, vs.effectP1);
+    run.p2 = vs.effectP2;
+    run.p3 = vs.effectP3;
+    run.p4 = vs.effectP4;
+    run.alphaChannel = pictureHasAlphaChannel() ? SURFACE_ALPHA : -1;
+    run.grayResult = channel == SURFACE_ALPHA;
+    run.background = backgroundFill();
+    PictureEdit edit = {width, height, 0, applyEffectWork, &run};
+    if (editChannels(edit, channel) != 0) return 1;
+    // The size never changes: no refit.
+    finishEdit(FINISH_MODIFIED);
+    return 0;
+}
+
+int Viewer::applyBatchEffect(const EffectParams* record) {
+    if (!record || checkEffectParams(*record) != 0) return 1;
+    viewState_.effectIndex = record->effectIndex;
+    return runEffect(record->effectIndex, record->p1, record->p2, record->p3, record->p4);
+}
+
+int Viewer::showEffectBatchDialog(HWND owner, EffectParams* record, int index) {
+    if (!record || effectOpCode(index) < 0) return 1;
+    record->effectIndex = index;
+    record->p1 = record->p2 = record->p3 = record->p4 = 0;
+    ViewState& vs = viewState_;
+    vs.effectIndex = index;
+    vs.dialogOwner = owner;
+    vs.dialogRecord = record;
+    setModalOpen(1);
+    int result = runEffectBatchDialog(owner, this, record);
+    setModalOpen(0);
+    vs.dialogOwner = nullptr;
+    vs.dialogRecord = nullptr;
+    return result;
+}
+
+void Viewer::enableEffectMenus(int on) {
+    for (int index = 0; index < EFFECT_COUNT; ++index) enableCommand(effectMenuId(index), on);
+    updateLensMenu(on);
+    updateAlphaCompositeMenus(on);
+}
+
+void Viewer::updateLensMenu(int on) {
+    int width = 0, height = 0;
+    int square = surfaceEngine_ && surfaceEngine_->getSize(SURFACE_IMAGE, &width, &height) == 0 && width == height;
+    enableCommand(IDM_EFFECT_LENS, on && square);
+}
+
+void Viewer::updateAlphaCompositeMenus(int on) {
+    // Displacement mapping and the alpha compositing items: those that read the alpha channel.
+    int alpha = pictureHasAlphaChannel();
+    for (int index = 0; index < EFFECT_COUNT; ++index)
+        if (effectReadsAlphaChannel(effectOpCode(index))) enableCommand(effectMenuId(index), on && alpha);
+}

@@ -1,0 +1,61 @@
+// The 35 effects of the Edit menu: each is one operation of the surface
+// engine with up to four integer parameters, their ranges, defaults and
+// labels, and the link boxes that tie neighbouring parameters together.
+// The table is writable: the parameter dialog fits a few ranges to the
+// picture, and the fitted values stay for the rest of the run.
+#pragma once
+
+#include "viewer/effect_records.h"
+
+const int EFFECT_PARAMETER_COUNT = 4;
+// Link box n joins parameter rows n and n + 1.
+const int EFFECT_LINK_COUNT = 3;
+
+// The kinds of effectLinkFlag.
+const int LINK_ENABLED = 0;
+const int LINK_CHECKED = 1;
+
+struct EffectParameter {
+    int minimum;
+    int maximum;
+    int initial;
+    const char* label;  // "-" for a parameter the effect does not use
+};
+
+// -1 outside 0..EFFECT_COUNT - 1 (as are the other queries' failures).
+int effectOpCode(int index);
+// The writable entry; null for an index or row out of range.
+EffectParameter* effectParameter(int index, int n);
+// 1 when the link box is enabled (LINK_ENABLED) or starts checked (LINK_CHECKED).
+int effectLinkFlag(int index, int kind, int box);
+// The effect's name: the dialog title, the undo caption, the batch name.
+const char* effectName(int index);
+int effectMenuId(int index);
+// The effect of a menu item, -1 for other items.
+int effectIndexOfMenu(int id);
+
+// Control ids of the parameter dialog: n 0-3 the labels, 4-7 the
+// trackbars, 8-11 the edits; the link boxes 0-2.
+int effectControlId(int n);
+int effectLinkBoxId(int n);
+
+// Fits the ranges that depend on the picture (outline width, mosaic size,
+// the centres of the polar and alpha rotation effects) to width x height.
+void fitEffectToPicture(int index, int width, int height);
+
+// The rows that take row n's value when it changes: upwards from n - 1 and
+// downwards from n + 1, each walk going on while the link box between a row
+// and its neighbour nearer to n is checked. Returns how many rows it wrote.
+int linkedRows(int n, const int checked[EFFECT_LINK_COUNT], int rows[EFFECT_PARAMETER_COUNT]);
+
+// ---- operation groups ----
+// The operation lays the picture over what is under it: the destination
+// first receives the view's background.
+int effectLaysOverBackground(int op);
+// The operation reads the source's alpha bytes, which first receive the alpha channel.
+int effectReadsAlphaChannel(int op);
+// The operation leaves pixels of its rectangle unwritten or moves the
+// destination through itself: the preview starts from the picture.
+int effectStartsFromPicture(int op);
+// p1 as the operation takes it: the alpha rotation's degrees in hundredths.
+int effectOperationP1(int op, int p1);
