@@ -7,6 +7,10 @@
 //       of the client area shows the picture's colour R,G,B there; prints every
 //       run, the median, and the median of djpeg's decode of the same file when
 //       the script passes it.
+//   viewer_bench --open PICTURE RUNS [djpeg=MS]
+//       opens PICTURE into a picture surface in this process (what the viewer's
+//       open does before it draws) RUNS times after one that is not counted;
+//       prints the median beside djpeg's and their ratio.
 //   viewer_bench --screen-for CLIENT_W CLIENT_H
 //       prints the screen size whose work area makes a fitted window's view
 //       exactly CLIENT_W x CLIENT_H when the picture is larger.
@@ -24,11 +28,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "core/menu_bar.h"
 #include "core/scroll_bar.h"
+#include "formats/image_file.h"
 #include "resources/resource.h"
 #include "surface/surface_engine.h"
 #include "viewer/hyper_list.h"
@@ -60,6 +66,62 @@ void pumpMessages() {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
+}
+
+// ---- open into the picture surface ----
+
+int openBench(const char* picture, int runs, double djpeg) {
+    SurfaceEngine engine(0, 0, 32);
+    std::vector<double> times;
+    int width = 0, height = 0;
+    for (int i = 0; i <= runs; ++i) {
+        double t0 = nowMilliseconds();
+        int result = engine.loadSurface(1, picture, nullptr, 0, 0, 0, nullptr);
+        double ms = nowMilliseconds() - t0;
+        Surface* s = engine.findSurface(1);
+        if (result != 0 || !s) {
+            std::printf("cannot open %s\n", picture);
+            return 1;
+        }
+        width = s->width, height = s->height;
+        engine.deleteSurface(1);
+        if (i > 0) times.push_back(ms);
+    }
+    // The two parts of it: the open that reads the header, and the decode.
+    std::vector<double> opens, decodes;
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
+    for (int i = 0; i <= runs; ++i) {
+        ImageFile file(0);
+        double t0 = nowMilliseconds();
+        if (file.open(picture, nullptr, 0, 0) != 0) return 1;
+        double t1 = nowMilliseconds();
+        file.decode(pixels.data());
+        double t2 = nowMilliseconds();
+        if (i > 0) opens.push_back(t1 - t0), decodes.push_back(t2 - t1);
+    }
+    // What a fresh block of the surface's size costs when first written (the
+    // system's page faults), which every open pays.
+    std::vector<double> fresh;
+    for (int i = 0; i <= runs; ++i) {
+        double t0 = nowMilliseconds();
+        unsigned char* block = new (std::nothrow) unsigned char[pixels.size()];
+        if (!block) break;
+        std::memset(block, i, pixels.size());
+        double ms = nowMilliseconds() - t0;
+        std::printf("%s", block[pixels.size() / 2] == 255 ? " " : "");  // keeps the writes
+        delete[] block;
+        if (i > 0) fresh.push_back(ms);
+    }
+    double m = median(times);
+    std::printf("(parts: ImageFile::open %.1f ms and decode %.1f ms into a buffer already written; a fresh block of "
+                "that size first written %.1f ms; medians)\n",
+                median(opens), median(decodes), median(fresh));
+    std::printf("%s: open of the %dx%d picture into a surface, in process: %.1f ms median of %d (min %.1f, max %.1f)\n",
+                LM_BUILD_TAG, width, height, m, runs, *std::min_element(times.begin(), times.end()),
+                *std::max_element(times.begin(), times.end()));
+    if (djpeg > 0)
+        std::printf("djpeg decoding the same file (median): %.1f ms; the open is %.2f times djpeg\n", djpeg, m / djpeg);
+    return 0;
 }
 
 // ---- start to first painted frame ----
@@ -383,11 +445,15 @@ int hyperListBench(const char* picture, int runs) {
 
 int main(int argc, char** argv) {
     if (argc >= 6 && std::strcmp(argv[1], "--startup") == 0) return startupBench(argc, argv);
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--open") == 0)
+        return openBench(argv[2], std::max(1, std::atoi(argv[3])),
+                         argc == 5 && std::strncmp(argv[4], "djpeg=", 6) == 0 ? std::atof(argv[4] + 6) : 0.0);
     if (argc == 4 && std::strcmp(argv[1], "--screen-for") == 0) return screenFor(std::atoi(argv[2]), std::atoi(argv[3]));
     if (argc == 3 && std::strcmp(argv[1], "--tick") == 0) return tickBench(argv[2]);
     if (argc == 4 && std::strcmp(argv[1], "--hyper-list") == 0)
         return hyperListBench(argv[2], std::max(1, std::atoi(argv[3])));
     std::printf("usage: viewer_bench --startup PROGRAM PICTURE RUNS R,G,B [djpeg=MS]\n"
+                "       viewer_bench --open PICTURE RUNS [djpeg=MS]\n"
                 "       viewer_bench --screen-for CLIENT_W CLIENT_H\n"
                 "       viewer_bench --tick PICTURE\n"
                 "       viewer_bench --hyper-list PICTURE RUNS\n");

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
@@ -23,6 +24,13 @@ extern "C" {
 namespace {
 
 const int JPEG_MAX_SIDE = 32767;
+// The fewest bits a block of the picture costs in the data: every Huffman-coded
+// block has at least one code of one bit; arithmetic coding can describe a flat
+// block in a small fraction of a bit, so it is held to 1/64 bit.
+const uint64_t HUFFMAN_BLOCKS_PER_BIT = 1;
+const uint64_t ARITHMETIC_BLOCKS_PER_BIT = 64;
+// Rows decoded in one library call.
+const int ROWS_PER_CALL = 16;
 
 // The library's error manager with the jump target of the operation that armed it.
 // No frame between the setjmp and the library's call of the error exit may own
@@ -30,6 +38,10 @@ const int JPEG_MAX_SIDE = 32767;
 struct JpegErrorRecord {
     jpeg_error_mgr mgr;
     jmp_buf jump;
+    // Whether data that end early are shown (picture decoding) or a failure
+    // (transformations); where they ended: the iMCU row being read, or -1.
+    int toleratesEnd;
+    long endRow;
 };
 
 }  // namespace
@@ -42,15 +54,19 @@ static void jpegErrorExit(j_common_ptr cinfo) {
 // Nothing the library says reaches the user.
 static void jpegSilentOutput(j_common_ptr) {}
 
-// A stream that ends before its end marker is a damaged file, not a warning:
-// the library would fill what is missing with gray. (Its read-ahead may meet
-// the end inside the last rows already, so even a file that lacks only the
-// end marker counts as cut short.)
+// Data that end early: a picture keeps what they hold (the library reads the
+// rest as gray), noting the row where they ended; any other operation fails.
+// Without restart markers, a scan whose data run into a marker has ended too.
 static void jpegEmitMessage(j_common_ptr cinfo, int level) {
-    if (level < 0) {
-        if (cinfo->err->msg_code == JWRN_JPEG_EOF) jpegErrorExit(cinfo);
-        cinfo->err->num_warnings++;
+    if (level >= 0) return;
+    JpegErrorRecord* record = reinterpret_cast<JpegErrorRecord*>(cinfo->err);
+    int code = cinfo->err->msg_code;
+    if (code == JWRN_JPEG_EOF && !record->toleratesEnd) jpegErrorExit(cinfo);
+    if ((code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER) && record->endRow < 0 && cinfo->is_decompressor) {
+        j_decompress_ptr d = reinterpret_cast<j_decompress_ptr>(cinfo);
+        if (code == JWRN_JPEG_EOF || d->restart_interval == 0) record->endRow = static_cast<long>(d->input_iMCU_row);
     }
+    cinfo->err->num_warnings++;
 }
 
 static jpeg_error_mgr* armErrors(JpegErrorRecord* record) {
@@ -58,35 +74,50 @@ static jpeg_error_mgr* armErrors(JpegErrorRecord* record) {
     mgr->error_exit = jpegErrorExit;
     mgr->output_message = jpegSilentOutput;
     mgr->emit_message = jpegEmitMessage;
+    record->toleratesEnd = 0;
+    record->endRow = -1;
     return mgr;
 }
 
-JpegCodec::JpegCodec(PictureInfo* info, int describe)
-    : CodecBase(info, describe), samples_(nullptr), components_(0) {}
+struct JpegCodec::Decoder {
+    jpeg_decompress_struct cinfo;
+    JpegErrorRecord errors;
+};
 
-JpegCodec::~JpegCodec() { std::free(samples_); }
+JpegCodec::JpegCodec(PictureInfo* info, int describe) : CodecBase(info, describe), decoder_(nullptr) {}
+
+JpegCodec::~JpegCodec() { closeDecoder(); }
+
+void JpegCodec::closeDecoder() {
+    if (!decoder_) return;
+    jpeg_destroy_decompress(&decoder_->cinfo);
+    delete decoder_;
+    decoder_ = nullptr;
+}
 
 int JpegCodec::open(const char* path, const unsigned char* buffer, int offset, int size) {
-    std::free(samples_);
-    samples_ = nullptr;
-    components_ = 0;
+    closeDecoder();
     int result = openPicture(
         FORMAT_JPEG, path, buffer, offset, size, 0,
         [this](const char* file, unsigned int at) { return readWholeFile(file, image_, at) != 0 || image_.empty(); },
-        [this](const unsigned char* data, size_t n) { return decodeStream(data, n); });
-    // The picture is decoded whole: its file bytes are not needed any more.
-    std::vector<unsigned char>().swap(image_);
+        [this](const unsigned char* data, size_t n) { return startDecoder(data, n); });
+    if (result != 0) {
+        closeDecoder();
+        std::vector<unsigned char>().swap(image_);
+    }
     return result;
 }
 
-int JpegCodec::decodeStream(const unsigned char* data, size_t size) {
-    jpeg_decompress_struct cinfo;
-    JpegErrorRecord errors;
-    cinfo.err = armErrors(&errors);
-    if (setjmp(errors.jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        std::free(samples_);
-        samples_ = nullptr;
+// Reads the header, checks the picture against its data and starts the
+// library (which reads every scan of a progressive file here). 0 or 1.
+int JpegCodec::startDecoder(const unsigned char* data, size_t size) {
+    decoder_ = new (std::nothrow) Decoder;
+    if (!decoder_) return 1;
+    jpeg_decompress_struct& cinfo = decoder_->cinfo;
+    cinfo.err = armErrors(&decoder_->errors);
+    decoder_->errors.toleratesEnd = 1;
+    if (setjmp(decoder_->errors.jump)) {
+        closeDecoder();
         return 1;
     }
     jpeg_create_decompress(&cinfo);
@@ -112,13 +143,29 @@ int JpegCodec::decodeStream(const unsigned char* data, size_t size) {
         saveFormat = -1, colorModel = COLOR_RGB, channels = 4, pixelFormat = "8:8:8:8 YCbCrK (32 bit)";
         break;
     default:
-        jpeg_destroy_decompress(&cinfo);
+        closeDecoder();
         return 1;
     }
-    // The size is checked before the library allocates anything for the picture.
+    // The size is checked before the library allocates anything for the picture:
+    // a frame that claims more blocks than its data could code is refused, so
+    // a small file cannot make the library buffer or decode gigabytes.
     if (cinfo.image_width < 1 || cinfo.image_width > JPEG_MAX_SIDE || cinfo.image_height < 1 ||
-        cinfo.image_height > JPEG_MAX_SIDE) {
-        jpeg_destroy_decompress(&cinfo);
+        cinfo.image_height > JPEG_MAX_SIDE || cinfo.max_h_samp_factor < 1 || cinfo.max_v_samp_factor < 1) {
+        closeDecoder();
+        return 1;
+    }
+    uint64_t blocks = 0;
+    for (int i = 0; i < cinfo.num_components; ++i) {
+        const jpeg_component_info& c = cinfo.comp_info[i];
+        uint64_t across = (static_cast<uint64_t>(cinfo.image_width) * c.h_samp_factor + 8 * cinfo.max_h_samp_factor - 1) /
+                          (8 * static_cast<uint64_t>(cinfo.max_h_samp_factor));
+        uint64_t down = (static_cast<uint64_t>(cinfo.image_height) * c.v_samp_factor + 8 * cinfo.max_v_samp_factor - 1) /
+                        (8 * static_cast<uint64_t>(cinfo.max_v_samp_factor));
+        blocks += across * down;
+    }
+    uint64_t blocksPerBit = cinfo.arith_code ? ARITHMETIC_BLOCKS_PER_BIT : HUFFMAN_BLOCKS_PER_BIT;
+    if (blocks > static_cast<uint64_t>(size) * 8 * blocksPerBit) {
+        closeDecoder();
         return 1;
     }
     info_->saveFormat = saveFormat;
@@ -131,60 +178,91 @@ int JpegCodec::decodeStream(const unsigned char* data, size_t size) {
                     cinfo.progressive_mode ? "Progressive JPEG" : "JPEG");
     }
 
+    // Gray and colour pictures come out as the surface's BGRA rows (opaque);
+    // CMYK and YCCK files as the library's inverted CMYK, turned row by row.
+    cinfo.out_color_space = channels == 4 ? JCS_CMYK : JCS_EXT_BGRA;
     jpeg_start_decompress(&cinfo);
     int width = static_cast<int>(cinfo.output_width);
     int height = static_cast<int>(cinfo.output_height);
-    int components = cinfo.output_components;
     if (width < 1 || width > JPEG_MAX_SIDE || height < 1 || height > JPEG_MAX_SIDE ||
-        components != channels) {
-        jpeg_destroy_decompress(&cinfo);
+        cinfo.output_components != 4) {
+        closeDecoder();
         return 1;
     }
-    size_t rowBytes = static_cast<size_t>(width) * components;
-    samples_ = static_cast<unsigned char*>(std::malloc(rowBytes * height));
-    if (!samples_) {
-        jpeg_destroy_decompress(&cinfo);
-        return 1;
-    }
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = samples_ + rowBytes * cinfo.output_scanline;
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-
-    components_ = components;
     info_->width = width;
     info_->height = height;
-    info_->bitsPerPixel = components * 8;
+    info_->bitsPerPixel = channels * 8;
     return 0;
 }
 
-void JpegCodec::decode(unsigned char* out) {
-    if (!samples_ || !out) return;
-    size_t count = static_cast<size_t>(info_->width) * info_->height;
-    const unsigned char* s = samples_;
-    unsigned char* d = out;
-    switch (components_) {
-    case 1:
-        for (size_t i = 0; i < count; ++i, ++s, d += 4) d[0] = d[1] = d[2] = s[0], d[3] = 255;
-        break;
-    case 3:
-        for (size_t i = 0; i < count; ++i, s += 3, d += 4) d[0] = s[2], d[1] = s[1], d[2] = s[0], d[3] = 255;
-        break;
-    case 4:
-        // CMYK and YCCK files alike come out as the library's inverted CMYK.
-        for (size_t i = 0; i < count; ++i, s += 4, d += 4) {
-            int k = s[3];
-            d[0] = static_cast<unsigned char>(k - (255 - s[2]) * k / 255);
-            d[1] = static_cast<unsigned char>(k - (255 - s[1]) * k / 255);
-            d[2] = static_cast<unsigned char>(k - (255 - s[0]) * k / 255);
-            d[3] = 255;
-        }
-        break;
-    default:
-        break;
+namespace {
+
+// One row of the library's inverted CMYK samples as BGRA pixels.
+void cmykRowToBgra(const unsigned char* s, unsigned char* d, int width) {
+    for (int x = 0; x < width; ++x, s += 4, d += 4) {
+        int k = s[3];
+        d[0] = static_cast<unsigned char>(k - (255 - s[2]) * k / 255);
+        d[1] = static_cast<unsigned char>(k - (255 - s[1]) * k / 255);
+        d[2] = static_cast<unsigned char>(k - (255 - s[0]) * k / 255);
+        d[3] = 255;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Reads the rows the library can give straight into out (BGRA rows of the
+// output width); a sequential file whose data ended is read up to the end of
+// the iMCU row where they ended. The rows read are cinfo.output_scanline.
+void readRows(jpeg_decompress_struct* cinfo, JpegErrorRecord* errors, unsigned char* out, unsigned char* cmykRow) {
+    if (setjmp(errors->jump)) return;
+    const size_t rowBytes = static_cast<size_t>(cinfo->output_width) * 4;
+    const int singleScan = !jpeg_has_multiple_scans(cinfo);
+    const long rowsPerIMcu = static_cast<long>(cinfo->max_v_samp_factor) * cinfo->min_DCT_scaled_size;
+    while (cinfo->output_scanline < cinfo->output_height) {
+        long endRow = errors->endRow;
+        if (singleScan && endRow >= 0 && static_cast<long>(cinfo->output_scanline) >= (endRow + 1) * rowsPerIMcu)
+            return;
+        if (cmykRow) {
+            JSAMPROW row = cmykRow;
+            unsigned char* d = out + rowBytes * cinfo->output_scanline;
+            if (jpeg_read_scanlines(cinfo, &row, 1) == 1) cmykRowToBgra(cmykRow, d, static_cast<int>(cinfo->output_width));
+        } else {
+            JSAMPROW rows[ROWS_PER_CALL];
+            JDIMENSION n = cinfo->output_height - cinfo->output_scanline;
+            if (n > ROWS_PER_CALL) n = ROWS_PER_CALL;
+            for (JDIMENSION i = 0; i < n; ++i) rows[i] = out + rowBytes * (cinfo->output_scanline + i);
+            jpeg_read_scanlines(cinfo, rows, n);
+        }
+    }
+}
+
+}  // namespace
+
+void JpegCodec::decode(unsigned char* out) {
+    if (!decoder_ || !out) return;
+    jpeg_decompress_struct* cinfo = &decoder_->cinfo;
+    const int width = static_cast<int>(cinfo->output_width);
+    const int height = static_cast<int>(cinfo->output_height);
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    const int cmyk = cinfo->out_color_space == JCS_CMYK;
+    // The library's gray, for rows it did not give: samples of 128 in its colour space.
+    unsigned char gray[4] = {128, 128, 128, 255};
+    if (cmyk) {
+        const unsigned char samples[4] = {128, 128, 128, 128};
+        cmykRowToBgra(samples, gray, 1);
+    }
+    unsigned char* cmykRow = cmyk ? static_cast<unsigned char*>(std::malloc(rowBytes)) : nullptr;
+    if (!cmyk || cmykRow) readRows(cinfo, &decoder_->errors, out, cmykRow);
+    std::free(cmykRow);
+    // Rows after the data's end, or after a library error midway, are gray at once.
+    for (int y = static_cast<int>(cinfo->output_scanline); y < height; ++y) {
+        unsigned char* d = out + rowBytes * y;
+        for (int x = 0; x < width; ++x, d += 4) std::memcpy(d, gray, 4);
+    }
+    closeDecoder();
+    std::vector<unsigned char>().swap(image_);
 }
 
 namespace {

@@ -20,10 +20,13 @@ public:
     int save(const unsigned char* pixels, int width, int height, SaveOptions* options);
 
 private:
-    int decodeStream(const unsigned char* data, size_t size);
+    struct Decoder;
+    int startDecoder(const unsigned char* data, size_t size);
+    void closeDecoder();
 
-    unsigned char* samples_;  // width x height x components, as the library delivers them
-    int components_;
+    // The library's decompression, started by the open and read straight into
+    // the caller's pixels by decode; it reads image_ or the caller's buffer.
+    Decoder* decoder_;
 };
 
 // Transform codes: 1 flip left-right, 2 flip top-bottom, 3 transpose,

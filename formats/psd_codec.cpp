@@ -162,6 +162,9 @@ int PsdCodec::parse(const unsigned char* data, size_t size) {
         uint64_t total = rows * 2;
         for (uint64_t i = 0; i < rows; ++i) total += static_cast<uint64_t>(readBe16(imageData_ + 2 * i));
         if (total > imageSize_) return 1;
+        // PackBits codes at most 128 bytes of a row in two: rows whose data cannot
+        // hold half the picture are refused before its pixels are made.
+        if ((total - rows * 2) * 2 < rows * ((rowBytes() + 127) / 128) * 2) return 1;
         if (describe_)
             setInfoText(info_->compression, sizeof info_->compression, "Run-Length Encoded (PackBits)");
     }

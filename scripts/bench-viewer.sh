@@ -4,9 +4,10 @@
 #  1. the time from starting lm64.exe with a 4000x3000 JPEG on its command line
 #     to the first painted frame of that picture, a few times with the median,
 #     beside djpeg decoding the same file on the Linux side (not under Wine);
-#  2. the time of one frame tick of an in-process Viewer with a 1920x1080 view
+#  2. the open of that file into a picture surface inside one process, beside djpeg;
+#  3. the time of one frame tick of an in-process Viewer with a 1920x1080 view
 #     at 100 % and at 73.5 % (with each zoom filter).
-# Both run on Xvfb displays of their own: the second one's screen is sized so
+# Each runs on an Xvfb display of its own: the last one's screen is sized so
 # that the fitted window's view is exactly 1920x1080.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/viewer-bench-env.sh"
@@ -28,6 +29,12 @@ done
 djpeg_median=$(printf '%s\n' "${djpeg_ms[@]}" | sort -n | awk '{ v[NR] = $1 } END {
   m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.1f", m / 1000 }')
 echo "djpeg -outfile /dev/null $(basename "$picture") (libjpeg-turbo $(djpeg -version 2>&1 | awk '/version/ {print $3}'), Linux, not under Wine): $djpeg_median ms median of $RUNS"
+
+# The decode part alone: the open into a picture surface, in process.
+export LM_FORCE_XVFB=1
+LM_XVFB_SCREEN=1024x768x24 lm_wine_start "$LM_BUILD/wineprefix-bench"
+"$LM_WINE64" "$bench" --open "$(windows_path "$picture")" "$((RUNS * 2 + 1))" "djpeg=$djpeg_median" | tr -d '\r' || true
+lm_wine_stop
 
 # The program in a folder of its own: its settings file starts with the defaults.
 mkdir -p "$work/program"

@@ -115,6 +115,18 @@ TEST(JabCodec, AnAlphaPlaneOfTheWrongSizeLeavesThePictureOpaque) {
     Bytes pixels = decodeJab(badJpeg, info, &result);
     ASSERT_EQ(result, 0);
     for (unsigned char b : pixels) ASSERT_EQ(b, 0xCD);
+    // So does a stream whose frame claims 32767x32767 pixels, far more than its
+    // few hundred bytes could code: refused before anything is allocated for it.
+    Bytes claiming = good;
+    size_t frame = 0;
+    for (size_t i = 64; i + 8 < chunk && !frame; ++i)
+        if (claiming[i] == 0xFF && claiming[i + 1] == 0xC0) frame = i;
+    ASSERT_GT(frame, 0u);
+    claiming[frame + 5] = claiming[frame + 7] = 0x7F;
+    claiming[frame + 6] = claiming[frame + 8] = 0xFF;
+    pixels = decodeJab(claiming, info, &result);
+    ASSERT_EQ(result, 0);
+    for (unsigned char b : pixels) ASSERT_EQ(b, 0xCD);
 }
 
 TEST(JabCodec, RefusesDamagedHeaders) {

@@ -90,6 +90,15 @@ TEST(JpegCodec, ReadsAtAnOffsetAndSkipsTextsWithoutDescribe) {
     EXPECT_EQ(atZero.open(path.c_str(), nullptr, 0, 0), 1);
 }
 
+Bytes decodeFile(const std::string& path, PictureInfo& info) {
+    info = PictureInfo();
+    JpegCodec codec(&info, 1);
+    if (codec.open(path.c_str(), nullptr, 0, 0) != 0) return Bytes();
+    Bytes pixels(static_cast<size_t>(info.width) * info.height * 4);
+    codec.decode(pixels.data());
+    return pixels;
+}
+
 // Damaged files end in the codec's error exit (a long jump), never in a crash.
 TEST(JpegCodec, RefusesDamagedFiles) {
     Bytes good = lmtest::readFixture("codecs/jpeg/ycbcr.jpg");
@@ -97,8 +106,6 @@ TEST(JpegCodec, RefusesDamagedFiles) {
     std::vector<Bytes> damaged;
     damaged.push_back(Bytes(good.begin(), good.begin() + 2));               // the start marker only
     damaged.push_back(Bytes(good.begin(), good.begin() + 20));              // header cut short
-    damaged.push_back(Bytes(good.begin(), good.begin() + good.size() / 2)); // data cut short
-    damaged.push_back(Bytes(good.begin(), good.end() - 40));                // last rows missing
     Bytes noise(good.size());
     for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<unsigned char>(i * 131 + 7);
     damaged.push_back(noise);
@@ -138,25 +145,110 @@ TEST(JpegCodec, RefusesDamagedFiles) {
     PictureInfo info = {};
     JpegCodec codec(&info, 1);
     EXPECT_EQ(codec.open(scratch("missing.jpg").c_str(), nullptr, 0, 0), 1);
-    // Even a file that lacks only its end marker is cut short.
-    ASSERT_EQ(good[good.size() - 1], 0xD9);
-    Bytes noEnd(good.begin(), good.end() - 2);
-    EXPECT_EQ(codec.open(nullptr, noEnd.data(), 0, static_cast<int>(noEnd.size())), 1);
     EXPECT_EQ(codec.open(nullptr, good.data(), 0, 0), 1);
+}
+
+// Where the entropy-coded data of a stream begin: just after its first
+// start-of-scan segment.
+size_t scanDataStart(const Bytes& file) {
+    for (size_t i = 2; i + 3 < file.size(); ++i)
+        if (file[i] == 0xFF && file[i + 1] == 0xDA) return i + 2 + (file[i + 2] << 8 | file[i + 3]);
+    return 0;
+}
+
+// A 64x256 picture of smooth gradients (sixteen 4:2:0 iMCU rows) through the
+// codec's own writer, with what it decodes to whole.
+Bytes gradientStream(Bytes& decoded) {
+    const int width = 64, height = 256;
+    Bytes pixels(static_cast<size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            unsigned char* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
+            p[0] = static_cast<unsigned char>(x * 4), p[1] = static_cast<unsigned char>(y), p[2] = 200, p[3] = 255;
+        }
+    SaveOptions options = {};
+    options.toMemory = 1;
+    options.saveFormat = 1;
+    options.quality = 90;
+    Bytes stream(256 * 1024);
+    options.memoryOut = stream.data();
+    JpegCodec writer(nullptr, 0);
+    if (writer.save(pixels.data(), width, height, &options) != 0) return Bytes();
+    stream.resize(static_cast<size_t>(options.bytesWritten));
+    PictureInfo info = {};
+    JpegCodec reader(&info, 0);
+    if (reader.open(nullptr, stream.data(), 0, static_cast<int>(stream.size())) != 0) return Bytes();
+    decoded.assign(pixels.size(), 0);
+    reader.decode(decoded.data());
+    return stream;
+}
+
+// A stream whose data end early opens and shows what it holds: the rows its
+// data reach as the whole file gives them, the rest the library's gray (a
+// gray sample of 128, turned like any other sample), the same in both
+// builds. A stream that lacks only its end marker is whole.
+TEST(JpegCodec, ShowsWhatAStreamThatEndsEarlyHolds) {
+    Bytes wholeGradient;
+    Bytes gradient = gradientStream(wholeGradient);
+    ASSERT_FALSE(gradient.empty());
+    const size_t gradientData = scanDataStart(gradient);
+    ASSERT_GT(gradientData, 0u);
+    struct Case {
+        const char* name;
+        Bytes file;
+        Bytes whole;       // the whole file's pixels
+        int sameRows;      // rows [0, sameRows) as the whole file gives them
+        int grayFrom;      // rows [grayFrom, height) all gray
+        unsigned char gray;
+    };
+    std::vector<Case> cases;
+    for (const char* name : {"codecs/jpeg/ycbcr.jpg", "codecs/jpeg/progressive.jpg", "codecs/jpeg/cmyk.jpg"}) {
+        Bytes file = lmtest::readFixture(name);
+        ASSERT_EQ(file[file.size() - 1], 0xD9);
+        PictureInfo info;
+        Bytes whole = decodeFile(lmtest::fixturePath(name), info);
+        ASSERT_FALSE(whole.empty());
+        cases.push_back({name, Bytes(file.begin(), file.end() - 2), whole, info.height, info.height, 0});
+    }
+    cases.push_back({"gradient cut in the middle of its data",
+                     Bytes(gradient.begin(), gradient.begin() + (gradientData + gradient.size()) / 2),
+                     wholeGradient, 16, 224, 128});
+    cases.push_back({"gradient cut after a few bytes of data",
+                     Bytes(gradient.begin(), gradient.begin() + gradientData + 8), wholeGradient, 0, 32, 128});
+    Bytes cmyk = lmtest::readFixture("codecs/jpeg/cmyk.jpg");
+    ASSERT_GT(scanDataStart(cmyk), 0u);
+    // The library's CMYK gray (all four samples 128) turned like any CMYK pixel.
+    cases.push_back({"CMYK cut after a few bytes of data", Bytes(cmyk.begin(), cmyk.begin() + scanDataStart(cmyk) + 4),
+                     Bytes(), 0, 16, 65});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = scratch("short.jpg");
+        ASSERT_TRUE(codectest::writeBytes(path, c.file));
+        for (int memory = 0; memory < 2; ++memory) {
+            PictureInfo info = {};
+            JpegCodec codec(&info, 0);
+            ASSERT_EQ(memory ? codec.open(nullptr, c.file.data(), 0, static_cast<int>(c.file.size()))
+                             : codec.open(path.c_str(), nullptr, 0, 0),
+                      0);
+            const size_t rowBytes = static_cast<size_t>(info.width) * 4;
+            Bytes pixels(rowBytes * info.height, 0xCD);
+            codec.decode(pixels.data());
+            ASSERT_TRUE(c.whole.empty() || c.whole.size() == pixels.size());
+            for (int y = 0; y < c.sameRows; ++y)
+                ASSERT_EQ(std::memcmp(&pixels[rowBytes * y], &c.whole[rowBytes * y], rowBytes), 0) << "row " << y;
+            for (int y = c.grayFrom; y < info.height; ++y)
+                for (size_t x = 0; x < rowBytes; x += 4) {
+                    const unsigned char gray[4] = {c.gray, c.gray, c.gray, 255};
+                    ASSERT_EQ(std::memcmp(&pixels[rowBytes * y + x], gray, 4), 0) << "row " << y << ", x " << x / 4;
+                }
+        }
+    }
 }
 
 Bytes flatPicture(int width, int height, unsigned char b, unsigned char g, unsigned char r) {
     Bytes pixels(static_cast<size_t>(width) * height * 4);
     for (size_t i = 0; i < pixels.size(); i += 4) pixels[i] = b, pixels[i + 1] = g, pixels[i + 2] = r, pixels[i + 3] = 255;
-    return pixels;
-}
-
-Bytes decodeFile(const std::string& path, PictureInfo& info) {
-    info = PictureInfo();
-    JpegCodec codec(&info, 1);
-    if (codec.open(path.c_str(), nullptr, 0, 0) != 0) return Bytes();
-    Bytes pixels(static_cast<size_t>(info.width) * info.height * 4);
-    codec.decode(pixels.data());
     return pixels;
 }
 
@@ -437,3 +529,85 @@ TEST(JpegCodec, FailedTransformLeavesTheOutputAlone) {
 }
 
 }  // namespace
+
+// A small stream of the test's own: a frame of the given marker and size, one
+// quantisation table, one scan over every component and dataBytes bytes of data.
+Bytes claimingStream(int frameMarker, int width, int height, int components, size_t dataBytes) {
+    Bytes s = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
+    s.insert(s.end(), 64, 1);
+    const int frameLength = 8 + 3 * components;
+    s.insert(s.end(), {0xFF, static_cast<unsigned char>(frameMarker), 0, static_cast<unsigned char>(frameLength), 8,
+                       static_cast<unsigned char>(height >> 8), static_cast<unsigned char>(height),
+                       static_cast<unsigned char>(width >> 8), static_cast<unsigned char>(width),
+                       static_cast<unsigned char>(components)});
+    for (int c = 0; c < components; ++c)
+        s.insert(s.end(), {static_cast<unsigned char>(c + 1), static_cast<unsigned char>(c == 0 ? 0x22 : 0x11), 0});
+    // Progressive frames (markers C2 and CA) begin with a DC scan.
+    const int progressive = frameMarker == 0xC2 || frameMarker == 0xCA;
+    s.insert(s.end(), {0xFF, 0xDA, 0, static_cast<unsigned char>(6 + 2 * components),
+                       static_cast<unsigned char>(components)});
+    for (int c = 0; c < components; ++c) s.insert(s.end(), {static_cast<unsigned char>(c + 1), 0});
+    s.insert(s.end(), {0, static_cast<unsigned char>(progressive ? 0 : 63), 0});
+    for (size_t i = 0; i < dataBytes; ++i) s.push_back(static_cast<unsigned char>(i * 37 + 11) == 0xFF ? 0 : static_cast<unsigned char>(i * 37 + 11));
+    s.insert(s.end(), {0xFF, 0xD9});
+    return s;
+}
+
+// The ycbcr fixture with its frame claiming another size.
+Bytes fixtureClaiming(int width, int height) {
+    Bytes file = lmtest::readFixture("codecs/jpeg/ycbcr.jpg");
+    for (size_t i = 2; i + 8 < file.size(); ++i)
+        if (file[i] == 0xFF && file[i + 1] == 0xC0) {
+            file[i + 5] = static_cast<unsigned char>(height >> 8), file[i + 6] = static_cast<unsigned char>(height);
+            file[i + 7] = static_cast<unsigned char>(width >> 8), file[i + 8] = static_cast<unsigned char>(width);
+            break;
+        }
+    return file;
+}
+
+// A frame that claims more blocks than its data could code is refused before
+// the library allocates or decodes anything (a few kilobytes once made it
+// buffer gigabytes); a claim the data can reach opens, showing what they hold.
+TEST(JpegCodec, HoldsTheClaimedSizeAgainstTheData) {
+    struct Case {
+        const char* name;
+        Bytes file;
+        int opens;
+        int width, height;
+    } cases[] = {
+        {"baseline 32767x32767", claimingStream(0xC0, 32767, 32767, 3, 1024), 0, 0, 0},
+        {"progressive 32767x32767", claimingStream(0xC2, 32767, 32767, 3, 3800), 0, 0, 0},
+        {"progressive gray 32767x32767", claimingStream(0xC2, 32767, 32767, 1, 3800), 0, 0, 0},
+        {"arithmetic 32767x32767", claimingStream(0xC9, 32767, 32767, 3, 3800), 0, 0, 0},
+        {"arithmetic progressive 20000x20000", claimingStream(0xCA, 20000, 20000, 3, 3800), 0, 0, 0},
+        {"baseline 3000x2000 in 600 bytes", claimingStream(0xC0, 3000, 2000, 3, 600), 0, 0, 0},
+        {"tool-made file claiming 30000x30000", fixtureClaiming(30000, 30000), 0, 0, 0},
+        {"baseline 64x64 with enough data", claimingStream(0xC0, 64, 64, 1, 64), 1, 64, 64},
+        {"arithmetic 256x256 in 100 bytes", claimingStream(0xC9, 256, 256, 1, 100), 1, 256, 256},
+        {"tool-made file claiming 37x200", fixtureClaiming(37, 200), 1, 37, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureInfo info = {};
+        JpegCodec codec(&info, 0);
+        ASSERT_EQ(codec.open(nullptr, c.file.data(), 0, static_cast<int>(c.file.size())), c.opens ? 0 : 1);
+        if (!c.opens) continue;
+        EXPECT_EQ(info.width, c.width);
+        EXPECT_EQ(info.height, c.height);
+        Bytes pixels(static_cast<size_t>(info.width) * info.height * 4, 0xCD);
+        codec.decode(pixels.data());
+        // Every pixel written, opaque.
+        for (size_t i = 3; i < pixels.size(); i += 4) ASSERT_EQ(pixels[i], 255) << i / 4;
+    }
+    // The taller claim shows the file's picture on top and gray below it.
+    PictureInfo info;
+    Bytes whole = decodeFile(lmtest::fixturePath("codecs/jpeg/ycbcr.jpg"), info);
+    Bytes tall = fixtureClaiming(37, 200);
+    JpegCodec codec(&info, 0);
+    ASSERT_EQ(codec.open(nullptr, tall.data(), 0, static_cast<int>(tall.size())), 0);
+    Bytes pixels(37 * 200 * 4);
+    codec.decode(pixels.data());
+    EXPECT_EQ(std::memcmp(pixels.data(), whole.data(), 37 * 4 * 8), 0);
+    const unsigned char gray[4] = {128, 128, 128, 255};
+    EXPECT_EQ(std::memcmp(&pixels[(37 * 199 + 36) * 4], gray, 4), 0);
+}

@@ -218,6 +218,12 @@ TEST(PsdCodec, RefusesDamagedFiles) {
         {"huge raw picture", changed([](Psd& p) { p.channels = 24; p.width = p.height = 30000; p.depth = 16; })},
         {"row counts past the end", changed([](Psd& p) { p.compression = 1; p.image = {0, 1, 0, 1, 0, 1}; })},
         {"row counts table short", changed([](Psd& p) { p.compression = 1; p.height = 30000; })},
+        // 30000 x 30000 whose rows announce no data: a 3.6 GB picture from 180 KB.
+        {"PackBits rows of nothing", changed([](Psd& p) {
+             p.compression = 1;
+             p.width = p.height = 30000;
+             p.image.assign(3 * 30000 * 2, 0);
+         })},
     };
     for (const Case& c : cases) {
         PictureInfo info;
