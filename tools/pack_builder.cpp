@@ -84,21 +84,16 @@ PackBuilder::PackBuilder(const CharsetMode* application, HWND__* compilerWindow,
       deleteMadeJab_(deleteMadeJab),
       longestIdentifier_(0),
       prefix_(""),
-      progressWindow_(nullptr),
+      progress_(),
       stopRequested_(0),
       threadCount_(0) {
     std::memset(listTime_, 0, sizeof listTime_);
-    std::memset(progressIds_, 0, sizeof progressIds_);
 }
 
 PackBuilder::~PackBuilder() { errors_.clear(); }
 
 void PackBuilder::bindProgress(HWND__* window, int listNameId, int fileNameId, int percentId, int barId) {
-    progressWindow_ = window;
-    progressIds_[0] = listNameId;
-    progressIds_[1] = fileNameId;
-    progressIds_[2] = percentId;
-    progressIds_[3] = barId;
+    progress_ = JobProgress{window, listNameId, fileNameId, percentId, barId};
 }
 
 const PackEntry* PackBuilder::entry(int index) const {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/keyed_list.h"
+#include "tools/job_progress.h"
 
 class CharsetMode;
 class FileReplacement;
@@ -118,8 +119,7 @@ private:
     const char* prefix_;
     KeyedList errors_;
     uint16_t listTime_[8];  // SYSTEMTIME of the list file, local time
-    HWND__* progressWindow_;
-    int progressIds_[4];
+    JobProgress progress_;
     std::atomic<int> stopRequested_;
     int threadCount_;
 };

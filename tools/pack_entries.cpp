@@ -5,7 +5,6 @@
 #include "tools/pack_builder.h"
 
 #include <windows.h>
-#include <commctrl.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -361,20 +360,8 @@ private:
 }  // namespace
 
 void PackBuilder::showProgress(int done, const char* path) const {
-    if (!progressWindow_) return;
-    HWND window = progressWindow_;
-    const int count = entryCount();
-    if (done == 0) {
-        SetDlgItemTextA(window, progressIds_[0], path);
-        SendDlgItemMessageA(window, progressIds_[3], PBM_SETRANGE32, 0, count);
-        SendDlgItemMessageA(window, progressIds_[3], PBM_SETSTEP, 1, 0);
-        return;
-    }
-    char percent[64];
-    std::snprintf(percent, sizeof percent, "%3d%% (%d/%d)", static_cast<int>(100ll * done / count), done, count);
-    SetDlgItemTextA(window, progressIds_[1], path);
-    SetDlgItemTextA(window, progressIds_[2], percent);
-    SendDlgItemMessageA(window, progressIds_[3], PBM_SETPOS, done, 0);
+    if (done == 0) showJobStart(progress_, path, entryCount());
+    else showJobStep(progress_, done, entryCount(), path);
 }
 
 // Copies a large stored source in pieces, scrambled piece by piece: 0 done,

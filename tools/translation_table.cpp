@@ -21,15 +21,6 @@ void scriptNameOf(const char* path, char* out) {
     if (fileNameOf(out, path, 0) != 0) std::snprintf(out, PATH_SIZE, "%s", path);
 }
 
-// output\<script name>.txt in the script's folder.
-void outputPathOf(const char* scriptPath, char* out) {
-    char folder[PATH_SIZE];
-    char name[PATH_SIZE];
-    folderOf(folder, scriptPath);
-    scriptNameOf(scriptPath, name);
-    std::snprintf(out, PATH_SIZE, "%soutput\\%s.txt", folder, name);
-}
-
 bool startsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
 // The empty row that the reader gives for the text after a final line end.
@@ -38,6 +29,14 @@ bool isFinalEmptyRow(const TextTable& table, int row) {
 }
 
 }  // namespace
+
+void translationOutputPath(const char* scriptPath, char* out) {
+    char folder[PATH_SIZE];
+    char name[PATH_SIZE];
+    folderOf(folder, scriptPath);
+    scriptNameOf(scriptPath, name);
+    std::snprintf(out, PATH_SIZE, "%soutput\\%s.txt", folder, name);
+}
 
 TranslationTable::TranslationTable(const CharsetMode* charset) : charset_(charset), table_(nullptr) {}
 
@@ -127,7 +126,7 @@ int TranslationTable::exportTable(const char* scriptPath, int, KeyedList* log) {
     // A message left open at the end still ends its line.
     if (out.size() < 2 || out.compare(out.size() - 2, 2, "\r\n") != 0) out += "\r\n";
     char outputPath[PATH_SIZE];
-    outputPathOf(scriptPath, outputPath);
+    translationOutputPath(scriptPath, outputPath);
     return writeOutputFile(outputPath, out.data(), out.size());
 }
 
@@ -183,7 +182,7 @@ int TranslationTable::importTable(const char* scriptPath, const char* scriptName
     }
     if (out.empty()) return 0;
     char outputPath[PATH_SIZE];
-    outputPathOf(scriptPath, outputPath);
+    translationOutputPath(scriptPath, outputPath);
     return writeOutputFile(outputPath, out.data(), out.size());
 }
 

@@ -15,6 +15,10 @@ struct VoiceNumberingSettings {
 };
 static_assert(sizeof(VoiceNumberingSettings) == 344, "the .sav files hold 344 bytes");
 
+// Where exportTable and importTable write: output\<script name>.txt in the
+// script's folder.
+void translationOutputPath(const char* scriptPath, char* out);
+
 class TranslationTable {
 public:
     explicit TranslationTable(const CharsetMode* charset);

@@ -3,6 +3,8 @@
 // visible dialog window, optionally runs an action, types a name into the
 // file dialog, and sends the step's command. Tests drive modal dialogs this
 // way without a user and without a second thread. One script at a time.
+// A step that names a title waits for the dialog of that caption, shown by
+// any thread of the process (a background job's message boxes).
 #pragma once
 
 #include <windows.h>
@@ -17,6 +19,7 @@ struct DialogStep {
     int command;                       // IDOK, IDYES, IDNO, IDCANCEL, ...; 0: the action answers
     std::string fileName;              // typed into a file dialog's name field first
     std::function<void(HWND)> before;  // run just before answering
+    std::string title = "";            // when set: only a dialog of this caption, from any thread
 };
 
 // The text of a message box.
@@ -65,11 +68,39 @@ private:
         return TRUE;
     }
 
+    struct TitledSearch {
+        const std::string* title;
+        HWND found;
+    };
+
+    static BOOL CALLBACK findTitledDialog(HWND window, LPARAM param) {
+        TitledSearch* search = reinterpret_cast<TitledSearch*>(param);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window, &pid);
+        char cls[16] = {};
+        char title[256] = {};
+        GetClassNameA(window, cls, sizeof cls);
+        GetWindowTextA(window, title, sizeof title);
+        if (pid == GetCurrentProcessId() && lstrcmpA(cls, "#32770") == 0 && IsWindowVisible(window) &&
+            IsWindowEnabled(window) && *search->title == title) {
+            search->found = window;
+            return FALSE;
+        }
+        return TRUE;
+    }
+
     static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
         DialogScript* self = active();
         if (!self || self->next_ >= self->steps_.size()) return;
         HWND dialog = nullptr;
-        EnumThreadWindows(GetCurrentThreadId(), findDialog, reinterpret_cast<LPARAM>(&dialog));
+        const std::string& wanted = self->steps_[self->next_].title;
+        if (wanted.empty()) {
+            EnumThreadWindows(GetCurrentThreadId(), findDialog, reinterpret_cast<LPARAM>(&dialog));
+        } else {
+            TitledSearch search = {&wanted, nullptr};
+            EnumWindows(findTitledDialog, reinterpret_cast<LPARAM>(&search));
+            dialog = search.found;
+        }
         if (!dialog || (dialog == self->last_ && IsWindow(dialog))) {
             self->seen_ = 0;
             return;

@@ -1,0 +1,284 @@
+// The File Pack Module window as a user drives it: project 0 at first, the
+// project number held to 0..31, a project saved and shown again after a
+// restart, a build with its progress and its errors, the editors started
+// with the fields' paths, and files and folders dropped on it.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <shlobj.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/support/dialog_script.h"
+#include "tests/tool_windows/tool_window_desk.h"
+#include "tools/tool_windows.h"
+
+using lmtest::DialogScript;
+using lmtest::DialogStep;
+using lmtest::exists;
+using lmtest::fieldText;
+using lmtest::messageBoxText;
+using lmtest::pressButton;
+using lmtest::readText;
+using lmtest::writeText;
+
+namespace {
+
+HWND openWindow() {
+    EXPECT_EQ(openFilePackModule(), 0);
+    lmtest::pumpMessages();
+    return modelessDialogs[SLOT_FILE_PACK].window();
+}
+
+int comboSelection(HWND window) {
+    return static_cast<int>(SendDlgItemMessageA(window, IDC_PACK_TYPE, CB_GETCURSEL, 0, 0));
+}
+
+void setProject(HWND window, int number) {
+    SetDlgItemInt(window, IDC_PACK_PROJECT, static_cast<UINT>(number), TRUE);
+    SendMessageA(window, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, number),
+                 reinterpret_cast<LPARAM>(GetDlgItem(window, IDC_PACK_PROJECT_SPIN)));
+}
+
+// A drop of these paths, as the shell hands it over.
+void drop(HWND window, const std::vector<std::string>& paths) {
+    size_t size = sizeof(DROPFILES) + 1;
+    for (const std::string& p : paths) size += p.size() + 1;
+    HGLOBAL memory = GlobalAlloc(GHND, size);
+    char* bytes = static_cast<char*>(GlobalLock(memory));
+    DROPFILES* files = reinterpret_cast<DROPFILES*>(bytes);
+    files->pFiles = sizeof(DROPFILES);
+    files->fWide = FALSE;
+    char* at = bytes + sizeof(DROPFILES);
+    for (const std::string& p : paths) {
+        std::memcpy(at, p.c_str(), p.size() + 1);
+        at += p.size() + 1;
+    }
+    GlobalUnlock(memory);
+    SendMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+}
+
+std::string clipboardText() {
+    std::string text;
+    if (!OpenClipboard(nullptr)) return text;
+    if (HANDLE data = GetClipboardData(CF_TEXT)) {
+        if (const char* p = static_cast<const char*>(GlobalLock(data))) text = p;
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return text;
+}
+
+void putClipboardText(const char* text) {
+    if (!OpenClipboard(nullptr)) return;
+    EmptyClipboard();
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, std::strlen(text) + 1);
+    std::memcpy(GlobalLock(memory), text, std::strlen(text) + 1);
+    GlobalUnlock(memory);
+    SetClipboardData(CF_TEXT, memory);
+    CloseClipboard();
+}
+
+void holdShift(bool down) {
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = down ? 0x80 : 0;
+    SetKeyboardState(keys);
+}
+
+TEST(FilePackWindow, StartsAtProjectZeroAndKeepsASavedProjectAcrossARestart) {
+    lmtest::ToolWindowDesk desk("pack_window_projects");
+    HWND window = openWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(lmtest::windowTitle(window), "File Pack Module HBX32");
+    EXPECT_EQ(fieldText(window, IDC_PACK_PROJECT), "0");
+    EXPECT_EQ(fieldText(window, IDC_PACK_PREFIX), "FID_");
+    EXPECT_EQ(comboSelection(window), 1);
+    EXPECT_EQ(menuBar->isEnabled(IDM_TOOL_FILE_PACK), 0);
+    EXPECT_EQ(isFilePackModuleOpen(), 1);
+
+    // The number is held to the 32 projects.
+    SetDlgItemTextA(window, IDC_PACK_PROJECT, "45");
+    EXPECT_EQ(fieldText(window, IDC_PACK_PROJECT), "31");
+    SetDlgItemTextA(window, IDC_PACK_PROJECT, "-3");
+    EXPECT_EQ(fieldText(window, IDC_PACK_PROJECT), "0");
+
+    setProject(window, 3);
+    SetDlgItemTextA(window, IDC_PACK_LIST, "C:\\game\\graphic.lst");
+    SetDlgItemTextA(window, IDC_PACK_DAT, "C:\\game\\data\\graphic.dat");
+    SetDlgItemTextA(window, IDC_PACK_PREFIX, "GRP_");
+    SetDlgItemTextA(window, IDC_PACK_EXPORT, "");
+    CheckDlgButton(window, IDC_PACK_ID_FILE, BST_CHECKED);
+    CheckDlgButton(window, IDC_PACK_DEF_ID_FILE, BST_CHECKED);
+    CheckDlgButton(window, IDC_PACK_FOR_SCRIPT, BST_CHECKED);
+    SendDlgItemMessageA(window, IDC_PACK_TYPE, CB_SETCURSEL, 2, 0);
+    std::string text;
+    {
+        DialogScript script({DialogStep{IDOK, "", [&](HWND box) { text = messageBoxText(box); }, "HBX32"}});
+        pressButton(window, IDC_PACK_SAVE);
+        EXPECT_TRUE(script.finish());
+    }
+    EXPECT_EQ(text, "プロジェクト設定をセーブしました。");
+    pressButton(window, IDCANCEL);
+    lmtest::pumpMessages();
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(menuBar->isEnabled(IDM_TOOL_FILE_PACK), 1);
+    std::string saved = readText(desk.path("savedata\\tool_hbx32.sav"));
+    ASSERT_EQ(saved.size(), 27524u);
+    EXPECT_EQ(saved.substr(0, 4), std::string("\3\0\0\0", 4));
+    EXPECT_EQ(saved.substr(860 * 3 + 848, 4), std::string("\xC3\x01\0\0", 4));
+
+    // The next start shows project 3, its export folder taken from the .dat.
+    window = openWindow();
+    EXPECT_EQ(fieldText(window, IDC_PACK_PROJECT), "3");
+    EXPECT_EQ(fieldText(window, IDC_PACK_LIST), "C:\\game\\graphic.lst");
+    EXPECT_EQ(fieldText(window, IDC_PACK_PREFIX), "GRP_");
+    EXPECT_EQ(fieldText(window, IDC_PACK_EXPORT), "C:\\game\\data\\");
+    EXPECT_EQ(IsDlgButtonChecked(window, IDC_PACK_FOR_SCRIPT), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(window, IDC_PACK_OFFSET_FILE), BST_UNCHECKED);
+    EXPECT_EQ(comboSelection(window), 2);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_EQ(lmtest::saveWindowShot(window, lmtest::toolShotPath("file_pack_module.bmp")), 0);
+    // Another project shows its own, unsaved fields are not kept.
+    setProject(window, 4);
+    EXPECT_EQ(fieldText(window, IDC_PACK_LIST), "");
+    EXPECT_EQ(comboSelection(window), 1);
+    pressButton(window, IDCANCEL);
+    EXPECT_EQ(readText(desk.path("savedata\\tool_hbx32.sav")).substr(0, 4), std::string("\4\0\0\0", 4));
+}
+
+TEST(FilePackWindow, PackShowsItsProgressAndTheBuildersErrors) {
+    lmtest::ToolWindowDesk desk("pack_window_build");
+    std::string project = desk.path("game\\");
+    CreateDirectoryA(project.c_str(), nullptr);
+    // Enough to compress that the progress is seen on its way.
+    std::string list = "//#C:9\r\n";
+    unsigned int seed = 12345;
+    for (int f = 0; f < 24; ++f) {
+        std::string bytes(1 << 20, '\0');
+        for (char& c : bytes) {
+            seed = seed * 1103515245u + 12345u;
+            c = static_cast<char>(seed >> 24);
+        }
+        std::string name = "noise" + std::to_string(f) + ".bin";
+        writeText(project + name, bytes);
+        list += "\"" + name + "\",\r\n";
+    }
+    writeText(project + "game.lst", list);
+
+    HWND window = openWindow();
+    SetDlgItemTextA(window, IDC_PACK_LIST, (project + "game.lst").c_str());
+    SetDlgItemTextA(window, IDC_PACK_DAT, (project + "game.dat").c_str());
+    SetDlgItemTextA(window, IDC_PACK_EXPORT, project.c_str());
+    CheckDlgButton(window, IDC_PACK_ID_FILE, BST_CHECKED);
+    {
+        lmtest::ProgressWatch progress("Pack ...", lmtest::toolShotPath("pack_progress.bmp"));
+        pressButton(window, IDC_PACK_PACK);
+        EXPECT_TRUE(progress.seen());
+        EXPECT_TRUE(progress.shotTaken());
+        ASSERT_FALSE(progress.percents().empty());
+        EXPECT_EQ(progress.percents().back(), "100% (24/24)");
+        EXPECT_EQ(progress.files().back(), "noise23.bin");
+    }
+    EXPECT_TRUE(IsWindowEnabled(window));
+    EXPECT_GT(readText(project + "game.dat").size(), 24u << 20);
+    EXPECT_NE(readText(project + "fid_game_id.txt").find("FID_NOISE23_BIN"), std::string::npos);
+
+    // A list with faults: its errors in the result dialog, one per line.
+    writeText(project + "bad.lst", "\"noise0.bin\",\r\nnoise1.bin\r\n");
+    SetDlgItemTextA(window, IDC_PACK_LIST, (project + "bad.lst").c_str());
+    SetDlgItemTextA(window, IDC_PACK_DAT, (project + "bad.dat").c_str());
+    std::vector<std::string> shown;
+    {
+        auto read = [&](HWND dialog) {
+            int count = static_cast<int>(SendDlgItemMessageA(dialog, IDC_PACK_ERRORS, LB_GETCOUNT, 0, 0));
+            for (int i = 0; i < count; ++i) {
+                char line[512] = {};
+                SendDlgItemMessageA(dialog, IDC_PACK_ERRORS, LB_GETTEXT, i, reinterpret_cast<LPARAM>(line));
+                shown.push_back(line);
+            }
+            RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            lmtest::saveWindowShot(dialog, lmtest::toolShotPath("pack_result.bmp"));
+        };
+        DialogScript script({DialogStep{IDC_PACK_RESULT_CLOSE, "", read, "HBX32 - Result"}});
+        pressButton(window, IDC_PACK_PACK);
+        EXPECT_TRUE(script.finish());
+    }
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "lst: ファイル名の書式 (行頭) が間違っています。[noise1.bin]");
+    EXPECT_FALSE(exists(project + "bad.dat"));
+    pressButton(window, IDCANCEL);
+}
+
+TEST(FilePackWindow, TheEditorsGetTheFieldsPathQuotedAndNeverAQuote) {
+    lmtest::ToolWindowDesk desk("pack_window_editors");
+    std::string record = desk.path("editor.rec");
+    desk.configureTools(lmtest::recorderPath(), "", "");
+    HWND window = openWindow();
+
+    desk.recordInto(record);
+    std::string list = desk.path("my list.lst");
+    SetDlgItemTextA(window, IDC_PACK_LIST, list.c_str());
+    pressButton(window, IDC_PACK_OPEN_LIST);
+    std::vector<std::string> lines = lmtest::waitForRecord(record, lmtest::RECORD_TIMEOUT);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[2], "\"" + lmtest::recorderPath() + "\" \"" + list + "\"");
+    EXPECT_EQ(lines[3], list);
+
+    // A quote typed into the field would add items to the editor's command
+    // line: nothing starts. Nor does Open DAT without a binary editor.
+    desk.recordInto(record);
+    SetDlgItemTextA(window, IDC_PACK_LIST, "C:\\game\\a.lst\" /evil \"C:\\x.lst");
+    pressButton(window, IDC_PACK_OPEN_LIST);
+    SetDlgItemTextA(window, IDC_PACK_DAT, "C:\\game\\a.dat");
+    pressButton(window, IDC_PACK_OPEN_DAT);
+    Sleep(3000);
+    EXPECT_FALSE(exists(record));
+    pressButton(window, IDCANCEL);
+}
+
+TEST(FilePackWindow, DroppedListsPickTheirProjectAndDroppedFoldersBecomeListText) {
+    lmtest::ToolWindowDesk desk("pack_window_drops");
+    std::string root = desk.path("drop\\");
+    CreateDirectoryA(root.c_str(), nullptr);
+    CreateDirectoryA((root + "bg").c_str(), nullptr);
+    CreateDirectoryA((root + ".svn").c_str(), nullptr);
+    writeText(root + "a.wav", "x");
+    writeText(root + "bg\\room.bmp", "x");
+    writeText(root + ".svn\\entries", "x");
+    std::string listFile = root + "graphic.lst";
+    writeText(listFile, "\"a.wav\",\r\n");
+
+    HWND window = openWindow();
+    setProject(window, 2);
+    SetDlgItemTextA(window, IDC_PACK_LIST, listFile.c_str());
+    {
+        DialogScript script({DialogStep{IDOK, "", nullptr, "HBX32"}});
+        pressButton(window, IDC_PACK_SAVE);
+        EXPECT_TRUE(script.finish());
+    }
+    setProject(window, 0);
+
+    // Two items, an unknown list and a list in another case: nothing changes.
+    drop(window, {listFile, root + "a.wav"});
+    drop(window, {root + "other.lst"});
+    std::string upper = listFile;
+    upper.replace(upper.size() - 3, 3, "LST");
+    drop(window, {upper});
+    EXPECT_EQ(fieldText(window, IDC_PACK_PROJECT), "0");
+    drop(window, {listFile});
+    EXPECT_EQ(fieldText(window, IDC_PACK_PROJECT), "2");
+    EXPECT_EQ(fieldText(window, IDC_PACK_LIST), listFile);
+
+    putClipboardText("before");
+    drop(window, {root.substr(0, root.size() - 1)});
+    EXPECT_EQ(clipboardText(), "\"a.wav\",\r\n\"graphic.lst\",\r\n");
+    holdShift(true);
+    drop(window, {root.substr(0, root.size() - 1)});
+    holdShift(false);
+    EXPECT_EQ(clipboardText(), "\"a.wav\",\r\n\"bg/room.bmp\",\r\n\"graphic.lst\",\r\n");
+    pressButton(window, IDCANCEL);
+}
+
+}  // namespace

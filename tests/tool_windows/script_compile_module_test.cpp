@@ -1,0 +1,311 @@
+// The Script Compile Module's work without its window: the settings file,
+// the file list, the compile job, the command lines it hands to other
+// programs, Replace, the three option files and the logs.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/command_line.h"
+#include "core/keyed_list.h"
+#include "tests/tool_windows/tool_window_desk.h"
+#include "tools/message_text.h"
+#include "tools/script_compile_module.h"
+
+using lmtest::exists;
+using lmtest::readText;
+using lmtest::writeText;
+
+namespace {
+
+// A program folder of its own, without the main window.
+class ScriptModule : public testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = lmtest::freshScratchFolder("script_module");
+        lstrcpynA(programFolderPath, folder_.c_str(), sizeof programFolderPath);
+    }
+    std::string settingsFile() const { return folder_ + "savedata\\tool_nux32.sav"; }
+    std::string folder_;
+};
+
+std::string record(const void* bytes, size_t size) { return std::string(static_cast<const char*>(bytes), size); }
+
+TEST_F(ScriptModule, SettingsAreKeptAndAnythingButAWholeFileMeansTheDefaults) {
+    ScriptCompileSettings settings;
+    EXPECT_EQ(loadScriptCompileSettings(&settings), 1);
+    EXPECT_EQ(std::string(settings.rootFolder), folder_);
+    EXPECT_STREQ(settings.masks, "*.txt;*.fx");
+
+    std::strcpy(settings.rootFolder, "C:\\game\\script\\");
+    std::strcpy(settings.masks, "*.txt");
+    ASSERT_EQ(saveScriptCompileSettings(settings), 0);
+    std::string saved = readText(settingsFile());
+    ASSERT_EQ(saved.size(), 524u);
+    EXPECT_EQ(saved.substr(0, 16), std::string("C:\\game\\script\\\0", 16));
+    EXPECT_EQ(saved.substr(260, 6), std::string("*.txt\0", 6));
+    ScriptCompileSettings read;
+    EXPECT_EQ(loadScriptCompileSettings(&read), 0);
+    EXPECT_EQ(record(&read, sizeof read), record(&settings, sizeof settings));
+
+    struct Damage {
+        const char* what;
+        std::string bytes;
+    };
+    std::string unterminatedRoot = saved;
+    unterminatedRoot.replace(0, 260, 260, 'a');
+    std::string unterminatedMasks = saved;
+    unterminatedMasks.replace(260, 264, 264, 'b');
+    const Damage damages[] = {
+        {"empty", ""},
+        {"short", saved.substr(0, 300)},
+        {"long", saved + "x"},
+        {"a root without its end", unterminatedRoot},
+        {"masks without their end", unterminatedMasks},
+    };
+    for (const Damage& damage : damages) {
+        writeText(settingsFile(), damage.bytes);
+        EXPECT_EQ(loadScriptCompileSettings(&read), 1) << damage.what;
+        EXPECT_EQ(std::string(read.rootFolder), folder_) << damage.what;
+        EXPECT_STREQ(read.masks, "*.txt;*.fx") << damage.what;
+    }
+}
+
+TEST_F(ScriptModule, TheListShowsFoldersThenFilesOfTheMasksExtensions) {
+    std::string root = folder_ + "project\\";
+    CreateDirectoryA(root.c_str(), nullptr);
+    for (const char* sub : {"zeta", "alpha", ".svn", "mid.dir"}) CreateDirectoryA((root + sub).c_str(), nullptr);
+    for (const char* file : {"b.txt", "A.TXT", "shader.fx", "notes.doc", "c.txt.bak"}) writeText(root + file, "x");
+
+    struct Case {
+        const char* masks;
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {
+        {"*.txt;*.fx", {"A.TXT", "b.txt", "shader.fx"}},
+        {"*.txt", {"A.TXT", "b.txt"}},
+        // Extensions are compared lower-cased: an upper-case mask finds nothing.
+        {"*.TXT", {}},
+        // The first character goes whatever it is: ".txt" asks for "txt".
+        {".txt", {}},
+        {"", {}},
+        {"*.doc;;*.bak", {"c.txt.bak", "notes.doc"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> items;
+        listScriptItems(root.c_str(), c.masks, &items);
+        std::vector<std::string> expected = {"<..>", "<alpha>", "<mid.dir>", "<zeta>"};
+        expected.insert(expected.end(), c.files.begin(), c.files.end());
+        EXPECT_EQ(items, expected) << c.masks;
+    }
+}
+
+TEST(ScriptModuleSelection, ActionsAreOfferedOnlyWithoutAFolderSelected) {
+    EXPECT_EQ(isFileSelection({"a.txt", "b.fx"}), 1);
+    EXPECT_EQ(isFileSelection({"a.txt", "<sub>"}), 0);
+    EXPECT_EQ(isFileSelection({"<..>"}), 0);
+    char path[PATH_SIZE];
+    EXPECT_EQ(scriptItemPath("C:\\root", "a.txt", path), 0);
+    EXPECT_STREQ(path, "C:\\root\\a.txt");
+    EXPECT_EQ(scriptItemPath(std::string(250, 'r').c_str(), "too long.txt", path), 1);
+}
+
+TEST_F(ScriptModule, CompilingGoesOnPastAFailureAndLeavesShadersWithoutACompilerAlone) {
+    std::string root = folder_ + "scripts\\";
+    CreateDirectoryA(root.c_str(), nullptr);
+    writeText(root + "bad.txt", "foo\r\n");
+    writeText(root + "good.txt", "mov\r\nr0, 5\r\n");
+    writeText(root + "light.fx", "technique t {}\r\n");
+    CompileRequest request = {};
+    std::strcpy(request.root, root.c_str());
+    request.items = {"bad.txt", "light.fx", "good.txt"};
+    request.owner = nullptr;
+    EXPECT_EQ(compileScriptItems(request), 1);
+    EXPECT_FALSE(exists(root + "bad.sce"));
+    EXPECT_TRUE(exists(root + "good.sce"));
+    EXPECT_FALSE(exists(root + "light.obj"));
+
+    request.items = {"good.txt", "light.fx"};
+    EXPECT_EQ(compileScriptItems(request), 0);
+}
+
+TEST(ScriptModuleCommandLines, AQuoteInAnyPathKeepsTheOtherProgramFromStarting) {
+    CommandLine line;
+    ASSERT_EQ(shaderCommandLine("C:\\dx sdk\\fxc.exe", "C:\\game\\fx\\water.fx", &line), 0);
+    EXPECT_STREQ(line.text(),
+                 "\"C:\\dx sdk\\fxc.exe\" /T fx_2_0 /Fo \"C:\\game\\fx\\water.obj\" \"C:\\game\\fx\\water.fx\"");
+    EXPECT_EQ(shaderCommandLine("C:\\fxc.exe\" /evil \"x", "C:\\game\\water.fx", &line), 1);
+    EXPECT_EQ(shaderCommandLine("C:\\fxc.exe", "C:\\game\\w\" /Fo \"C:\\windows\\x.fx", &line), 1);
+
+    // Refused before anything starts: the recorder would write this record.
+    std::string recordPath = lmtest::scratchPath("edit_refused.rec");
+    DeleteFileA(recordPath.c_str());
+    SetEnvironmentVariableA("LM_RECORD_PATH", recordPath.c_str());
+    EXPECT_EQ(editScriptFiles(lmtest::recorderPath().c_str(), {"C:\\a\" \"C:\\b.txt"}), 1);
+    EXPECT_EQ(editScriptFiles("C:\\editor\".exe", {"C:\\a.txt"}), 1);
+    SetEnvironmentVariableA("LM_RECORD_PATH", nullptr);
+    Sleep(200);
+    EXPECT_FALSE(exists(recordPath));
+}
+
+TEST_F(ScriptModule, ReplaceCountsOverEveryFileAndRefusesTextsOf128Bytes) {
+    std::vector<std::string> files = {folder_ + "one.txt", folder_ + "two.txt"};
+    writeText(files[0], "cat cat cat\r\n");
+    writeText(files[1], "dog\r\n");
+    int total = -1;
+    // The last file has none: the total still tells what was replaced.
+    EXPECT_EQ(replaceInFiles(files, "cat", "cow", &total), 0);
+    EXPECT_EQ(total, 3);
+    EXPECT_EQ(readText(files[0]), "cow cow cow\r\n");
+
+    std::string longest(127, 'd');
+    std::string tooLong(128, 'd');
+    EXPECT_EQ(replaceInFiles(files, tooLong.c_str(), "x", &total), 2);
+    EXPECT_EQ(replaceInFiles(files, "dog", tooLong.c_str(), &total), 2);
+    EXPECT_EQ(replaceInFiles(files, "", "x", &total), 2);
+    EXPECT_EQ(total, 0);
+    EXPECT_EQ(readText(files[1]), "dog\r\n");
+    EXPECT_EQ(replaceInFiles(files, "dog", longest.c_str(), &total), 0);
+    EXPECT_EQ(total, 1);
+}
+
+TEST(ScriptModuleOptions, TextToScriptDefaultsMapOntoTheConverterSettings) {
+    TextToScriptOptions options;
+    defaultTextToScriptOptions(&options);
+    TextToScriptSettings s = textToScriptSettingsOf(options);
+    EXPECT_EQ(s.charsPerLine, 31);
+    EXPECT_EQ(s.linesPerPage, 3);
+    EXPECT_EQ(s.voiceDigits, 4);
+    EXPECT_STREQ(s.voiceExtension, "ogg");
+    // The acting-script choices and the blank line start off, the rest on.
+    const int expected[10] = {0, 0, 1, 1, 1, 1, 1, 1, 1, 0};
+    const int got[10] = {s.wholeScript, s.voiceList,  s.textColour, s.nameWindow, s.nameBrackets,
+                         s.faceWindow,  s.expression, s.voice,      s.comment,    s.blankLine};
+    EXPECT_EQ(std::vector<int>(got, got + 10), std::vector<int>(expected, expected + 10));
+
+    // Each box of the file's order drives its own flag.
+    for (int box = 0; box < 10; ++box) {
+        TextToScriptOptions one;
+        std::memset(&one, 0, sizeof one);
+        one.checks[box] = 1;
+        TextToScriptSettings t = textToScriptSettingsOf(one);
+        const int flags[10] = {t.wholeScript, t.voiceList,  t.textColour, t.nameWindow, t.nameBrackets,
+                               t.faceWindow,  t.expression, t.voice,      t.comment,    t.blankLine};
+        for (int i = 0; i < 10; ++i) EXPECT_EQ(flags[i], i == box ? 1 : 0) << "box " << TEXT_TO_SCRIPT_CHECK_IDS[box];
+    }
+}
+
+// The three option files: their exact sizes round-trip, and a file of
+// another size or with a text field that never ends is refused with the
+// record left as it was.
+TEST_F(ScriptModule, OptionFilesRoundTripAndDamagedOnesAreRefused) {
+    std::string path = folder_ + "options.sav";
+
+    TextToScriptOptions t2s;
+    defaultTextToScriptOptions(&t2s);
+    t2s.nameFormat = 2;
+    t2s.fileFormat = 1;
+    std::strcpy(t2s.nameList, "C:\\names.txt");
+    ASSERT_EQ(saveTextToScriptOptions(path.c_str(), t2s), 0);
+    std::string bytes = readText(path);
+    ASSERT_EQ(bytes.size(), 1140u);
+    EXPECT_EQ(bytes.substr(32, 8), std::string("\x02\0\0\0\x01\0\0\0", 8));
+    EXPECT_EQ(bytes.substr(40, 8), std::string("\x1F\0\0\0\x03\0\0\0", 8));
+    EXPECT_EQ(bytes.substr(88, 8), std::string("\x04\0\0\0ogg\0", 8));
+    EXPECT_EQ(bytes.substr(352, 13), std::string("C:\\names.txt\0", 13));
+    TextToScriptOptions t2sRead;
+    EXPECT_EQ(loadTextToScriptOptions(path.c_str(), &t2sRead), 0);
+    EXPECT_EQ(record(&t2sRead, sizeof t2sRead), record(&t2s, sizeof t2s));
+
+    AnalyzeMsgSettings analyze;
+    defaultAnalyzeMsgSettings(&analyze);
+    EXPECT_EQ(record(&analyze, sizeof analyze), std::string("\1\0\0\0\1\0\0\0\0\0\0\0\1\0\0\0\x1C\0\0\0\4\0\0\0", 24));
+    analyze.charsPerLine = 40;
+    ASSERT_EQ(saveAnalyzeMsgSettings(path.c_str(), analyze), 0);
+    EXPECT_EQ(readText(path).size(), 24u);
+    AnalyzeMsgSettings analyzeRead = {};
+    EXPECT_EQ(loadAnalyzeMsgSettings(path.c_str(), &analyzeRead), 0);
+    EXPECT_EQ(analyzeRead.charsPerLine, 40);
+
+    VoiceNumberingSettings voice;
+    defaultVoiceNumbering(&voice);
+    EXPECT_EQ(voice.digits, 4);
+    EXPECT_EQ(voice.nextNumbers[9], -1);
+    std::strcpy(voice.abbreviations[0], "ALI");
+    voice.nextNumbers[0] = 12;
+    ASSERT_EQ(saveVoiceNumbering(path.c_str(), voice), 0);
+    EXPECT_EQ(readText(path).size(), 344u);
+    VoiceNumberingSettings voiceRead;
+    EXPECT_EQ(loadVoiceNumbering(path.c_str(), &voiceRead), 0);
+    EXPECT_EQ(record(&voiceRead, sizeof voiceRead), record(&voice, sizeof voice));
+
+    // Damaged files: each loader keeps its record.
+    std::string voiceBytes = readText(path);
+    std::string openAbbreviation = voiceBytes;
+    openAbbreviation.replace(264, 4, "ABCD");
+    struct Damage {
+        const char* what;
+        std::string bytes;
+    };
+    const Damage damages[] = {{"empty", ""},
+                              {"short", std::string(23, '\0')},
+                              {"a Text to Script file with a path that never ends", std::string(1140, 'x')},
+                              {"a Voice Numbering file with an open abbreviation", openAbbreviation},
+                              {"long", std::string(1141, '\0')}};
+    for (const Damage& damage : damages) {
+        writeText(path, damage.bytes);
+        TextToScriptOptions t = t2s;
+        AnalyzeMsgSettings a = analyze;
+        VoiceNumberingSettings v = voice;
+        int accepted = (loadTextToScriptOptions(path.c_str(), &t) == 0) + (loadAnalyzeMsgSettings(path.c_str(), &a) == 0) +
+                       (loadVoiceNumbering(path.c_str(), &v) == 0);
+        EXPECT_EQ(accepted, 0) << damage.what;
+        EXPECT_EQ(record(&t, sizeof t), record(&t2s, sizeof t2s)) << damage.what;
+        EXPECT_EQ(record(&a, sizeof a), record(&analyze, sizeof analyze)) << damage.what;
+        EXPECT_EQ(record(&v, sizeof v), record(&voice, sizeof voice)) << damage.what;
+    }
+}
+
+TEST_F(ScriptModule, LogsGoToTheOutputFolderWholeWhateverTheirLength) {
+    std::string root = folder_ + "logs\\";
+    CreateDirectoryA(root.c_str(), nullptr);
+    writeText(root + "scene.txt", "msg\r\n\"ｱｲｳ\"@P\r\n");
+    AnalyzeMsgSettings settings;
+    defaultAnalyzeMsgSettings(&settings);
+    KeyedList log;
+    analyzeScriptItems(root.c_str(), {"scene.txt", "missing.txt"}, settings, &log);
+    char path[PATH_SIZE];
+    ASSERT_EQ(writeScriptLog(root.c_str(), "analyze_msg.txt", &log, path), 0);
+    EXPECT_EQ(std::string(path), root + "output\\analyze_msg.txt");
+    std::string text = readText(path);
+    EXPECT_EQ(text.substr(0, 20), "file = [scene.txt]\r\n");
+    EXPECT_NE(text.find("\r\nfile = [missing.txt]\r\n"), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 6), "    \r\n");
+
+    // Far more than a megabyte: written whole.
+    KeyedList big;
+    std::string line(1000, 'L');
+    for (int i = 0; i < 1500; ++i) appendLogLine(&big, "%s", line.c_str());
+    ASSERT_EQ(writeScriptLog(root.c_str(), "analyze_msg.txt", &big, path), 0);
+    EXPECT_EQ(readText(path).size(), 1500u * 1002u);
+}
+
+TEST_F(ScriptModule, ActingTablesGatherIntoAllAndAMissingTableImportsNothing) {
+    std::string root = folder_ + "acting\\";
+    CreateDirectoryA(root.c_str(), nullptr);
+    writeText(root + "a.txt", "msg\r\nfirst@P\r\n");
+    writeText(root + "b.scr", "msg\r\nsecond@P\r\n");
+    KeyedList log;
+    exportActingTables(root.c_str(), {"a.txt", "b.scr"}, &log);
+    std::string all = readText(root + "output\\all.txt");
+    EXPECT_EQ(all, readText(root + "output\\a.txt") + readText(root + "output\\b.txt"));
+    EXPECT_NE(all.find("second"), std::string::npos);
+
+    KeyedList importLog;
+    EXPECT_EQ(importActingTables(root.c_str(), {"a.txt"}, (root + "no table.txt").c_str(), &importLog), 1);
+    EXPECT_EQ(importLog.count(), 0);
+}
+
+}  // namespace

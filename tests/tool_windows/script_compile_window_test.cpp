@@ -1,0 +1,314 @@
+// The Script Compile Module window as a user drives it: opened once with its
+// menu item grey, its folder kept across a restart, the list walked, a
+// compile run on its job with progress and error reports, and the text
+// actions with their dialogs and messages.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/dialog_script.h"
+#include "tests/tool_windows/tool_window_desk.h"
+#include "tools/message_text.h"
+#include "tools/tool_windows.h"
+
+using lmtest::DialogScript;
+using lmtest::DialogStep;
+using lmtest::exists;
+using lmtest::fieldText;
+using lmtest::messageBoxText;
+using lmtest::pressButton;
+using lmtest::readText;
+using lmtest::writeText;
+
+namespace {
+
+const char* const CAPTION = "Script Compile Module";
+
+HWND openWindow() {
+    EXPECT_EQ(openScriptCompileModule(), 0);
+    lmtest::pumpMessages();
+    return modelessDialogs[SLOT_SCRIPT_COMPILE].window();
+}
+
+std::vector<std::string> listItems(HWND window) {
+    std::vector<std::string> items;
+    int count = static_cast<int>(SendDlgItemMessageA(window, IDC_SCRIPT_FILES, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        char text[512] = {};
+        SendDlgItemMessageA(window, IDC_SCRIPT_FILES, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+        items.push_back(text);
+    }
+    return items;
+}
+
+// Selects the named items only, as a click would, and tells the window.
+void select(HWND window, const std::vector<std::string>& names) {
+    HWND list = GetDlgItem(window, IDC_SCRIPT_FILES);
+    SendMessageA(list, LB_SETSEL, FALSE, -1);
+    for (const std::string& name : names) {
+        LRESULT index = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name.c_str()));
+        EXPECT_NE(index, LB_ERR) << name;
+        SendMessageA(list, LB_SETSEL, TRUE, index);
+    }
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(IDC_SCRIPT_FILES, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+}
+
+void doubleClick(HWND window, const char* name) {
+    select(window, {name});
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(IDC_SCRIPT_FILES, LBN_DBLCLK),
+                 reinterpret_cast<LPARAM>(GetDlgItem(window, IDC_SCRIPT_FILES)));
+}
+
+bool actionsEnabled(HWND window) {
+    const int ids[] = {IDC_SCRIPT_COMPILE,        IDC_SCRIPT_EDIT,        IDC_SCRIPT_CONVERT_FID,
+                       IDC_SCRIPT_TEXT_TO_SCRIPT, IDC_SCRIPT_CONVERT_LF,  IDC_SCRIPT_REPLACE,
+                       IDC_SCRIPT_ANALYZE_MSG,    IDC_SCRIPT_VOICE_NUMBERING, IDC_SCRIPT_ACTING_SCRIPT};
+    int enabled = 0;
+    for (int id : ids) enabled += IsWindowEnabled(GetDlgItem(window, id)) ? 1 : 0;
+    EXPECT_TRUE(enabled == 0 || enabled == 9) << enabled << " of the nine actions enabled";
+    return enabled == 9;
+}
+
+// A step that answers a message box of the window and keeps its text.
+DialogStep messageStep(std::string* text) {
+    return DialogStep{IDOK, "", [text](HWND box) { *text = messageBoxText(box); }, CAPTION};
+}
+
+TEST(ScriptCompileWindow, OpensOnceKeepsItsFolderAcrossARestartAndGreysItsMenuItem) {
+    lmtest::ToolWindowDesk desk("script_window_open");
+    std::string project = desk.path("project\\");
+    CreateDirectoryA(project.c_str(), nullptr);
+    CreateDirectoryA((project + "scenes").c_str(), nullptr);
+    writeText(project + "start.txt", "mov\r\nr0, 5\r\n");
+    writeText(project + "water.fx", "");
+
+    HWND window = openWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(lmtest::windowTitle(window), "Script Compile Module NUX32");
+    // Without a settings file: the program's folder and the two masks.
+    EXPECT_EQ(fieldText(window, IDC_SCRIPT_ROOT), desk.folder());
+    EXPECT_EQ(fieldText(window, IDC_SCRIPT_MASKS), "*.txt;*.fx");
+    EXPECT_EQ(isScriptCompileModuleOpen(), 1);
+    EXPECT_EQ(menuBar->isEnabled(IDM_TOOL_SCRIPT_COMPILE), 0);
+    // Opening again brings the same window forward.
+    EXPECT_EQ(openScriptCompileModule(), 0);
+    EXPECT_EQ(modelessDialogs[SLOT_SCRIPT_COMPILE].window(), window);
+
+    SetDlgItemTextA(window, IDC_SCRIPT_ROOT, project.c_str());
+    EXPECT_EQ(listItems(window), (std::vector<std::string>{"<..>", "<scenes>", "start.txt", "water.fx"}));
+    EXPECT_FALSE(actionsEnabled(window));
+    select(window, {"start.txt", "water.fx"});
+    EXPECT_TRUE(actionsEnabled(window));
+    lmtest::pumpMessages();
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_EQ(lmtest::saveWindowShot(window, lmtest::toolShotPath("script_compile_module.bmp")), 0);
+
+    pressButton(window, IDCANCEL);
+    lmtest::pumpMessages();
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(isScriptCompileModuleOpen(), 0);
+    EXPECT_EQ(menuBar->isEnabled(IDM_TOOL_SCRIPT_COMPILE), 1);
+    std::string saved = readText(desk.path("savedata\\tool_nux32.sav"));
+    ASSERT_EQ(saved.size(), 524u);
+    EXPECT_EQ(saved.substr(0, project.size() + 1), project + '\0');
+
+    // The next start of the window reads it back.
+    window = openWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(fieldText(window, IDC_SCRIPT_ROOT), project);
+    EXPECT_EQ(fieldText(window, IDC_SCRIPT_MASKS), "*.txt;*.fx");
+    EXPECT_EQ(listItems(window).size(), 4u);
+    pressButton(window, IDCANCEL);
+}
+
+TEST(ScriptCompileWindow, FoldersAreWalkedByDoubleClickAndNeverOfferedToTheActions) {
+    lmtest::ToolWindowDesk desk("script_window_walk");
+    std::string project = desk.path("walk\\");
+    CreateDirectoryA(project.c_str(), nullptr);
+    CreateDirectoryA((project + "sub").c_str(), nullptr);
+    writeText(project + "a.txt", "");
+    writeText(project + "sub\\inner.txt", "");
+    HWND window = openWindow();
+    SetDlgItemTextA(window, IDC_SCRIPT_ROOT, project.c_str());
+
+    select(window, {"<sub>", "a.txt"});
+    EXPECT_FALSE(actionsEnabled(window));
+    select(window, {"a.txt"});
+    EXPECT_TRUE(actionsEnabled(window));
+
+    doubleClick(window, "<sub>");
+    EXPECT_EQ(fieldText(window, IDC_SCRIPT_ROOT), project + "sub\\");
+    EXPECT_EQ(listItems(window), (std::vector<std::string>{"<..>", "inner.txt"}));
+    EXPECT_FALSE(actionsEnabled(window));
+    doubleClick(window, "<..>");
+    EXPECT_EQ(fieldText(window, IDC_SCRIPT_ROOT), project);
+    pressButton(window, IDCANCEL);
+}
+
+TEST(ScriptCompileWindow, CompileRunsOnItsJobWithProgressAndReportsFailure) {
+    lmtest::ToolWindowDesk desk("script_window_compile");
+    std::string project = desk.path("compile\\");
+    CreateDirectoryA(project.c_str(), nullptr);
+    writeText(project + "bad.txt", "foo\r\n");
+    writeText(project + "good.txt", "mov\r\nr0, 5\r\n");
+    writeText(project + "light.fx", "technique t {}\r\n");
+    // The shader compiler is the recorder: it tells how it was started.
+    std::string record = desk.path("shader.rec");
+    desk.configureTools("", "", lmtest::recorderPath());
+    desk.recordInto(record);
+
+    HWND window = openWindow();
+    SetDlgItemTextA(window, IDC_SCRIPT_ROOT, project.c_str());
+    select(window, {"bad.txt", "good.txt", "light.fx"});
+    std::string errorText, failureText;
+    {
+        lmtest::ProgressWatch progress("Compile ...", lmtest::toolShotPath("compile_progress.bmp"));
+        // The compiler's report comes from the job's thread, the failure after it.
+        DialogScript script({DialogStep{IDOK, "", [&](HWND box) { errorText = messageBoxText(box); }, "コンパイル エラー"},
+                             messageStep(&failureText)});
+        pressButton(window, IDC_SCRIPT_COMPILE);
+        EXPECT_TRUE(script.finish());
+        EXPECT_TRUE(progress.seen());
+        EXPECT_TRUE(progress.shotTaken());
+        EXPECT_EQ(progress.folder(), project);
+        ASSERT_FALSE(progress.percents().empty());
+        EXPECT_EQ(progress.percents().front(), " 33% (1/3)");
+        EXPECT_EQ(progress.files().front(), "bad.txt");
+    }
+    EXPECT_EQ(errorText.substr(0, project.size() + 7), project + "bad.txt");
+    EXPECT_EQ(failureText, "コンパイルに失敗しました。");
+    EXPECT_TRUE(IsWindowEnabled(window));
+    EXPECT_TRUE(exists(project + "good.sce"));
+    EXPECT_FALSE(exists(project + "bad.sce"));
+
+    std::vector<std::string> lines = lmtest::waitForRecord(record, lmtest::RECORD_TIMEOUT);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[2], "\"" + lmtest::recorderPath() + "\" /T fx_2_0 /Fo \"" + project + "light.obj\" \"" + project +
+                            "light.fx\"");
+    pressButton(window, IDCANCEL);
+}
+
+TEST(ScriptCompileWindow, ReplaceConvertLfAndEditWorkOnTheSelection) {
+    lmtest::ToolWindowDesk desk("script_window_text");
+    std::string project = desk.path("text\\");
+    CreateDirectoryA(project.c_str(), nullptr);
+    writeText(project + "one.txt", "cat\r\n");
+    writeText(project + "two.txt", "cat cat\nend");
+    HWND window = openWindow();
+    SetDlgItemTextA(window, IDC_SCRIPT_ROOT, project.c_str());
+    select(window, {"one.txt", "two.txt"});
+
+    std::string text;
+    {
+        auto typeTexts = [](HWND dialog) {
+            SetDlgItemTextA(dialog, IDC_REPLACE_BEFORE, "cat");
+            SetDlgItemTextA(dialog, IDC_REPLACE_AFTER, "cow");
+        };
+        DialogScript script({DialogStep{IDOK, "", typeTexts, "文字列の置換"}, messageStep(&text)});
+        pressButton(window, IDC_SCRIPT_REPLACE);
+        EXPECT_TRUE(script.finish());
+    }
+    EXPECT_EQ(text, "3ヶ所の文字列を置換しました。");
+    EXPECT_EQ(readText(project + "one.txt"), "cow\r\n");
+    {
+        DialogScript script({DialogStep{IDOK, "", nullptr, "文字列の置換"}, messageStep(&text)});
+        pressButton(window, IDC_SCRIPT_REPLACE);
+        // Empty texts: nothing happens and nothing is said.
+        EXPECT_EQ(script.answered(), 1u);
+    }
+
+    pressButton(window, IDC_SCRIPT_CONVERT_LF);
+    EXPECT_EQ(readText(project + "two.txt"), "cow cow\r\nend");
+
+    desk.configureTools("", "", "");
+    {
+        DialogScript script({messageStep(&text)});
+        pressButton(window, IDC_SCRIPT_EDIT);
+        EXPECT_TRUE(script.finish());
+    }
+    EXPECT_EQ(text, "テキスト エディターが設定されていません。\n環境設定で設定してください。");
+
+    std::string record = desk.path("editor.rec");
+    desk.configureTools(lmtest::recorderPath(), "", "");
+    desk.recordInto(record);
+    select(window, {"two.txt"});
+    pressButton(window, IDC_SCRIPT_EDIT);
+    std::vector<std::string> lines = lmtest::waitForRecord(record, lmtest::RECORD_TIMEOUT);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[2], "\"" + lmtest::recorderPath() + "\" \"" + project + "two.txt\"");
+    pressButton(window, IDCANCEL);
+}
+
+TEST(ScriptCompileWindow, TheToolDialogsRunTheirToolsAndTellWhereTheLogWent) {
+    lmtest::ToolWindowDesk desk("script_window_tools");
+    std::string project = desk.path("tools\\");
+    CreateDirectoryA(project.c_str(), nullptr);
+    writeText(project + "list_code_conv.txt", "");
+    writeText(project + "list_cv_conv.txt", "");
+    writeText(project + "s.txt", "太郎「こんにちは」\r\n");
+    writeText(project + "t.txt", "msg\r\nsecond@P\r\n");
+    HWND window = openWindow();
+    SetDlgItemTextA(window, IDC_SCRIPT_ROOT, project.c_str());
+    select(window, {"s.txt"});
+
+    // Text to Script starts from its defaults and converts on O.K.
+    std::string charsPerLine;
+    int nameFormat = -1, wholeScript = -1, textColour = -1;
+    {
+        auto look = [&](HWND dialog) {
+            charsPerLine = fieldText(dialog, IDC_T2S_CHARS_PER_LINE);
+            nameFormat = static_cast<int>(SendDlgItemMessageA(dialog, IDC_T2S_NAME_FORMAT, CB_GETCURSEL, 0, 0));
+            wholeScript = static_cast<int>(IsDlgButtonChecked(dialog, IDC_T2S_WHOLE_SCRIPT));
+            textColour = static_cast<int>(IsDlgButtonChecked(dialog, IDC_T2S_TEXT_COLOUR));
+            RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            lmtest::saveWindowShot(dialog, lmtest::toolShotPath("text_to_script.bmp"));
+        };
+        DialogScript script({DialogStep{IDOK, "", look, "Text to Script"}});
+        pressButton(window, IDC_SCRIPT_TEXT_TO_SCRIPT);
+        EXPECT_TRUE(script.finish());
+    }
+    EXPECT_EQ(charsPerLine, "31");
+    EXPECT_EQ(nameFormat, 0);
+    EXPECT_EQ(wholeScript, 0);
+    EXPECT_EQ(textColour, 1);
+    EXPECT_NE(readText(project + "output\\s.txt").find("msgName"), std::string::npos);
+
+    // Analyze msg: its defaults, then the log and where it went.
+    std::string text, shownChars;
+    {
+        auto look = [&](HWND dialog) { shownChars = fieldText(dialog, IDC_ANALYZE_CHARS_PER_LINE); };
+        DialogScript script({DialogStep{IDOK, "", look, "Analyze msg"}, messageStep(&text)});
+        pressButton(window, IDC_SCRIPT_ANALYZE_MSG);
+        EXPECT_TRUE(script.finish());
+    }
+    EXPECT_EQ(shownChars, "28");
+    EXPECT_EQ(text, "結果を [" + project + "output\\analyze_msg.txt] に出力しました。");
+    EXPECT_EQ(readText(project + "output\\analyze_msg.txt").substr(0, 16), "file = [s.txt]\r\n");
+
+    // Acting Script, export: the table of each file, gathered in all.txt.
+    select(window, {"t.txt"});
+    {
+        DialogScript script({DialogStep{IDOK, "", nullptr, "Acting Script"}, messageStep(&text)});
+        pressButton(window, IDC_SCRIPT_ACTING_SCRIPT);
+        EXPECT_TRUE(script.finish());
+    }
+    EXPECT_EQ(text, "結果を [" + project + "output\\log_acting_script.txt] に出力しました。");
+    EXPECT_NE(readText(project + "output\\all.txt").find("second"), std::string::npos);
+
+    // Voice Numbering: Cancel stops the run before the second file.
+    select(window, {"s.txt", "t.txt"});
+    std::string shownFile;
+    {
+        auto look = [&](HWND dialog) { shownFile = fieldText(dialog, IDC_VOICE_FILE); };
+        DialogScript script({DialogStep{IDCANCEL, "", look, "Voice Numbering"},
+                             DialogStep{IDCANCEL, "", nullptr, "Voice Numbering"}});
+        pressButton(window, IDC_SCRIPT_VOICE_NUMBERING);
+        EXPECT_EQ(script.answered(), 1u);
+    }
+    EXPECT_EQ(shownFile, "s.txt");
+    pressButton(window, IDCANCEL);
+}
+
+}  // namespace

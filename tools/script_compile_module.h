@@ -1,0 +1,127 @@
+// The work of the Script Compile Module, without its window: the settings
+// file, the file list of a project folder, the compile job, and the actions
+// on the selected scripts with their option files and logs. The window
+// (tools/script_compile_window.cpp) reads its controls into these calls.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/sjis_string.h"
+#include "tools/job_progress.h"
+#include "tools/text_to_script.h"
+#include "tools/translation_table.h"
+
+class CommandLine;
+class KeyedList;
+struct HWND__;
+
+// savedata\tool_nux32.sav: the project folder and the file masks.
+struct ScriptCompileSettings {
+    char rootFolder[260];  // with a trailing backslash
+    char masks[264];
+};
+static_assert(sizeof(ScriptCompileSettings) == 524, "tool_nux32.sav holds 524 bytes");
+
+// The program's folder and "*.txt;*.fx".
+void defaultScriptCompileSettings(ScriptCompileSettings* settings);
+// 0 read; 1 when the file is missing, of another size or damaged: the defaults.
+int loadScriptCompileSettings(ScriptCompileSettings* settings);
+int saveScriptCompileSettings(const ScriptCompileSettings& settings);
+
+// The list's items: "<..>", "<folder>" for each folder in the root (not .svn),
+// then the files whose lower-cased extension is one of the masks' (each mask
+// less its first character: "*.txt" lists ".txt" files).
+void listScriptItems(const char* root, const char* masks, std::vector<std::string>* items);
+// Actions are offered while no selected item is a folder ('<').
+int isFileSelection(const std::vector<std::string>& selected);
+// root (a trailing backslash added) + item; 1 when it does not fit a path.
+int scriptItemPath(const char* root, const char* item, char* out);
+
+struct CompileRequest {
+    char root[PATH_SIZE];            // with a trailing backslash
+    std::vector<std::string> items;  // in list order
+    HWND__* owner;                   // owns the compile errors' message boxes; null: debugger output
+    JobProgress progress;
+};
+// Compiles each item to the .sce beside it (a .fx item goes to the shader
+// compiler of the settings instead). 0 when every script compiled, 1 when
+// any failed; a failure goes on with the next item.
+int compileScriptItems(const CompileRequest& request);
+// "compiler" /T fx_2_0 /Fo "source.obj" "source.fx"; 1 when a path cannot
+// be quoted (or does not fit): nothing is then started.
+int shaderCommandLine(const char* compiler, const char* source, CommandLine* out);
+
+// The text editor started for each path; 1 when any could not be started
+// (a path that cannot be quoted is refused).
+int editScriptFiles(const char* editor, const std::vector<std::string>& paths);
+// Lone CR and lone LF become CR LF in each file.
+void convertLineEndsOfFiles(const std::vector<std::string>& paths);
+// Texts that Replace takes: not empty and under 128 bytes.
+int isReplaceText(const char* text);
+// Replaces in every file; *total gets the replacements over all of them.
+// 2 (nothing done) when either text is not a replace text.
+int replaceInFiles(const std::vector<std::string>& paths, const char* before, const char* after, int* total);
+// Convert FID with the six commands whose flags are set.
+void convertFidInFiles(const std::vector<std::string>& paths, const int enabled[6]);
+
+// The Text to Script option file (.sav): the dialog's controls.
+struct TextToScriptOptions {
+    uint8_t zero0[32];
+    int32_t nameFormat;    // combo 1065
+    int32_t fileFormat;    // combo 1066
+    int32_t charsPerLine;  // 1012
+    int32_t linesPerPage;  // 1013
+    int32_t checks[10];    // 1040, 1050, 1041, 1042, 1048, 1043, 1044, 1045, 1047, 1049
+    int32_t voiceDigits;   // 1020
+    char voiceExtension[260];
+    char nameList[260];
+    char header[260];
+    char footer[260];
+    uint8_t zero1[8];
+};
+static_assert(sizeof(TextToScriptOptions) == 1140, "the option files hold 1,140 bytes");
+// The check boxes in the file's order.
+extern const int TEXT_TO_SCRIPT_CHECK_IDS[10];
+
+// The dialog's start: 31 characters, 3 lines, voice digits 4, "ogg", the
+// acting-script-only boxes off and the rest on.
+void defaultTextToScriptOptions(TextToScriptOptions* options);
+TextToScriptSettings textToScriptSettingsOf(const TextToScriptOptions& options);
+int saveTextToScriptOptions(const char* path, const TextToScriptOptions& options);
+// 1 (options untouched) for a file that is missing, of another size or damaged.
+int loadTextToScriptOptions(const char* path, TextToScriptOptions* options);
+// Game script: each item to output\<item>; acting script: all of them into
+// output\acting_script.txt. 0, or 1 when any conversion failed.
+int runTextToScript(const char* root, const std::vector<std::string>& items, const TextToScriptSettings& settings);
+
+// 1, 1, 0, 1, 28, 4.
+void defaultAnalyzeMsgSettings(AnalyzeMsgSettings* settings);
+int saveAnalyzeMsgSettings(const char* path, const AnalyzeMsgSettings& settings);
+int loadAnalyzeMsgSettings(const char* path, AnalyzeMsgSettings* settings);
+// The findings of every item, each file between "file = [item]" and four blanks.
+void analyzeScriptItems(const char* root, const std::vector<std::string>& items, const AnalyzeMsgSettings& settings,
+                        KeyedList* log);
+
+// Digits 4, no abbreviations, every next number -1.
+void defaultVoiceNumbering(VoiceNumberingSettings* settings);
+int saveVoiceNumbering(const char* path, const VoiceNumberingSettings& settings);
+// 1 (settings untouched) for a file that is missing, of another size or damaged.
+int loadVoiceNumbering(const char* path, VoiceNumberingSettings* settings);
+
+// Acting Script export: each item's table into output\, and all of them
+// into output\all.txt.
+void exportActingTables(const char* root, const std::vector<std::string>& items, KeyedList* log);
+// Import: the translated copies from the table; 1 (nothing done) when the
+// table cannot be read.
+int importActingTables(const char* root, const std::vector<std::string>& items, const char* table, KeyedList* log);
+
+// The log lines, each ended by CR LF, into root + "output\" + name (folders
+// made, an old file replaced only when the new one is whole). out gets the
+// path. 0 or 1.
+int writeScriptLog(const char* root, const char* name, const KeyedList* log, char* out);
+
+// The window's texts: 0 no text editor set, 1 compiling failed.
+const char* scriptCompileMessage(int n);
+extern const char* const SCRIPT_COMPILE_CAPTION;

@@ -1,0 +1,304 @@
+// Dialog 120, the Script Compile Module: a project folder's scripts listed
+// by mask, and the compiler, the editor and the text tools run on the
+// selected ones. The work itself is in tools/script_compile_module.cpp.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/dialog_fields.h"
+#include "core/file_system.h"
+#include "core/keyed_list.h"
+#include "core/modeless_dialog.h"
+#include "core/window_placement.h"
+#include "resources/resource.h"
+#include "shell/process_objects.h"
+#include "tools/script_compile_module.h"
+#include "tools/script_tool_dialogs.h"
+#include "tools/tool_files.h"
+#include "tools/tool_window_frame.h"
+#include "tools/tool_windows.h"
+
+namespace {
+
+const int ACTION_BUTTONS[] = {IDC_SCRIPT_COMPILE,         IDC_SCRIPT_EDIT,         IDC_SCRIPT_CONVERT_FID,
+                              IDC_SCRIPT_TEXT_TO_SCRIPT,  IDC_SCRIPT_CONVERT_LF,   IDC_SCRIPT_REPLACE,
+                              IDC_SCRIPT_ANALYZE_MSG,     IDC_SCRIPT_VOICE_NUMBERING, IDC_SCRIPT_ACTING_SCRIPT};
+
+// The window's job and the options its actions keep for the program's run.
+struct ScriptCompileWindow {
+    ToolJob job;
+    CompileRequest request;
+    int analyzeSet = 0;
+    AnalyzeMsgSettings analyze;
+    int voiceSet = 0;
+    VoiceNumberingSettings voice;
+};
+ScriptCompileWindow state;
+
+void readRoot(HWND window, char* root) {
+    root[0] = 0;
+    GetDlgItemTextA(window, IDC_SCRIPT_ROOT, root, PATH_SIZE);
+    addTrailingBackslash(root);
+}
+
+std::vector<std::string> selectedItems(HWND window) {
+    std::vector<std::string> items;
+    HWND list = GetDlgItem(window, IDC_SCRIPT_FILES);
+    int count = static_cast<int>(SendMessageA(list, LB_GETSELCOUNT, 0, 0));
+    if (count <= 0) return items;
+    std::vector<int> indexes(static_cast<size_t>(count));
+    count = static_cast<int>(SendMessageA(list, LB_GETSELITEMS, count, reinterpret_cast<LPARAM>(indexes.data())));
+    for (int i = 0; i < count; ++i) {
+        LRESULT length = SendMessageA(list, LB_GETTEXTLEN, indexes[static_cast<size_t>(i)], 0);
+        if (length < 0) continue;
+        std::string text(static_cast<size_t>(length) + 1, '\0');
+        SendMessageA(list, LB_GETTEXT, indexes[static_cast<size_t>(i)], reinterpret_cast<LPARAM>(&text[0]));
+        text.resize(std::strlen(text.c_str()));
+        items.push_back(text);
+    }
+    return items;
+}
+
+// The selected files' paths; an item that does not fit a path is left out.
+std::vector<std::string> selectedPaths(HWND window) {
+    char root[PATH_SIZE];
+    readRoot(window, root);
+    std::vector<std::string> paths;
+    for (const std::string& item : selectedItems(window)) {
+        char path[PATH_SIZE];
+        if (scriptItemPath(root, item.c_str(), path) == 0) paths.push_back(path);
+    }
+    return paths;
+}
+
+void enableActions(HWND window, int on) {
+    for (int id : ACTION_BUTTONS) EnableWindow(GetDlgItem(window, id), on ? TRUE : FALSE);
+}
+
+void fillScriptFileList(HWND window) {
+    char root[PATH_SIZE];
+    readRoot(window, root);
+    char masks[PATH_SIZE] = "";
+    GetDlgItemTextA(window, IDC_SCRIPT_MASKS, masks, sizeof masks);
+    std::vector<std::string> items;
+    listScriptItems(root, masks, &items);
+    HWND list = GetDlgItem(window, IDC_SCRIPT_FILES);
+    SendMessageA(list, LB_RESETCONTENT, 0, 0);
+    for (const std::string& item : items) SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+    fitListBoxExtent(window, IDC_SCRIPT_FILES, 8);
+    enableActions(window, 0);
+}
+
+void saveFields(HWND window) {
+    ScriptCompileSettings settings;
+    std::memset(&settings, 0, sizeof settings);
+    readRoot(window, settings.rootFolder);
+    GetDlgItemTextA(window, IDC_SCRIPT_MASKS, settings.masks, PATH_SIZE);
+    saveScriptCompileSettings(settings);
+}
+
+void tell(HWND window, const char* text, UINT icon) {
+    MessageBoxA(window, text, SCRIPT_COMPILE_CAPTION, MB_OK | icon);
+}
+
+// The log into output\ beside the scripts, and where it went.
+void writeLog(HWND window, const char* name, const KeyedList& log) {
+    char root[PATH_SIZE];
+    readRoot(window, root);
+    char path[PATH_SIZE] = "";
+    int failed = writeScriptLog(root, name, &log, path);
+    char text[PATH_SIZE + 64];
+    std::snprintf(text, sizeof text, failed ? "結果を [%s] に出力できませんでした。" : "結果を [%s] に出力しました。", path);
+    tell(window, text, failed ? MB_ICONWARNING : MB_ICONINFORMATION);
+}
+
+int compileJob(int) {
+    int failed = compileScriptItems(state.request);
+    endJobDialog(state.request.progress.dialog, failed);
+    return 0;
+}
+
+void compileSelection(HWND window) {
+    CompileRequest& request = state.request;
+    readRoot(window, request.root);
+    request.items = selectedItems(window);
+    request.owner = window;
+    request.progress = JobProgress{nullptr, IDC_PROGRESS_FOLDER, IDC_PROGRESS_FILE, IDC_PROGRESS_PERCENT,
+                                   IDC_PROGRESS_BAR};
+    int failed = runJobDialog(window, IDD_COMPILE_PROGRESS, PLACE_CENTRE, &state.job, compileJob,
+                              &request.progress.dialog);
+    if (failed) tell(window, scriptCompileMessage(1), MB_ICONWARNING);
+}
+
+void editSelectedScript(HWND window) {
+    char editor[PATH_SIZE];
+    if (configuredToolPath(TOOL_TEXT_EDITOR, editor) != 0) {
+        tell(window, scriptCompileMessage(0), MB_ICONWARNING);
+        return;
+    }
+    editScriptFiles(editor, selectedPaths(window));
+}
+
+void replaceInSelection(HWND window) {
+    ReplaceTexts texts;
+    if (runReplaceDialog(window, &texts) != 0) return;
+    int total = 0;
+    if (replaceInFiles(selectedPaths(window), texts.before, texts.after, &total) != 0) return;
+    char text[128];
+    if (total != 0) std::snprintf(text, sizeof text, "%dヶ所の文字列を置換しました。", total);
+    else std::snprintf(text, sizeof text, "%s", "置換する文字列は見つかりませんでした。");
+    tell(window, text, MB_ICONINFORMATION);
+}
+
+void convertFidOfSelection(HWND window) {
+    int enabled[6] = {};
+    if (runConvertFidDialog(window, enabled) != 0) return;
+    convertFidInFiles(selectedPaths(window), enabled);
+}
+
+void runTextToScriptOnSelection(HWND window) {
+    TextToScriptSettings settings;
+    if (runTextToScriptDialog(window, &settings) != 0) return;
+    char root[PATH_SIZE];
+    readRoot(window, root);
+    runTextToScript(root, selectedItems(window), settings);
+}
+
+void runAnalyzeMsg(HWND window) {
+    if (!state.analyzeSet) defaultAnalyzeMsgSettings(&state.analyze);
+    state.analyzeSet = 1;
+    if (runAnalyzeMsgDialog(window, &state.analyze) != 0) return;
+    char root[PATH_SIZE];
+    readRoot(window, root);
+    KeyedList log;
+    analyzeScriptItems(root, selectedItems(window), state.analyze, &log);
+    writeLog(window, "analyze_msg.txt", log);
+}
+
+void runVoiceNumbering(HWND window) {
+    if (!state.voiceSet) defaultVoiceNumbering(&state.voice);
+    state.voiceSet = 1;
+    char root[PATH_SIZE];
+    readRoot(window, root);
+    CharsetMode charset;
+    TranslationTable table(&charset);
+    for (const std::string& item : selectedItems(window)) {
+        std::snprintf(state.voice.file, sizeof state.voice.file, "%s", item.c_str());
+        // Cancel stops the whole run.
+        if (runVoiceNumberingDialog(window, &state.voice) != 0) return;
+        char path[PATH_SIZE];
+        if (scriptItemPath(root, item.c_str(), path) == 0) table.renumberVoices(path, &state.voice);
+    }
+}
+
+void runActingScript(HWND window) {
+    ActingScriptChoice choice;
+    if (runActingScriptDialog(window, &choice) != 0) return;
+    char root[PATH_SIZE];
+    readRoot(window, root);
+    KeyedList log;
+    if (choice.mode == 0) exportActingTables(root, selectedItems(window), &log);
+    else if (importActingTables(root, selectedItems(window), choice.table, &log) != 0) return;
+    writeLog(window, "log_acting_script.txt", log);
+}
+
+void openListItem(HWND window) {
+    std::vector<std::string> items = selectedItems(window);
+    if (items.empty()) return;
+    const std::string& first = items.front();
+    char root[PATH_SIZE];
+    readRoot(window, root);
+    if (first == "<..>") {
+        char parent[PATH_SIZE];
+        // Nothing above a drive's root.
+        if (parentFolderOf(root, parent) == 0) SetDlgItemTextA(window, IDC_SCRIPT_ROOT, parent);
+    } else if (first[0] == '<' && first.size() >= 2) {
+        std::string folder = std::string(root) + first.substr(1, first.size() - 2) + "\\";
+        if (folder.size() < static_cast<size_t>(PATH_SIZE)) SetDlgItemTextA(window, IDC_SCRIPT_ROOT, folder.c_str());
+    } else {
+        compileSelection(window);
+    }
+}
+
+void chooseRoot(HWND window) {
+    char root[PATH_SIZE];
+    readRoot(window, root);
+    char chosen[PATH_SIZE] = "";
+    if (chooseFolder(window, nullptr, chosen, root) == 0) SetDlgItemTextA(window, IDC_SCRIPT_ROOT, chosen);
+}
+
+void closeWindow(HWND window) {
+    saveFields(window);
+    state.job.finish();
+    leaveToolWindow(SLOT_SCRIPT_COMPILE, window, IDM_TOOL_SCRIPT_COMPILE);
+}
+
+void onInit(HWND window) {
+    enterToolWindow(SLOT_SCRIPT_COMPILE, window, IDM_TOOL_SCRIPT_COMPILE);
+    placeWindow(mainWindow, window, 0, 0, PLACE_CLIENT_ORIGIN);
+    SendDlgItemMessageA(window, IDC_SCRIPT_ROOT, EM_LIMITTEXT, PATH_SIZE - 1, 0);
+    SendDlgItemMessageA(window, IDC_SCRIPT_MASKS, EM_LIMITTEXT, PATH_SIZE - 1, 0);
+    ScriptCompileSettings settings;
+    loadScriptCompileSettings(&settings);
+    SetDlgItemTextA(window, IDC_SCRIPT_ROOT, settings.rootFolder);
+    SetDlgItemTextA(window, IDC_SCRIPT_MASKS, settings.masks);
+    fillScriptFileList(window);
+}
+
+void onCommand(HWND window, int id, int code) {
+    switch (id) {
+    case IDC_SCRIPT_ROOT:
+    case IDC_SCRIPT_MASKS:
+        if (code == EN_CHANGE) fillScriptFileList(window);
+        return;
+    case IDC_SCRIPT_FILES:
+        if (code == LBN_SELCHANGE) enableActions(window, isFileSelection(selectedItems(window)));
+        else if (code == LBN_DBLCLK) openListItem(window);
+        return;
+    case IDC_SCRIPT_CHOOSE_ROOT: chooseRoot(window); return;
+    case IDC_SCRIPT_COMPILE: compileSelection(window); return;
+    case IDC_SCRIPT_EDIT: editSelectedScript(window); return;
+    case IDC_SCRIPT_CONVERT_LF: convertLineEndsOfFiles(selectedPaths(window)); return;
+    case IDC_SCRIPT_REPLACE: replaceInSelection(window); return;
+    case IDC_SCRIPT_CONVERT_FID: convertFidOfSelection(window); return;
+    case IDC_SCRIPT_TEXT_TO_SCRIPT: runTextToScriptOnSelection(window); return;
+    case IDC_SCRIPT_ANALYZE_MSG: runAnalyzeMsg(window); return;
+    case IDC_SCRIPT_VOICE_NUMBERING: runVoiceNumbering(window); return;
+    case IDC_SCRIPT_ACTING_SCRIPT: runActingScript(window); return;
+    case IDCANCEL: closeWindow(window); return;
+    default: return;
+    }
+}
+
+INT_PTR CALLBACK scriptCompileModuleDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+    case WM_INITDIALOG:
+        onInit(window);
+        return TRUE;
+    case WM_COMMAND:
+        // Nothing starts over a running compile (its progress dialog has the window).
+        if (state.job.exists()) return TRUE;
+        onCommand(window, LOWORD(wParam), HIWORD(wParam));
+        return TRUE;
+    case WM_DESTROY:
+        // Destroyed with the main window: kept as a close would keep it.
+        if (modelessDialogs[SLOT_SCRIPT_COMPILE].window() == window) {
+            saveFields(window);
+            modelessDialogs[SLOT_SCRIPT_COMPILE].clearWindow();
+        }
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+}  // namespace
+
+int openScriptCompileModule() {
+    return openToolDialog(SLOT_SCRIPT_COMPILE, IDD_SCRIPT_COMPILE, scriptCompileModuleDialogProc);
+}
+
+int isScriptCompileModuleOpen() { return modelessDialogs[SLOT_SCRIPT_COMPILE].isOpen(); }

@@ -1,0 +1,228 @@
+// The Script Compile Module's actions on the selected scripts: line ends,
+// Replace, Convert FID, Text to Script, Analyze msg, Voice Numbering and the
+// Acting Script tables, with their option files and logs.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/file_system.h"
+#include "core/keyed_list.h"
+#include "tools/convert_fid.h"
+#include "tools/message_text.h"
+#include "tools/script_compile_module.h"
+#include "tools/script_compiler.h"
+#include "tools/tool_files.h"
+
+void convertLineEndsOfFiles(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) normalizeLineEnds(path.c_str());
+}
+
+int isReplaceText(const char* text) {
+    size_t n = std::strlen(text);
+    return n > 0 && n < 128 ? 1 : 0;
+}
+
+int replaceInFiles(const std::vector<std::string>& paths, const char* before, const char* after, int* total) {
+    *total = 0;
+    if (!isReplaceText(before) || !isReplaceText(after)) return 2;
+    for (const std::string& path : paths) {
+        int count = 0;
+        if (replaceInFile(path.c_str(), before, after, &count) == 0) *total += count;
+    }
+    return 0;
+}
+
+void convertFidInFiles(const std::vector<std::string>& paths, const int enabled[6]) {
+    ConvertFidCommand commands[CONVERT_FID_COMMAND_COUNT];
+    for (int i = 0; i < CONVERT_FID_COMMAND_COUNT; ++i) {
+        commands[i] = CONVERT_FID_COMMANDS[i];
+        commands[i].enabled = enabled[i] ? 1 : 0;
+    }
+    CharsetMode charset;
+    for (const std::string& path : paths) {
+        ScriptCompiler compiler(&charset, nullptr, nullptr);
+        compiler.convertFid(path.c_str(), commands, CONVERT_FID_COMMAND_COUNT);
+    }
+}
+
+// --- Text to Script -----------------------------------------------------------
+
+const int TEXT_TO_SCRIPT_CHECK_IDS[10] = {1040, 1050, 1041, 1042, 1048, 1043, 1044, 1045, 1047, 1049};
+
+void defaultTextToScriptOptions(TextToScriptOptions* options) {
+    std::memset(options, 0, sizeof *options);
+    options->charsPerLine = 31;
+    options->linesPerPage = 3;
+    // The two acting-script choices and the blank line start off.
+    static const int32_t CHECKS[10] = {0, 0, 1, 1, 1, 1, 1, 1, 1, 0};
+    std::memcpy(options->checks, CHECKS, sizeof CHECKS);
+    options->voiceDigits = 4;
+    std::strcpy(options->voiceExtension, "ogg");
+}
+
+TextToScriptSettings textToScriptSettingsOf(const TextToScriptOptions& options) {
+    TextToScriptSettings settings;
+    std::memset(&settings, 0, sizeof settings);
+    settings.nameStyle = options.nameFormat;
+    settings.fileFormat = options.fileFormat;
+    settings.charsPerLine = options.charsPerLine;
+    settings.linesPerPage = options.linesPerPage;
+    // The boxes stand in the file in the order of the settings' flags.
+    int* flags[10] = {&settings.wholeScript, &settings.voiceList, &settings.textColour, &settings.nameWindow,
+                      &settings.nameBrackets, &settings.faceWindow, &settings.expression, &settings.voice,
+                      &settings.comment, &settings.blankLine};
+    for (int i = 0; i < 10; ++i) *flags[i] = options.checks[i] ? 1 : 0;
+    settings.voiceDigits = options.voiceDigits;
+    std::memcpy(settings.voiceExtension, options.voiceExtension, sizeof settings.voiceExtension);
+    std::memcpy(settings.nameListPath, options.nameList, sizeof settings.nameListPath);
+    std::memcpy(settings.headerPath, options.header, sizeof settings.headerPath);
+    std::memcpy(settings.footerPath, options.footer, sizeof settings.footerPath);
+    return settings;
+}
+
+int saveTextToScriptOptions(const char* path, const TextToScriptOptions& options) {
+    return writeRecordFile(path, &options, sizeof options);
+}
+
+int loadTextToScriptOptions(const char* path, TextToScriptOptions* options) {
+    TextToScriptOptions read;
+    if (readRecordFile(path, &read, sizeof read) != 0) return 1;
+    if (!isTerminated(read.voiceExtension, sizeof read.voiceExtension) ||
+        !isTerminated(read.nameList, sizeof read.nameList) || !isTerminated(read.header, sizeof read.header) ||
+        !isTerminated(read.footer, sizeof read.footer))
+        return 1;
+    *options = read;
+    return 0;
+}
+
+int runTextToScript(const char* root, const std::vector<std::string>& items, const TextToScriptSettings& settings) {
+    CharsetMode charset;
+    char source[PATH_SIZE];
+    char destination[PATH_SIZE];
+    int failed = 0;
+    if (settings.fileFormat == 1) {
+        KeyedList sources;
+        for (const std::string& item : items) {
+            if (scriptItemPath(root, item.c_str(), source) != 0) {
+                failed = 1;
+                continue;
+            }
+            char* copy = static_cast<char*>(allocBlock(std::strlen(source) + 1));
+            std::strcpy(copy, source);
+            sources.append(copy);
+        }
+        TextToScriptConverter converter(&charset);
+        if (scriptItemPath(root, "output\\acting_script.txt", destination) != 0 ||
+            converter.convertToActingScript(destination, &sources, settings) != 0)
+            failed = 1;
+        return failed;
+    }
+    for (const std::string& item : items) {
+        std::string output = "output\\" + item;
+        if (scriptItemPath(root, item.c_str(), source) != 0 ||
+            scriptItemPath(root, output.c_str(), destination) != 0) {
+            failed = 1;
+            continue;
+        }
+        TextToScriptConverter converter(&charset);
+        if (converter.convertToGameScript(destination, source, settings) != 0) failed = 1;
+    }
+    return failed;
+}
+
+// --- Analyze msg and Voice Numbering ------------------------------------------
+
+void defaultAnalyzeMsgSettings(AnalyzeMsgSettings* settings) { *settings = AnalyzeMsgSettings{1, 1, 0, 1, 28, 4}; }
+
+int saveAnalyzeMsgSettings(const char* path, const AnalyzeMsgSettings& settings) {
+    return writeRecordFile(path, &settings, sizeof settings);
+}
+
+int loadAnalyzeMsgSettings(const char* path, AnalyzeMsgSettings* settings) {
+    return readRecordFile(path, settings, sizeof *settings);
+}
+
+void analyzeScriptItems(const char* root, const std::vector<std::string>& items, const AnalyzeMsgSettings& settings,
+                        KeyedList* log) {
+    CharsetMode charset;
+    for (const std::string& item : items) {
+        appendLogLine(log, "file = [%s]", item.c_str());
+        char path[PATH_SIZE];
+        if (scriptItemPath(root, item.c_str(), path) == 0) {
+            TextToScriptConverter converter(&charset);
+            converter.analyzeMsg(path, settings, log);
+        }
+        appendLogLine(log, "    ");
+    }
+}
+
+void defaultVoiceNumbering(VoiceNumberingSettings* settings) {
+    std::memset(settings, 0, sizeof *settings);
+    settings->digits = 4;
+    for (int& next : settings->nextNumbers) next = -1;
+}
+
+int saveVoiceNumbering(const char* path, const VoiceNumberingSettings& settings) {
+    return writeRecordFile(path, &settings, sizeof settings);
+}
+
+int loadVoiceNumbering(const char* path, VoiceNumberingSettings* settings) {
+    VoiceNumberingSettings read;
+    if (readRecordFile(path, &read, sizeof read) != 0 || !isTerminated(read.file, sizeof read.file)) return 1;
+    for (const char* abbreviation : read.abbreviations)
+        if (!isTerminated(abbreviation, sizeof read.abbreviations[0])) return 1;
+    *settings = read;
+    return 0;
+}
+
+// --- Acting Script ------------------------------------------------------------
+
+void exportActingTables(const char* root, const std::vector<std::string>& items, KeyedList* log) {
+    CharsetMode charset;
+    TranslationTable table(&charset);
+    char all[PATH_SIZE];
+    if (scriptItemPath(root, "output\\all.txt", all) != 0) return;
+    char folder[PATH_SIZE];
+    folderOf(folder, all);
+    makeFolderPath(folder);
+    deleteFile(all, 0);
+    for (const std::string& item : items) {
+        appendLogLine(log, "file = [%s]", item.c_str());
+        char path[PATH_SIZE];
+        if (scriptItemPath(root, item.c_str(), path) == 0 && table.exportTable(path, 0, log) == 0) {
+            // all.txt gathers the tables as they were written.
+            char written[PATH_SIZE];
+            translationOutputPath(path, written);
+            if (!fileMissing(written)) appendFileContents(all, written, 0);
+        }
+        appendLogLine(log, "    ");
+    }
+}
+
+int importActingTables(const char* root, const std::vector<std::string>& items, const char* tablePath,
+                       KeyedList* log) {
+    CharsetMode charset;
+    TranslationTable table(&charset);
+    if (table.load(tablePath) != 0) return 1;
+    for (const std::string& item : items) {
+        appendLogLine(log, "file = [%s]", item.c_str());
+        char path[PATH_SIZE];
+        char name[PATH_SIZE];
+        // A name without an extension is the script's name whole.
+        if (stripExtension(name, item.c_str(), 1) != 0) std::snprintf(name, sizeof name, "%s", item.c_str());
+        if (scriptItemPath(root, item.c_str(), path) == 0) table.importTable(path, name, 0, log);
+        appendLogLine(log, "    ");
+    }
+    return 0;
+}
+
+int writeScriptLog(const char* root, const char* name, const KeyedList* log, char* out) {
+    std::string file = std::string("output\\") + name;
+    if (scriptItemPath(root, file.c_str(), out) != 0) return 1;
+    std::string text;
+    for (KeyedListNode* n = log->head(); n; n = n->next) {
+        if (n->data) text += static_cast<const char*>(n->data);
+        text += "\r\n";
+    }
+    return writeOutputFile(out, text.data(), text.size());
+}

@@ -1,0 +1,118 @@
+#include "tools/tool_window_frame.h"
+
+#include "core/file_system.h"
+#include "core/menu_bar.h"
+#include "core/modeless_dialog.h"
+#include "core/window_placement.h"
+#include "shell/process_objects.h"
+
+static const UINT WM_JOB_DONE = WM_APP + 41;
+
+int openToolDialog(int slot, int templateId, DLGPROC procedure) {
+    ModelessDialog& dialog = modelessDialogs[slot];
+    if (dialog.isOpen()) {
+        ShowWindow(dialog.window(), SW_RESTORE);
+        SetForegroundWindow(dialog.window());
+        return 0;
+    }
+    HINSTANCE instance = appInstance ? appInstance : GetModuleHandleA(nullptr);
+    HWND window = CreateDialogParamA(instance, MAKEINTRESOURCEA(templateId), mainWindow, procedure, 0);
+    if (!window) return 1;
+    ShowWindow(window, SW_SHOW);
+    return 0;
+}
+
+void enterToolWindow(int slot, HWND window, int menuId) {
+    modelessDialogs[slot].setWindow(window);
+    if (menuBar) menuBar->enable(menuId, 0);
+}
+
+void leaveToolWindow(int slot, HWND window, int menuId) {
+    if (menuBar) menuBar->enable(menuId, 1);
+    if (modelessDialogs[slot].window() == window) modelessDialogs[slot].clearWindow();
+    DestroyWindow(window);
+}
+
+int chooseFileForField(HWND dialog, int fieldId, int save, const char* title, const char* filter,
+                       const char* defaultExtension) {
+    char path[MAX_PATH] = "";
+    GetDlgItemTextA(dialog, fieldId, path, sizeof path);
+    int result = chooseFile(dialog, save, title, path, filter, 1, defaultExtension, nullptr);
+    // A field that holds no usable path must not keep the chooser from opening.
+    if (result == 1 && path[0]) {
+        path[0] = 0;
+        result = chooseFile(dialog, save, title, path, filter, 1, defaultExtension, nullptr);
+    }
+    if (result == 0) SetDlgItemTextA(dialog, fieldId, path);
+    return result;
+}
+
+int ToolJob::start(WorkerThread::Job job) {
+    finish();
+    worker_ = new WorkerThread;
+    if (worker_->create(0) != 0 || worker_->start(job, 0) != 0) {
+        delete worker_;
+        worker_ = nullptr;
+        return 1;
+    }
+    beginBackgroundJob();
+    return 0;
+}
+
+void ToolJob::release() {
+    delete worker_;
+    worker_ = nullptr;
+    endBackgroundJob();
+}
+
+void ToolJob::finish() {
+    if (!worker_) return;
+    waitForWorker(worker_);
+    worker_->poll();
+    release();
+}
+
+namespace {
+
+struct JobDialog {
+    ToolJob* job;
+    WorkerThread::Job run;
+    HWND* progressDialog;
+    int placeFlags;
+};
+
+INT_PTR CALLBACK jobDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG: {
+        const JobDialog* setup = reinterpret_cast<const JobDialog*>(lParam);
+        placeWindow(GetWindow(dialog, GW_OWNER), dialog, 0, 0, setup->placeFlags);
+        *setup->progressDialog = dialog;
+        if (setup->job->start(setup->run) != 0) EndDialog(dialog, 1);
+        return TRUE;
+    }
+    case WM_JOB_DONE:
+        EndDialog(dialog, static_cast<INT_PTR>(wParam));
+        return TRUE;
+    default:
+        // Neither Escape nor anything else ends it: only the job does.
+        return FALSE;
+    }
+}
+
+}  // namespace
+
+int runJobDialog(HWND owner, int templateId, int placeFlags, ToolJob* job, WorkerThread::Job run,
+                 HWND* progressDialog) {
+    JobDialog setup = {job, run, progressDialog, placeFlags};
+    HINSTANCE instance = appInstance ? appInstance : GetModuleHandleA(nullptr);
+    INT_PTR result = DialogBoxParamA(instance, MAKEINTRESOURCEA(templateId), owner, jobDialogProc,
+                                     reinterpret_cast<LPARAM>(&setup));
+    *progressDialog = nullptr;
+    // The job has handed over its result and is returning: its worker goes now.
+    job->finish();
+    return result == 0 ? 0 : 1;
+}
+
+void endJobDialog(HWND progressDialog, int result) {
+    if (progressDialog) PostMessageA(progressDialog, WM_JOB_DONE, static_cast<WPARAM>(result), 0);
+}

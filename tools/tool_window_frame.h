@@ -1,0 +1,54 @@
+// What every tool window does alike: it exists once, in its modeless-dialog
+// slot, with its menu item grey meanwhile; and it runs its background job
+// behind a modal progress dialog that only the job ends.
+#pragma once
+
+#include <windows.h>
+
+#include "core/worker_thread.h"
+
+// Creates the modeless dialog owned by the main window and shows it, or
+// brings an open one to the front. 0 or 1.
+int openToolDialog(int slot, int templateId, DLGPROC procedure);
+// WM_INITDIALOG: the slot takes the window, the menu item goes grey.
+void enterToolWindow(int slot, HWND window, int menuId);
+// Closing: the menu item comes back, the slot is cleared, the window destroyed.
+void leaveToolWindow(int slot, HWND window, int menuId);
+
+// The open (or, with save, the save) file chooser started from the field's
+// text; the chosen path goes into the field. 0 chosen, 2 cancelled, 1 failed.
+int chooseFileForField(HWND dialog, int fieldId, int save, const char* title, const char* filter,
+                       const char* defaultExtension);
+
+// One job at a time of a tool window. Closing the main window waits for a
+// running job, and so does everything here that would delete it: a job that
+// writes files is never cut short. The worker lives no longer than the
+// progress dialog, which the tool window waits on.
+class ToolJob {
+public:
+    ToolJob() : worker_(nullptr) {}
+    ~ToolJob() { finish(); }
+    ToolJob(const ToolJob&) = delete;
+    ToolJob& operator=(const ToolJob&) = delete;
+
+    // A new worker runs the job (an earlier one is finished first). 1 when
+    // no thread can be had.
+    int start(WorkerThread::Job job);
+    // Waits until a running job has returned, then deletes its worker.
+    void finish();
+    int exists() const { return worker_ ? 1 : 0; }
+
+private:
+    void release();
+
+    WorkerThread* worker_;
+};
+
+// Runs the progress dialog modally over owner; its WM_INITDIALOG stores
+// its handle in *progressDialog (for the job's reports) and starts the job.
+// placeFlags: placeWindow's flags relative to owner. Returns what the job
+// handed to endJobDialog, or 1 when it could not start.
+int runJobDialog(HWND owner, int templateId, int placeFlags, ToolJob* job, WorkerThread::Job run,
+                 HWND* progressDialog);
+// From the job, last: the progress dialog ends with the result.
+void endJobDialog(HWND progressDialog, int result);
