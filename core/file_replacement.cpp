@@ -74,6 +74,18 @@ int FileReplacement::commit() {
     return 1;
 }
 
+int FileReplacement::commitAsNew() {
+    create();
+    close();
+    if (!failed_ && MoveFileExA(temp_, target_, MOVEFILE_WRITE_THROUGH)) {
+        temp_[0] = 0;
+        return 0;
+    }
+    failed_ = 1;
+    discard();
+    return 1;
+}
+
 void FileReplacement::discard() {
     delete file_;
     file_ = nullptr;

@@ -41,6 +41,9 @@ public:
     // target too). 1 when anything failed: the target is then unchanged and
     // the temporary file is gone.
     int commit();
+    // The same, but the target must not exist yet: an existing one stays as
+    // it is and the commit fails.
+    int commitAsNew();
 
 private:
     void discard();

@@ -110,6 +110,31 @@ int moveFile(const char* destination, const char* source) {
     return 0;
 }
 
+// The size in 64 bits; 1 when it cannot be read.
+static int wholeFileSize(const char* path, unsigned long long* size) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return 1;
+    *size = static_cast<unsigned long long>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+    return 0;
+}
+
+int copyFileVerified(const char* destination, const char* source, int replace) {
+    FileReplacement out(destination);
+    if (out.create() != 0) return 1;
+    const char* copy = out.temporaryPath();
+    if (!CopyFileA(source, copy, FALSE)) return 1;
+    // The copy took the source's attributes: a read-only copy could not be
+    // removed after a failure, so the attribute comes back only at the end.
+    DWORD attributes = GetFileAttributesA(copy);
+    bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+    if (readOnly) SetFileAttributesA(copy, attributes & ~FILE_ATTRIBUTE_READONLY);
+    unsigned long long from = 0, to = 0;
+    if (wholeFileSize(source, &from) != 0 || wholeFileSize(copy, &to) != 0 || from != to) return 1;
+    if ((replace ? out.commit() : out.commitAsNew()) != 0) return 1;
+    if (readOnly) SetFileAttributesA(destination, attributes);
+    return 0;
+}
+
 static bool isLink(DWORD attributes) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }

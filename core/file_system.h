@@ -29,6 +29,11 @@ int deleteFile(const char* path, int toRecycleBin);
 int copyFile(const char* destination, const char* source);
 // Copy, then delete the source (whose failure is not reported).
 int moveFile(const char* destination, const char* source);
+// A copy that never leaves half a file: written beside the destination and
+// put in its place only once it holds as many bytes as the source. replace 0
+// fails when the destination exists. 1 on failure: an existing destination
+// is as it was and no part of the copy is left.
+int copyFileVerified(const char* destination, const char* source, int replace);
 // With recursive set, a folder that is not empty is emptied first. Links and
 // junctions inside are removed themselves, never followed.
 int deleteFolder(const char* path, int recursive);

@@ -193,6 +193,15 @@
 #define IDC_SKIN_OK 1097
 #define IDC_SKIN_CANCEL 1098
 
+// Camera: the connected hardware and the transfer's progress.
+#define IDD_CAMERA_DEVICE 127
+#define IDC_CAMERA_DEVICE_LIST 1032
+#define IDD_CAMERA_TRANSFER 139
+#define IDC_TRANSFER_BAR 1043
+#define IDC_TRANSFER_FILE 1046
+#define IDC_TRANSFER_STATE 1048
+#define IDC_TRANSFER_PERCENT 1049
+
 // Effect parameters: four rows of a label, a trackbar and an edit, and the
 // link boxes between them.
 #define IDD_EFFECT 125

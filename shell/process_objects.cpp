@@ -21,6 +21,7 @@ MouseWheel mouseWheel;
 
 static int runningJobs = 0;
 static int closePending = 0;
+static UINT messageAfterJobs = 0;
 
 const char* programFolder() { return programFolderPath; }
 
@@ -31,6 +32,7 @@ void beginBackgroundJob() { ++runningJobs; }
 void endBackgroundJob() {
     if (runningJobs > 0) --runningJobs;
     retryPendingClose();
+    if (runningJobs == 0 && messageAfterJobs) postWhenJobsEnd(messageAfterJobs);
 }
 
 int backgroundJobCount() { return runningJobs; }
@@ -43,4 +45,11 @@ void retryPendingClose() {
     if (!closePending || runningJobs > 0) return;
     closePending = 0;
     if (mainWindow) PostMessageA(mainWindow, WM_CLOSE, 0, 0);
+}
+
+void postWhenJobsEnd(UINT message) {
+    messageAfterJobs = message;
+    if (runningJobs > 0) return;
+    messageAfterJobs = 0;
+    if (mainWindow) PostMessageA(mainWindow, message, 0, 0);
 }

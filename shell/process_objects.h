@@ -44,3 +44,6 @@ void holdCloseUntilJobsEnd();
 // Posts the kept WM_CLOSE once nothing runs any more.
 void retryPendingClose();
 int isClosePending();
+// A message for the main window that waits for the jobs: posted when the
+// last one has ended, or at once when none runs.
+void postWhenJobsEnd(UINT message);

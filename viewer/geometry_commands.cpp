@@ -61,11 +61,7 @@ int Viewer::flipCanvas(int direction) {
 }
 
 void Viewer::setAutoRotate(int on) {
-    on = on ? 1 : 0;
-    if (settings_.autoRotate == on) return;
-    setChoiceMarks(on, IDM_EDIT_AUTO_ROTATE_OFF, IDM_EDIT_AUTO_ROTATE_EXIF);
-    settings_.autoRotate = on;
-    settingsStore_->save();
+    setStoredChoice(settings_.autoRotate, on, IDM_EDIT_AUTO_ROTATE_OFF, IDM_EDIT_AUTO_ROTATE_EXIF);
 }
 
 void Viewer::autoRotateFromExif() {

@@ -9,6 +9,7 @@
 #include "shell/frame_timer.h"
 #include "shell/mouse_capture.h"
 #include "shell/settings.h"
+#include "viewer/camera_transfer.h"
 #include "viewer/menu_state.h"
 #include "viewer/viewer.h"
 
@@ -106,14 +107,8 @@ static void onDeviceChange(WPARAM wParam, LPARAM lParam) {
     Viewer* viewer = viewerInstance;
     if (!viewer || !syncsCameraOnArrival()) return;
     if (!isCameraVolumeArrival(wParam, lParam, viewer->settings().cameraLocation)) return;
-    viewer->transferPhotos();
-    viewer->ejectCamera();
-    const char* first = viewer->viewState().firstTransferredFile;
-    if (first[0]) {
-        char path[260];
-        lstrcpynA(path, first, sizeof path);
-        viewer->open(path, -1, -1, nullptr);
-    }
+    // Transferred, ejected and the first photo opened once nothing else runs.
+    viewer->cameraTransfer().requestSync();
 }
 
 LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -205,6 +200,9 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_DEVICECHANGE:
         onDeviceChange(wParam, lParam);
         break;
+    case WM_CAMERA_SYNC:
+        if (viewer) viewer->cameraTransfer().runWaitingSync(*viewer);
+        return 0;
     case WM_ENTERSIZEMOVE:
         // Half transparent while it is moved.
         SetWindowLongPtrA(window, GWL_EXSTYLE,

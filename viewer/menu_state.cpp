@@ -12,8 +12,6 @@ namespace {
 const int UNAVAILABLE_COMMANDS[] = {
     IDM_FILE_BATCH,
     IDM_VIEW_FACE_NAVIGATION,
-    IDM_CAMERA_TRANSFER, IDM_CAMERA_EJECT, IDM_CAMERA_AUTO_SYNC_OFF, IDM_CAMERA_AUTO_SYNC_ON,
-    IDM_CAMERA_TRANSFER_COPY, IDM_CAMERA_TRANSFER_MOVE,
     IDM_HELP_MANUAL, IDM_HELP_HOME_PAGE, IDM_HELP_PLUGINS,
 };
 
@@ -107,6 +105,7 @@ int keepsWindowCentre() { return isMarked(IDM_WINDOW_ANCHOR_CENTRE); }
 int keepsWindowOnScreen() { return isMarked(IDM_WINDOW_CORRECTION_ON); }
 int startsInAlphaChannel() { return isMarked(IDM_CHANNEL_INITIAL_ALPHA); }
 int syncsCameraOnArrival() { return isMarked(IDM_CAMERA_AUTO_SYNC_ON); }
+int copiesAllPhotos() { return isMarked(IDM_CAMERA_TRANSFER_COPY); }
 int copiesCursorPosition() { return isMarked(IDM_RIGHT_CLICK_XY); }
 int copiesColorDecimal() { return isMarked(IDM_RIGHT_CLICK_RGB_DECIMAL); }
 int copiesColorHex() { return isMarked(IDM_RIGHT_CLICK_RGB_HEX); }

@@ -37,6 +37,7 @@ int keepsWindowCentre();          // the centre anchor
 int keepsWindowOnScreen();        // "画面内に補正する"
 int startsInAlphaChannel();       // the initial channel "α"
 int syncsCameraOnArrival();       // automatic camera sync "ON"
+int copiesAllPhotos();            // "すべてコピー", else the transfer moves the photos
 // What a right click copies: "X, Y", "R, G, B (10 進数)", "R, G, B (16 進数)".
 int copiesCursorPosition();
 int copiesColorDecimal();

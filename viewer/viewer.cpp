@@ -82,6 +82,8 @@ SurfaceEngine* viewerSurfaceEngine() { return viewerInstance ? viewerInstance->s
 void Viewer::setModalOpen(int on) {
     if (on) viewState_.flags |= VS_MODAL;
     else viewState_.flags &= ~VS_MODAL;
+    // A camera that arrived meanwhile is transferred now.
+    if (!on) cameraTransfer_->resumeSync();
 }
 
 void Viewer::resetViewState() { resetViewStateRecord(viewState_); }

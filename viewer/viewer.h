@@ -404,8 +404,14 @@ public:
     int chooseCamera(HWND owner);
     void transferPhotos();
     void ejectCamera();
+    void setAutoSync(int flag);
+    void setTransferMethod(int method);
+    CameraTransfer& cameraTransfer() { return *cameraTransfer_; }
 
 private:
+    // A two-way option of the menu: its marks (first for 0, second for 1),
+    // its settings field and the settings file; nothing when it is already so.
+    void setStoredChoice(int& field, int value, int first, int second);
     // The window step of fitWindowToImage: what fitWindow decided, applied
     // to the scroll bars, the view surface, the back buffer and the window.
     void applyWindowFit(const WindowFit& fit);

@@ -125,6 +125,12 @@ void Viewer::onCommand(WPARAM wParam) {
     case IDM_ZOOM_AUTO_SHRINK_LARGE: setAutoScaling(1); break;
     case IDM_ZOOM_ON_OPEN_ACTUAL: setZoomOnOpen(0); break;
     case IDM_ZOOM_ON_OPEN_PREVIOUS: setZoomOnOpen(1); break;
+    case IDM_CAMERA_TRANSFER: transferPhotos(); break;
+    case IDM_CAMERA_EJECT: ejectCamera(); break;
+    case IDM_CAMERA_AUTO_SYNC_OFF: setAutoSync(0); break;
+    case IDM_CAMERA_AUTO_SYNC_ON: setAutoSync(1); break;
+    case IDM_CAMERA_TRANSFER_COPY: setTransferMethod(0); break;
+    case IDM_CAMERA_TRANSFER_MOVE: setTransferMethod(1); break;
     case IDM_EXTERNAL_IMAGE_EDITOR_1: launchExternalApp(1); break;
     case IDM_EXTERNAL_IMAGE_EDITOR_2: launchExternalApp(2); break;
     case IDM_EXTERNAL_BINARY_EDITOR: launchExternalApp(3); break;
@@ -234,13 +240,15 @@ void Viewer::selectInitialChannel() {
     vs.shownChannel = alpha ? SURFACE_ALPHA : SURFACE_IMAGE;
 }
 
-void Viewer::setNavigationLoop(int flag) {
-    flag = flag ? 1 : 0;
-    if (flag == settings_.loop) return;
-    setChoiceMarks(flag, IDM_FILE_LOOP_OFF, IDM_FILE_LOOP_ON);
-    settings_.loop = flag;
+void Viewer::setStoredChoice(int& field, int value, int first, int second) {
+    value = value ? 1 : 0;
+    if (value == field) return;
+    setChoiceMarks(value, first, second);
+    field = value;
     settingsStore_->save();
 }
+
+void Viewer::setNavigationLoop(int flag) { setStoredChoice(settings_.loop, flag, IDM_FILE_LOOP_OFF, IDM_FILE_LOOP_ON); }
 
 void Viewer::exit() {
     if (mainWindow) SendMessageA(mainWindow, WM_CLOSE, 0, 0);

@@ -2,9 +2,4 @@
 // does nothing.
 #include "viewer/viewer.h"
 
-int Viewer::chooseCamera(HWND) { return 1; }
 void Viewer::loadPlugins() {}
-void Viewer::transferPhotos() {}
-void Viewer::ejectCamera() {}
-
-int isCameraVolumeArrival(WPARAM, LPARAM, const char*) { return 0; }

@@ -129,6 +129,50 @@ TEST(FileSystem, CopyOverwritesAndMakesFoldersMoveRemovesTheSource) {
     EXPECT_EQ(readText(moved), "newer");
 }
 
+TEST(FileSystem, VerifiedCopyReplacesOnlyWhenAskedAndNeverLeavesHalfAFile) {
+    std::string folder = lmtest::scratchPath("cpv_out\\");
+    std::string from = lmtest::scratchPath("cpv_source.bin");
+    std::string missing = lmtest::scratchPath("cpv_missing.bin");
+    std::string target = folder + "target.bin";
+    const struct {
+        const char* what;
+        bool targetBefore;
+        int replace;
+        bool missingSource;
+        int result;
+        const char* targetAfter;
+    } cases[] = {
+        {"a new target", false, 0, false, 0, "source bytes"},
+        {"an existing target kept", true, 0, false, 1, "older bytes"},
+        {"an existing target replaced", true, 1, false, 0, "source bytes"},
+        {"no source", true, 1, true, 1, "older bytes"},
+        {"no source, no target", false, 0, true, 1, "<missing>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        deleteFolder(folder.c_str(), 1);
+        makeFolderPath(folder.c_str());
+        writeText(from, "source bytes");
+        if (c.targetBefore) writeText(target, "older bytes");
+        EXPECT_EQ(copyFileVerified(target.c_str(), (c.missingSource ? missing : from).c_str(), c.replace), c.result);
+        EXPECT_EQ(readText(target), c.targetAfter);
+        EXPECT_EQ(lmtest::fileNamesIn(folder).size(), c.targetBefore || c.result == 0 ? 1u : 0u) << "a temporary file was left";
+        EXPECT_EQ(readText(from), "source bytes");
+    }
+
+    // A read-only source (a locked photo on a card) is copied all the same,
+    // with nothing left beside the copy.
+    deleteFolder(folder.c_str(), 1);
+    makeFolderPath(folder.c_str());
+    writeText(from, "read-only bytes");
+    SetFileAttributesA(from.c_str(), FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(copyFileVerified(target.c_str(), from.c_str(), 0), 0);
+    SetFileAttributesA(from.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(readText(target), "read-only bytes");
+    EXPECT_EQ(lmtest::fileNamesIn(folder).size(), 1u);
+    SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST(FileSystem, DeleteFolderEmptiesReadOnlyTreesOnlyWhenRecursive) {
     std::string root = lmtest::scratchPath("del_tree");
     makeFolderPath((root + "\\a\\ソ").c_str());

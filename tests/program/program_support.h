@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "tests/support/window_shot.h"
+
 namespace lmtest {
 
 // Where Wine's 32-bit half runs under emulation, a start of lm32 takes about a minute.
@@ -24,8 +26,6 @@ HWND waitForDialog(DWORD pid, HWND except, DWORD timeoutMs);
 int waitForWindowGone(HWND window, DWORD timeoutMs);
 // Waits for the process to end (killing it after the timeout) and gives its exit code, or -1.
 long waitForExit(const PROCESS_INFORMATION& pi, DWORD timeoutMs);
-// Copies the screen under the window into a 24-bit BMP file; 0 on success.
-int saveWindowShot(HWND window, const std::string& path);
 // An emptied folder below the scratch folder, with a trailing backslash.
 std::string freshScratchFolder(const char* name);
 // A copy of the program in the folder, where it keeps its settings; its path.

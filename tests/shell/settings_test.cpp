@@ -66,18 +66,6 @@ void writeFile(const std::string& path, const Bytes& bytes) {
     std::fclose(f);
 }
 
-std::vector<std::string> filesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    return names;
-}
-
 Bytes recordBytes(const Settings& s) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(&s);
     return Bytes(p, p + sizeof s);
@@ -159,7 +147,7 @@ TEST(Settings, FirstStartCreatesTheFolderAndAFullSizeFileOfDefaults) {
     EXPECT_EQ(store.load(), 1);  // nothing to read: defaults
     EXPECT_EQ(recordBytes(s), expectedDefaults(folder));
     EXPECT_EQ(readFile(settingsPath(folder)), defaultFile(folder));
-    EXPECT_EQ(filesIn(folder + "savedata\\"), std::vector<std::string>{"system.sav"});
+    EXPECT_EQ(lmtest::fileNamesIn(folder + "savedata\\"), std::vector<std::string>{"system.sav"});
 }
 
 TEST(Settings, ForeignOrUnreadableHeaderGivesDefaultsEverywhere) {
@@ -273,7 +261,7 @@ TEST(Settings, ReadOnlyFileIsReplacedOnSave) {
     Bytes saved = readFile(settingsPath(folder));
     ASSERT_EQ(saved.size(), 262144u);
     EXPECT_EQ(saved[4516], 1);
-    EXPECT_EQ(filesIn(folder + "savedata\\"), std::vector<std::string>{"system.sav"});
+    EXPECT_EQ(lmtest::fileNamesIn(folder + "savedata\\"), std::vector<std::string>{"system.sav"});
 }
 
 TEST(Settings, FailedSaveIsReportedAndLeavesNoStrayFile) {
@@ -285,7 +273,7 @@ TEST(Settings, FailedSaveIsReportedAndLeavesNoStrayFile) {
         SettingsStore store(folder.c_str(), &s);
         store.setDefaults();
         EXPECT_EQ(store.save(), 1);
-        EXPECT_TRUE(filesIn(folder + "savedata\\").empty());
+        EXPECT_TRUE(lmtest::fileNamesIn(folder + "savedata\\").empty());
         RemoveDirectoryA(settingsPath(folder).c_str());
     }
     {

@@ -14,5 +14,8 @@ std::vector<unsigned char> readFixture(const char* name);
 // 32-bit half where the kernel cannot run 32-bit programs). Wine's shell
 // parts have crashed or hung there in tests that pass natively.
 bool onEmulatedProcessor();
+// The names of the files (not the folders) in a folder given with a trailing
+// backslash, as the file system spells them, sorted.
+std::vector<std::string> fileNamesIn(const std::string& folder);
 
 }  // namespace lmtest
