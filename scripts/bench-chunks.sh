@@ -3,16 +3,8 @@
 # of photo-like and 16 MB of text bytes, times gzip -8 and gzip -d on the same
 # bytes here, and prints both with the ratio of our speed to gzip's.
 set -euo pipefail
-LM_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-LM_BUILD=${LM_BUILD:-$LM_ROOT/build}
 
-LM_TARGETS=x86_64 bash "$LM_ROOT/scripts/build.sh" >/dev/null
-bench="$LM_BUILD/lm64/bench/chunk_bench.exe"
-
-source "$LM_ROOT/scripts/wine-env.sh"
-work=$(mktemp -d)
-cleanup() { lm_wine_stop; rm -rf "$work"; }
-trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/bench-env.sh" chunk_bench
 lm_wine_start "$LM_BUILD/wineprefix-bench"
 
 # Ours first: the program also writes the data files gzip then reads.

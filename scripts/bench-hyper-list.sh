@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Hyper list benchmark (lm64, for the reason viewer-bench-env.sh gives): a folder
+# Hyper list benchmark (lm64, for the reason bench-env.sh gives): a folder
 # of 2,000 small pictures, made by ImageMagick, and the time from opening its
 # 50th picture to the first painted frame with the hyper list off and on;
 # with it on, also the time until every cell is made and the longest frame
 # while the cells were being made.
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/viewer-bench-env.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/bench-env.sh" viewer_bench
 
 # 2,000 pictures of 64x48 cut from one plasma in one ImageMagick run.
 echo "[bench] making 2,000 pictures with ImageMagick" >&2

@@ -4,20 +4,12 @@
 # on one), times gzip -8 and pigz -8 over the same bytes here, and prints our
 # speed beside theirs.
 set -euo pipefail
-LM_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-LM_BUILD=${LM_BUILD:-$LM_ROOT/build}
 
 if ! command -v pigz >/dev/null; then
   if [ "$(id -u)" -eq 0 ]; then apt-get install -y pigz >/dev/null; else sudo apt-get install -y pigz >/dev/null; fi
 fi
 
-LM_TARGETS=x86_64 bash "$LM_ROOT/scripts/build.sh" >/dev/null
-bench="$LM_BUILD/lm64/bench/pack_bench.exe"
-
-source "$LM_ROOT/scripts/wine-env.sh"
-work=$(mktemp -d)
-cleanup() { lm_wine_stop; rm -rf "$work"; }
-trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/bench-env.sh" pack_bench
 lm_wine_start "$LM_BUILD/wineprefix-bench"
 
 # Ours first: the program also writes the data files gzip and pigz then read.

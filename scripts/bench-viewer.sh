@@ -10,7 +10,7 @@
 # Each runs on an Xvfb display of its own: the last one's screen is sized so
 # that the fitted window's view is exactly 1920x1080.
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/viewer-bench-env.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/bench-env.sh" viewer_bench
 
 # A photo-like plasma with a flat patch of a known colour in the middle, where
 # the window's centre shows it at any zoom; 4:2:0 like a camera's JPEG.
