@@ -476,6 +476,29 @@ TEST(PackBuilder, PlaceholdersFillTheWholeTable) {
     EXPECT_EQ(ids.substr(ids.size() - end.size()), end);
 }
 
+// Archives up to 4 GB: offsets past 2 GB are written and printed unsigned.
+TEST(PackBuilder, OffsetsPastTwoGigabytesStayUnsigned) {
+    std::string folder = freshFolder("past_2gb");
+    writeSources(folder, {{"a.bin", noise(100, 1)}, {"b.bin", noise(100, 2)}, {"c.bin", noise(100, 3)},
+                          {"d.bin", noise(100, 4)}});
+    // Aligned at 1 GB: the padding is never written, so the archive is sparse.
+    writeText(folder + "game.lst", "\"a.bin\",\r\n//#A:1073741824\r\n\"b.bin\",\r\n\"c.bin\",\r\n\"d.bin\",\r\n");
+    ASSERT_EQ(build(folder, PACK_INDEPENDENT | PACK_OFFSET_FILE), 0);
+    EXPECT_EQ(readText(folder + "fid_game_offset.txt"),
+              "\t    2048,\t\t// FID_A_BIN\r\n"
+              "\t1073741824,\t\t// FID_B_BIN\r\n"
+              "\t2147483648,\t\t// FID_C_BIN\r\n"
+              "\t3221225472,\t\t// FID_D_BIN\r\n"
+              "\t3221225572\r\n");
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    ASSERT_TRUE(GetFileAttributesExA((folder + "game.dat").c_str(), GetFileExInfoStandard, &data));
+    // The entry table follows the data.
+    const uint64_t size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    EXPECT_GT(size, 3221225572ull);
+    EXPECT_LT(size, 3221225572ull + 4096);
+    DeleteFileA((folder + "game.dat").c_str());
+}
+
 // A failed or stopped build: the archive and the text files of the build
 // before are left byte for byte, and no temporary file stays behind.
 struct Failure {
