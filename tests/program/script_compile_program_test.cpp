@@ -1,6 +1,7 @@
 // The program started with "/nux" as a build script would: no window, the
-// .sce written beside the source, the compile's result as the exit code, and
-// a failed compile leaving the earlier .sce byte for byte.
+// .sce written beside the source, the compile's result as the exit code, a
+// failed compile leaving the earlier .sce byte for byte and opening the text
+// editor of the settings file at the failing line.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "shell/settings.h"
 #include "tests/program/program_support.h"
 
 namespace {
@@ -52,6 +54,15 @@ TEST(ScriptCompileProgram, NuxCompilesBesideTheSourceAndExitsWithTheResult) {
     writeBytes(folder + "good.txt", "mov\r\nr0, 5\r\nmsg\r\nHi@P\r\n");
     writeBytes(folder + "bad.txt", "ret\r\nfoo\r\n");
     writeBytes(folder + "bad.sce", "an earlier output");
+    // The text editor the settings file names: the command-line recorder.
+    const std::string editor = folder + "hidemaru.exe", record = folder + "editor.rec";
+    ASSERT_TRUE(CopyFileA(LM_ARG_RECORDER_PATH, editor.c_str(), FALSE));
+    Settings settings;
+    SettingsStore store(folder.c_str(), &settings);
+    store.setDefaults();
+    std::snprintf(settings.textEditor, sizeof settings.textEditor, "%s", editor.c_str());
+    ASSERT_EQ(store.save(), 0);
+    SetEnvironmentVariableA("LM_RECORD_PATH", record.c_str());
 
     // Both at once: each start is slow where lm32 runs under emulation.
     const std::string sources[2] = {folder + "good.txt", folder + "bad.txt"};
@@ -64,8 +75,12 @@ TEST(ScriptCompileProgram, NuxCompilesBesideTheSourceAndExitsWithTheResult) {
         CloseHandle(started[i].hThread);
         CloseHandle(started[i].hProcess);
     }
+    SetEnvironmentVariableA("LM_RECORD_PATH", nullptr);
     EXPECT_EQ(codes[0], 0);
     EXPECT_EQ(codes[1], 1);
+    std::string recorded = "<missing>";
+    for (int waited = 0; waited < 120000 && (recorded = readBytes(record)) == "<missing>"; waited += 200) Sleep(200);
+    EXPECT_NE(recorded.find("\"" + editor + "\" /j2 \"" + sources[1] + "\"\n"), std::string::npos) << recorded;
 
     std::string code = "\x28" + ("\x02" + u32(0)) + ("\x01" + u32(5)) + "\x3F" + ("\x40" + u32(0));
     std::string data("Hi@P\0", 5);
