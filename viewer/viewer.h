@@ -404,6 +404,7 @@ public:
     // ---- batch processing (viewer/batch_run.cpp) ----
     // Every picture of the run's folder through its operations; 0 ran to the
     // end, 1 aborted. The view state's batch result is 1 when no picture matched.
+    // The caller closes the shown picture first (its save question is the caller's).
     int runBatch(const BatchRun& run);
     // One operation on the open picture through its command's record, checked
     // first; a save writes to saveBase with its format's extension. 0 done, 1 failed.
