@@ -75,6 +75,12 @@ BatchOperation makeBatchOperation(int type) {
     return op;
 }
 
+BatchOperation batchOperationAt(int position) {
+    BatchOperation op = makeBatchOperation(batchOperationType(position));
+    if (op.type >= BATCH_FIRST_EFFECT) batchRecord<EffectParams>(op)->effectIndex = op.type - BATCH_FIRST_EFFECT;
+    return op;
+}
+
 // Rotation by an angle sits between the turns and the flips in the list.
 int batchOperationType(int position) {
     if (position < 0 || position >= BATCH_TYPE_COUNT) return -1;

@@ -46,6 +46,10 @@ static_assert(sizeof(BatchOperation) == BATCH_OPERATION_SIZE, "one record is 1,0
 
 // A zeroed operation of that type.
 BatchOperation makeBatchOperation(int type);
+// What adding the available list's position p starts from before its dialog
+// fills the record: the position's type, and for an effect type its effect
+// index (type - 19).
+BatchOperation batchOperationAt(int position);
 // The command's record inside the operation.
 template <typename Record>
 Record* batchRecord(BatchOperation& op) {

@@ -71,6 +71,16 @@ TEST(BatchRecords, ListPositionsMapToTypesAndBack) {
         EXPECT_EQ(batchListIndex(batchOperationType(p)), p);
         EXPECT_NE(batchOperationName(p)[0], 0) << p;
     }
+    // Added from the list, an effect type carries its effect index: the colour key 34.
+    struct Added {
+        int position, type, effectIndex;
+    } added[] = {{8, BATCH_ANGLE, 0}, {19, 19, 0}, {25, BATCH_GRAY_SCALE, 6}, {53, 53, 34}};
+    for (const Added& a : added) {
+        BatchOperation op = batchOperationAt(a.position);
+        EXPECT_EQ(op.type, a.type) << a.position;
+        EXPECT_EQ(batchRecord<EffectParams>(op)->effectIndex, a.effectIndex) << a.position;
+        EXPECT_EQ(checkBatchOperation(op), 0) << a.position;
+    }
     for (int outside : {-1, BATCH_TYPE_COUNT, 1000}) {
         EXPECT_EQ(batchOperationType(outside), -1);
         EXPECT_EQ(batchListIndex(outside), -1);
