@@ -22,6 +22,11 @@
 //       the same Viewer opening PICTURE, one of a large folder, to its first
 //       painted frame with the hyper list off and on, and with it on the time
 //       until every cell is made and the longest frame meanwhile.
+//   viewer_bench --batch FOLDER TARGET [vips=S]
+//       a batch over the JPEG files of FOLDER: resize to 1920x1080 with
+//       Lanczos-3, save as JPEG (quality 90) into TARGET; prints the pictures
+//       per second beside vips thumbnail's of the same files when the script
+//       passes its seconds.
 #include <windows.h>
 
 #include <algorithm>
@@ -37,6 +42,8 @@
 #include "formats/image_file.h"
 #include "resources/resource.h"
 #include "surface/surface_engine.h"
+#include "viewer/batch_run.h"
+#include "viewer/geometry_records.h"
 #include "viewer/hyper_list.h"
 #include "viewer/main_window.h"
 #include "viewer/on_screen_display.h"
@@ -441,6 +448,44 @@ int hyperListBench(const char* picture, int runs) {
     return 0;
 }
 
+// ---- a batch over a folder of photos ----
+
+// A picture that fails is passed by.
+int goOn(void*, const char*, int) { return BATCH_GO_ON; }
+
+int batchBench(const char* folder, const char* target, double vipsSeconds) {
+    if (!startViewer()) return 1;
+    Viewer& viewer = *viewerInstance;
+    std::vector<BatchOperation> ops(2);
+    ops[0] = makeBatchOperation(BATCH_RESIZE);
+    *batchRecord<ResizeParams>(ops[0]) = ResizeParams{1920, 1080, 128};
+    ops[1] = makeBatchOperation(BATCH_SAVE);
+    *batchRecord<SaveChoice>(ops[1]) = SaveChoice{FORMAT_JPEG, 1, 24, 0, 90};
+    int pictures = 0;
+    BatchRun run;
+    std::memset(&run, 0, sizeof run);
+    run.folder = folder;
+    run.patterns = "*.jpg";
+    run.targetFolder = target;
+    run.operations = &ops;
+    run.askAbort = goOn;
+    run.progress = [](void* context, int, int, const char*) { ++*static_cast<int*>(context); };
+    run.context = &pictures;
+    double t0 = nowMilliseconds();
+    int result = viewer.runBatch(run);
+    double seconds = (nowMilliseconds() - t0) / 1000.0;
+    std::printf("%s: batch [resize 1920x1080 Lanczos-3, save JPEG 90] over %d pictures of %s: %.1f s, "
+                "%.2f pictures per second%s\n",
+                LM_BUILD_TAG, pictures, folder, seconds, seconds > 0 ? pictures / seconds : 0.0,
+                result == 0 ? "" : " (aborted)");
+    if (vipsSeconds > 0 && pictures > 0)
+        std::printf("vips thumbnail of the same files (Linux, not under Wine): %.1f s, %.2f pictures per second; "
+                    "ratio %.2f\n",
+                    vipsSeconds, pictures / vipsSeconds, seconds / vipsSeconds);
+    endViewer();
+    return result;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -452,10 +497,14 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--tick") == 0) return tickBench(argv[2]);
     if (argc == 4 && std::strcmp(argv[1], "--hyper-list") == 0)
         return hyperListBench(argv[2], std::max(1, std::atoi(argv[3])));
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--batch") == 0)
+        return batchBench(argv[2], argv[3],
+                          argc == 5 && std::strncmp(argv[4], "vips=", 5) == 0 ? std::atof(argv[4] + 5) : 0.0);
     std::printf("usage: viewer_bench --startup PROGRAM PICTURE RUNS R,G,B [djpeg=MS]\n"
                 "       viewer_bench --open PICTURE RUNS [djpeg=MS]\n"
                 "       viewer_bench --screen-for CLIENT_W CLIENT_H\n"
                 "       viewer_bench --tick PICTURE\n"
-                "       viewer_bench --hyper-list PICTURE RUNS\n");
+                "       viewer_bench --hyper-list PICTURE RUNS\n"
+                "       viewer_bench --batch FOLDER TARGET [vips=S]\n");
     return 1;
 }

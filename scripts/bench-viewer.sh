@@ -6,7 +6,9 @@
 #     beside djpeg decoding the same file on the Linux side (not under Wine);
 #  2. the open of that file into a picture surface inside one process, beside djpeg;
 #  3. the time of one frame tick of an in-process Viewer with a 1920x1080 view
-#     at 100 % and at 73.5 % (with each zoom filter).
+#     at 100 % and at 73.5 % (with each zoom filter);
+#  4. a batch of [resize to 1920x1080 Lanczos-3, save JPEG] over 50 such
+#     photos in pictures per second, beside vips thumbnail when it is there.
 # Each runs on an Xvfb display of its own: the last one's screen is sized so
 # that the fitted window's view is exactly 1920x1080.
 set -euo pipefail
@@ -50,3 +52,25 @@ lm_wine_stop
 LM_XVFB_SCREEN=${screen}x24 lm_wine_start "$LM_BUILD/wineprefix-bench"
 echo "(screen $screen)"
 (cd "$work" && "$LM_WINE64" "$bench" --tick "$(windows_path "$picture")" | tr -d '\r')
+
+# 4. A batch of [resize to 1920x1080 Lanczos-3, save JPEG] over photos of 12
+#    megapixels, beside vips thumbnail of the same files to the same size when
+#    libvips-tools is on the machine.
+photos="$work/batch-photos"
+rm -rf "$photos" "$work/batch-out" "$work/batch-vips"
+mkdir -p "$photos" "$work/batch-out" "$work/batch-vips"
+cp "$picture" "$photos/p00.jpg"
+for n in $(seq -w 1 49); do cp "$photos/p00.jpg" "$photos/p$n.jpg"; done
+vips_arg=
+if command -v vips >/dev/null; then
+  t0=$(date +%s%N)
+  for f in "$photos"/*.jpg; do
+    vips thumbnail "$f" "$work/batch-vips/$(basename "$f")[Q=90]" 1920 --height 1080 --size force
+  done
+  t1=$(date +%s%N)
+  vips_arg="vips=$(awk -v ns=$((t1 - t0)) 'BEGIN { printf "%.3f", ns / 1e9 }')"
+else
+  echo "(vips is not installed: libvips-tools gives the comparison)"
+fi
+(cd "$work" && "$LM_WINE64" "$bench" --batch "$(windows_path "$photos")" "$(windows_path "$work/batch-out")" \
+  $vips_arg | tr -d '\r')

@@ -28,6 +28,8 @@ class SurfaceEngine;
 class TextRenderer;
 class WorkerThread;
 struct AlphaImportRecord;
+struct BatchOperation;
+struct BatchRun;
 struct BackgroundFill;
 struct EffectParams;
 struct FileInfo;
@@ -398,6 +400,18 @@ public:
     void browsePreferenceFolder(HWND dialog, int n);
     void browsePreferenceProgram(HWND dialog, int n);
     void loadPlugins();
+
+    // ---- batch processing (viewer/batch_run.cpp) ----
+    // Every picture of the run's folder through its operations; 0 ran to the
+    // end, 1 aborted. The view state's batch result is 1 when no picture matched.
+    // The caller closes the shown picture first (its save question is the caller's).
+    int runBatch(const BatchRun& run);
+    // One operation on the open picture through its command's record, checked
+    // first; a save writes to saveBase with its format's extension. 0 done, 1 failed.
+    int runBatchOperation(const BatchOperation& op, const char* saveBase);
+    // The save of a batch: at once, to base with the format's extension; the
+    // picture stays open as edited. 0 saved, 1 failed.
+    int saveBatchResult(const SaveChoice* record, const char* base);
 
     // ---- later commands ----
     // Dialog 127: the camera chosen goes into the settings record; 0 OK.

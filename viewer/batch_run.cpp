@@ -1,0 +1,140 @@
+// Batch processing's run: the pictures of a folder, each through the
+// operation list by the same record paths the commands take from a batch
+// file, then closed. The save of a batch writes at once and never reopens
+// the file: the operations after it work on the edited picture.
+#include "viewer/batch_run.h"
+
+#include <cstring>
+#include <string>
+
+#include "core/file_system.h"
+#include "core/keyed_list.h"
+#include "core/sjis_string.h"
+#include "formats/image_file.h"
+#include "viewer/effect_records.h"
+#include "viewer/geometry_records.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+const int GRAY_SCALE_EFFECT = 6;
+const int INVERT_EFFECT = 7;
+
+// Where the save of the picture at path writes (before its extension
+// changes): the path itself, or the same place below the target folder.
+std::string outputBase(const BatchRun& run, const char* path) {
+    if (!run.targetFolder || !run.targetFolder[0]) return path;
+    std::string folder = run.folder ? run.folder : "";
+    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
+    std::string relative;
+    if (folder.size() <= std::strlen(path) && CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, path,
+                                                             static_cast<int>(folder.size()), folder.c_str(),
+                                                             static_cast<int>(folder.size())) == CSTR_EQUAL) {
+        relative = path + folder.size();
+    } else {
+        char name[PATH_SIZE];
+        fileNameOf(name, path, 0);
+        relative = name;
+    }
+    std::string target = run.targetFolder;
+    if (target.back() != '\\' && target.back() != '/') target += '\\';
+    return target + relative;
+}
+
+int ask(const BatchRun& run, const char* path, int type) {
+    return run.askAbort ? run.askAbort(run.context, path, type) : BATCH_ABORT;
+}
+
+}  // namespace
+
+int Viewer::saveBatchResult(const SaveChoice* record, const char* base) {
+    ViewState& vs = viewState_;
+    if (!record || !base || !(vs.flags & VS_OPEN) || !surfaceEngine_) return 1;
+    vs.saveChoice = *record;
+    char extension[260];
+    {
+        ImageFile formats(0);
+        formats.getFormatExtension(vs.saveChoice.formatId, extension, 0);
+    }
+    if (lstrlenA(base) >= static_cast<int>(sizeof vs.savePath)) return 1;
+    lstrcpynA(vs.savePath, base, sizeof vs.savePath);
+    if (changeExtension(vs.savePath, extension[0] == '*' ? extension + 1 : extension) != 0) return 1;
+    // Written here and now; the picture stays as it is, edits and all.
+    job_.kind = JOB_SAVE_AS;
+    job_.done = 0;
+    if (runSaveJob(saveFlags()) != 0) return 1;
+    vs.flags &= ~VS_MODIFIED;
+    return 0;
+}
+
+int Viewer::runBatchOperation(const BatchOperation& op, const char* saveBase) {
+    if (checkBatchOperation(op) != 0) return 1;
+    switch (op.type) {
+    case BATCH_SAVE: return saveBatchResult(batchRecord<SaveChoice>(op), saveBase ? saveBase : viewState_.path);
+    case BATCH_RESIZE: return resizeImage(batchRecord<ResizeParams>(op));
+    case BATCH_CANVAS: return resizeCanvas(batchRecord<CanvasParams>(op));
+    case BATCH_CROP: return crop(batchRecord<CropParams>(op));
+    case BATCH_TRIM: return trim(batchRecord<TrimParams>(op));
+    case BATCH_ROTATE_LEFT: return rotateCanvas(90);
+    case BATCH_ROTATE_180: return rotateCanvas(180);
+    case BATCH_ROTATE_RIGHT: return rotateCanvas(-90);
+    case BATCH_FLIP_LEFT_RIGHT: return flipCanvas(0);
+    case BATCH_FLIP_TOP_BOTTOM: return flipCanvas(1);
+    case BATCH_ANGLE: return rotateByAngle(batchRecord<AngleParams>(op));
+    case BATCH_JOIN: return join(batchRecord<JoinParams>(op));
+    case BATCH_SPLIT: return split(batchRecord<SplitParams>(op));
+    case BATCH_ALPHA_NEW: return newAlphaChannel(1);
+    case BATCH_ALPHA_DELETE: return deleteAlphaChannel(1);
+    case BATCH_ALPHA_IMPORT: return importAlphaChannel(batchRecord<AlphaImportRecord>(op));
+    case BATCH_ALPHA_SWAP: return swapAlphaWithRgb();
+    case BATCH_ALPHA_INVERT: return invertAlphaChannel();
+    case BATCH_LOSSLESS: return losslessRotate(batchRecord<TransformParams>(op));
+    case BATCH_GRAY_SCALE: return effectCommand(GRAY_SCALE_EFFECT, 1);
+    case BATCH_INVERT: return effectCommand(INVERT_EFFECT, 1);
+    default: return applyBatchEffect(batchRecord<EffectParams>(op));
+    }
+}
+
+int Viewer::runBatch(const BatchRun& run) {
+    viewState_.batchResult = 0;
+    KeyedList extensions;
+    for (const std::string& e : batchExtensions(run.patterns)) {
+        char* copy = static_cast<char*>(allocBlock(e.size() + 1));
+        if (!copy) continue;
+        std::memcpy(copy, e.c_str(), e.size() + 1);
+        extensions.append(copy);
+    }
+    KeyedList files;
+    char folder[PATH_SIZE] = {};
+    lstrcpynA(folder, run.folder ? run.folder : "", sizeof folder);
+    if (folder[0]) addTrailingBackslash(folder);
+    // No pattern lists nothing rather than everything.
+    if (folder[0] && extensions.count() > 0)
+        listFolder(folder, nullptr, &extensions, &files,
+                   LIST_FILES | LIST_SORT_BY_NAME | (run.withSubfolders ? LIST_RECURSE : 0));
+    if (files.count() == 0) viewState_.batchResult = 1;
+
+    int aborted = 0;
+    int index = 0;
+    for (KeyedListNode* node = files.head(); node && !aborted; node = node->next, ++index) {
+        const FileEntry* entry = static_cast<const FileEntry*>(node->data);
+        if (!entry || entry->isFolder) continue;
+        if (run.progress) run.progress(run.context, index, files.count(), entry->path);
+        open(entry->path, -1, -1, nullptr);
+        std::string base = outputBase(run, entry->path);
+        if (run.operations) {
+            for (const BatchOperation& op : *run.operations) {
+                if (!(viewState_.flags & VS_OPEN)) {
+                    if (ask(run, entry->path, -1) == BATCH_ABORT) aborted = 1;
+                    break;
+                }
+                if (runBatchOperation(op, base.c_str()) == 1 && ask(run, entry->path, op.type) == BATCH_ABORT) {
+                    aborted = 1;
+                    break;
+                }
+            }
+        }
+        closeImage(1);
+    }
+    return aborted ? 1 : 0;
+}
