@@ -501,7 +501,8 @@ private:
         int channel, filter, op, p1, p2, p3, p4, alphaComposite, tileSurface;
         std::uint32_t hiddenBits;
         int background[4];
-        unsigned long long image, alpha, tile;
+        // An effect may read the surface after its source as well.
+        unsigned long long image, alpha, work, tile;
     };
     ComposedKey composedKey_ = {};
     int composedKept_ = 0;

@@ -178,9 +178,13 @@ void Viewer::tick(int target) {
     key.tileSurface = fill.tileSurface;
     key.hiddenBits = source == SURFACE_IMAGE ? hiddenChannelBits() : 0;
     for (int i = 0; i < 4; ++i) key.background[i] = fill.color[i];
-    key.image = engine.generation(SURFACE_IMAGE);
-    key.alpha = engine.generation(SURFACE_ALPHA);
-    key.tile = fill.tileSurface >= 0 ? engine.generation(fill.tileSurface) : 0;
+    auto takeGenerations = [&] {
+        key.image = engine.generation(SURFACE_IMAGE);
+        key.alpha = engine.generation(SURFACE_ALPHA);
+        key.work = engine.generation(SURFACE_WORK);
+        key.tile = fill.tileSurface >= 0 ? engine.generation(fill.tileSurface) : 0;
+    };
+    takeGenerations();
     int cw = 0, ch = 0;
     bool keep = target == SURFACE_VIEW && !job_.worker;
     if (keep && composedKept_ && std::memcmp(&key, &composedKey_, sizeof key) == 0 &&
@@ -195,10 +199,8 @@ void Viewer::tick(int target) {
         if (keep && (engine.getSize(SURFACE_COMPOSED, &cw, &ch) == 0 && cw == targetWidth && ch == targetHeight
                          ? 0 : engine.createSurface(SURFACE_COMPOSED, targetWidth, targetHeight, 0)) == 0) {
             engine.blit(blitRequest(SURFACE_COMPOSED, target, 0, 0, targetWidth, targetHeight, OP_COPY));
-            // Composing wrote the alpha surface and the preview: their generations are taken after.
-            key.image = engine.generation(SURFACE_IMAGE);
-            key.alpha = engine.generation(SURFACE_ALPHA);
-            key.tile = fill.tileSurface >= 0 ? engine.generation(fill.tileSurface) : 0;
+            // Composing may write the picture's alpha bytes: the generations are taken after.
+            takeGenerations();
             composedKey_ = key;
             composedKept_ = 1;
         }
