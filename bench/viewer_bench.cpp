@@ -346,8 +346,8 @@ int tickBench(const char* picture) {
                 {"73.5 %", 18816, 2, "bicubic"},
                 {"73.5 %", 18816, 3, "Lanczos-2"},
                 {"73.5 %", 18816, 4, "Lanczos-3"}};
-    std::printf("%-8s %-10s %6s %11s %13s %15s\n", "zoom", "filter", "flags", "view", "ms per tick",
-                "ms tick+paint");
+    std::printf("%-8s %-10s %6s %11s %13s %15s %14s\n", "zoom", "filter", "flags", "view", "ms per tick",
+                "ms tick+paint", "ms composing");
     for (const Row& row : rows) {
         if (row.filter >= 0) viewer.setZoomFilter(row.filter);
         // What the zoom commands do: both axes take the value, then the window is fitted.
@@ -367,7 +367,7 @@ int tickBench(const char* picture) {
         double once = (nowMilliseconds() - t0) / 3;
         pumpMessages();
         int perRound = std::max(3, std::min(300, static_cast<int>(300.0 / std::max(once, 0.01))));
-        std::vector<double> tickRounds, paintRounds;
+        std::vector<double> tickRounds, paintRounds, composeRounds;
         for (int round = 0; round < 5; ++round) {
             t0 = nowMilliseconds();
             for (int i = 0; i < perRound; ++i) viewer.tick(0);
@@ -380,12 +380,25 @@ int tickBench(const char* picture) {
             }
             paintRounds.push_back((nowMilliseconds() - t0) / perRound);
             pumpMessages();
+            // The tick after an edit: the picture counts as changed, so it composes again.
+            int composeCount = std::max(3, perRound / 10);
+            double spent = 0;
+            SurfaceEngine& engine = *viewer.surfaceEngine();
+            for (int i = 0; i < composeCount; ++i) {
+                engine.markChanged(engine.findSurface(SURFACE_IMAGE));
+                t0 = nowMilliseconds();
+                viewer.tick(0);
+                spent += nowMilliseconds() - t0;
+            }
+            composeRounds.push_back(spent / composeCount);
+            pumpMessages();
         }
-        std::printf("%-8s %-10s %6d %11s %13.2f %15.2f\n", row.zoomName, row.filterName,
+        std::printf("%-8s %-10s %6d %11s %13.2f %15.2f %14.2f\n", row.zoomName, row.filterName,
                     row.filter >= 0 ? viewer.zoomFilterFlags() : 0, size, median(tickRounds),
-                    median(paintRounds));
+                    median(paintRounds), median(composeRounds));
     }
-    std::printf("(median of 5 rounds; flags: the resampling flags the tick's stretch got)\n");
+    std::printf("(median of 5 rounds; flags: the resampling flags the tick's stretch got; composing: a tick\n"
+                " after the picture changed, which composes the view again)\n");
     endViewer();
     return 0;
 }

@@ -22,6 +22,7 @@ const int SUB_LINE[3] = {128, 128, 128};
 void ShapeDrawer::drawLine(int id, int endX, int endY, int startX, int startY, uint32_t colour) {
     Surface* s = engine_.findSurface(id);
     if (!s || !s->pixels) return;
+    engine_.markChanged(s);
     long long dx = static_cast<long long>(endX) - startX, dy = static_cast<long long>(endY) - startY;
     long long stepX = dx < 0 ? -1 : 1, stepY = dy < 0 ? -1 : 1;
     long long adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
@@ -60,6 +61,7 @@ void ShapeDrawer::drawLine(int id, int endX, int endY, int startX, int startY, u
 void ShapeDrawer::drawRectangle(int id, const TrimRect& r, uint32_t colour) {
     Surface* s = engine_.findSurface(id);
     if (!s || !s->pixels) return;
+    engine_.markChanged(s);
     const long long w = s->width, h = s->height;
     const long long right = static_cast<long long>(r.x) + r.width - 1;
     const long long bottom = static_cast<long long>(r.y) + r.height - 1;

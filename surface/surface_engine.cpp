@@ -172,11 +172,21 @@ int SurfaceEngine::createSurface(int id, int width, int height, int clear) {
         return 1;
     }
     if (clear) std::memset(s->pixels, 0, static_cast<size_t>(count) * 4);
+    s->generation = ++changes_;
     surfaces_.put(id, s);
     return 0;
 }
 
 Surface* SurfaceEngine::findSurface(int id) const { return static_cast<Surface*>(surfaces_.find(id)); }
+
+void SurfaceEngine::markChanged(Surface* s) {
+    if (s) s->generation = ++changes_;
+}
+
+unsigned long long SurfaceEngine::generation(int id) const {
+    const Surface* s = findSurface(id);
+    return s ? s->generation : 0;
+}
 
 void SurfaceEngine::deleteSurface(int id) {
     KeyedListNode* node = surfaces_.findNode(id);
@@ -261,7 +271,9 @@ int SurfaceEngine::blit(BlitRequest r) {
             return 1;
         }
     }
-    return ops_[op](*this, findSurface(r.dstId), findSurface(r.srcId), p);
+    Surface* dst = findSurface(r.dstId);
+    markChanged(dst);
+    return ops_[op](*this, dst, findSurface(r.srcId), p);
 }
 
 BlitRequest blitRequest(int dstId, int srcId, int dstX, int dstY, int width, int height, int operation) {

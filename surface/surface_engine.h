@@ -24,6 +24,9 @@ struct Surface {
     unsigned char* rawAux;
     unsigned char* aux;         // 32-byte aligned, zero-filled; the coordinate-map cache
     PictureInfo info;           // all zero for a surface created blank
+    // The engine's change count when the pixels last changed: a composer that
+    // keeps a result can tell whether its sources moved on.
+    unsigned long long generation;
 };
 
 // What a caller asks of blit, passed by value.
@@ -191,7 +194,12 @@ public:
     // Counts of each R, G, B and alpha value, and the largest of each.
     int computeHistograms(int id, uint32_t red[256], uint32_t green[256], uint32_t blue[256], uint32_t alpha[256],
                           HistogramPeaks* peaks) const;
-    uint32_t* getPixels(int id) const;
+    // The pointer may be written through: the surface counts as changed.
+    uint32_t* getPixels(int id);
+    // Marks a surface changed by code that wrote its pixels directly.
+    void markChanged(Surface* surface);
+    // The surface's generation; 0 for a missing id.
+    unsigned long long generation(int id) const;
     // 1 for a missing id (the outputs are then untouched).
     int getSize(int id, int* width, int* height) const;
     PictureInfo* getPictureInfo(int id) const;
@@ -215,6 +223,7 @@ private:
     int clipHeight_;
     int bitsPerPixel_;
     unsigned int processorFlags_;
+    unsigned long long changes_ = 0;
     PixelOp ops_[OP_COUNT];
     ClipRect clip_;
     KeyedList surfaces_;

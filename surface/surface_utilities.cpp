@@ -68,6 +68,7 @@ int SurfaceEngine::loadSurface(int id, const char* path, const unsigned char* bu
         }
     }
     delete own;
+    markChanged(s);
     // No surface stays under the id when the picture could not be made.
     if (result != 0) deleteSurface(id);
     return result;
@@ -132,6 +133,8 @@ int SurfaceEngine::swapSurfaces(int a, int b) {
     std::swap(x->width, y->width);
     std::swap(x->height, y->height);
     std::swap(x->pixelBlockSize, y->pixelBlockSize);
+    markChanged(x);
+    markChanged(y);
     return 0;
 }
 
@@ -147,6 +150,7 @@ void SurfaceEngine::fillPixels(uint32_t* pixels, int width, int height, uint32_t
 void SurfaceEngine::fillSurface(int id, int r, int g, int b, int a) {
     Surface* s = findSurface(id);
     if (!hasPixels(s)) return;
+    markChanged(s);
     fillPixels(s->pixels, s->width, s->height, packPixel(b & 0xFF, g & 0xFF, r & 0xFF, a & 0xFF));
 }
 
@@ -154,16 +158,19 @@ void SurfaceEngine::fillSurface(int id, int r, int g, int b, int a) {
 // step; any pixel count gives the per-pixel result.
 void SurfaceEngine::fillRgb(int id, int r, int g, int b) {
     const uint32_t colour = packPixel(b & 0xFF, g & 0xFF, r & 0xFF, 0);
+    markChanged(findSurface(id));
     eachWord(findSurface(id), [=](uint32_t p) { return (p & 0xFF000000u) | colour; });
 }
 
 void SurfaceEngine::setAlpha(int id, int alpha) {
     const uint32_t a = static_cast<uint32_t>(alpha & 0xFF) << 24;
+    markChanged(findSurface(id));
     eachWord(findSurface(id), [=](uint32_t p) { return (p & 0x00FFFFFFu) | a; });
 }
 
 void SurfaceEngine::maskOutBits(int id, uint32_t mask) {
     const uint32_t keep = ~mask;
+    markChanged(findSurface(id));
     eachWord(findSurface(id), [=](uint32_t p) { return p & keep; });
 }
 
@@ -263,8 +270,9 @@ int SurfaceEngine::computeHistograms(int id, uint32_t red[256], uint32_t green[2
     return 0;
 }
 
-uint32_t* SurfaceEngine::getPixels(int id) const {
-    const Surface* s = findSurface(id);
+uint32_t* SurfaceEngine::getPixels(int id) {
+    Surface* s = findSurface(id);
+    markChanged(s);
     return s ? s->pixels : nullptr;
 }
 

@@ -12,6 +12,7 @@ const int SURFACE_UNDO_IMAGE = 17;    // the undo snapshot's copies of 1 and 2
 const int SURFACE_UNDO_ALPHA = 18;
 const int SURFACE_BACKGROUND = 19;    // the background picture
 const int SURFACE_PROGRESS_TEXT = 20; // 20 the job's name, 21 its time
+const int SURFACE_COMPOSED = 22;      // the view as composed before the overlays, kept between frames
 const int SURFACE_SPRITE = 30;
 
 // The on-screen panels: a frame and, for three of them, a transparent text layer.

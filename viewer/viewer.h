@@ -452,6 +452,8 @@ private:
     void dropFailedSnapshot();
     // The background the view shows under the picture.
     BackgroundFill backgroundFill() const;
+    // The picture in the view, background, zoom and effect preview, before the overlays.
+    void composeView(int target, int source, int w, int h);
     // The effect with these parameters on the shown channel, with an undo snapshot.
     int runEffect(int index, int p1, int p2, int p3, int p4);
     // The menu items and marks that follow whether the picture has an alpha channel.
@@ -506,6 +508,18 @@ private:
     HWND effectDialog_;
     Pointer pointer_;
     ViewPlacement placement_;
+    // Everything the composed view depends on; a frame whose key equals the
+    // last one copies SURFACE_COMPOSED instead of resampling again.
+    struct ComposedKey {
+        int targetWidth, targetHeight, offsetX, offsetY, zoomX, zoomY, shownWidth, shownHeight;
+        int channel, filter, op, p1, p2, p3, p4, alphaComposite, tileSurface;
+        std::uint32_t hiddenBits;
+        int background[4];
+        // An effect may read the surface after its source as well.
+        unsigned long long image, alpha, work, tile;
+    };
+    ComposedKey composedKey_ = {};
+    int composedKept_ = 0;
     std::unique_ptr<KeyedList> undoCaptions_;
     ViewState undoViewState_;
     int closing_;  // set while closeImage runs its save question

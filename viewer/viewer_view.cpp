@@ -3,6 +3,7 @@
 #include "viewer/viewer.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "core/back_buffer.h"
 #include "core/gdi_font.h"
@@ -43,6 +44,58 @@ BackgroundFill Viewer::backgroundFill() const {
     for (int i = 0; i < 4; ++i) fill.color[i] = settings_.backgroundColor[i];
     fill.tileSurface = fillsBackground() ? -1 : SURFACE_BACKGROUND;
     return fill;
+}
+
+void Viewer::composeView(int target, int source, int w, int h) {
+    SurfaceEngine& engine = *surfaceEngine_;
+    ViewState& vs = viewState_;
+    const int offX = placement_.offsetX, offY = placement_.offsetY;
+    if (isAlphaCompositeView()) {
+        BlitRequest r = blitRequest(source, SURFACE_ALPHA, 0, 0, w, h, OP_ALPHA_CHANNEL);
+        r.p1 = 1;
+        engine.blit(r);
+    }
+    int op = vs.effectOp;
+    int p1 = effectOperationP1(op, vs.effectP1);
+
+    if (vs.zoomX != ZOOM_100_PERCENT) {
+        int filter = zoomFilterFlags();
+        if (op != 0) {
+            int pw = 0, ph = 0;
+            if (engine.getSize(SURFACE_PREVIEW, &pw, &ph) != 0 || pw != w || ph != h)
+                engine.createSurface(SURFACE_PREVIEW, w, h, 1);
+            drawBackground(SURFACE_PREVIEW, 0);
+            if (effectStartsFromPicture(op)) engine.blit(blitRequest(SURFACE_PREVIEW, source, 0, 0, w, h, OP_COPY));
+            BlitRequest r = blitRequest(SURFACE_PREVIEW, source, 0, 0, w, h, op);
+            r.p1 = p1;
+            r.p2 = vs.effectP2;
+            r.p3 = vs.effectP3;
+            r.p4 = vs.effectP4;
+            engine.blit(r);
+            source = SURFACE_PREVIEW;
+        }
+        drawBackground(target, 1);
+        BlitRequest r = blitRequest(target, source, offX, offY, w, h, OP_STRETCH | OP_CLIP);
+        r.p1 = zoomedSize(vs.zoomX, vs.shownWidth);
+        r.p2 = zoomedSize(vs.zoomY, vs.shownHeight);
+        r.p4 = filter;
+        engine.blit(r);
+    } else {
+        drawBackground(target, 0);
+        // An operation that leaves pixels or reads its destination works on the picture, as it is applied.
+        if (effectStartsFromPicture(op)) engine.blit(blitRequest(target, source, offX, offY, w, h, OP_CLIP));
+        BlitRequest r = blitRequest(target, source, offX, offY, w, h, op | OP_CLIP);
+        r.p1 = p1;
+        r.p2 = vs.effectP2;
+        r.p3 = vs.effectP3;
+        r.p4 = vs.effectP4;
+        engine.blit(r);
+    }
+
+    if (source == SURFACE_IMAGE) {
+        std::uint32_t mask = hiddenChannelBits();
+        if (mask) engine.maskOutBits(target, mask);
+    }
 }
 
 void Viewer::tick(int target) {
@@ -102,51 +155,55 @@ void Viewer::tick(int target) {
     int w = 0, h = 0;
     if (engine.getSize(source, &w, &h) != 0) return;
     if (w < MIN_CLIENT_WIDTH || h < MIN_CLIENT_HEIGHT) vs.flags |= VS_BACKGROUND_STALE;
-    if (isAlphaCompositeView()) {
-        BlitRequest r = blitRequest(source, SURFACE_ALPHA, 0, 0, w, h, OP_ALPHA_CHANNEL);
-        r.p1 = 1;
-        engine.blit(r);
-    }
-    int op = vs.effectOp;
-    int p1 = effectOperationP1(op, vs.effectP1);
-
-    if (vs.zoomX != ZOOM_100_PERCENT) {
-        int filter = zoomFilterFlags();
-        if (op != 0) {
-            int pw = 0, ph = 0;
-            if (engine.getSize(SURFACE_PREVIEW, &pw, &ph) != 0 || pw != w || ph != h)
-                engine.createSurface(SURFACE_PREVIEW, w, h, 1);
-            drawBackground(SURFACE_PREVIEW, 0);
-            if (effectStartsFromPicture(op)) engine.blit(blitRequest(SURFACE_PREVIEW, source, 0, 0, w, h, OP_COPY));
-            BlitRequest r = blitRequest(SURFACE_PREVIEW, source, 0, 0, w, h, op);
-            r.p1 = p1;
-            r.p2 = vs.effectP2;
-            r.p3 = vs.effectP3;
-            r.p4 = vs.effectP4;
-            engine.blit(r);
-            source = SURFACE_PREVIEW;
-        }
-        drawBackground(target, 1);
-        BlitRequest r = blitRequest(target, source, offX, offY, w, h, OP_STRETCH | OP_CLIP);
-        r.p1 = zoomedSize(vs.zoomX, vs.shownWidth);
-        r.p2 = zoomedSize(vs.zoomY, vs.shownHeight);
-        r.p4 = filter;
-        engine.blit(r);
+    // The composed view stays while nothing that feeds it changed; a job may
+    // write the picture while it runs, so its frames always compose.
+    BackgroundFill fill = backgroundFill();
+    ComposedKey key = {};
+    key.targetWidth = targetWidth;
+    key.targetHeight = targetHeight;
+    key.offsetX = placement_.offsetX;
+    key.offsetY = placement_.offsetY;
+    key.zoomX = vs.zoomX;
+    key.zoomY = vs.zoomY;
+    key.shownWidth = vs.shownWidth;
+    key.shownHeight = vs.shownHeight;
+    key.channel = source;
+    key.filter = zoomFilterFlags();
+    key.op = vs.effectOp;
+    key.p1 = vs.effectP1;
+    key.p2 = vs.effectP2;
+    key.p3 = vs.effectP3;
+    key.p4 = vs.effectP4;
+    key.alphaComposite = isAlphaCompositeView();
+    key.tileSurface = fill.tileSurface;
+    key.hiddenBits = source == SURFACE_IMAGE ? hiddenChannelBits() : 0;
+    for (int i = 0; i < 4; ++i) key.background[i] = fill.color[i];
+    auto takeGenerations = [&] {
+        key.image = engine.generation(SURFACE_IMAGE);
+        key.alpha = engine.generation(SURFACE_ALPHA);
+        key.work = engine.generation(SURFACE_WORK);
+        key.tile = fill.tileSurface >= 0 ? engine.generation(fill.tileSurface) : 0;
+    };
+    takeGenerations();
+    int cw = 0, ch = 0;
+    bool keep = target == SURFACE_VIEW && !job_.worker;
+    if (keep && composedKept_ && std::memcmp(&key, &composedKey_, sizeof key) == 0 &&
+        engine.getSize(SURFACE_COMPOSED, &cw, &ch) == 0 && cw == targetWidth && ch == targetHeight) {
+        engine.blit(blitRequest(target, SURFACE_COMPOSED, 0, 0, cw, ch, OP_COPY));
+        vs.flags &= ~VS_BACKGROUND_STALE;
     } else {
-        drawBackground(target, 0);
-        // An operation that leaves pixels or reads its destination works on the picture, as it is applied.
-        if (effectStartsFromPicture(op)) engine.blit(blitRequest(target, source, offX, offY, w, h, OP_CLIP));
-        BlitRequest r = blitRequest(target, source, offX, offY, w, h, op | OP_CLIP);
-        r.p1 = p1;
-        r.p2 = vs.effectP2;
-        r.p3 = vs.effectP3;
-        r.p4 = vs.effectP4;
-        engine.blit(r);
-    }
-
-    if (source == SURFACE_IMAGE) {
-        std::uint32_t mask = hiddenChannelBits();
-        if (mask) engine.maskOutBits(target, mask);
+        composedKept_ = 0;
+        // A new composition paints the whole background, not only what moved.
+        vs.flags |= VS_BACKGROUND_STALE;
+        composeView(target, source, w, h);
+        if (keep && (engine.getSize(SURFACE_COMPOSED, &cw, &ch) == 0 && cw == targetWidth && ch == targetHeight
+                         ? 0 : engine.createSurface(SURFACE_COMPOSED, targetWidth, targetHeight, 0)) == 0) {
+            engine.blit(blitRequest(SURFACE_COMPOSED, target, 0, 0, targetWidth, targetHeight, OP_COPY));
+            // Composing may write the picture's alpha bytes: the generations are taken after.
+            takeGenerations();
+            composedKey_ = key;
+            composedKept_ = 1;
+        }
     }
     if (target != SURFACE_VIEW) return;
 

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <string>
+#include <vector>
 
 #include "core/gdi_font.h"
 #include "resources/resource.h"
@@ -203,3 +205,63 @@ TEST(ViewComposition, FpsTextIsPaintedOverTheFrameInADarkBoxWhenMarked) {
 }
 
 }  // namespace
+
+// The view kept between frames: after each kind of change the next tick shows
+// the same view as one composed from nothing, and the change is visible.
+TEST(ViewComposition, KeptViewFollowsEveryChangeThatFeedsIt) {
+    struct Change {
+        const char* name;
+        void (*apply)(ViewerWindow& w);
+    };
+    const Change changes[] = {
+        {"flip (an edit)", [](ViewerWindow& w) { w.viewer().onCommand(IDM_EDIT_FLIP_HORIZONTAL); }},
+        {"undo", [](ViewerWindow& w) { w.viewer().undo(); }},
+        {"zoom", [](ViewerWindow& w) { w.state().zoomX = w.state().zoomY = ZOOM_100_PERCENT / 4; }},
+        {"scroll", [](ViewerWindow& w) { horizontalBar->onScroll(SB_PAGELEFT); }},
+        {"filter",
+         [](ViewerWindow& w) {
+             w.check(IDM_ZOOM_FILTER_NEAREST, 0);
+             w.check(IDM_ZOOM_FILTER_LANCZOS3, 1);
+         }},
+        {"pixels written by the engine", [](ViewerWindow& w) { w.engine().fillRgb(SURFACE_IMAGE, 9, 200, 40); }},
+        {"channel mask", [](ViewerWindow& w) { w.check(IDM_CHANNEL_SHOW_G, 0); }},
+        {"background colour", [](ViewerWindow& w) { w.viewer().settings().backgroundColor[0] = 0x80; }},
+        {"effect preview",
+         [](ViewerWindow& w) {
+             w.state().effectOp = OP_INVERT;
+         }},
+        {"another picture",
+         [](ViewerWindow& w) {
+             std::string other = lmtest::writePatternPicture(w.folder() + "other.bmp", 90, 70, 0);
+             w.engine().fillRgb(SURFACE_IMAGE, 0, 0, 0);
+             w.viewer().open(other.c_str(), -1, -1, nullptr);
+         }},
+    };
+    ViewerWindow w("kept");
+    useNearestFilter(w);
+    w.check(IDM_ZOOM_AUTO_SHRINK_LARGE, 0);
+    ASSERT_EQ(w.viewer().open(picture(w, "kept.bmp", 900, 700).c_str(), -1, -1, nullptr), 0);
+    w.state().zoomX = w.state().zoomY = ZOOM_100_PERCENT * 3 / 2;
+    w.viewer().fitWindowToImage();
+    auto viewPixels = [&] {
+        int width = 0, height = 0;
+        w.engine().getSize(SURFACE_VIEW, &width, &height);
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < height; y += 3)
+            for (int x = 0; x < width; x += 3) pixels.push_back(w.viewPixel(x, y));
+        return pixels;
+    };
+    w.viewer().tick(SURFACE_VIEW);
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        w.viewer().tick(SURFACE_VIEW);
+        std::vector<std::uint32_t> before = viewPixels();
+        change.apply(w);
+        w.viewer().tick(SURFACE_VIEW);
+        std::vector<std::uint32_t> kept = viewPixels();
+        EXPECT_NE(kept, before) << "the change shows";
+        w.engine().deleteSurface(SURFACE_COMPOSED);
+        w.viewer().tick(SURFACE_VIEW);
+        EXPECT_EQ(kept, viewPixels()) << "the same as composed from nothing";
+    }
+}
