@@ -2,6 +2,7 @@
 // rectangle and the table of pixel operations, all run through blit.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -223,7 +224,8 @@ private:
     int clipHeight_;
     int bitsPerPixel_;
     unsigned int processorFlags_;
-    unsigned long long changes_ = 0;
+    // Atomic: worker threads (thumbnails, jobs) write surfaces of the same engine.
+    std::atomic<unsigned long long> changes_{0};
     PixelOp ops_[OP_COUNT];
     ClipRect clip_;
     KeyedList surfaces_;
