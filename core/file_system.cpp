@@ -96,11 +96,13 @@ int deleteFile(const char* path, int toRecycleBin) {
     return 0;
 }
 
+// Through a checked copy beside the target: a copy that fails half-way (a
+// full disk) must not leave a broken file in place of the old one.
 int copyFile(const char* destination, const char* source) {
-    if (CopyFileA(source, destination, FALSE)) return 0;
+    if (copyFileVerified(destination, source, 1) == 0) return 0;
     char folder[PATH_SIZE];
     if (folderOf(folder, destination) == 0) makeFolderPath(folder);
-    return CopyFileA(source, destination, FALSE) ? 0 : 1;
+    return copyFileVerified(destination, source, 1);
 }
 
 int moveFile(const char* destination, const char* source) {
@@ -119,6 +121,12 @@ static int wholeFileSize(const char* path, unsigned long long* size) {
 }
 
 int copyFileVerified(const char* destination, const char* source, int replace) {
+    // A file is never copied onto itself: the commit would leave a move
+    // nothing to keep once it deletes the source.
+    char full[2][PATH_SIZE];
+    if (!GetFullPathNameA(destination, PATH_SIZE, full[0], nullptr) ||
+        !GetFullPathNameA(source, PATH_SIZE, full[1], nullptr) || lstrcmpiA(full[0], full[1]) == 0)
+        return 1;
     FileReplacement out(destination);
     if (out.create() != 0) return 1;
     const char* copy = out.temporaryPath();
