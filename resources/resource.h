@@ -435,3 +435,20 @@
 // Rename.
 #define IDD_RENAME 149
 #define IDC_RENAME_NAME 1012
+
+// Batch processing: the operations to run on the left, the available ones on the right.
+#define IDD_BATCH 126
+#define IDC_BATCH_FOLDER 1012
+#define IDC_BATCH_PATTERNS 1013
+#define IDC_BATCH_TARGET 1014
+#define IDC_BATCH_RUN_LIST 1032
+#define IDC_BATCH_AVAILABLE 1033
+#define IDC_BATCH_BROWSE 1034
+#define IDC_BATCH_ADD 1035
+#define IDC_BATCH_REMOVE 1036
+#define IDC_BATCH_OPEN 1037
+#define IDC_BATCH_BROWSE_TARGET 1038
+#define IDC_BATCH_SUBFOLDERS 1040
+#define IDC_BATCH_UP 1041
+#define IDC_BATCH_DOWN 1042
+#define IDC_BATCH_SAVE 1046

@@ -14,6 +14,16 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/bench-env.sh" viewer_bench
 
+# vips thumbnail is the batch's comparison: libvips-tools is installed for
+# this benchmark alone, never for the tests.
+if ! command -v vips >/dev/null; then
+  if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
+  echo "[bench] installing libvips-tools" >&2
+  { $SUDO apt-get update -qq &&
+    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends libvips-tools >/dev/null; } ||
+    echo "[bench] libvips-tools could not be installed: the batch runs without its comparison" >&2
+fi
+
 # A photo-like plasma with a flat patch of a known colour in the middle, where
 # the window's centre shows it at any zoom; 4:2:0 like a camera's JPEG.
 PATCH=230,120,30

@@ -10,7 +10,6 @@ namespace {
 
 // Commands whose work this program does not have yet: they stay grey.
 const int UNAVAILABLE_COMMANDS[] = {
-    IDM_FILE_BATCH,
     IDM_VIEW_FACE_NAVIGATION,
     IDM_HELP_MANUAL, IDM_HELP_HOME_PAGE, IDM_HELP_PLUGINS,
 };

@@ -412,6 +412,31 @@ public:
     // The save of a batch: at once, to base with the format's extension; the
     // picture stays open as edited. 0 saved, 1 failed.
     int saveBatchResult(const SaveChoice* record, const char* base);
+    // ---- the batch dialog 126 (viewer/batch_dialog.cpp) ----
+    // File > batch processing: the picture is closed first (its save question
+    // too), the dialog runs, and a run to its end is told with message 17, or
+    // 18 when no picture matched. 0 ran, 1 the picture could not be closed,
+    // 2 cancelled or aborted.
+    int batchProcess();
+    // The dialog's steps: its fields and lists at the start, the selected
+    // available operations added through their commands' dialogs, the
+    // selected ones removed or moved one place (step -1 up, 1 down).
+    void openBatchDialog(HWND dialog);
+    void addBatchOperations(HWND dialog);
+    void removeBatchOperations(HWND dialog);
+    void moveBatchOperations(HWND dialog, int step);
+    // The record of a new operation from its command's dialog (none for
+    // types without parameters); 0 OK, 1 cancelled.
+    int chooseBatchRecord(HWND owner, BatchOperation& op);
+    // The list in the file chosen: 0 saved, 1 not written, 2 cancelled or
+    // nothing to save. Loading from path, or from the file chosen when it is
+    // null: 0 loaded, 1 refused (the list stays), 2 cancelled.
+    int saveBatchFile(HWND owner);
+    int loadBatchFile(HWND dialog, const char* path);
+    // OK: the run over the folder with the dialog's texts, which are then
+    // remembered in the settings; 0 ran to its end, 1 aborted.
+    int runBatchDialog(HWND dialog);
+    void freeBatchLists();
 
     // ---- later commands ----
     // Dialog 127: the camera chosen goes into the settings record; 0 OK.
@@ -442,6 +467,8 @@ private:
     int saveBeforeFileCommand();
     // copyToFolder and moveToFolder.
     int fileToFolder(int move);
+    // The operation list into list box 1032, with entry select selected (-1 none).
+    void showBatchList(HWND dialog, int select);
     // Shows a failure of a file command.
     void reportFileFailure(int what);
     // The SAVE_ flags of a save starting now.

@@ -43,6 +43,7 @@ void Viewer::onCommand(WPARAM wParam) {
     case IDM_FILE_COPY_TO_FOLDER: copyToFolder(); break;
     case IDM_FILE_MOVE_TO_FOLDER: moveToFolder(); break;
     case IDM_FILE_PROPERTIES: openFileProperties(); break;
+    case IDM_FILE_BATCH: batchProcess(); break;
     case IDM_FILE_INFO:
         setModalOpen(1);
         runFileInfoDialog(mainWindow, this);

@@ -350,12 +350,13 @@ def entry_list():
     entries += [back(758, 338)] + ok_cancel() + [dots]                       # preferences
     entries += [back(401, 225)]                                              # plug-ins
     entries += [("about", 320, 161, None)]                                   # about
-    assert len(entries) == 69
+    entries += [button(25, "↑"), button(25, "↓")]                            # batch: move up, down
+    assert len(entries) == 71
     return entries
 
 
 # The small button strips of the last dialogs sit closer together.
-SMALL_ALIGNMENT = {58: 32, 59: 32, 61: 32, 62: 32, 64: 32, 65: 32, 66: 32}
+SMALL_ALIGNMENT = {58: 32, 59: 32, 61: 32, 62: 32, 64: 32, 65: 32, 66: 32, 69: 32, 70: 32}
 ARCHIVE_LEVEL = 6
 
 

@@ -463,13 +463,13 @@ TEST(ProgramResources, ImageArchiveIsTheBuiltPackFileUnderTypeBinary) {
     ASSERT_EQ(size, built.size());
     EXPECT_EQ(std::memcmp(data, built.data(), size), 0);
 
-    // The header names 69 entries whose table ends the resource.
+    // The header names 71 entries whose table ends the resource.
     ASSERT_GE(size, 2048u);
     EXPECT_EQ(std::memcmp(data, "KIB\0", 4), 0);
     unsigned tableOffset = 0, count = 0;
     std::memcpy(&tableOffset, data + 8, 4);
     std::memcpy(&count, data + 12, 4);
-    EXPECT_EQ(count, 69u);
+    EXPECT_EQ(count, 71u);
     EXPECT_EQ(static_cast<unsigned long long>(tableOffset) + 16ull * count, size);
 }
 

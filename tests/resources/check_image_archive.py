@@ -2,7 +2,7 @@
 """Reads the embedded image archive made by the build with a parser of its own
 and checks what the dialogs and the marker list rely on: the pack layout, one
 zlib chunk per entry, and a BMP picture of the right size, depth and kind in
-each of the 69 entries.
+each of the 71 entries.
 
     check_image_archive.py lm_images.dat
 """
@@ -44,7 +44,8 @@ def expected_pictures():
             back(439, 395), WIDE, WIDE,
             back(758, 338), WIDE, WIDE, NARROW,
             back(401, 225),
-            back(320, 161)]
+            back(320, 161),
+            NARROW, NARROW]
 
 
 failures = []

@@ -78,8 +78,8 @@ TEST(DialogSkin, DamagedArchivesLoadNothingFurther) {
     std::vector<unsigned char> garbage(4096, 0x5A);
     EXPECT_EQ(loadSkinPictures(engine, garbage.data(), static_cast<unsigned>(garbage.size()), 40, 1, 0), 1);
     EXPECT_EQ(loadSkinPictures(engine, nullptr, 0, 40, 1, 0), 1);
-    // Entries past the archive's 69.
-    EXPECT_EQ(loadSkinPictures(engine, archive.data(), static_cast<unsigned>(archive.size()), 40, 3, 68), 1);
+    // Entries past the archive's 71.
+    EXPECT_EQ(loadSkinPictures(engine, archive.data(), static_cast<unsigned>(archive.size()), 40, 3, 70), 1);
     EXPECT_EQ(engine.findSurface(41), nullptr);
 }
 

@@ -3,7 +3,9 @@
 // commands' ranges refused before they run, and runs over a folder of
 // ImageMagick pictures: patterns without regard to case, a damaged picture
 // with both answers to the question, the target folder that leaves the
-// sources alone, and a save that never reopens the picture it wrote.
+// sources alone, and a save that never reopens the picture it wrote. Dialog
+// 126 driven as a user would: the list built through the commands' own
+// dialogs, moved and trimmed, saved and loaded again, and run.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -14,11 +16,18 @@
 
 #include "core/file_system.h"
 #include "formats/picture_info.h"
+#include "resources/resource.h"
+#include "shell/dialog_skin.h"
+#include "shell/messages.h"
+#include "tests/support/dialog_script.h"
+#include "tests/support/window_shot.h"
+#include "tests/viewer/dialog_controls.h"
 #include "tests/viewer/viewer_window.h"
 #include "viewer/batch_records.h"
 #include "viewer/batch_run.h"
 #include "viewer/effect_records.h"
 #include "viewer/geometry_records.h"
+#include "viewer/menu_state.h"
 #include "viewer/view_state.h"
 
 namespace {
@@ -401,6 +410,265 @@ TEST(BatchRun, NoMatchingPictureIsReportedAndNothingRuns) {
     Calls calls;
     EXPECT_EQ(w.viewer().runBatch(batchRun(source + "\\missing", "*.png", nullptr, ops, calls)), 0);
     EXPECT_EQ(w.state().batchResult, 1);
+}
+
+// ---- dialog 126 ----
+
+using lmtest::DialogScript;
+using lmtest::DialogStep;
+
+std::vector<std::string> listItems(HWND dialog, int id) {
+    std::vector<std::string> items;
+    int count = static_cast<int>(SendDlgItemMessageA(dialog, id, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        char text[260] = {};
+        SendDlgItemMessageA(dialog, id, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+        items.push_back(text);
+    }
+    return items;
+}
+
+// Entries of a list box selected as a user would, the others cleared.
+void selectOnly(HWND dialog, int id, std::vector<int> entries) {
+    SendDlgItemMessageA(dialog, id, LB_SETSEL, FALSE, -1);
+    for (int entry : entries) SendDlgItemMessageA(dialog, id, LB_SETSEL, TRUE, entry);
+}
+
+std::vector<int> selection(HWND dialog, int id) {
+    std::vector<int> selected;
+    int count = static_cast<int>(SendDlgItemMessageA(dialog, id, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i)
+        if (SendDlgItemMessageA(dialog, id, LB_GETSEL, i, 0) > 0) selected.push_back(i);
+    return selected;
+}
+
+// The buttons that need a list to run: save, remove, the moves and OK.
+bool runButtonsEnabled(HWND dialog) {
+    for (int id : {IDC_BATCH_SAVE, IDC_BATCH_REMOVE, IDC_BATCH_UP, IDC_BATCH_DOWN, IDC_SKIN_OK})
+        if (!lmtest::enabled(dialog, id)) return false;
+    return true;
+}
+bool runButtonsDisabled(HWND dialog) {
+    for (int id : {IDC_BATCH_SAVE, IDC_BATCH_REMOVE, IDC_BATCH_UP, IDC_BATCH_DOWN, IDC_SKIN_OK})
+        if (lmtest::enabled(dialog, id)) return false;
+    return true;
+}
+
+const char* const RESIZE_NAME = "画像解像度";
+const char* const TURN_LEFT_NAME = "キャンバスの回転 - 左に 90 度";
+const char* const COLOUR_KEY_NAME = "合成 - カラー キー";
+
+// Adding runs each selected operation's own dialog (resize filled, the
+// angle cancelled, the colour key's effect form) and skips it for a turn;
+// the moves pass unselected neighbours, a removal selects the last entry,
+// and save, remove, move and OK follow whether the list is empty.
+TEST(BatchDialog, BuildsTheListThroughTheCommandsOwnDialogs) {
+    ViewerWindow w("batch_dialog_list");
+    std::string batchFile = w.folder() + "list.batch";
+    DeleteFileA(batchFile.c_str());
+    int available = 0, skinWidth = 0;
+    std::string name8, folder, patterns, effectTitle;
+    bool disabledAtStart = false, enabledWithTwo = false, disabledWhenEmpty = false;
+    std::vector<std::string> afterAdding, afterColourKey, afterUp, afterTopUp, afterDown, afterRemove;
+    std::vector<int> selectedAfterRemove, selectedAfterDown;
+    DialogScript script({
+        {IDC_BATCH_ADD, "", [&](HWND dialog) {
+             available = static_cast<int>(listItems(dialog, IDC_BATCH_AVAILABLE).size());
+             name8 = listItems(dialog, IDC_BATCH_AVAILABLE)[8];
+             folder = lmtest::itemText(dialog, IDC_BATCH_FOLDER);
+             patterns = lmtest::itemText(dialog, IDC_BATCH_PATTERNS);
+             disabledAtStart = runButtonsDisabled(dialog) && listItems(dialog, IDC_BATCH_RUN_LIST).empty();
+             if (Surface* skin = w.engine().findSurface(SURFACE_SKIN + 4)) skinWidth = skin->width;
+             selectOnly(dialog, IDC_BATCH_AVAILABLE, {1, 5, 8});
+         }},
+        {IDC_SKIN_OK, "", [&](HWND dialog) {
+             lmtest::typeInto(dialog, IDC_RESIZE_NEW_WIDTH, "20");
+             lmtest::typeInto(dialog, IDC_RESIZE_NEW_HEIGHT, "16");
+             lmtest::chooseItem(dialog, IDC_RESIZE_FILTER, "Type A / Nearest Neighbor");
+         }},
+        {IDC_SKIN_CANCEL, "", nullptr},  // the angle
+        {IDC_BATCH_ADD, "", [&](HWND dialog) {
+             afterAdding = listItems(dialog, IDC_BATCH_RUN_LIST);
+             enabledWithTwo = runButtonsEnabled(dialog);
+             selectOnly(dialog, IDC_BATCH_AVAILABLE, {53});
+         }},
+        {IDC_SKIN_OK, "", [&](HWND dialog) {
+             char title[128] = {};
+             GetWindowTextA(dialog, title, sizeof title);
+             effectTitle = title;
+         }},
+        {IDC_BATCH_SAVE, "", [&](HWND dialog) {
+             afterColourKey = listItems(dialog, IDC_BATCH_RUN_LIST);
+             // For a person to look at: the dialog with three operations listed.
+             RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+             CreateDirectoryA(lmtest::scratchPath("screenshots").c_str(), nullptr);
+             lmtest::saveWindowShot(dialog, lmtest::scratchPath("screenshots\\batch_dialog.bmp"));
+             selectOnly(dialog, IDC_BATCH_RUN_LIST, {2});
+             lmtest::click(dialog, IDC_BATCH_UP);
+             afterUp = listItems(dialog, IDC_BATCH_RUN_LIST);
+             selectOnly(dialog, IDC_BATCH_RUN_LIST, {0, 1});
+             lmtest::click(dialog, IDC_BATCH_UP);
+             afterTopUp = listItems(dialog, IDC_BATCH_RUN_LIST);
+             lmtest::click(dialog, IDC_BATCH_DOWN);
+             afterDown = listItems(dialog, IDC_BATCH_RUN_LIST);
+             selectedAfterDown = selection(dialog, IDC_BATCH_RUN_LIST);
+             selectOnly(dialog, IDC_BATCH_RUN_LIST, {0});
+             lmtest::click(dialog, IDC_BATCH_REMOVE);
+             afterRemove = listItems(dialog, IDC_BATCH_RUN_LIST);
+             selectedAfterRemove = selection(dialog, IDC_BATCH_RUN_LIST);
+         }},
+        {IDOK, batchFile, nullptr},
+        {IDC_SKIN_CANCEL, "", [&](HWND dialog) {
+             selectOnly(dialog, IDC_BATCH_RUN_LIST, {0, 1});
+             lmtest::click(dialog, IDC_BATCH_REMOVE);
+             disabledWhenEmpty = runButtonsDisabled(dialog);
+         }},
+    });
+    EXPECT_EQ(w.viewer().batchProcess(), 2) << "cancelled: no message";
+    ASSERT_TRUE(script.finish()) << script.answered() << " dialogs answered";
+    EXPECT_EQ(script.titles()[6], "バッチ設定を保存する");
+    EXPECT_EQ(available, 54);
+    EXPECT_EQ(name8, "キャンバスの回転 - 角度を指定");
+    EXPECT_EQ(folder, "");
+    EXPECT_EQ(patterns, "*.bmp");
+    EXPECT_EQ(skinWidth, 721);
+    EXPECT_TRUE(disabledAtStart);
+    EXPECT_EQ(afterAdding, std::vector<std::string>({RESIZE_NAME, TURN_LEFT_NAME})) << "the cancelled angle is left out";
+    EXPECT_TRUE(enabledWithTwo);
+    EXPECT_EQ(effectTitle, COLOUR_KEY_NAME);
+    EXPECT_EQ(afterColourKey, std::vector<std::string>({RESIZE_NAME, TURN_LEFT_NAME, COLOUR_KEY_NAME}));
+    EXPECT_EQ(afterUp, std::vector<std::string>({RESIZE_NAME, COLOUR_KEY_NAME, TURN_LEFT_NAME}));
+    EXPECT_EQ(afterTopUp, afterUp) << "a block at the top stays";
+    EXPECT_EQ(afterDown, std::vector<std::string>({TURN_LEFT_NAME, RESIZE_NAME, COLOUR_KEY_NAME}));
+    EXPECT_EQ(selectedAfterDown, std::vector<int>({1, 2})) << "the selection moves with the entries";
+    EXPECT_EQ(afterRemove, std::vector<std::string>({RESIZE_NAME, COLOUR_KEY_NAME}));
+    EXPECT_EQ(selectedAfterRemove, std::vector<int>({1}));
+    EXPECT_TRUE(disabledWhenEmpty);
+    EXPECT_FALSE(w.engine().findSurface(SURFACE_SKIN + 4)) << "the skin outlived the dialog";
+
+    // What was saved: the resize record as its dialog filled it, then the
+    // colour key with effect index 34.
+    std::vector<BatchOperation> saved;
+    ASSERT_EQ(loadBatchFile(batchFile.c_str(), saved), 0);
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[0].type, BATCH_RESIZE);
+    const ResizeParams& resize = *batchRecord<ResizeParams>(saved[0]);
+    EXPECT_EQ(resize.width, 20);
+    EXPECT_EQ(resize.height, 16);
+    EXPECT_EQ(resize.filter, 0);
+    EXPECT_EQ(saved[1].type, 53);
+    EXPECT_EQ(batchRecord<EffectParams>(saved[1])->effectIndex, 34);
+}
+
+// A saved list comes back whole, an unknown type under its number; a
+// damaged file is refused with a message and the list stays as it was.
+TEST(BatchDialog, LoadsBatchFilesAndRefusesDamagedOnes) {
+    ViewerWindow w("batch_dialog_files");
+    std::string good = w.folder() + "good.batch";
+    std::string damaged = w.folder() + "damaged.batch";
+    std::vector<BatchOperation> ops = {makeBatchOperation(BATCH_ANGLE), makeBatchOperation(BATCH_ROTATE_180),
+                                       makeBatchOperation(54)};
+    batchRecord<AngleParams>(ops[0])->angle = 30;
+    ASSERT_EQ(saveBatchFile(good.c_str(), ops), 0);
+    std::vector<unsigned char> cut = lmtest::fileBytes(good);
+    cut.resize(cut.size() - 1);
+    writeBytes(damaged, cut);
+    std::vector<std::string> loaded, afterDamaged;
+    std::string refusal;
+    bool enabledAfterLoad = false;
+    DialogScript script({
+        {IDC_BATCH_OPEN, "", nullptr},
+        {IDOK, good, nullptr},
+        {IDC_BATCH_OPEN, "", [&](HWND dialog) {
+             loaded = listItems(dialog, IDC_BATCH_RUN_LIST);
+             enabledAfterLoad = runButtonsEnabled(dialog);
+         }},
+        {IDOK, damaged, nullptr},
+        {IDOK, "", [&](HWND box) { refusal = lmtest::messageBoxText(box); }},
+        {IDC_SKIN_CANCEL, "", [&](HWND dialog) { afterDamaged = listItems(dialog, IDC_BATCH_RUN_LIST); }},
+    });
+    // From the menu, which offers it with no picture open.
+    EXPECT_TRUE(isCommandEnabled(IDM_FILE_BATCH));
+    w.viewer().onCommand(IDM_FILE_BATCH);
+    ASSERT_TRUE(script.finish()) << script.answered() << " dialogs answered";
+    EXPECT_EQ(script.titles()[0], "バッチ処理");
+    EXPECT_EQ(script.titles()[1], "バッチ設定を開く");
+    const std::vector<std::string> names = {"キャンバスの回転 - 角度を指定", "キャンバスの回転 - 180 度", "(54)"};
+    EXPECT_EQ(loaded, names);
+    EXPECT_TRUE(enabledAfterLoad);
+    EXPECT_EQ(refusal, "バッチ設定ファイルを読み込めませんでした。");
+    EXPECT_EQ(afterDamaged, names);
+}
+
+// OK runs [rotate 180, save as PNG] (added save first, then moved) over the
+// ImageMagick folder into a target folder. The damaged picture asks: No goes
+// on and the run ends with message 17, Yes aborts with no message; a
+// pattern nothing matches ends with message 18. The folder and patterns
+// are remembered for the next opening and in the settings file.
+TEST(BatchDialog, RunsOverAFolderWithBothAnswersToTheQuestion) {
+    struct Case {
+        const char* what;
+        const char* patterns;
+        int answer;  // to the question on the damaged picture; 0 when none is asked
+        int result;
+        const char* closing;  // "" when no message closes the run
+        bool cWritten;
+    } cases[] = {
+        {"No goes on", "*.png", IDNO, 0, "バッチ処理が完了しました。", true},
+        {"Yes aborts", "*.PNG", IDYES, 2, "", false},
+        {"nothing matches", "*.gif", 0, 0, "バッチ処理の対象の画像が見つかりませんでした。", false},
+    };
+    ViewerWindow w("batch_dialog_run");
+    std::string previousFolder;
+    for (const Case& c : cases) {
+        std::string source = copyPictures("batch_dialog_source");
+        std::string target = lmtest::scratchPath("batch_dialog_target");
+        for (const char* file : {"a.png", "c.png", "sub\\e.png"}) DeleteFileA((target + "\\" + file).c_str());
+        std::string shownFolder, question, closing;
+        std::vector<DialogStep> steps = {
+            {IDC_BATCH_ADD, "", [&](HWND dialog) {
+                 shownFolder = lmtest::itemText(dialog, IDC_BATCH_FOLDER);
+                 lmtest::typeInto(dialog, IDC_BATCH_FOLDER, source.c_str());
+                 lmtest::typeInto(dialog, IDC_BATCH_PATTERNS, c.patterns);
+                 lmtest::typeInto(dialog, IDC_BATCH_TARGET, target.c_str());
+                 selectOnly(dialog, IDC_BATCH_AVAILABLE, {0, 6});
+             }},
+            {IDC_SKIN_OK, "", [&](HWND dialog) { lmtest::chooseItem(dialog, IDC_IMAGE_FORMAT_FORMAT, "PNG (*.png)"); }},
+            {IDC_SKIN_OK, "", [&](HWND dialog) {
+                 selectOnly(dialog, IDC_BATCH_RUN_LIST, {1});
+                 lmtest::click(dialog, IDC_BATCH_UP);
+             }},
+        };
+        if (c.answer) steps.push_back({c.answer, "", [&](HWND box) { question = lmtest::messageBoxText(box); }});
+        if (c.closing[0]) steps.push_back({IDOK, "", [&](HWND box) { closing = lmtest::messageBoxText(box); }});
+        DialogScript script(steps);
+        EXPECT_EQ(w.viewer().batchProcess(), c.result) << c.what;
+        ASSERT_TRUE(script.finish()) << c.what << ": " << script.answered() << " dialogs answered";
+        if (c.answer) {
+            EXPECT_EQ(question, "バッチ処理でエラーが発生しました。\n処理を中断しますか？") << c.what;
+        }
+        EXPECT_EQ(closing, c.closing) << c.what;
+        EXPECT_EQ(shownFolder, previousFolder) << c.what << ": the folder of the last run";
+        previousFolder = source;
+        EXPECT_FALSE(w.state().flags & VS_OPEN) << c.what;
+
+        int width = 0, height = 0;
+        lmtest::Pixels a = readPixels(target + "\\a.png", &width, &height);
+        if (c.answer) {
+            ASSERT_EQ(width, 40) << c.what;
+            EXPECT_EQ(a[0], 0xFFFF00u) << c.what << ": turned, yellow at the top left";
+        } else {
+            EXPECT_TRUE(a.empty()) << c.what;
+        }
+        EXPECT_EQ(!fileMissing((target + "\\c.png").c_str()), c.cWritten) << c.what;
+        EXPECT_TRUE(fileMissing((target + "\\sub\\e.png").c_str())) << c.what << ": subfolders unchecked";
+    }
+    // The texts of the last run, in the settings file as well.
+    Settings stored = {};
+    SettingsStore reread(w.folder().c_str(), &stored);
+    EXPECT_EQ(reread.load(), 0);
+    EXPECT_STREQ(stored.batchFolder, previousFolder.c_str());
+    EXPECT_STREQ(stored.batchPatterns, "*.gif");
 }
 
 }  // namespace
