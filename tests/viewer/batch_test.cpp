@@ -417,17 +417,6 @@ TEST(BatchRun, NoMatchingPictureIsReportedAndNothingRuns) {
 using lmtest::DialogScript;
 using lmtest::DialogStep;
 
-std::vector<std::string> listItems(HWND dialog, int id) {
-    std::vector<std::string> items;
-    int count = static_cast<int>(SendDlgItemMessageA(dialog, id, LB_GETCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-        char text[260] = {};
-        SendDlgItemMessageA(dialog, id, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
-        items.push_back(text);
-    }
-    return items;
-}
-
 // Entries of a list box selected as a user would, the others cleared.
 void selectOnly(HWND dialog, int id, std::vector<int> entries) {
     SendDlgItemMessageA(dialog, id, LB_SETSEL, FALSE, -1);
@@ -473,11 +462,11 @@ TEST(BatchDialog, BuildsTheListThroughTheCommandsOwnDialogs) {
     std::vector<int> selectedAfterRemove, selectedAfterDown;
     DialogScript script({
         {IDC_BATCH_ADD, "", [&](HWND dialog) {
-             available = static_cast<int>(listItems(dialog, IDC_BATCH_AVAILABLE).size());
-             name8 = listItems(dialog, IDC_BATCH_AVAILABLE)[8];
+             available = static_cast<int>(lmtest::listBoxItems(dialog, IDC_BATCH_AVAILABLE).size());
+             name8 = lmtest::listBoxItems(dialog, IDC_BATCH_AVAILABLE)[8];
              folder = lmtest::itemText(dialog, IDC_BATCH_FOLDER);
              patterns = lmtest::itemText(dialog, IDC_BATCH_PATTERNS);
-             disabledAtStart = runButtonsDisabled(dialog) && listItems(dialog, IDC_BATCH_RUN_LIST).empty();
+             disabledAtStart = runButtonsDisabled(dialog) && lmtest::listBoxItems(dialog, IDC_BATCH_RUN_LIST).empty();
              if (Surface* skin = w.engine().findSurface(SURFACE_SKIN + 4)) skinWidth = skin->width;
              selectOnly(dialog, IDC_BATCH_AVAILABLE, {1, 5, 8});
          }},
@@ -488,7 +477,7 @@ TEST(BatchDialog, BuildsTheListThroughTheCommandsOwnDialogs) {
          }},
         {IDC_SKIN_CANCEL, "", nullptr},  // the angle
         {IDC_BATCH_ADD, "", [&](HWND dialog) {
-             afterAdding = listItems(dialog, IDC_BATCH_RUN_LIST);
+             afterAdding = lmtest::listBoxItems(dialog, IDC_BATCH_RUN_LIST);
              enabledWithTwo = runButtonsEnabled(dialog);
              selectOnly(dialog, IDC_BATCH_AVAILABLE, {53});
          }},
@@ -498,23 +487,23 @@ TEST(BatchDialog, BuildsTheListThroughTheCommandsOwnDialogs) {
              effectTitle = title;
          }},
         {IDC_BATCH_SAVE, "", [&](HWND dialog) {
-             afterColourKey = listItems(dialog, IDC_BATCH_RUN_LIST);
+             afterColourKey = lmtest::listBoxItems(dialog, IDC_BATCH_RUN_LIST);
              // For a person to look at: the dialog with three operations listed.
              RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
              CreateDirectoryA(lmtest::scratchPath("screenshots").c_str(), nullptr);
              lmtest::saveWindowShot(dialog, lmtest::scratchPath("screenshots\\batch_dialog.bmp"));
              selectOnly(dialog, IDC_BATCH_RUN_LIST, {2});
              lmtest::click(dialog, IDC_BATCH_UP);
-             afterUp = listItems(dialog, IDC_BATCH_RUN_LIST);
+             afterUp = lmtest::listBoxItems(dialog, IDC_BATCH_RUN_LIST);
              selectOnly(dialog, IDC_BATCH_RUN_LIST, {0, 1});
              lmtest::click(dialog, IDC_BATCH_UP);
-             afterTopUp = listItems(dialog, IDC_BATCH_RUN_LIST);
+             afterTopUp = lmtest::listBoxItems(dialog, IDC_BATCH_RUN_LIST);
              lmtest::click(dialog, IDC_BATCH_DOWN);
-             afterDown = listItems(dialog, IDC_BATCH_RUN_LIST);
+             afterDown = lmtest::listBoxItems(dialog, IDC_BATCH_RUN_LIST);
              selectedAfterDown = selection(dialog, IDC_BATCH_RUN_LIST);
              selectOnly(dialog, IDC_BATCH_RUN_LIST, {0});
              lmtest::click(dialog, IDC_BATCH_REMOVE);
-             afterRemove = listItems(dialog, IDC_BATCH_RUN_LIST);
+             afterRemove = lmtest::listBoxItems(dialog, IDC_BATCH_RUN_LIST);
              selectedAfterRemove = selection(dialog, IDC_BATCH_RUN_LIST);
          }},
         {IDOK, batchFile, nullptr},
@@ -580,12 +569,12 @@ TEST(BatchDialog, LoadsBatchFilesAndRefusesDamagedOnes) {
         {IDC_BATCH_OPEN, "", nullptr},
         {IDOK, good, nullptr},
         {IDC_BATCH_OPEN, "", [&](HWND dialog) {
-             loaded = listItems(dialog, IDC_BATCH_RUN_LIST);
+             loaded = lmtest::listBoxItems(dialog, IDC_BATCH_RUN_LIST);
              enabledAfterLoad = runButtonsEnabled(dialog);
          }},
         {IDOK, damaged, nullptr},
         {IDOK, "", [&](HWND box) { refusal = lmtest::messageBoxText(box); }},
-        {IDC_SKIN_CANCEL, "", [&](HWND dialog) { afterDamaged = listItems(dialog, IDC_BATCH_RUN_LIST); }},
+        {IDC_SKIN_CANCEL, "", [&](HWND dialog) { afterDamaged = lmtest::listBoxItems(dialog, IDC_BATCH_RUN_LIST); }},
     });
     // From the menu, which offers it with no picture open.
     EXPECT_TRUE(isCommandEnabled(IDM_FILE_BATCH));
@@ -624,7 +613,7 @@ TEST(BatchDialog, RunsOverAFolderWithBothAnswersToTheQuestion) {
         std::string source = copyPictures("batch_dialog_source");
         std::string target = lmtest::scratchPath("batch_dialog_target");
         for (const char* file : {"a.png", "c.png", "sub\\e.png"}) DeleteFileA((target + "\\" + file).c_str());
-        std::string shownFolder, question, closing;
+        std::string shownFolder, question, closing, progress;
         std::vector<DialogStep> steps = {
             {IDC_BATCH_ADD, "", [&](HWND dialog) {
                  shownFolder = lmtest::itemText(dialog, IDC_BATCH_FOLDER);
@@ -639,14 +628,23 @@ TEST(BatchDialog, RunsOverAFolderWithBothAnswersToTheQuestion) {
                  lmtest::click(dialog, IDC_BATCH_UP);
              }},
         };
-        if (c.answer) steps.push_back({c.answer, "", [&](HWND box) { question = lmtest::messageBoxText(box); }});
+        if (c.answer)
+            steps.push_back({c.answer, "", [&](HWND box) {
+                                 question = lmtest::messageBoxText(box);
+                                 char title[128] = {};
+                                 GetWindowTextA(GetWindow(box, GW_OWNER), title, sizeof title);
+                                 progress = title;
+                             }});
         if (c.closing[0]) steps.push_back({IDOK, "", [&](HWND box) { closing = lmtest::messageBoxText(box); }});
         DialogScript script(steps);
         EXPECT_EQ(w.viewer().batchProcess(), c.result) << c.what;
         ASSERT_TRUE(script.finish()) << c.what << ": " << script.answered() << " dialogs answered";
         if (c.answer) {
             EXPECT_EQ(question, "バッチ処理でエラーが発生しました。\n処理を中断しますか？") << c.what;
+            EXPECT_EQ(progress, "バッチ処理 (2/3)") << c.what << ": the damaged picture is the second of three";
         }
+        EXPECT_EQ(lmtest::fileBytes(source + "\\a.PNG"), lmtest::readFixture("viewer/batch/pics/a.PNG"))
+            << c.what << ": the source is not written";
         EXPECT_EQ(closing, c.closing) << c.what;
         EXPECT_EQ(shownFolder, previousFolder) << c.what << ": the folder of the last run";
         previousFolder = source;
