@@ -10,6 +10,8 @@
 
 #include <windows.h>
 
+#include <shlobj.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -549,8 +551,23 @@ TEST(BatchDialog, BuildsTheListThroughTheCommandsOwnDialogs) {
     EXPECT_EQ(batchRecord<EffectParams>(saved[1])->effectIndex, 34);
 }
 
+// Files dropped on the dialog as the shell drops them.
+void dropOn(HWND dialog, const std::vector<std::string>& paths) {
+    std::string names;
+    for (const std::string& path : paths) names += path + '\0';
+    names += '\0';
+    HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + names.size());
+    DROPFILES* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), names.data(), names.size());
+    GlobalUnlock(memory);
+    SendMessageA(dialog, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+}
+
 // A saved list comes back whole, an unknown type under its number; a
 // damaged file is refused with a message and the list stays as it was.
+// Dropped: a folder becomes the source folder, a file is loaded, two items
+// are ignored.
 TEST(BatchDialog, LoadsBatchFilesAndRefusesDamagedOnes) {
     ViewerWindow w("batch_dialog_files");
     std::string good = w.folder() + "good.batch";
@@ -562,11 +579,22 @@ TEST(BatchDialog, LoadsBatchFilesAndRefusesDamagedOnes) {
     std::vector<unsigned char> cut = lmtest::fileBytes(good);
     cut.resize(cut.size() - 1);
     writeBytes(damaged, cut);
-    std::vector<std::string> loaded, afterDamaged;
-    std::string refusal;
+    std::vector<std::string> loaded, afterDamaged, afterTwo, dropped;
+    std::string refusal, droppedFolder, folderAfterTwo;
     bool enabledAfterLoad = false;
+    std::string folder = w.folder().substr(0, w.folder().size() - 1);  // without its backslash
     DialogScript script({
-        {IDC_BATCH_OPEN, "", nullptr},
+        {IDC_BATCH_OPEN, "", [&](HWND dialog) {
+             dropOn(dialog, {folder, good});
+             afterTwo = lmtest::listBoxItems(dialog, IDC_BATCH_RUN_LIST);
+             folderAfterTwo = lmtest::itemText(dialog, IDC_BATCH_FOLDER);
+             dropOn(dialog, {folder});
+             droppedFolder = lmtest::itemText(dialog, IDC_BATCH_FOLDER);
+             dropOn(dialog, {good});
+             dropped = lmtest::listBoxItems(dialog, IDC_BATCH_RUN_LIST);
+             selectOnly(dialog, IDC_BATCH_RUN_LIST, {0, 1, 2});
+             lmtest::click(dialog, IDC_BATCH_REMOVE);
+         }},
         {IDOK, good, nullptr},
         {IDC_BATCH_OPEN, "", [&](HWND dialog) {
              loaded = lmtest::listBoxItems(dialog, IDC_BATCH_RUN_LIST);
@@ -583,6 +611,10 @@ TEST(BatchDialog, LoadsBatchFilesAndRefusesDamagedOnes) {
     EXPECT_EQ(script.titles()[0], "バッチ処理");
     EXPECT_EQ(script.titles()[1], "バッチ設定を開く");
     const std::vector<std::string> names = {"キャンバスの回転 - 角度を指定", "キャンバスの回転 - 180 度", "(54)"};
+    EXPECT_TRUE(afterTwo.empty());
+    EXPECT_EQ(folderAfterTwo, "");
+    EXPECT_EQ(droppedFolder, w.folder());
+    EXPECT_EQ(dropped, names);
     EXPECT_EQ(loaded, names);
     EXPECT_TRUE(enabledAfterLoad);
     EXPECT_EQ(refusal, "バッチ設定ファイルを読み込めませんでした。");
