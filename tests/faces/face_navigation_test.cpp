@@ -1,7 +1,8 @@
 // Face navigation in the viewer: the view's tick starts one detection per
 // picture, the markers go into the view and into Cut's picture once the job
-// is collected, the option switched off and on again only replays the
-// animation, and closing the picture (while the job runs, too) frees the list.
+// is collected and never while a save holds the job slot, the option switched
+// off and on again only replays the animation, and closing the picture (while
+// the job runs, too) frees the list.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -105,6 +106,27 @@ TEST(FaceNavigation, ClosingThePictureWhileItsFacesAreSoughtEndsTheJobFirst) {
     EXPECT_EQ(v.isBusy(), 0);
     EXPECT_EQ(v.faceList(), nullptr);
     EXPECT_EQ(w.window.engine().findSurface(SURFACE_IMAGE), nullptr);
+}
+
+int waitingSave(int) {
+    Sleep(300);
+    return 0;
+}
+
+// The save holds the viewer's one job slot: the detection waits for it
+// instead of putting its worker in the save's place.
+TEST(FaceNavigation, ARunningSaveKeepsTheJobSlotUntilItIsCollected) {
+    FaceWindow w("faces_after_save", true);
+    Viewer& v = w.v;
+    ASSERT_EQ(v.open(LM_FACE_SAMPLE_PHOTO, -1, -1, nullptr), 0);
+    ASSERT_EQ(v.startJob(waitingSave, JOB_SAVE), 0);
+    v.tick(SURFACE_VIEW);
+    EXPECT_EQ(v.faceList(), nullptr);
+    ASSERT_TRUE(tickUntilIdle(v));
+    v.tick(SURFACE_VIEW);
+    ASSERT_NE(v.faceList(), nullptr);
+    ASSERT_TRUE(tickUntilIdle(v));
+    EXPECT_GE(v.faceList()->count(), 1);
 }
 
 // Without the cascade beside the program the option still switches on;
