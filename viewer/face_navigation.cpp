@@ -22,10 +22,10 @@
 
 namespace {
 
+#if LM_BITS == 32
 const int FACE_MARKER_TWEEN = 5;
 const std::uint32_t FACE_MARKER_COLOUR = 0xEE0000;
 
-#if LM_BITS == 32
 // What the job works on, fixed on the interface thread before it starts: the
 // worker never walks the engine's surface list, which the tick may change.
 struct FaceJobInput {
