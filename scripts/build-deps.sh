@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds libpng, libtiff and libjpeg-turbo (with its lossless-transform module)
-# statically for both targets from Debian's bookworm source packages.
+# statically for both targets, and OpenCV's core, imgproc and objdetect for
+# i686 alone (lm32's face detection), from Debian's bookworm source packages.
 # Results go to $LM_DEPS_CACHE/<target>/<package>-<version>; a build whose
 # stamp is there is reused.
 set -euo pipefail
@@ -13,6 +14,7 @@ JOBS=${JOBS:-$(nproc)}
 PNG_SRC=libpng1.6  PNG_VER=1.6.39
 TIFF_SRC=tiff      TIFF_VER=4.5.0
 JPEG_SRC=libjpeg-turbo JPEG_VER=2.1.5
+OPENCV_SRC=opencv  OPENCV_VER=4.6.0+dfsg
 
 log() { printf '[deps] %s\n' "$*" >&2; }
 
@@ -38,6 +40,7 @@ source_of() { # png|jpeg|tiff -> prints the unpacked folder
     png) fetch_source "$PNG_SRC" "$PNG_VER";;
     jpeg) fetch_source "$JPEG_SRC" "$JPEG_VER";;
     tiff) fetch_source "$TIFF_SRC" "$TIFF_VER";;
+    opencv) fetch_source "$OPENCV_SRC" "$OPENCV_VER";;
   esac
 }
 
@@ -98,7 +101,38 @@ build_tiff() {
     -Dcxx=OFF -Dtiff-tools=OFF -Dtiff-tests=OFF -Dtiff-contrib=OFF -Dtiff-docs=OFF -Dtiff-opengl=OFF
 }
 
-version_of() { case $1 in png) echo $PNG_VER;; jpeg) echo $JPEG_VER;; tiff) echo $TIFF_VER;; esac; }
+# The three modules the face detector needs, and nothing that downloads: the
+# Debian source has no 3rdparty folder, and every option that would fetch
+# (IPP, ADE, ...) or build a library of its own is off. One SSE2 baseline and
+# no dispatched variants keep the build small.
+build_opencv() {
+  local target=$1 prefix=$2 src; src=$(source_of opencv)
+  cmake_dep "$target" "$prefix" "$src" "$LM_DEPS_CACHE/build/opencv-$target" all \
+    -DBUILD_LIST=core,imgproc,objdetect -DBUILD_SHARED_LIBS=OFF \
+    -DBUILD_TESTS=OFF -DBUILD_PERF_TESTS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_opencv_apps=OFF \
+    -DBUILD_DOCS=OFF -DBUILD_JAVA=OFF -DBUILD_opencv_python2=OFF -DBUILD_opencv_python3=OFF \
+    -DBUILD_ZLIB=OFF -DBUILD_TIFF=OFF -DBUILD_OPENJPEG=OFF -DBUILD_JASPER=OFF -DBUILD_JPEG=OFF \
+    -DBUILD_PNG=OFF -DBUILD_OPENEXR=OFF -DBUILD_WEBP=OFF -DBUILD_TBB=OFF -DBUILD_IPP_IW=OFF -DBUILD_ITT=OFF \
+    -DWITH_IPP=OFF -DWITH_OPENCL=OFF -DWITH_TBB=OFF -DWITH_OPENMP=OFF -DWITH_ITT=OFF -DWITH_EIGEN=OFF \
+    -DWITH_LAPACK=OFF -DWITH_PROTOBUF=OFF -DWITH_QUIRC=OFF -DWITH_ADE=OFF -DWITH_CAROTENE=OFF \
+    -DWITH_OPENVX=OFF -DWITH_HALIDE=OFF -DWITH_VULKAN=OFF -DWITH_OPENVINO=OFF -DWITH_CUDA=OFF \
+    -DWITH_WIN32UI=OFF -DWITH_QT=OFF -DWITH_GTK=OFF -DWITH_OPENGL=OFF -DWITH_VTK=OFF \
+    -DWITH_FFMPEG=OFF -DWITH_GSTREAMER=OFF -DWITH_DSHOW=OFF -DWITH_MSMF=OFF -DWITH_1394=OFF \
+    -DWITH_DIRECTX=OFF -DWITH_OPENCL_D3D11_NV=OFF -DWITH_VA=OFF -DWITH_VA_INTEL=OFF \
+    -DWITH_JPEG=OFF -DWITH_PNG=OFF -DWITH_TIFF=OFF -DWITH_WEBP=OFF -DWITH_OPENJPEG=OFF \
+    -DWITH_JASPER=OFF -DWITH_OPENEXR=OFF -DWITH_GDAL=OFF -DWITH_GDCM=OFF -DWITH_IMGCODEC_HDR=OFF \
+    -DWITH_IMGCODEC_SUNRASTER=OFF -DWITH_IMGCODEC_PXM=OFF -DWITH_IMGCODEC_PFM=OFF \
+    -DCPU_BASELINE=SSE2 -DCPU_DISPATCH= -DCV_TRACE=OFF -DENABLE_PRECOMPILED_HEADERS=OFF \
+    -DOPENCV_GENERATE_PKGCONFIG=OFF -DINSTALL_C_EXAMPLES=OFF -DINSTALL_TESTS=OFF \
+    -DOPENCV_DOWNLOAD_PATH="$LM_DEPS_CACHE/build/opencv-no-downloads" -DOPENCV_DOWNLOAD_TRIES_LIST= \
+    -DOPENCV_LIB_INSTALL_PATH=lib -DOPENCV_3P_LIB_INSTALL_PATH=lib -DOPENCV_CONFIG_INSTALL_PATH=lib/cmake/opencv4 \
+    -DOPENCV_INCLUDE_INSTALL_PATH=include -DOPENCV_OTHER_INSTALL_PATH=share/opencv4 -DOPENCV_LICENSES_INSTALL_PATH=share/opencv4/licenses
+  # The cascade the program ships, and the sample photo its tests look for a face in.
+  mkdir -p "$prefix/share/opencv4/lm"
+  cp "$src/data/haarcascades/haarcascade_frontalface_default.xml" "$src/samples/data/messi5.jpg" "$prefix/share/opencv4/lm/"
+}
+
+version_of() { case $1 in png) echo $PNG_VER;; jpeg) echo $JPEG_VER;; tiff) echo $TIFF_VER;; opencv) echo $OPENCV_VER;; esac; }
 stamp_of() { echo "$LM_DEPS_CACHE/$2/.stamp-$1-$(version_of "$1")"; }
 
 build_one() { # kind target
@@ -115,8 +149,10 @@ build_one() { # kind target
 # The sources first, one after another (apt-get source into one folder);
 # then the two targets side by side, so that one's configure steps, which
 # run on one core, overlap with the other's compiling.
-for kind in png jpeg tiff; do
+kinds_for() { case $1 in i686) echo png jpeg tiff opencv;; *) echo png jpeg tiff;; esac; }
+for kind in png jpeg tiff opencv; do
   for target in i686 x86_64; do
+    case " $(kinds_for "$target") " in *" $kind "*) ;; *) continue;; esac
     if [ ! -f "$(stamp_of "$kind" "$target")" ]; then
       source_of "$kind" >/dev/null
       break
@@ -125,7 +161,7 @@ for kind in png jpeg tiff; do
 done
 pids=()
 for target in i686 x86_64; do
-  ( for kind in png jpeg tiff; do build_one "$kind" "$target"; done ) &
+  ( for kind in $(kinds_for "$target"); do build_one "$kind" "$target"; done ) &
   pids+=($!)
 done
 failed=0

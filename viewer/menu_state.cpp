@@ -10,7 +10,6 @@ namespace {
 
 // Commands whose work this program does not have yet: they stay grey.
 const int UNAVAILABLE_COMMANDS[] = {
-    IDM_VIEW_FACE_NAVIGATION,
     IDM_HELP_MANUAL, IDM_HELP_HOME_PAGE, IDM_HELP_PLUGINS,
 };
 
@@ -96,6 +95,7 @@ int showsHistogram() { return isMarked(IDM_VIEW_HISTOGRAM); }
 int showsFileInfo() { return isMarked(IDM_VIEW_FILE_INFO); }
 int showsCameraInfo() { return isMarked(IDM_VIEW_CAMERA_INFO); }
 int showsHyperList() { return isMarked(IDM_VIEW_HYPER_LIST); }
+int navigatesFaces() { return isMarked(IDM_VIEW_FACE_NAVIGATION); }
 int staysOnTop() { return isMarked(IDM_WINDOW_ALWAYS_ON_TOP); }
 int opensAtActualSize() { return isMarked(IDM_ZOOM_ON_OPEN_ACTUAL); }
 int enlargesSmallPictures() { return isMarked(IDM_ZOOM_AUTO_ENLARGE_SMALL); }

@@ -29,6 +29,7 @@ int showsHistogram();
 int showsFileInfo();
 int showsCameraInfo();
 int showsHyperList();
+int navigatesFaces();
 int staysOnTop();                 // "常に手前に表示"
 int opensAtActualSize();          // "等倍" of the zoom on open
 int enlargesSmallPictures();      // automatic scaling of pictures smaller than the window

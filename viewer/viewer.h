@@ -362,6 +362,16 @@ public:
     void buildMarkerList();
     void freeMarkerList();
     void closeHyperList();
+    // ---- face navigation (viewer/face_navigation.cpp; lm32 alone detects and draws) ----
+    void toggleFaceNavigation();
+    // Each tick of an open picture: the detection job, once per picture, while the item is checked.
+    void startFaceDetection();
+    // Null until a detection starts for the open picture.
+    KeyedList* faceList() const;
+    // Into every composed view, the picture at (offsetX, offsetY) in it.
+    void drawFaceMarkers(int target, int offsetX, int offsetY);
+    // When the picture closes: a detection still running ends first.
+    void forgetFaces();
     // ---- file operations and information (viewer/file_commands.cpp) ----
     // The commands work on the shown picture's own file: 0 done, 1 failed (and
     // said so), 2 cancelled or nothing to do.

@@ -90,6 +90,7 @@ void Viewer::onCommand(WPARAM wParam) {
     case IDM_VIEW_HISTOGRAM: toggleHistogram(); break;
     case IDM_VIEW_FILE_INFO: toggleFileInfo(); break;
     case IDM_VIEW_CAMERA_INFO: toggleCameraInfo(); break;
+    case IDM_VIEW_FACE_NAVIGATION: toggleFaceNavigation(); break;
     case IDM_VIEW_MARKER_SET: cycleMarker(); break;
     case IDM_VIEW_MARKER_CLEAR_ALL: clearAllMarkers(); break;
     case IDM_VIEW_GRID: toggleGrid(); break;

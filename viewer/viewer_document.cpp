@@ -184,6 +184,7 @@ int Viewer::closeImage(int shrink) {
         dialogDefaults_.zoomX = vs.zoomX;
         dialogDefaults_.zoomY = vs.zoomY;
     }
+    forgetFaces();
     if (surfaceEngine_) {
         surfaceEngine_->deleteSurface(SURFACE_IMAGE);
         surfaceEngine_->deleteSurface(SURFACE_ALPHA);

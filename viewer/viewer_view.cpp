@@ -150,6 +150,9 @@ void Viewer::tick(int target) {
     if (copyCursor) copyCursorInfo();
     const int offX = placement_.offsetX, offY = placement_.offsetY;
     osd_->advance(step);
+    // Not from Cut's composition: the command goes on to change the picture
+    // that a job started now would be reading.
+    if (target == SURFACE_VIEW) startFaceDetection();
 
     int source = vs.shownChannel == SURFACE_ALPHA ? SURFACE_ALPHA : SURFACE_IMAGE;
     int w = 0, h = 0;
@@ -205,6 +208,8 @@ void Viewer::tick(int target) {
             composedKept_ = 1;
         }
     }
+    // Into every target: Cut's picture carries the markers too.
+    drawFaceMarkers(target, offX, offY);
     if (target != SURFACE_VIEW) return;
 
     tickFallingObjects(step);

@@ -19,6 +19,7 @@
 #include "tests/viewer/dialog_controls.h"
 #include "tests/viewer/viewer_window.h"
 #include "viewer/main_window.h"
+#include "viewer/menu_state.h"
 #include "viewer/on_screen_display.h"
 #include "viewer/view_commands.h"
 #include "viewer/viewer.h"
@@ -309,6 +310,29 @@ TEST(ViewCommands, WindowAndZoomOptionsMoveTheirMarkAndAreStored) {
     v.toggleAlwaysOnTop();
     EXPECT_EQ(GetWindowLongPtrA(mainWindow, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
     EXPECT_EQ(storedSettings().alwaysOnTop, 0);
+}
+
+// lm64 has no face detector: the item shows the mark another run stored
+// and is not grey, but choosing it changes nothing and nothing is detected.
+TEST(ViewCommands, FaceNavigationShowsTheStoredMarkAndDoesNothingIn64Bits) {
+    {
+        lmtest::ViewerWindow first("cmd_faces");
+        first.viewer().settings().faceNavigation = 1;
+        ASSERT_EQ(first.viewer().settingsStore()->save(), 0);
+    }
+    lmtest::ViewerWindow w("cmd_faces", lmtest::testClock, lmtest::KEPT_SETTINGS);
+    Viewer& v = w.viewer();
+    std::string picture = lmtest::writePatternPicture(w.folder() + "shown.bmp", 64, 48);
+    ASSERT_EQ(v.open(picture.c_str(), -1, -1, nullptr), 0);
+    EXPECT_EQ(menuBar->isEnabled(IDM_VIEW_FACE_NAVIGATION), 1);
+    EXPECT_EQ(navigatesFaces(), 1);
+    v.onCommand(IDM_VIEW_FACE_NAVIGATION);
+    EXPECT_EQ(navigatesFaces(), 1);
+    EXPECT_EQ(storedSettings().faceNavigation, 1);
+    EXPECT_EQ(v.osd().tween(5).isPlaying(), 0);
+    v.tick(SURFACE_VIEW);
+    EXPECT_EQ(v.faceList(), nullptr);
+    EXPECT_EQ(v.isBusy(), 0);
 }
 
 TEST(ViewCommands, FullScreenTakesTheMenuOffAndPutsItBack) {
