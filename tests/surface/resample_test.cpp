@@ -88,6 +88,11 @@ TEST(Resample, BicubicAndLanczosGiveTheirDefinitionsBytes) {
         {"to one pixel", 3, 2, 0, 0, 3, 2, 1, 1},
         {"reduced far on one axis", 90, 7, 0, 0, 90, 7, 7, 11},
         {"narrower than the taps", 2, 9, 0, 0, 2, 9, 9, 4},
+        // Fractions that repeat but for the rounding of the division.
+        {"a zoom of 73.5 %", 200, 150, 0, 0, 200, 150, 147, 110},
+        {"a zoom of 147 %", 100, 75, 0, 0, 100, 75, 147, 110},
+        {"thirds, some taps where a weight changes", 1, 6, 0, 0, 1, 6, 1, 9},
+        {"thirds both ways", 6, 6, 0, 0, 6, 6, 9, 9},
     };
     for (const ResampleCase& c : cases) {
         for (int op : {OP_BICUBIC, OP_LANCZOS2, OP_LANCZOS3}) {
