@@ -10,6 +10,7 @@
 // -255..255. When the destination is the source, the source is read from a
 // copy, so the result is the same as between two surfaces.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -62,12 +63,25 @@ inline unsigned long long stretchStep(int size, int target) {
     return (static_cast<unsigned long long>(size) << 12) / static_cast<unsigned long long>(target);
 }
 
-// The stretches and resamplers need a source rectangle inside the source and
-// the p1 x p2 destination rectangle inside the destination.
-bool stretchFits(const Surface* dst, const Surface* src, const BlitParams& p) {
-    return p.p1 > 0 && p.p2 > 0 && rectInside(dst, p.dstX, p.dstY, p.p1, p.p2) &&
+// The whole p1 x p2 result of a stretch.
+inline StretchPart wholeStretch(const BlitParams& p) { return StretchPart{0, 0, p.p1, p.p2}; }
+
+// The stretches and resamplers need a source rectangle inside the source, a
+// part inside the p1 x p2 result and the part's place, from (dstX, dstY),
+// inside the destination.
+bool stretchFits(const Surface* dst, const Surface* src, const BlitParams& p, const StretchPart& part) {
+    if (p.p1 <= 0 || p.p2 <= 0 || part.width <= 0 || part.height <= 0 || part.x < 0 || part.y < 0 ||
+        part.width > p.p1 - part.x || part.height > p.p2 - part.y)
+        return false;
+    return rectInside(dst, p.dstX, p.dstY, part.width, part.height) &&
            rectInside(src, p.srcX, p.srcY, p.width, p.height);
 }
+bool stretchFits(const Surface* dst, const Surface* src, const BlitParams& p) {
+    return stretchFits(dst, src, p, wholeStretch(p));
+}
+
+// Where row `row` of the part goes.
+inline uint32_t* partRow(Surface* dst, const BlitParams& p, int row) { return pixelAt(dst, p.dstX, p.dstY + row); }
 
 // ---- OP_FLIP ----
 
@@ -210,39 +224,40 @@ int opAlphaRotate(SurfaceEngine&, Surface* dst, Surface* src, BlitParams& p) {
 
 // ---- nearest pixel ----
 
-// Source column of every destination column (absolute), for a stretch of
-// width source pixels into count.
-std::vector<int> nearestColumns(int srcX, int width, int count) {
+// Source column of result columns first .. first + count - 1 (absolute), for
+// a stretch of width source pixels into full.
+std::vector<int> nearestColumns(int srcX, int width, int full, int first, int count) {
     std::vector<int> columns(static_cast<size_t>(count));
-    unsigned long long step = stretchStep(width, count);
-    for (int x = 0; x < count; ++x) columns[x] = srcX + static_cast<int>((x * step) >> 12);
+    unsigned long long step = stretchStep(width, full);
+    for (int x = 0; x < count; ++x)
+        columns[x] = srcX + static_cast<int>((static_cast<unsigned long long>(first + x) * step) >> 12);
     return columns;
 }
 
-int stretchNearest(Surface* dst, const Surface* s, const BlitParams& p) {
-    std::vector<int> columns = nearestColumns(p.srcX, p.width, p.p1);
+int stretchNearest(Surface* dst, const Surface* s, const BlitParams& p, const StretchPart& part) {
+    std::vector<int> columns = nearestColumns(p.srcX, p.width, p.p1, part.x, part.width);
     unsigned long long stepY = stretchStep(p.height, p.p2);
     const int* col = columns.data();
     long long lastRow = -1;
-    for (int y = 0; y < p.p2; ++y) {
-        long long r = static_cast<long long>((y * stepY) >> 12);
-        uint32_t* to = pixelAt(dst, p.dstX, p.dstY + y);
+    for (int y = 0; y < part.height; ++y) {
+        long long r = static_cast<long long>((static_cast<unsigned long long>(part.y + y) * stepY) >> 12);
+        uint32_t* to = partRow(dst, p, y);
         if (r == lastRow) {
             // An enlarged row repeats the one above it.
-            std::memcpy(to, to - dst->width, static_cast<size_t>(p.p1) * 4);
+            std::memcpy(to, to - dst->width, static_cast<size_t>(part.width) * 4);
             continue;
         }
         lastRow = r;
         const uint32_t* from = pixelAt(s, 0, p.srcY + static_cast<int>(r));
         int x = 0;
-        for (; x + 4 <= p.p1; x += 4) {
+        for (; x + 4 <= part.width; x += 4) {
             uint32_t a = from[col[x]], b = from[col[x + 1]], c = from[col[x + 2]], d = from[col[x + 3]];
             to[x] = a;
             to[x + 1] = b;
             to[x + 2] = c;
             to[x + 3] = d;
         }
-        for (; x < p.p1; ++x) to[x] = from[col[x]];
+        for (; x < part.width; ++x) to[x] = from[col[x]];
     }
     return 0;
 }
@@ -260,27 +275,29 @@ struct BilinearColumn {
 };
 
 struct BilinearPlan {
-    std::vector<BilinearColumn> columns;
-    int innerColumns;     // destination columns before the right band
-    int innerRows;        // destination rows before the bottom band
+    std::vector<BilinearColumn> columns;   // the part's columns
+    int innerColumns;     // the part's columns before the right band
+    int innerRows;        // result rows before the bottom band
     unsigned long long stepY;
 };
 
-BilinearPlan planBilinear(const Surface* s, const BlitParams& p) {
+BilinearPlan planBilinear(const Surface* s, const BlitParams& p, const StretchPart& part) {
     BilinearPlan plan;
     // The bands exist only where the rectangle reaches the surface's edge.
     int right = static_cast<long long>(p.srcX) + p.width >= s->width ? p.p1 / p.width : 0;
     int bottom = static_cast<long long>(p.srcY) + p.height >= s->height ? p.p2 / p.height : 0;
-    plan.innerColumns = p.p1 - right;
+    const int innerColumns = p.p1 - right;
+    plan.innerColumns = std::max(0, std::min(part.width, innerColumns - part.x));
     plan.innerRows = p.p2 - bottom;
     plan.stepY = stretchStep(p.height, p.p2);
     unsigned long long stepX = stretchStep(p.width, p.p1);
-    plan.columns.resize(static_cast<size_t>(p.p1));
-    for (int x = 0; x < p.p1; ++x) {
-        unsigned long long fx = x * stepX;
-        BilinearColumn& c = plan.columns[x];
+    plan.columns.resize(static_cast<size_t>(part.width));
+    for (int i = 0; i < part.width; ++i) {
+        const int x = part.x + i;
+        unsigned long long fx = static_cast<unsigned long long>(x) * stepX;
+        BilinearColumn& c = plan.columns[i];
         c.c0 = p.srcX + static_cast<int>(fx >> 12);
-        if (x < plan.innerColumns) {
+        if (x < innerColumns) {
             c.c1 = c.c0 + 1;
             c.wx = static_cast<int>((fx >> 8) & 15);
             c.a = static_cast<int>((fx >> 4) & 255);
@@ -350,31 +367,36 @@ int bilinearRowWide(uint32_t* to, const BilinearColumn* cols, int count, const u
 int bilinearRowWide(uint32_t*, const BilinearColumn*, int, const uint32_t*, const uint32_t*, int) { return 0; }
 #endif
 
-// Runs the bilinear interpolation over the destination rectangle, handing each
+// Runs the bilinear interpolation over the part of the result, handing each
 // pixel to put(destination word, interpolated pixel); wide is true when the
 // inner columns may be written straight from the wide path.
 template <class Put>
-void bilinearRows(Surface* dst, const Surface* s, const BlitParams& p, bool wide, Put put) {
-    BilinearPlan plan = planBilinear(s, p);
-    for (int y = 0; y < p.p2; ++y) {
-        unsigned long long fy = y * plan.stepY;
+void bilinearRows(Surface* dst, const Surface* s, const BlitParams& p, const StretchPart& part, bool wide, Put put) {
+    BilinearPlan plan = planBilinear(s, p, part);
+    for (int i = 0; i < part.height; ++i) {
+        const int y = part.y + i;
+        unsigned long long fy = static_cast<unsigned long long>(y) * plan.stepY;
         int r = p.srcY + static_cast<int>(fy >> 12);
         int wy = static_cast<int>((fy >> 8) & 15);
         bool bottomBand = y >= plan.innerRows;
         const uint32_t* r0 = pixelAt(s, 0, r);
         const uint32_t* r1 = bottomBand ? r0 : pixelAt(s, 0, r + 1);
-        uint32_t* to = pixelAt(dst, p.dstX, p.dstY + y);
+        uint32_t* to = partRow(dst, p, i);
         int x = 0;
         if (wide && !bottomBand) x = bilinearRowWide(to, plan.columns.data(), plan.innerColumns, r0, r1, wy);
-        for (; x < p.p1; ++x) put(to[x], bilinearPixel(plan.columns[x], r0, r1, wy, bottomBand));
+        for (; x < part.width; ++x) put(to[x], bilinearPixel(plan.columns[x], r0, r1, wy, bottomBand));
     }
 }
 
-int opBilinear(SurfaceEngine&, Surface* dst, Surface* src, BlitParams& p) {
-    if (!stretchFits(dst, src, p)) return 1;
+int bilinearPart(Surface* dst, Surface* src, const BlitParams& p, const StretchPart& part) {
+    if (!stretchFits(dst, src, p, part)) return 1;
     SourceReader reader(dst, src);
-    bilinearRows(dst, reader.surface(), p, true, [](uint32_t& d, uint32_t v) { d = v; });
+    bilinearRows(dst, reader.surface(), p, part, true, [](uint32_t& d, uint32_t v) { d = v; });
     return 0;
+}
+
+int opBilinear(SurfaceEngine&, Surface* dst, Surface* src, BlitParams& p) {
+    return bilinearPart(dst, src, p, wholeStretch(p));
 }
 
 // ---- bicubic and Lanczos ----
@@ -464,6 +486,33 @@ public:
         return d2 < step.at ? step.before : step.after;
     }
 
+    // The weight at any d2 >= 0, and how far d2 may move either way with the
+    // weight staying the same (0 where the table does not tell).
+    int weight(double d2, double* margin) const {
+        if (d2 >= limit_) {
+            *margin = d2 - limit_;   // the kernel is 0 from its radius on
+            return 0;
+        }
+        const size_t i = static_cast<size_t>(d2 * SCALE);
+        const double lo = static_cast<double>(i) / SCALE, hi = static_cast<double>(i + 1) / SCALE;
+        const int j = table_[i];
+        if (j > FIRST_STEP) {
+            *margin = std::min(d2 - lo, hi - d2);
+            return j;
+        }
+        if (j == COMPUTE) {
+            *margin = 0.0;
+            return kernelWeight(kind_, d2);
+        }
+        const Step& step = steps_[static_cast<size_t>(FIRST_STEP - j)];
+        if (d2 < step.at) {
+            *margin = std::min(d2 - lo, step.at - d2);
+            return step.before;
+        }
+        *margin = std::min(d2 - step.at, hi - d2);
+        return step.after;
+    }
+
 private:
     static constexpr int SCALE = 32768;
     // Entries from FIRST_STEP down name steps; weights never come near -4096.
@@ -497,78 +546,158 @@ const KernelTable& kernelTable(KernelKind kind) {
     return lanczos3;
 }
 
-// One axis of a resample: for every destination column (or row) the taps
-// that lie on the surface, and the class of its fractional source position.
-// The distance of tap t from the position depends only on that fraction
-// (ip + t - k - pos is exactly t - k - frac in doubles), so destination
-// pixels of the same column class and row class share all their weights.
+// One axis of a resample: for every result column (or row) of the part the
+// taps that lie on the surface, its fractional source position and its
+// class. The distance of tap t from the position depends only on that
+// fraction (ip + t - k - pos is exactly t - k - frac in doubles). Positions
+// worked out by a division carry rounding in their last bits, so fractions
+// that agree to 2^-32 make one class, computed from its first fraction: the
+// pixels of a class pair share its weights wherever their own squared
+// distances cannot reach a point where a weight changes (see
+// buildWeightGrids), and compute their own elsewhere.
 struct ResampleAxis {
     struct Span {
         int first;    // absolute source index of the first tap on the surface
         int count;    // taps on the surface
         int skip;     // taps dropped before the first
         int cls;      // index into the classes
+        double frac;  // the fractional position
+        double apart; // how far its taps' squared distances lie from the class's; -1 none
     };
     std::vector<Span> spans;
     std::vector<double> d2;   // per class, taps squared distances
     int classes;
+    bool exact;               // every fraction is its class's
+    int lo, hi;               // source indices the spans with every tap on the surface start from
 };
 
-// count destination positions over size source pixels from origin, on a
-// surface of surfaceSize, for a kernel of `taps` taps.
-ResampleAxis planAxis(int count, int size, int origin, int surfaceSize, int taps) {
+// Squared distances of the taps from a fractional position.
+inline void tapDistances(double frac, int taps, double* d2) {
+    const int back = taps / 2 - 1;   // taps before the one at the whole position
+    for (int t = 0; t < taps; ++t) {
+        double d = static_cast<double>(t - back) - frac;
+        d2[t] = d * d;
+    }
+}
+
+// Result positions first .. first + count - 1 of full over size source pixels
+// from origin, on a surface of surfaceSize, for a kernel of `taps` taps.
+ResampleAxis planAxis(int first, int count, int full, int size, int origin, int surfaceSize, int taps) {
     ResampleAxis axis;
     axis.spans.resize(static_cast<size_t>(count));
-    std::vector<double> fractions(static_cast<size_t>(count));
     std::vector<long long> whole(static_cast<size_t>(count));
+    std::vector<std::pair<long long, int>> keys(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-        double pos = static_cast<double>(i) * size / count;
+        // The position the whole result gives this pixel, whatever part is computed.
+        double pos = static_cast<double>(first + i) * size / full;
         whole[i] = static_cast<long long>(pos);
-        fractions[i] = pos - static_cast<double>(whole[i]);
+        axis.spans[i].frac = pos - static_cast<double>(whole[i]);
+        keys[i] = std::make_pair(static_cast<long long>(axis.spans[i].frac * 4294967296.0 + 0.5), i);
     }
-    std::vector<double> distinct(fractions);
-    std::sort(distinct.begin(), distinct.end());
-    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-    axis.classes = static_cast<int>(distinct.size());
-    axis.d2.resize(distinct.size() * static_cast<size_t>(taps));
-    const int back = taps / 2 - 1;   // taps before the one at the whole position
-    for (size_t c = 0; c < distinct.size(); ++c) {
-        for (int t = 0; t < taps; ++t) {
-            double d = static_cast<double>(t - back) - distinct[c];
-            axis.d2[c * taps + t] = d * d;
+    std::sort(keys.begin(), keys.end());
+    axis.classes = 0;
+    std::vector<double> representative;
+    for (size_t k = 0; k < keys.size(); ++k) {
+        ResampleAxis::Span& span = axis.spans[keys[k].second];
+        if (k == 0 || keys[k].first != keys[k - 1].first) {
+            representative.push_back(span.frac);
+            ++axis.classes;
         }
+        span.cls = axis.classes - 1;
     }
+    axis.d2.resize(static_cast<size_t>(axis.classes) * taps);
+    for (int c = 0; c < axis.classes; ++c) tapDistances(representative[c], taps, &axis.d2[static_cast<size_t>(c) * taps]);
+    const int back = taps / 2 - 1;
+    axis.exact = true;
+    axis.lo = INT_MAX;
+    axis.hi = INT_MIN;
     for (int i = 0; i < count; ++i) {
         ResampleAxis::Span& span = axis.spans[i];
-        span.cls = static_cast<int>(std::lower_bound(distinct.begin(), distinct.end(), fractions[i]) - distinct.begin());
-        long long first = origin + whole[i] - back;
-        long long lo = std::max<long long>(first, 0), hi = std::min<long long>(first + taps, surfaceSize);
-        span.skip = static_cast<int>(lo - first);
+        double own[6];
+        tapDistances(span.frac, taps, own);
+        span.apart = 0.0;
+        if (span.frac != representative[span.cls]) {
+            for (int t = 0; t < taps; ++t)
+                span.apart = std::max(span.apart, std::fabs(own[t] - axis.d2[static_cast<size_t>(span.cls) * taps + t]));
+        }
+        if (span.apart != 0.0) axis.exact = false;
+        long long at = origin + whole[i] - back;
+        long long lo = std::max<long long>(at, 0), hi = std::min<long long>(at + taps, surfaceSize);
+        span.skip = static_cast<int>(lo - at);
         span.first = static_cast<int>(lo);
         span.count = hi > lo ? static_cast<int>(hi - lo) : 0;
+        if (span.count == taps) {
+            axis.lo = std::min(axis.lo, span.first);
+            axis.hi = std::max(axis.hi, span.first + 1);
+        }
     }
     return axis;
 }
 
+// The reciprocal that stands for dividing by total: sum / total truncated is
+// trunc(sum * factor), with 1 / total made larger by 2^-40 of itself so that
+// a whole quotient never lands just below itself. With |sum| below 2^26 and
+// 0 < |total| below 2^18, a quotient that is not whole stays at least 2^-18
+// below the next whole number away from 0, and for the quotients that are not
+// clamped (|q| < 512) the push and the three roundings move it by less than
+// 2^-30. A total of 0 gives 0, the pixel 0.
+inline double quotientFactor(int total) {
+    return total == 0 ? 0.0 : (1.0 / total) * (1.0 + 1.0 / 1099511627776.0);
+}
+
+// What a pixel's squared distances may differ from its class pair's by, on top
+// of the two axes' differences: the rounding of two sums below 64.
+const double SUM_ROUNDING = 1.0 / 70368744177664.0;   // 2^-46
+
 // Weights of every tap for one row class and every column class:
-// grid[(xc * taps + row tap) * taps + column tap], and the sum of each grid.
+// grid[(xc * taps + row tap) * taps + column tap], the factor of its sums
+// (quotientFactor of the weights' total) and its margin: how far every tap's
+// squared distance may move with its weight staying the same (only with
+// margins: needed where the fractions of a class differ).
 void buildWeightGrids(const KernelTable& table, const ResampleAxis& cols, const ResampleAxis& rows, int rowClass,
-                      int taps, int16_t* grid, int* totals) {
+                      int taps, int16_t* grid, double* factors, double* margins) {
     const double limit = table.limit();
     for (int xc = 0; xc < cols.classes; ++xc) {
         int total = 0;
+        double margin = 1.0;
         for (int j = 0; j < taps; ++j) {
             double dy2 = rows.d2[static_cast<size_t>(rowClass) * taps + j];
             for (int i = 0; i < taps; ++i) {
                 double d2 = cols.d2[static_cast<size_t>(xc) * taps + i] + dy2;
-                // The kernel is 0 from its radius on.
-                int w = d2 < limit ? table.weight(d2) : 0;
+                int w;
+                if (margins) {
+                    double room;
+                    w = table.weight(d2, &room);
+                    margin = std::min(margin, room);
+                } else {
+                    // The kernel is 0 from its radius on.
+                    w = d2 < limit ? table.weight(d2) : 0;
+                }
                 *grid++ = static_cast<int16_t>(w);
                 total += w;
             }
         }
-        totals[xc] = total;
+        factors[xc] = quotientFactor(total);
+        if (margins) margins[xc] = margin;
     }
+}
+
+// The weights of one pixel from its own fractions, for the pixels whose class
+// pair's weights may not be theirs; the factor of their total.
+double ownWeights(const KernelTable& table, double fracX, double fracY, int taps, int16_t* grid) {
+    double dx2[6], dy2[6];
+    tapDistances(fracX, taps, dx2);
+    tapDistances(fracY, taps, dy2);
+    int total = 0;
+    for (int j = 0; j < taps; ++j) {
+        for (int i = 0; i < taps; ++i) {
+            double d2 = dx2[i] + dy2[j];
+            int w = d2 < table.limit() ? table.weight(d2) : 0;
+            *grid++ = static_cast<int16_t>(w);
+            total += w;
+        }
+    }
+    return quotientFactor(total);
 }
 
 // A pixel whose taps may leave the surface: only those on it count.
@@ -590,114 +719,270 @@ uint32_t resamplePixel(const uint32_t* from, ptrdiff_t pitch, const int16_t* w, 
 }
 
 #ifdef __SSE2__
-// A pixel with every tap on the surface: two taps a step with each channel
-// in a 16-bit lane and 32-bit sums (at most 36 * 4096 * 255 in size). The
-// quotient is taken in doubles: with sums below 2^26 and totals below 2^18,
-// a quotient that is not whole stays at least 2^-43 of itself from the next
-// whole number, far more than the rounding, so truncating it gives the
-// integer division's result.
-inline uint32_t resampleWide(const uint32_t* from, ptrdiff_t pitch, const int16_t* w, int taps, int total) {
-    if (total == 0) return 0;
+// Source rows widened for the wide pixels: entry c of a row holds pixels c
+// and c + 1 as 16-bit lanes B c, B c+1, G c, G c+1, R c, R c+1, A c, A c+1,
+// so that one multiply-add with a pair of weights sums two taps of all four
+// channels. The rows a result row reads stay while the next rows need them:
+// source row r sits in slot r % taps.
+class WideRows {
+public:
+    WideRows(const Surface* s, int lo, int hi, int taps)
+        : s_(s), lo_(lo), width_(hi > lo ? hi - lo + taps - 2 : 0), taps_(taps),
+          entries_(static_cast<size_t>(width_) * 8 * taps), held_(static_cast<size_t>(taps), -1) {}
+
+    // Entry of column lo of source row r.
+    const int16_t* row(int r) {
+        const size_t slot = static_cast<size_t>(r % taps_);
+        int16_t* to = entries_.data() + slot * width_ * 8;
+        if (held_[slot] != r) {
+            held_[slot] = r;
+            const uint32_t* from = pixelAt(s_, lo_, r);
+            const __m128i zero = _mm_setzero_si128();
+            for (int c = 0; c < width_; ++c) {
+                __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + c));
+                __m128i pairs = _mm_unpacklo_epi8(two, _mm_srli_si128(two, 4));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8 * c), _mm_unpacklo_epi8(pairs, zero));
+            }
+        }
+        return to;
+    }
+
+private:
+    const Surface* s_;
+    int lo_;
+    int width_;   // entries per row: up to the second-last tap of the last span
+    int taps_;
+    std::vector<int16_t> entries_;
+    std::vector<int> held_;
+};
+
+// The four channel sums (B, G, R, A) times the factor, truncated and clamped
+// to 0..255.
+inline uint32_t wideQuotient(__m128i acc, double factor) {
+    const __m128d f = _mm_set1_pd(factor);
+    __m128i low = _mm_cvttpd_epi32(_mm_mul_pd(_mm_cvtepi32_pd(acc), f));
+    __m128i high = _mm_cvttpd_epi32(_mm_mul_pd(_mm_cvtepi32_pd(_mm_srli_si128(acc, 8)), f));
+    __m128i quotient = _mm_unpacklo_epi64(low, high);
+    // Saturating packs clamp to 0..255.
+    __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(quotient, quotient), quotient);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
+}
+
+// A pixel with every tap on the surface, from the widened rows (each at the
+// pixel's first column): a pair of taps of all four channels per multiply-add
+// with 32-bit sums (at most 36 * 4096 * 255 in size), the quotient as
+// trunc(sum * factor).
+template <int TAPS>
+inline uint32_t resampleWide(const int16_t* const* rows, const int16_t* w, double factor) {
+    __m128i acc0 = _mm_setzero_si128(), acc1 = _mm_setzero_si128();
+    for (int j = 0; j < TAPS; ++j, w += TAPS) {
+        const __m128i* e = reinterpret_cast<const __m128i*>(rows[j]);
+        __m128i weights = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
+        acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(_mm_loadu_si128(e), _mm_shuffle_epi32(weights, 0x00)));
+        acc1 = _mm_add_epi32(acc1, _mm_madd_epi16(_mm_loadu_si128(e + 2), _mm_shuffle_epi32(weights, 0x55)));
+        if (TAPS == 6)
+            acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(_mm_loadu_si128(e + 4), _mm_shuffle_epi32(weights, 0xAA)));
+    }
+    return wideQuotient(_mm_add_epi32(acc0, acc1), factor);
+}
+
+#endif
+
+// What the rows of a resample share.
+struct ResampleWork {
+    const KernelTable* table;
+    const Surface* source;
+    const ResampleAxis* cols;
+    const ResampleAxis* rows;
+    int taps;
+    bool widen;                  // the full-tap pixels read widened rows
+    bool margins;                // the class pairs' weights need their margins
+    bool allClasses;             // the grids of every class pair are built
+    const int16_t* grids;        // then these are they
+    const double* factors;
+    const double* marginsOf;
+};
+
+// The same from the source pixels themselves (pixels: the first tap's), for
+// reductions, where widening every source pixel costs more than it saves.
+template <int TAPS>
+inline uint32_t resampleWideFromSource(const uint32_t* from, ptrdiff_t pitch, const int16_t* w, double factor) {
     const __m128i zero = _mm_setzero_si128();
-    __m128i acc = _mm_setzero_si128();
-    for (int j = 0; j < taps; ++j, w += taps, from += pitch) {
+    __m128i acc0 = _mm_setzero_si128(), acc1 = _mm_setzero_si128();
+    for (int j = 0; j < TAPS; ++j, w += TAPS, from += pitch) {
         __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
         __m128i b = _mm_srli_si128(a, 4);
-        __m128i weights = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(w));
+        __m128i weights = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
         // (tap 0, tap 1) and (tap 2, tap 3) byte pairs per channel.
         __m128i first = _mm_unpacklo_epi8(_mm_unpacklo_epi8(a, b), zero);
         __m128i second = _mm_unpacklo_epi8(_mm_unpackhi_epi8(a, b), zero);
-        acc = _mm_add_epi32(acc, _mm_madd_epi16(first, _mm_shuffle_epi32(weights, 0x00)));
-        acc = _mm_add_epi32(acc, _mm_madd_epi16(second, _mm_shuffle_epi32(weights, 0x55)));
-        if (taps == 6) {
+        acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(first, _mm_shuffle_epi32(weights, 0x00)));
+        acc1 = _mm_add_epi32(acc1, _mm_madd_epi16(second, _mm_shuffle_epi32(weights, 0x55)));
+        if (TAPS == 6) {
             __m128i c = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + 4));
-            int32_t lastTwo;
-            std::memcpy(&lastTwo, w + 4, 4);
             __m128i third = _mm_unpacklo_epi8(_mm_unpacklo_epi8(c, _mm_srli_si128(c, 4)), zero);
-            acc = _mm_add_epi32(acc, _mm_madd_epi16(third, _mm_set1_epi32(lastTwo)));
+            acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(third, _mm_shuffle_epi32(weights, 0xAA)));
         }
     }
-    const __m128d divisor = _mm_set1_pd(static_cast<double>(total));
-    __m128i low = _mm_cvttpd_epi32(_mm_div_pd(_mm_cvtepi32_pd(acc), divisor));
-    __m128i high = _mm_cvttpd_epi32(_mm_div_pd(_mm_cvtepi32_pd(_mm_srli_si128(acc, 8)), divisor));
-    __m128i quotient = _mm_unpacklo_epi64(low, high);
-    // Saturating packs clamp to 0..255.
-    __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(quotient, quotient), zero);
-    return static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
+    return wideQuotient(_mm_add_epi32(acc0, acc1), factor);
 }
-#endif
 
-int resample(KernelKind kind, Surface* dst, Surface* src, const BlitParams& p) {
-    if (!stretchFits(dst, src, p)) return 1;
+// One result row: each pixel with its class pair's weights where they are
+// its own, else with its own; the pixels with every tap on the surface from
+// the widened rows, the others tap by tap.
+template <int TAPS>
+void resampleRow(uint32_t* to, const ResampleWork& work, const ResampleAxis::Span& ry, const int16_t* grids,
+                 const double* factors, const double* margins, const int16_t* const* wide) {
+    const size_t gridSize = static_cast<size_t>(TAPS) * TAPS;
+    const ResampleAxis& cols = *work.cols;
+    const uint32_t* from = ry.count > 0 ? pixelAt(work.source, 0, ry.first) : work.source->pixels;
+    const ptrdiff_t pitch = work.source->width;
+    int16_t own[TAPS * TAPS + 8];   // spare: the wide loads read a whole vector from the last row
+    const int count = static_cast<int>(cols.spans.size());
+    for (int x = 0; x < count; ++x) {
+        const ResampleAxis::Span& rx = cols.spans[x];
+        const int16_t* w = grids + gridSize * rx.cls;
+        double factor = factors[rx.cls];
+        const bool shared = (rx.apart == 0.0 && ry.apart == 0.0) ||
+                            (margins && rx.apart + ry.apart + SUM_ROUNDING < margins[rx.cls]);
+        if (!shared) {
+            factor = ownWeights(*work.table, rx.frac, ry.frac, TAPS, own);
+            w = own;
+        }
+#ifdef __SSE2__
+        if (ry.count == TAPS && rx.count == TAPS) {
+            if (wide) {
+                const int16_t* at[TAPS];
+                const size_t offset = static_cast<size_t>(rx.first - cols.lo) * 8;
+                for (int j = 0; j < TAPS; ++j) at[j] = wide[j] + offset;
+                to[x] = resampleWide<TAPS>(at, w, factor);
+            } else {
+                to[x] = resampleWideFromSource<TAPS>(from + rx.first, pitch, w, factor);
+            }
+            continue;
+        }
+#endif
+        to[x] = ry.count > 0 && rx.count > 0 ? resamplePixel(from + rx.first, pitch, w + ry.skip * TAPS + rx.skip,
+                                                             TAPS, rx.count, ry.count)
+                                             : 0;
+    }
+}
+
+// Result rows y0 .. y1 - 1 of the part, written from `to` on.
+void resampleRows(const ResampleWork& work, int y0, int y1, uint32_t* to, ptrdiff_t dstPitch) {
+    const ResampleAxis& cols = *work.cols;
+    const ResampleAxis& rows = *work.rows;
+    const int taps = work.taps;
+    const size_t perRowClass = static_cast<size_t>(cols.classes) * taps * taps;
+    // Without the grids of every class pair, one row class's at a time.
+    std::vector<int16_t> grids(work.allClasses ? 0 : perRowClass + 8);
+    std::vector<double> factors(work.allClasses ? 0 : cols.classes);
+    std::vector<double> margins(work.margins ? factors.size() : 0);
+    int builtClass = -1;
+#ifdef __SSE2__
+    WideRows wideRows(work.source, cols.lo, work.widen ? cols.hi : cols.lo, taps);
+    const int16_t* wide[6];
+#else
+    const int16_t* const* wide = nullptr;
+#endif
+    for (int y = y0; y < y1; ++y, to += dstPitch) {
+        const ResampleAxis::Span& ry = rows.spans[y];
+        const int16_t* rowGrids;
+        const double *rowFactors, *rowMargins;
+        if (work.allClasses) {
+            rowGrids = work.grids + perRowClass * ry.cls;
+            rowFactors = work.factors + static_cast<size_t>(cols.classes) * ry.cls;
+            rowMargins = work.margins ? work.marginsOf + static_cast<size_t>(cols.classes) * ry.cls : nullptr;
+        } else {
+            if (builtClass != ry.cls) {
+                buildWeightGrids(*work.table, cols, rows, ry.cls, taps, grids.data(), factors.data(),
+                                 work.margins ? margins.data() : nullptr);
+                builtClass = ry.cls;
+            }
+            rowGrids = grids.data();
+            rowFactors = factors.data();
+            rowMargins = work.margins ? margins.data() : nullptr;
+        }
+        bool full = false;
+#ifdef __SSE2__
+        full = work.widen && ry.count == taps && cols.lo < cols.hi;
+        if (full)
+            for (int j = 0; j < taps; ++j) wide[j] = wideRows.row(ry.first + j);
+#endif
+        if (taps == 6)
+            resampleRow<6>(to, work, ry, rowGrids, rowFactors, rowMargins, full ? wide : nullptr);
+        else
+            resampleRow<4>(to, work, ry, rowGrids, rowFactors, rowMargins, full ? wide : nullptr);
+    }
+}
+
+int resamplePart(KernelKind kind, Surface* dst, Surface* src, const BlitParams& p, const StretchPart& part) {
+    if (!stretchFits(dst, src, p, part)) return 1;
     SourceReader reader(dst, src);
     const Surface* s = reader.surface();
     const KernelTable& table = kernelTable(kind);
     const int taps = kind == KERNEL_LANCZOS3 ? 6 : 4;
-    const size_t gridSize = static_cast<size_t>(taps) * taps;
-    ResampleAxis cols = planAxis(p.p1, p.width, p.srcX, s->width, taps);
-    ResampleAxis rows = planAxis(p.p2, p.height, p.srcY, s->height, taps);
+    ResampleAxis cols = planAxis(part.x, part.width, p.p1, p.width, p.srcX, s->width, taps);
+    ResampleAxis rows = planAxis(part.y, part.height, p.p2, p.height, p.srcY, s->height, taps);
     // The weights of every class pair when they fit in a few megabytes (the
     // usual case: a zoom repeats its fractions); else one row class at a time.
-    const size_t perRowClass = static_cast<size_t>(cols.classes) * gridSize;
-    const bool allClasses = perRowClass * static_cast<size_t>(rows.classes) <= (4u << 20);
-    const size_t rowClasses = allClasses ? static_cast<size_t>(rows.classes) : 1;
-    std::vector<int16_t> grids(perRowClass * rowClasses);
-    std::vector<int> totals(static_cast<size_t>(cols.classes) * rowClasses);
-    if (allClasses)
-        for (int yc = 0; yc < rows.classes; ++yc)
-            buildWeightGrids(table, cols, rows, yc, taps, grids.data() + perRowClass * yc,
-                             totals.data() + static_cast<size_t>(cols.classes) * yc);
-    int builtClass = -1;
-    const ptrdiff_t pitch = s->width;
-    for (int y = 0; y < p.p2; ++y) {
-        const ResampleAxis::Span& ry = rows.spans[y];
-        const int16_t* rowGrids = grids.data();
-        const int* rowTotals = totals.data();
-        if (allClasses) {
-            rowGrids += perRowClass * ry.cls;
-            rowTotals += static_cast<size_t>(cols.classes) * ry.cls;
-        } else if (builtClass != ry.cls) {
-            buildWeightGrids(table, cols, rows, ry.cls, taps, grids.data(), totals.data());
-            builtClass = ry.cls;
+    const size_t perRowClass = static_cast<size_t>(cols.classes) * taps * taps;
+    ResampleWork work = {};
+    work.table = &table;
+    work.source = s;
+    work.cols = &cols;
+    work.rows = &rows;
+    work.taps = taps;
+    // Widening costs a few steps per source pixel and saves a few per tap row
+    // of each result pixel: worth it unless the picture is reduced much.
+    work.widen = static_cast<double>(p.width) * p.height <= 2.0 * static_cast<double>(p.p1) * p.p2;
+    work.margins = !cols.exact || !rows.exact;
+    work.allClasses = perRowClass * rows.classes <= (4u << 20);
+    std::vector<int16_t> grids;
+    std::vector<double> factors, margins;
+    if (work.allClasses) {
+        // Eight spare weights: the wide loads read a whole vector from a grid's last row.
+        grids.resize(perRowClass * rows.classes + 8);
+        factors.resize(static_cast<size_t>(cols.classes) * rows.classes);
+        if (work.margins) margins.resize(factors.size());
+        for (int yc = 0; yc < rows.classes; ++yc) {
+            const size_t at = static_cast<size_t>(cols.classes) * yc;
+            buildWeightGrids(table, cols, rows, yc, taps, grids.data() + perRowClass * yc, factors.data() + at,
+                             work.margins ? margins.data() + at : nullptr);
         }
-        uint32_t* to = pixelAt(dst, p.dstX, p.dstY + y);
-        for (int x = 0; x < p.p1; ++x) {
-            const ResampleAxis::Span& rx = cols.spans[x];
-            const int16_t* w = rowGrids + gridSize * rx.cls + ry.skip * taps + rx.skip;
-            const uint32_t* from = pixelAt(s, rx.first, ry.first);
-#ifdef __SSE2__
-            if (rx.count == taps && ry.count == taps) {
-                to[x] = resampleWide(from, pitch, w, taps, rowTotals[rx.cls]);
-                continue;
-            }
-#endif
-            to[x] = ry.count > 0 && rx.count > 0 ? resamplePixel(from, pitch, w, taps, rx.count, ry.count) : 0;
-        }
+        work.grids = grids.data();
+        work.factors = factors.data();
+        work.marginsOf = margins.data();
     }
+    resampleRows(work, 0, part.height, partRow(dst, p, 0), dst->width);
     return 0;
 }
 
 int opBicubic(SurfaceEngine&, Surface* dst, Surface* src, BlitParams& p) {
-    return resample(KERNEL_CUBIC, dst, src, p);
+    return resamplePart(KERNEL_CUBIC, dst, src, p, wholeStretch(p));
 }
 int opLanczos2(SurfaceEngine&, Surface* dst, Surface* src, BlitParams& p) {
-    return resample(KERNEL_LANCZOS2, dst, src, p);
+    return resamplePart(KERNEL_LANCZOS2, dst, src, p, wholeStretch(p));
 }
 int opLanczos3(SurfaceEngine&, Surface* dst, Surface* src, BlitParams& p) {
-    return resample(KERNEL_LANCZOS3, dst, src, p);
+    return resamplePart(KERNEL_LANCZOS3, dst, src, p, wholeStretch(p));
 }
 
 // ---- OP_STRETCH, OP_ALPHA_STRETCH ----
 
-int opStretch(SurfaceEngine& engine, Surface* dst, Surface* src, BlitParams& p) {
-    if (p.p1 == 0 || p.p2 == 0) return 1;
-    if (p.p4 & STRETCH_BILINEAR) return opBilinear(engine, dst, src, p);
-    if (p.p4 & STRETCH_BICUBIC) return opBicubic(engine, dst, src, p);
-    if (p.p4 & STRETCH_LANCZOS2) return opLanczos2(engine, dst, src, p);
-    if (p.p4 & STRETCH_LANCZOS3) return opLanczos3(engine, dst, src, p);
-    if (!stretchFits(dst, src, p)) return 1;
+int stretchWithFilter(Surface* dst, Surface* src, const BlitParams& p, const StretchPart& part) {
+    if (p.p4 & STRETCH_BILINEAR) return bilinearPart(dst, src, p, part);
+    if (p.p4 & STRETCH_BICUBIC) return resamplePart(KERNEL_CUBIC, dst, src, p, part);
+    if (p.p4 & STRETCH_LANCZOS2) return resamplePart(KERNEL_LANCZOS2, dst, src, p, part);
+    if (p.p4 & STRETCH_LANCZOS3) return resamplePart(KERNEL_LANCZOS3, dst, src, p, part);
+    if (!stretchFits(dst, src, p, part)) return 1;
     SourceReader reader(dst, src);
-    return stretchNearest(dst, reader.surface(), p);
+    return stretchNearest(dst, reader.surface(), p, part);
+}
+
+int opStretch(SurfaceEngine&, Surface* dst, Surface* src, BlitParams& p) {
+    if (p.p1 == 0 || p.p2 == 0) return 1;
+    return stretchWithFilter(dst, src, p, wholeStretch(p));
 }
 
 int opAlphaStretch(SurfaceEngine&, Surface* dst, Surface* src, BlitParams& p) {
@@ -707,10 +992,10 @@ int opAlphaStretch(SurfaceEngine&, Surface* dst, Surface* src, BlitParams& p) {
     int offset = clampParam(p.p3, -255, 255);
     auto over = [=](uint32_t& d, uint32_t v) { d = blendOver(d, v, offset); };
     if (p.p4 & STRETCH_BILINEAR) {
-        bilinearRows(dst, s, p, false, over);
+        bilinearRows(dst, s, p, wholeStretch(p), false, over);
         return 0;
     }
-    std::vector<int> columns = nearestColumns(p.srcX, p.width, p.p1);
+    std::vector<int> columns = nearestColumns(p.srcX, p.width, p.p1, 0, p.p1);
     unsigned long long stepY = stretchStep(p.height, p.p2);
     for (int y = 0; y < p.p2; ++y) {
         const uint32_t* from = pixelAt(s, 0, p.srcY + static_cast<int>((y * stepY) >> 12));
@@ -721,6 +1006,10 @@ int opAlphaStretch(SurfaceEngine&, Surface* dst, Surface* src, BlitParams& p) {
 }
 
 }  // namespace
+
+int stretchPart(Surface* dst, Surface* src, const BlitParams& p, const StretchPart& part) {
+    return stretchWithFilter(dst, src, p, part);
+}
 
 void registerGeometryOps(SurfaceEngine& engine) {
     engine.setOperation(OP_FLIP, opFlip);

@@ -103,6 +103,18 @@ enum StretchFlags {
     STRETCH_LANCZOS3 = 0x80,
 };
 
+// A part of a stretch's p1 x p2 result: columns x .. x + width - 1 and rows
+// y .. y + height - 1.
+struct StretchPart {
+    int x, y, width, height;
+};
+
+// OP_STRETCH (nearest pixel or the resampler p4 chooses) computing only the
+// part of its result, each pixel the one the whole stretch gives there; the
+// part's first pixel goes to (destination x, destination y), and the part
+// must lie inside the destination. 0 done, 1 nothing drawn.
+int stretchPart(Surface* dst, Surface* src, const BlitParams& p, const StretchPart& part);
+
 // Every operation: (engine, destination or null, source or null, parameters
 // after clipping). The result is 0 when it ran, 1 when it could not.
 typedef int (*PixelOp)(SurfaceEngine& engine, Surface* dst, Surface* src, BlitParams& params);

@@ -218,11 +218,16 @@ int SurfaceEngine::allocateAuxBuffer(Surface* s, long long bytes) {
     return 0;
 }
 
-// The destination of a stretch is (dstX, dstY, p1, p2); the source rectangle
-// is rescaled to the part of it that survives the clip.
-int SurfaceEngine::clipStretch(BlitParams& p) const {
+// The even and aspect flags of a stretch: the destination (dx, dy, p1, p2)
+// with its width reduced to the vertical scale and its sizes made even, moved
+// back by half the growth.
+void SurfaceEngine::fitStretch(const BlitParams& p, long long& dx, long long& dy, long long& p1,
+                               long long& p2) const {
     long long width = p.width, height = p.height;
-    long long p1 = p.p1, p2 = p.p2, dx = p.dstX, dy = p.dstY;
+    p1 = p.p1;
+    p2 = p.p2;
+    dx = p.dstX;
+    dy = p.dstY;
     if (p.p4 & STRETCH_KEEP_ASPECT) {
         long long ky = p2 * 4096 / height;
         long long kx = p1 * 4096 / width;
@@ -237,6 +242,14 @@ int SurfaceEngine::clipStretch(BlitParams& p) const {
         p1 = e1;
         p2 = e2;
     }
+}
+
+// The destination of a stretch is (dstX, dstY, p1, p2); the source rectangle
+// is rescaled to the part of it that survives the clip.
+int SurfaceEngine::clipStretch(BlitParams& p) const {
+    long long width = p.width, height = p.height;
+    long long p1, p2, dx, dy;
+    fitStretch(p, dx, dy, p1, p2);
     // Nothing to draw into, and the rescale below divides by these.
     if (p1 <= 0 || p2 <= 0) return 1;
     long long x0 = dx, y0 = dy, sx0 = p.srcX, sy0 = p.srcY, fullW = p1, fullH = p2;
@@ -257,6 +270,27 @@ int SurfaceEngine::clipStretch(BlitParams& p) const {
     p.p1 = static_cast<int>(p1);
     p.p2 = static_cast<int>(p2);
     return 0;
+}
+
+int SurfaceEngine::stretchInClip(BlitRequest r) {
+    if (r.width <= 0 || r.height <= 0) return 2;
+    BlitParams p = {r.dstX, r.dstY, r.srcX, r.srcY, r.width, r.height, OP_STRETCH, r.p1, r.p2, r.p3, r.p4, r.p5};
+    long long x0, y0, p1, p2;
+    fitStretch(p, x0, y0, p1, p2);
+    if (p1 <= 0 || p2 <= 0) return 1;
+    long long dx = x0, dy = y0, sx = 0, sy = 0, w = p1, h = p2;
+    if (clipTo(clip_, dx, dy, sx, sy, w, h) != 0) return 1;
+    // The part is placed from the clipped corner: the whole result's corner
+    // may lie beyond the int range.
+    StretchPart part = {static_cast<int>(dx - x0), static_cast<int>(dy - y0), static_cast<int>(w),
+                        static_cast<int>(h)};
+    p.dstX = static_cast<int>(dx);
+    p.dstY = static_cast<int>(dy);
+    p.p1 = static_cast<int>(p1);
+    p.p2 = static_cast<int>(p2);
+    Surface* dst = findSurface(r.dstId);
+    markChanged(dst);
+    return stretchPart(dst, findSurface(r.srcId), p, part);
 }
 
 int SurfaceEngine::blit(BlitRequest r) {

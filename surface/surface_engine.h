@@ -158,6 +158,13 @@ public:
     // 0 done; 1 clipped away, a missing operation or one that could not run;
     // 2 an empty rectangle.
     int blit(BlitRequest request);
+    // OP_STRETCH of the request (nearest pixel or p4's resampler) drawing only
+    // the part of its destination rectangle (destination x, y, p1, p2) inside
+    // the clip rectangle, each pixel the one the unclipped stretch puts there;
+    // a clipped blit rescales the source rectangle instead, which moves the
+    // pixels slightly. The even and aspect flags act as for the blit.
+    // Results as for blit.
+    int stretchInClip(BlitRequest request);
 
     // ---- pictures, copies and whole-surface work (surface/surface_utilities.cpp) ----
     // Results: 0 done, 1 failed (missing id, no codec), 2 nothing to do.
@@ -219,6 +226,7 @@ private:
     static void freeBlocks(Surface* surface);
     static void freeAux(Surface* surface);
     int clipStretch(BlitParams& p) const;
+    void fitStretch(const BlitParams& p, long long& dx, long long& dy, long long& p1, long long& p2) const;
 
     int clipWidth_;
     int clipHeight_;

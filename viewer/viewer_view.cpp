@@ -75,11 +75,12 @@ void Viewer::composeView(int target, int source, int w, int h) {
             source = SURFACE_PREVIEW;
         }
         drawBackground(target, 1);
-        BlitRequest r = blitRequest(target, source, offX, offY, w, h, OP_STRETCH | OP_CLIP);
+        // Only the part the view shows is resampled, each pixel as the whole zoomed picture has it.
+        BlitRequest r = blitRequest(target, source, offX, offY, w, h, OP_STRETCH);
         r.p1 = zoomedSize(vs.zoomX, vs.shownWidth);
         r.p2 = zoomedSize(vs.zoomY, vs.shownHeight);
         r.p4 = filter;
-        engine.blit(r);
+        engine.stretchInClip(r);
     } else {
         drawBackground(target, 0);
         // An operation that leaves pixels or reads its destination works on the picture, as it is applied.

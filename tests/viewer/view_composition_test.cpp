@@ -14,6 +14,7 @@
 #include "resources/resource.h"
 #include "tests/viewer/viewer_window.h"
 #include "viewer/on_screen_display.h"
+#include "viewer/view_layout.h"
 
 namespace {
 
@@ -61,6 +62,44 @@ TEST(ViewComposition, TwoHundredPercentNearestRepeatsEachPixel) {
         EXPECT_EQ(w.viewPixel(2 * p.x + 1, 2 * p.y + 1), patternPixel(p.x, p.y));
     }
     EXPECT_NE(w.title().find("(200.00% / 300x200)"), std::string::npos) << w.title();
+}
+
+// Only the part in the view is resampled, yet it is the whole zoomed picture
+// cut at the scroll position, with every zoom filter, smaller and larger.
+TEST(ViewComposition, ZoomedViewIsTheWholeZoomedPictureFromTheScrollPosition) {
+    ViewerWindow w("zoomcut");
+    w.check(IDM_ZOOM_AUTO_SHRINK_LARGE, 0);
+    ASSERT_EQ(w.viewer().open(picture(w, "cut.bmp", 2000, 1400).c_str(), -1, -1, nullptr), 0);
+    const int WHOLE = 90;
+    for (int zoom : {18816, 38400}) {   // 73.5 % and 150 %
+        w.state().zoomX = w.state().zoomY = zoom;
+        w.viewer().fitWindowToImage();
+        ASSERT_TRUE(horizontalBar->isScrollable() && verticalBar->isScrollable()) << zoom;
+        const int p1 = zoomedSize(zoom, 2000), p2 = zoomedSize(zoom, 1400);
+        for (int filter = 0; filter <= 4; ++filter) {
+            w.viewer().setZoomFilter(filter);
+            ASSERT_EQ(w.engine().createSurface(WHOLE, p1, p2, 0), 0);
+            BlitRequest whole = blitRequest(WHOLE, SURFACE_IMAGE, 0, 0, 2000, 1400, OP_STRETCH);
+            whole.p1 = p1;
+            whole.p2 = p2;
+            whole.p4 = w.viewer().zoomFilterFlags();
+            ASSERT_EQ(w.engine().blit(whole), 0);
+            w.viewer().tick(SURFACE_VIEW);
+            int width = 0, height = 0;
+            ASSERT_EQ(w.engine().getSize(SURFACE_COMPOSED, &width, &height), 0);
+            const int sx = horizontalBar->position(), sy = verticalBar->position();
+            ASSERT_TRUE(sx > 0 && sy > 0 && sx + width <= p1 && sy + height <= p2) << sx << "," << sy;
+            int wrong = 0;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    if (w.engine().getPixel(SURFACE_COMPOSED, x, y) != w.engine().getPixel(WHOLE, x + sx, y + sy) &&
+                        wrong++ == 0)
+                        ADD_FAILURE() << "zoom " << zoom << ", filter " << filter << ": view pixel (" << x << ", "
+                                      << y << ") is not the zoomed picture's";
+            EXPECT_EQ(wrong, 0) << "zoom " << zoom << ", filter " << filter;
+            w.engine().deleteSurface(WHOLE);
+        }
+    }
 }
 
 TEST(ViewComposition, SmallPictureSitsTopLeftWithTheBackgroundAround) {
