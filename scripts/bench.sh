@@ -4,7 +4,7 @@
 # where Wine's 32-bit half is emulated).
 # The benchmark's 4000x3000 picture is resized to 1920x1080 by three peers too,
 # whose figures are passed to the benchmark, which prints its resamplers'
-# times beside them (best of three each):
+# times beside them (best of five each):
 #  - ImageMagick's convert, less the time convert takes to read the picture
 #    and write nothing;
 #  - Pillow (python3-pil) on the picture already in memory, timed inside Python;
@@ -24,10 +24,10 @@ work=$(mktemp -d)
 trap 'lm_wine_stop; rm -rf "$work"' EXIT
 lm_wine_start "$LM_BUILD/wineprefix-bench"
 
-# Best wall time of three runs of a command, in milliseconds.
+# Best wall time of five runs of a command, in microseconds: the machine may be shared.
 best_ms() {
   local best="" i start end ms
-  for i in 1 2 3; do
+  for i in 1 2 3 4 5; do
     start=$(date +%s%N)
     "$@" >/dev/null 2>&1
     end=$(date +%s%N)
@@ -60,8 +60,9 @@ for target in $LM_TARGETS; do
         echo "convert -filter $filter -resize 1920x1080!: $ms ms ($threads threads)"
       done
     fi
-    if python3 -c 'import PIL' 2>/dev/null; then
-      pillow=$(python3 - "$work/picture.bgra" <<'PY'
+    # Debian's Python, which python3-pil serves (another python3 may come first on the PATH).
+    if /usr/bin/python3 -c 'import PIL' 2>/dev/null; then
+      pillow=$(/usr/bin/python3 - "$work/picture.bgra" <<'PY'
 import sys, time
 from PIL import Image
 with open(sys.argv[1], 'rb') as f:
@@ -72,7 +73,7 @@ filters = [('Point', Image.NEAREST), ('Triangle', Image.BILINEAR), ('Catrom', Im
            ('Lanczos', Image.LANCZOS)]
 for name, kind in filters:
     best = None
-    for _ in range(3):
+    for _ in range(5):
         start = time.perf_counter()
         picture.resize((1920, 1080), kind)
         ms = (time.perf_counter() - start) * 1000
@@ -81,7 +82,7 @@ for name, kind in filters:
 PY
 )
       for arg in $pillow; do peer_args+=("$arg"); done
-      echo "Pillow $(python3 -c 'import PIL; print(PIL.__version__)') Image.resize((1920, 1080)) in Python: $pillow"
+      echo "Pillow $(/usr/bin/python3 -c 'import PIL; print(PIL.__version__)') Image.resize((1920, 1080)) in Python: $pillow"
     else
       echo "(Pillow is not installed: python3-pil gives the comparison)"
     fi
