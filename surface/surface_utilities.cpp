@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "formats/image_file.h"
@@ -12,6 +13,9 @@
 #include "surface/surface_engine.h"
 
 namespace {
+
+// Threads that write a picture block made ahead.
+const size_t PICTURE_BLOCK_WRITERS = 4;
 
 size_t pixelCount(const Surface* s) { return static_cast<size_t>(s->width) * static_cast<size_t>(s->height); }
 
@@ -104,7 +108,14 @@ int makePictureBlock(const char* path, unsigned char** raw, size_t* bytes) {
     size_t size = (static_cast<size_t>(count) + 8) * 4;
     unsigned char* block = static_cast<unsigned char*>(::operator new[](size, std::nothrow));
     if (!block) return 1;
-    std::memset(block, 0, size);
+    // Written in parts by a few threads at once: one thread's faults are
+    // served one after another.
+    const size_t part = (size / PICTURE_BLOCK_WRITERS + 4095) & ~static_cast<size_t>(4095);
+    std::vector<std::thread> writers;
+    for (size_t start = part; start < size; start += part)
+        writers.emplace_back([=] { std::memset(block + start, 0, std::min(part, size - start)); });
+    std::memset(block, 0, std::min(part, size));
+    for (std::thread& writer : writers) writer.join();
     *raw = block;
     *bytes = size;
     return 0;
