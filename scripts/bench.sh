@@ -82,7 +82,7 @@ for name, kind in filters:
 PY
 )
       for arg in $pillow; do peer_args+=("$arg"); done
-      echo "Pillow $(/usr/bin/python3 -c 'import PIL; print(PIL.__version__)') Image.resize((1920, 1080)) in Python: $pillow"
+      echo "Pillow $(/usr/bin/python3 -c 'import PIL; print(PIL.__version__)') Image.resize((1920, 1080)) in Python:" $pillow
     else
       echo "(Pillow is not installed: python3-pil gives the comparison)"
     fi
