@@ -245,16 +245,25 @@ inline __m128i channelLanes(__m128 v) {
     return _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(scaled, _mm_setzero_ps()), _mm_set1_ps(255.0f)));
 }
 
-// hueToChannel for hues 0..360 held as whole floats.
-inline __m128i hueChannelLanes(__m128 p, __m128 q, __m128 hue) {
+// Where hueToChannel's hue (0..360, whole floats) falls: its rising ramp
+// (below 60), its top (60..179), its falling ramp (180..239).
+struct HueLanes {
+    __m128 ramp, top, along;  // along: how far along its ramp, for the ramp's lanes
+};
+
+inline HueLanes hueLanes(__m128 hue) {
     const __m128 h60 = _mm_set1_ps(60.0f), h180 = _mm_set1_ps(180.0f), h240 = _mm_set1_ps(240.0f);
-    __m128 rising = _mm_cmplt_ps(hue, h60);
-    __m128 top = _mm_andnot_ps(rising, _mm_cmplt_ps(hue, h180));
-    __m128 falling = _mm_andnot_ps(_mm_cmplt_ps(hue, h180), _mm_cmplt_ps(hue, h240));
-    __m128 along = pick(rising, hue, _mm_sub_ps(h240, hue));
-    __m128 ramp = _mm_add_ps(p, _mm_div_ps(_mm_mul_ps(_mm_sub_ps(q, p), along), h60));
-    __m128 v = pick(_mm_or_ps(rising, falling), ramp, pick(top, q, p));
-    return channelLanes(v);
+    __m128 rising = _mm_cmplt_ps(hue, h60), belowTop = _mm_cmplt_ps(hue, h180);
+    HueLanes lanes;
+    lanes.top = _mm_andnot_ps(rising, belowTop);
+    lanes.ramp = _mm_or_ps(rising, _mm_andnot_ps(belowTop, _mm_cmplt_ps(hue, h240)));
+    lanes.along = _mm_and_ps(lanes.ramp, pick(rising, hue, _mm_sub_ps(h240, hue)));
+    return lanes;
+}
+
+// hueToChannel of one channel, given the ramp value of its pixel.
+inline __m128i hueChannelLanes(const HueLanes& lanes, __m128 p, __m128 q, __m128 ramp) {
+    return channelLanes(pick(lanes.ramp, ramp, pick(lanes.top, q, p)));
 }
 
 int hsvWide(uint32_t* d, const uint32_t* s, int count, int dh, int ds, int dl) {
@@ -304,9 +313,14 @@ int hsvWide(uint32_t* d, const uint32_t* s, int count, int dh, int ds, int dl) {
         blueHue = pick(_mm_cmplt_ps(blueHue, zero), _mm_add_ps(blueHue, c360), blueHue);
         __m128 redHue = _mm_add_ps(hue, c120);
         redHue = pick(_mm_cmpge_ps(redHue, c360), _mm_sub_ps(redHue, c360), redHue);
-        __m128i green = hueChannelLanes(pLevel, q, hue);
-        __m128i blue = hueChannelLanes(pLevel, q, blueHue);
-        __m128i red = hueChannelLanes(pLevel, q, redHue);
+        // The three hues lie 120 degrees apart, so at most one channel of a
+        // pixel is on a ramp: one ramp value serves the pixel.
+        HueLanes greenLanes = hueLanes(hue), blueLanes = hueLanes(blueHue), redLanes = hueLanes(redHue);
+        __m128 along = _mm_or_ps(greenLanes.along, _mm_or_ps(blueLanes.along, redLanes.along));
+        __m128 ramp = _mm_add_ps(pLevel, _mm_div_ps(_mm_mul_ps(_mm_sub_ps(q, pLevel), along), _mm_set1_ps(60.0f)));
+        __m128i green = hueChannelLanes(greenLanes, pLevel, q, ramp);
+        __m128i blue = hueChannelLanes(blueLanes, pLevel, q, ramp);
+        __m128i red = hueChannelLanes(redLanes, pLevel, q, ramp);
         __m128i out = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(red, 16), _mm_slli_epi32(green, 8)), blue);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
     }
