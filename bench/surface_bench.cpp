@@ -1,8 +1,8 @@
 // Times the busiest blits of the view composition on 1920x1080 surfaces and
 // compares each with a plain memcpy of the same bytes in the same run; then
 // the effects on 4000x3000 surfaces, and the resamplers and the rotation on a
-// 4000x3000 picture beside ImageMagick's resize of the same picture when
-// scripts/bench.sh passes its times.
+// 4000x3000 picture beside the peers' resizes of the same picture (ImageMagick,
+// Pillow, libvips) when scripts/bench.sh passes their times.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -39,12 +39,14 @@ struct Case {
 
 // ---- resampling and rotation ----
 
-// Milliseconds ImageMagick took for the same resize, by filter name, from the
-// arguments "Point=12.5" and so on; 0 when not given.
-double magickMilliseconds(int argc, char** argv, const char* filter) {
-    size_t n = std::strlen(filter);
+// Milliseconds a peer took for the same resize, by peer and filter name, from
+// arguments such as "convert:Point=12.5"; 0 when not given.
+double peerMilliseconds(int argc, char** argv, const char* peer, const char* filter) {
+    size_t p = std::strlen(peer), n = std::strlen(filter);
     for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], filter, n) == 0 && argv[i][n] == '=') return std::atof(argv[i] + n + 1);
+        if (std::strncmp(argv[i], peer, p) == 0 && argv[i][p] == ':' && std::strncmp(argv[i] + p + 1, filter, n) == 0 &&
+            argv[i][p + 1 + n] == '=')
+            return std::atof(argv[i] + p + n + 2);
     return 0.0;
 }
 
@@ -88,7 +90,7 @@ int geometryBench(int argc, char** argv) {
         const char* name;
         int op;
         int width, height;
-        const char* magick;   // ImageMagick's filter of the same kind, for 1920x1080
+        const char* filter;   // the peers' filter of the same kind (ImageMagick's name), for 1920x1080
     };
     // 1917x1079: a zoom whose source positions never repeat their fractions,
     // the slowest case of the kernel resamplers (no weights are shared).
@@ -100,21 +102,28 @@ int geometryBench(int argc, char** argv) {
         {"OP_BICUBIC 1917", OP_BICUBIC, 1917, 1079, nullptr},
         {"OP_LANCZOS3 1917", OP_LANCZOS3, 1917, 1079, nullptr},
     };
-    std::printf("\n%s: %dx%d -> %dx%d, megapixels written per second; ImageMagick's time for the same resize\n",
+    const char* peers[] = {"convert", "pillow", "vips"};
+    std::printf("\n%s: %dx%d -> %dx%d, megapixels written per second; the peers' times for the same resize "
+                "(ms, and ours as a multiple of theirs)\n",
                 LM_BUILD_TAG, srcW, srcH, outW, outH);
-    std::printf("%-18s %10s %8s %12s %10s\n", "", "ms", "MP/s", "convert ms", "x convert");
+    std::printf("%-18s %10s %8s", "", "ms", "MP/s");
+    for (const char* peer : peers) std::printf(" %10s %8s", peer, "x");
+    std::printf("\n");
     for (const Row& r : rows) {
         BlitRequest q = {4, 3, 0, 0, 0, 0, srcW, srcH, r.op, r.width, r.height, 0, 0, NO_BLEND};
         // The first call builds the kernel's weight table; it is not timed.
         double first = bestMilliseconds([&] { engine.blit(q); }, 1, 1);
         int repeats = first < 50 ? 10 : (first < 400 ? 3 : 1);
         double ms = bestMilliseconds([&] { engine.blit(q); }, repeats, 3);
-        double magick = r.magick ? magickMilliseconds(argc, argv, r.magick) : 0.0;
         std::printf("%-18s %10.2f %8.1f", r.name, ms, r.width * static_cast<double>(r.height) / 1000.0 / ms);
-        if (magick > 0)
-            std::printf(" %12.1f %10.3f\n", magick, ms / magick);
-        else
-            std::printf(" %12s %10s\n", "-", "-");
+        for (const char* peer : peers) {
+            double theirs = r.filter ? peerMilliseconds(argc, argv, peer, r.filter) : 0.0;
+            if (theirs > 0)
+                std::printf(" %10.1f %8.2f", theirs, ms / theirs);
+            else
+                std::printf(" %10s %8s", "-", "-");
+        }
+        std::printf("\n");
     }
     BlitRequest turn = {5, 3, 0, 0, 0, 0, srcW, srcH, OP_ROTATE, 3000, srcW / 2, srcH / 2, 0, NO_BLEND};
     double ms = bestMilliseconds([&] { engine.blit(turn); }, 3, 3);

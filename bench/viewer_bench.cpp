@@ -9,8 +9,10 @@
 //       the script passes it.
 //   viewer_bench --open PICTURE RUNS [djpeg=MS]
 //       opens PICTURE into a picture surface in this process (what the viewer's
-//       open does before it draws) RUNS times after one that is not counted;
-//       prints the median beside djpeg's and their ratio.
+//       open does before it draws) RUNS times after one that is not counted,
+//       into the surface that holds the last picture (the viewer's next open)
+//       and into a new engine's (a fresh block, as at the program's start);
+//       prints the medians beside djpeg's and their ratios.
 //   viewer_bench --screen-for CLIENT_W CLIENT_H
 //       prints the screen size whose work area makes a fitted window's view
 //       exactly CLIENT_W x CLIENT_H when the picture is larger.
@@ -77,23 +79,34 @@ void pumpMessages() {
 
 // ---- open into the picture surface ----
 
-int openBench(const char* picture, int runs, double djpeg) {
-    SurfaceEngine engine(0, 0, 32);
+// Median milliseconds of RUNS opens of picture into surface 1 of the engine
+// (after one that is not counted); fresh deletes the surface before each.
+double openMedian(SurfaceEngine& engine, const char* picture, int runs, bool fresh, std::vector<double>* all) {
     std::vector<double> times;
-    int width = 0, height = 0;
     for (int i = 0; i <= runs; ++i) {
+        if (fresh) engine.deleteSurface(1);
         double t0 = nowMilliseconds();
         int result = engine.loadSurface(1, picture, nullptr, 0, 0, 0, nullptr);
         double ms = nowMilliseconds() - t0;
-        Surface* s = engine.findSurface(1);
-        if (result != 0 || !s) {
-            std::printf("cannot open %s\n", picture);
-            return 1;
-        }
-        width = s->width, height = s->height;
-        engine.deleteSurface(1);
+        if (result != 0 || !engine.findSurface(1)) return -1.0;
         if (i > 0) times.push_back(ms);
     }
+    if (all) *all = times;
+    return median(times);
+}
+
+int openBench(const char* picture, int runs, double djpeg) {
+    SurfaceEngine engine(0, 0, 32);
+    std::vector<double> times;
+    double next = openMedian(engine, picture, runs, false, &times);
+    double freshOpen = openMedian(engine, picture, runs, true, nullptr);
+    const Surface* s = engine.findSurface(1);
+    if (next < 0 || freshOpen < 0 || !s) {
+        std::printf("cannot open %s\n", picture);
+        return 1;
+    }
+    const int width = s->width, height = s->height;
+    engine.deleteSurface(1);
     // The two parts of it: the open that reads the header, and the decode.
     std::vector<double> opens, decodes;
     std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
@@ -123,11 +136,14 @@ int openBench(const char* picture, int runs, double djpeg) {
     std::printf("(parts: ImageFile::open %.1f ms and decode %.1f ms into a buffer already written; a fresh block of "
                 "that size first written %.1f ms; medians)\n",
                 median(opens), median(decodes), median(fresh));
-    std::printf("%s: open of the %dx%d picture into a surface, in process: %.1f ms median of %d (min %.1f, max %.1f)\n",
+    std::printf("%s: open of the %dx%d picture into the surface of the last one, in process: %.1f ms median of %d "
+                "(min %.1f, max %.1f); into a new surface (a fresh block) %.1f ms\n",
                 LM_BUILD_TAG, width, height, m, runs, *std::min_element(times.begin(), times.end()),
-                *std::max_element(times.begin(), times.end()));
+                *std::max_element(times.begin(), times.end()), freshOpen);
     if (djpeg > 0)
-        std::printf("djpeg decoding the same file (median): %.1f ms; the open is %.2f times djpeg\n", djpeg, m / djpeg);
+        std::printf("djpeg decoding the same file (median): %.1f ms; the open is %.2f times djpeg (into a new "
+                    "surface %.2f times)\n",
+                    djpeg, m / djpeg, freshOpen / djpeg);
     return 0;
 }
 

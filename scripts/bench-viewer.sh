@@ -12,6 +12,8 @@
 # Each runs on an Xvfb display of its own: the last one's screen is sized so
 # that the fitted window's view is exactly 1920x1080.
 set -euo pipefail
+# vips thumbnail, the batch's peer, for the benchmark only.
+export LM_EXTRA_PACKAGES=libvips-tools
 source "$(dirname "${BASH_SOURCE[0]}")/bench-env.sh" viewer_bench
 
 # vips thumbnail is the batch's comparison: libvips-tools is installed for

@@ -19,6 +19,10 @@ LM_APT_PACKAGES=(
   libjpeg-turbo-progs libimage-exiftool-perl pngcheck libtiff-tools
 )
 
+# Tools a caller needs besides, such as the benchmarks' peers.
+read -r -a lm_extra_packages <<< "${LM_EXTRA_PACKAGES:-}"
+LM_APT_PACKAGES+=("${lm_extra_packages[@]}")
+
 lm_log() { printf '[setup] %s\n' "$*" >&2; }
 
 lm_missing_packages() {

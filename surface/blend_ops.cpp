@@ -71,25 +71,43 @@ inline __m128i withAlpha(__m128i colour, __m128i d, __m128i s, int mode) {
     return _mm_or_si128(colour, _mm_and_si128(_mm_or_si128(d, s), alphaBits));
 }
 
-int alphaBlendWide(uint32_t* d, const uint32_t* s, int count, int offset, int mode) {
-    const __m128i zero = _mm_setzero_si128(), c255 = _mm_set1_epi16(255), c256 = _mm_set1_epi16(256);
-    const __m128i off = _mm_set1_epi16(static_cast<short>(offset)), colourBits = _mm_set1_epi32(0x00FFFFFF);
+// x + floor((d - x) * L / 256) with the level L = 255 - C[offset + A_s], as
+// alphaBlend: the high half of ((d - x) * 2) * (L * 128) is that floor, and
+// both factors fit in 16 bits. L * 128 comes from the inverted alpha byte
+// (after saturating adds for the offset) shifted into both halves of its pixel.
+template <int MODE, bool OFFSET>
+int alphaBlendWideMode(uint32_t* d, const uint32_t* s, int count, int offset) {
+    const __m128i zero = _mm_setzero_si128(), alphaBits = _mm_set1_epi32(static_cast<int>(ALPHA_BITS));
+    const __m128i up = _mm_set1_epi8(static_cast<char>(offset > 0 ? offset : 0));
+    const __m128i down = _mm_set1_epi8(static_cast<char>(offset < 0 ? -offset : 0));
+    const __m128i colourBits = _mm_set1_epi32(0x00FFFFFF);
     int i = 0;
     for (; i + 4 <= count; i += 4) {
         __m128i sv = loadPixels(s + i), dv = loadPixels(d + i);
-        __m128i halves[2];
-        for (int h = 0; h < 2; ++h) {
-            __m128i x = h ? _mm_unpackhi_epi8(sv, zero) : _mm_unpacklo_epi8(sv, zero);
-            __m128i y = h ? _mm_unpackhi_epi8(dv, zero) : _mm_unpacklo_epi8(dv, zero);
-            __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xFF), 0xFF);
-            __m128i w = _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(a, off), zero), c255);
-            __m128i level = _mm_sub_epi16(c255, w);
-            halves[h] = mixLanes(x, y, _mm_sub_epi16(c256, level), level);
-        }
-        __m128i colour = _mm_and_si128(_mm_packus_epi16(halves[0], halves[1]), colourBits);
-        storePixels(d + i, withAlpha(colour, dv, sv, mode));
+        __m128i weighted = OFFSET ? _mm_subs_epu8(_mm_adds_epu8(sv, up), down) : sv;
+        __m128i inverse = _mm_andnot_si128(weighted, alphaBits);
+        __m128i level = _mm_or_si128(_mm_srli_epi32(inverse, 1), _mm_srli_epi32(inverse, 17));
+        __m128i xLo = _mm_unpacklo_epi8(sv, zero), xHi = _mm_unpackhi_epi8(sv, zero);
+        __m128i stepLo = _mm_sub_epi16(_mm_unpacklo_epi8(dv, zero), xLo);
+        __m128i stepHi = _mm_sub_epi16(_mm_unpackhi_epi8(dv, zero), xHi);
+        __m128i lo = _mm_add_epi16(xLo, _mm_mulhi_epi16(_mm_add_epi16(stepLo, stepLo), _mm_unpacklo_epi32(level, level)));
+        __m128i hi = _mm_add_epi16(xHi, _mm_mulhi_epi16(_mm_add_epi16(stepHi, stepHi), _mm_unpackhi_epi32(level, level)));
+        __m128i colour = _mm_and_si128(_mm_packus_epi16(lo, hi), colourBits);
+        storePixels(d + i, withAlpha(colour, dv, sv, MODE));
     }
     return i;
+}
+
+template <int MODE>
+int alphaBlendWideOffset(uint32_t* d, const uint32_t* s, int count, int offset) {
+    if (offset == 0) return alphaBlendWideMode<MODE, false>(d, s, count, 0);
+    return alphaBlendWideMode<MODE, true>(d, s, count, offset);
+}
+
+int alphaBlendWide(uint32_t* d, const uint32_t* s, int count, int offset, int mode) {
+    if (mode == ALPHA_ZERO) return alphaBlendWideOffset<ALPHA_ZERO>(d, s, count, offset);
+    if (mode == ALPHA_KEEP) return alphaBlendWideOffset<ALPHA_KEEP>(d, s, count, offset);
+    return alphaBlendWideOffset<ALPHA_COMBINE>(d, s, count, offset);
 }
 
 // Levels per lane in B, G, R, A order; the alpha lane is cleared unless blendAlpha.

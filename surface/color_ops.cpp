@@ -230,16 +230,122 @@ int opGrayscale(SurfaceEngine&, Surface* dst, Surface* src, BlitParams& p) {
     });
 }
 
+#ifdef __SSE2__
+// Four pixels a step through the same single-precision operations, in the
+// same order, as rgbToHsl, hslToRgb and hueToChannel: each lane rounds as the
+// scalar code does, so the bytes are the same. Both sides of every branch are
+// computed and the lane's side is kept.
+inline __m128 pick(__m128 mask, __m128 yes, __m128 no) {
+    return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
+}
+
+// trunc(v * 255) held to 0..255, as clampByte of the scalar truncation.
+inline __m128i channelLanes(__m128 v) {
+    __m128 scaled = _mm_mul_ps(v, _mm_set1_ps(255.0f));
+    return _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(scaled, _mm_setzero_ps()), _mm_set1_ps(255.0f)));
+}
+
+// Where hueToChannel's hue (0..360, whole floats) falls: its rising ramp
+// (below 60), its top (60..179), its falling ramp (180..239).
+struct HueLanes {
+    __m128 ramp, top, along;  // along: how far along its ramp, for the ramp's lanes
+};
+
+inline HueLanes hueLanes(__m128 hue) {
+    const __m128 h60 = _mm_set1_ps(60.0f), h180 = _mm_set1_ps(180.0f), h240 = _mm_set1_ps(240.0f);
+    __m128 rising = _mm_cmplt_ps(hue, h60), belowTop = _mm_cmplt_ps(hue, h180);
+    HueLanes lanes;
+    lanes.top = _mm_andnot_ps(rising, belowTop);
+    lanes.ramp = _mm_or_ps(rising, _mm_andnot_ps(belowTop, _mm_cmplt_ps(hue, h240)));
+    lanes.along = _mm_and_ps(lanes.ramp, pick(rising, hue, _mm_sub_ps(h240, hue)));
+    return lanes;
+}
+
+// hueToChannel of one channel, given the ramp value of its pixel.
+inline __m128i hueChannelLanes(const HueLanes& lanes, __m128 p, __m128 q, __m128 ramp) {
+    return channelLanes(pick(lanes.ramp, ramp, pick(lanes.top, q, p)));
+}
+
+int hsvWide(uint32_t* d, const uint32_t* s, int count, int dh, int ds, int dl) {
+    const __m128i byteMask = _mm_set1_epi32(0xFF);
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), two = _mm_set1_ps(2.0f);
+    const __m128 c100 = _mm_set1_ps(100.0f), c255 = _mm_set1_ps(255.0f), c360 = _mm_set1_ps(360.0f);
+    const __m128 c120 = _mm_set1_ps(120.0f), c50 = _mm_set1_ps(50.0f), half = _mm_set1_ps(0.5f);
+    const __m128i offH = _mm_set1_epi32(dh), offS = _mm_set1_epi32(ds), offL = _mm_set1_epi32(dl);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        // rgbToHsl
+        __m128 b = _mm_div_ps(_mm_cvtepi32_ps(_mm_and_si128(px, byteMask)), c255);
+        __m128 g = _mm_div_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(px, 8), byteMask)), c255);
+        __m128 r = _mm_div_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(px, 16), byteMask)), c255);
+        __m128 hi = _mm_max_ps(r, _mm_max_ps(g, b)), lo = _mm_min_ps(r, _mm_min_ps(g, b));
+        __m128 sum = _mm_add_ps(hi, lo);
+        __m128 l = _mm_div_ps(sum, two);
+        __m128 grey = _mm_cmpeq_ps(hi, lo);
+        __m128 range = _mm_sub_ps(hi, lo);
+        __m128 sat = _mm_div_ps(range, pick(_mm_cmple_ps(l, half), sum, _mm_sub_ps(_mm_sub_ps(two, hi), lo)));
+        __m128 blueTop = _mm_cmpeq_ps(b, hi);
+        __m128 greenTop = _mm_andnot_ps(blueTop, _mm_cmpeq_ps(g, hi));
+        __m128 diff = pick(blueTop, _mm_sub_ps(r, g), pick(greenTop, _mm_sub_ps(b, r), _mm_sub_ps(g, b)));
+        __m128 h = _mm_div_ps(diff, range);
+        h = pick(blueTop, _mm_add_ps(h, _mm_set1_ps(4.0f)), pick(greenTop, _mm_add_ps(h, two), h));
+        h = _mm_mul_ps(h, _mm_set1_ps(60.0f));
+        h = pick(_mm_cmplt_ps(h, zero), _mm_add_ps(h, c360), h);
+        h = _mm_andnot_ps(grey, h);
+        sat = _mm_andnot_ps(grey, sat);
+        // The offsets, then the limits, on the truncated whole values.
+        __m128 hue = _mm_cvtepi32_ps(_mm_add_epi32(_mm_cvttps_epi32(h), offH));
+        __m128 satW = _mm_cvtepi32_ps(_mm_add_epi32(_mm_cvttps_epi32(_mm_mul_ps(sat, c100)), offS));
+        __m128 lightW = _mm_cvtepi32_ps(_mm_add_epi32(_mm_cvttps_epi32(_mm_mul_ps(l, c100)), offL));
+        hue = _mm_min_ps(_mm_max_ps(hue, zero), c360);
+        satW = _mm_min_ps(_mm_max_ps(satW, zero), c100);
+        lightW = _mm_min_ps(_mm_max_ps(lightW, zero), c100);
+        // hslToRgb
+        __m128 sf = _mm_div_ps(satW, c100), lf = _mm_div_ps(lightW, c100);
+        __m128 t = _mm_mul_ps(_mm_sub_ps(one, sf), lf);
+        __m128 twiceL = _mm_mul_ps(two, lf);
+        __m128 light = _mm_cmpgt_ps(lightW, c50);
+        __m128 qHigh = _mm_add_ps(sf, t);
+        __m128 q = pick(light, qHigh, _mm_sub_ps(twiceL, t));
+        __m128 pLevel = pick(light, _mm_sub_ps(twiceL, qHigh), t);
+        __m128 blueHue = _mm_sub_ps(hue, c120);
+        blueHue = pick(_mm_cmplt_ps(blueHue, zero), _mm_add_ps(blueHue, c360), blueHue);
+        __m128 redHue = _mm_add_ps(hue, c120);
+        redHue = pick(_mm_cmpge_ps(redHue, c360), _mm_sub_ps(redHue, c360), redHue);
+        // The three hues lie 120 degrees apart, so at most one channel of a
+        // pixel is on a ramp: one ramp value serves the pixel.
+        HueLanes greenLanes = hueLanes(hue), blueLanes = hueLanes(blueHue), redLanes = hueLanes(redHue);
+        __m128 along = _mm_or_ps(greenLanes.along, _mm_or_ps(blueLanes.along, redLanes.along));
+        __m128 ramp = _mm_add_ps(pLevel, _mm_div_ps(_mm_mul_ps(_mm_sub_ps(q, pLevel), along), _mm_set1_ps(60.0f)));
+        __m128i green = hueChannelLanes(greenLanes, pLevel, q, ramp);
+        __m128i blue = hueChannelLanes(blueLanes, pLevel, q, ramp);
+        __m128i red = hueChannelLanes(redLanes, pLevel, q, ramp);
+        __m128i out = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(red, 16), _mm_slli_epi32(green, 8)), blue);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
+    }
+    return i;
+}
+#else
+int hsvWide(uint32_t*, const uint32_t*, int, int, int, int) { return 0; }
+#endif
+
 int opHsv(SurfaceEngine&, Surface* dst, Surface* src, BlitParams& p) {
     // Held where the sums below cannot overflow; the results are clamped anyway.
     int dh = clampParam(p.p1, -1000, 1000), ds = clampParam(p.p2, -1000, 1000), dl = clampParam(p.p3, -1000, 1000);
-    return eachPixel(dst, src, p, [=](uint32_t, uint32_t s) {
-        uint16_t h, sat, l;
-        rgbToHsl(s & COLOUR_BITS, h, sat, l);
-        uint32_t out;
-        hslToRgb(static_cast<uint16_t>(clampParam(h + dh, 0, 360)), static_cast<uint16_t>(clampParam(sat + ds, 0, 100)),
-                 static_cast<uint16_t>(clampParam(l + dl, 0, 100)), out);
-        return out;
+    return eachRow(dst, src, p, [=](uint32_t* d, const uint32_t* s, int count) {
+        // A destination a little to the right of its source in the same row
+        // reads pixels the row has already changed, one at a time.
+        bool chained = d > s && d < s + count;
+        for (int i = chained ? 0 : hsvWide(d, s, count, dh, ds, dl); i < count; ++i) {
+            uint16_t h, sat, l;
+            rgbToHsl(s[i] & COLOUR_BITS, h, sat, l);
+            uint32_t out;
+            hslToRgb(static_cast<uint16_t>(clampParam(h + dh, 0, 360)),
+                     static_cast<uint16_t>(clampParam(sat + ds, 0, 100)),
+                     static_cast<uint16_t>(clampParam(l + dl, 0, 100)), out);
+            d[i] = out;
+        }
     });
 }
 

@@ -112,7 +112,16 @@ SurfaceEngine::SurfaceEngine(int clipWidth, int clipHeight, int bitsPerPixel)
     std::srand(millisecondTime());
 }
 
-SurfaceEngine::~SurfaceEngine() { deleteAllSurfaces(); }
+SurfaceEngine::~SurfaceEngine() {
+    deleteAllSurfaces();
+    ::operator delete[](spare_);
+}
+
+void SurfaceEngine::setSpareBlock(unsigned char* raw, size_t bytes) {
+    ::operator delete[](spare_);
+    spare_ = raw;
+    spareSize_ = raw ? bytes : 0;
+}
 
 void SurfaceEngine::fillOpTable() {
     for (PixelOp& op : ops_) op = nullptr;
@@ -155,6 +164,23 @@ int SurfaceEngine::allocatePixelBlock(Surface* s, unsigned long long pixelCount)
     s->rawPixels = raw;
     s->pixels = reinterpret_cast<uint32_t*>(alignUp32(raw));
     s->pixelBlockSize = bytes;
+    return 0;
+}
+
+int SurfaceEngine::reusePixelBlock(Surface* s, unsigned long long pixelCount, unsigned char* spare, size_t spareSize) {
+    // Not for a block more than twice the size: a small picture would hold a large one's memory.
+    bool fits = s && spare && pixelCount <= SIZE_MAX / 4 - 8 && (static_cast<size_t>(pixelCount) + 8) * 4 <= spareSize &&
+                (static_cast<size_t>(pixelCount) + 8) * 4 >= spareSize / 2;
+    if (!fits) {
+        ::operator delete[](spare);
+        return allocatePixelBlock(s, pixelCount);
+    }
+    ::operator delete[](s->rawPixels);
+    s->rawPixels = spare;
+    s->pixels = reinterpret_cast<uint32_t*>(alignUp32(spare));
+    s->pixelBlockSize = spareSize;
+    // Cleared as a fresh block comes: a decoder that stops early shows nothing of the last picture.
+    std::memset(s->pixels, 0, static_cast<size_t>(pixelCount) * 4);
     return 0;
 }
 

@@ -150,6 +150,10 @@ public:
     int deleteAllSurfaces();
     // Gives a surface without pixels its pixel block; 1 when it cannot be had.
     int allocatePixelBlock(Surface* surface, unsigned long long pixelCount);
+    // The same with spare, a block of spareSize bytes taken from a surface being
+    // replaced: used (zero-filled) when it fits, else freed. The spare is the
+    // engine's either way.
+    int reusePixelBlock(Surface* surface, unsigned long long pixelCount, unsigned char* spare, size_t spareSize);
     // Frees any old auxiliary block, then allocates and zero-fills bytes.
     // 1 for a null surface, a negative count or no memory.
     int allocateAuxBuffer(Surface* surface, long long bytes);
@@ -176,6 +180,10 @@ public:
     // else one is made with the describe flag.
     int loadSurface(int id, const char* path, const unsigned char* buffer, int offset, int size, int describe,
                     ImageFile* imageFile);
+    // A block made ahead (makePictureBlock) for the next picture loadSurface
+    // makes under an id that held none: the engine's from here, used when that
+    // picture fits in it, else freed. Replaces any spare given before.
+    void setSpareBlock(unsigned char* raw, size_t bytes);
     // Writes surface id: with options, in their format (bytesWritten copied
     // back); without, as a 24- or 32-bit BMP (other bits: 1, nothing written).
     int saveSurface(int id, const char* path, int bits, SaveOptions* options);
@@ -238,4 +246,13 @@ private:
     ClipRect clip_;
     KeyedList surfaces_;
     LazyTables tables_;
+    unsigned char* spare_ = nullptr;
+    size_t spareSize_ = 0;
 };
+
+// The pixel block loadSurface will want for the picture file at path,
+// allocated and written once: the first write to each page of a fresh block
+// costs the system a fault, which for a photo takes longer than its decoding,
+// so the program has it done on a worker while its window is made. 0, or 1
+// (nothing allocated) when no codec opens the file or the memory cannot be had.
+int makePictureBlock(const char* path, unsigned char** raw, size_t* bytes);

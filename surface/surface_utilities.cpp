@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "formats/image_file.h"
@@ -12,6 +13,9 @@
 #include "surface/surface_engine.h"
 
 namespace {
+
+// Threads that write a picture block made ahead.
+const size_t PICTURE_BLOCK_WRITERS = 4;
 
 size_t pixelCount(const Surface* s) { return static_cast<size_t>(s->width) * static_cast<size_t>(s->height); }
 
@@ -46,6 +50,20 @@ void SurfaceEngine::freeAux(Surface* s) {
 
 int SurfaceEngine::loadSurface(int id, const char* path, const unsigned char* buffer, int offset, int size,
                                int describe, ImageFile* imageFile) {
+    // The block of the picture the id held (or else the spare) serves the new
+    // one when it fits: the first writes to a fresh block of a photo's size
+    // cost more than decoding it.
+    Surface* old = findSurface(id);
+    unsigned char* keptRaw = old ? old->rawPixels : spare_;
+    size_t keptSize = old ? old->pixelBlockSize : spareSize_;
+    if (old) {
+        old->rawPixels = nullptr;
+        old->pixels = nullptr;
+        old->pixelBlockSize = 0;
+    } else {
+        spare_ = nullptr;
+        spareSize_ = 0;
+    }
     deleteSurface(id);
     Surface* s = static_cast<Surface*>(allocBlock(sizeof(Surface)));
     std::memset(s, 0, sizeof(Surface));
@@ -60,18 +78,47 @@ int SurfaceEngine::loadSurface(int id, const char* path, const unsigned char* bu
         s->width = info->width;
         s->height = info->height;
         // The pixels the decoder writes, counted in 64 bits: a block for fewer would be overrun.
-        if (s->width >= 0 && s->height >= 0 &&
-            allocatePixelBlock(s, static_cast<unsigned long long>(s->width) * static_cast<unsigned long long>(
-                                                                                  s->height)) == 0) {
+        unsigned long long count = static_cast<unsigned long long>(s->width >= 0 ? s->width : 0) *
+                                   static_cast<unsigned long long>(s->height >= 0 ? s->height : 0);
+        int placed = reusePixelBlock(s, count, keptRaw, keptSize);
+        keptRaw = nullptr;
+        if (s->width >= 0 && s->height >= 0 && placed == 0) {
             file->decode(reinterpret_cast<unsigned char*>(s->pixels));
             result = 0;
         }
     }
+    ::operator delete[](keptRaw);
     delete own;
     markChanged(s);
     // No surface stays under the id when the picture could not be made.
     if (result != 0) deleteSurface(id);
     return result;
+}
+
+int makePictureBlock(const char* path, unsigned char** raw, size_t* bytes) {
+    if (!raw || !bytes) return 1;
+    *raw = nullptr;
+    *bytes = 0;
+    ImageFile file(0);
+    if (!path || file.open(path, nullptr, 0, 0) != 0 || !file.getInfo()) return 1;
+    const PictureInfo* info = file.getInfo();
+    if (info->width < 0 || info->height < 0) return 1;
+    unsigned long long count = static_cast<unsigned long long>(info->width) * static_cast<unsigned long long>(info->height);
+    if (count > SIZE_MAX / 4 - 8) return 1;
+    size_t size = (static_cast<size_t>(count) + 8) * 4;
+    unsigned char* block = static_cast<unsigned char*>(::operator new[](size, std::nothrow));
+    if (!block) return 1;
+    // Written in parts by a few threads at once: one thread's faults are
+    // served one after another.
+    const size_t part = (size / PICTURE_BLOCK_WRITERS + 4095) & ~static_cast<size_t>(4095);
+    std::vector<std::thread> writers;
+    for (size_t start = part; start < size; start += part)
+        writers.emplace_back([=] { std::memset(block + start, 0, std::min(part, size - start)); });
+    std::memset(block, 0, std::min(part, size));
+    for (std::thread& writer : writers) writer.join();
+    *raw = block;
+    *bytes = size;
+    return 0;
 }
 
 int SurfaceEngine::saveSurface(int id, const char* path, int bits, SaveOptions* options) {

@@ -46,6 +46,7 @@ Viewer::~Viewer() {
     waitForWorker(job_.worker.get());
     if (job_.worker) endBackgroundJob();
     job_.worker.reset();
+    finishPictureWarmup();
     cameraTransfer_.reset();
     faces_.reset();
     clearUndo();

@@ -174,6 +174,9 @@ public:
     // was cancelled or the picture could not be closed).
     int open(const char* path, int archiveIndex, int loadMode, const void* record);
     int loadImage(const char* path, int loadMode);
+    // At the start: the pixel block of the picture named on the command line is
+    // made on a worker while the window is made; its first open takes it.
+    void startPictureWarmup(const char* path);
     // 0 closed; 1 when the save asked for on closing failed and the picture stays.
     int closeImage(int shrink);
     void closeAll();
@@ -516,6 +519,9 @@ private:
 
     CharsetMode charset_;
     MillisecondClock clock_;
+    // Waits for the start's block and gives it to the surface engine.
+    void finishPictureWarmup();
+    std::unique_ptr<WorkerThread> warmup_;
     std::unique_ptr<SettingsStore> settingsStore_;
     Settings settings_;
     DialogDefaults dialogDefaults_;

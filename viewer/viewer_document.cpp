@@ -4,6 +4,7 @@
 #include "viewer/viewer.h"
 
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "core/scroll_bar.h"
 #include "core/shell.h"
 #include "core/shortcut.h"
+#include "core/worker_thread.h"
 #include "formats/image_file.h"
 #include "resources/resource.h"
 #include "shell/messages.h"
@@ -86,11 +88,51 @@ int Viewer::open(const char* path, int archiveIndex, int loadMode, const void*) 
     return 1;
 }
 
+namespace {
+
+// The start's picture block, made by the worker; read once the worker is done.
+struct PictureWarmup {
+    char path[PATH_SIZE];
+    unsigned char* raw;
+    size_t bytes;
+};
+PictureWarmup pictureWarmup;
+
+int warmPictureBlock(int) { return makePictureBlock(pictureWarmup.path, &pictureWarmup.raw, &pictureWarmup.bytes); }
+
+}  // namespace
+
+void Viewer::startPictureWarmup(const char* path) {
+    if (warmup_ || !path || !path[0] || std::strlen(path) >= sizeof pictureWarmup.path) return;
+    lstrcpynA(pictureWarmup.path, path, sizeof pictureWarmup.path);
+    pictureWarmup.raw = nullptr;
+    pictureWarmup.bytes = 0;
+    std::unique_ptr<WorkerThread> worker(new (std::nothrow) WorkerThread());
+    if (!worker || worker->create(0) != 0 || worker->start(warmPictureBlock, 0) != 0) return;
+    warmup_ = std::move(worker);
+}
+
+void Viewer::finishPictureWarmup() {
+    if (!warmup_) return;
+    waitForWorker(warmup_.get());
+    int result = warmup_->poll();
+    warmup_.reset();
+    // The engine takes a block it may not use: a block made for a picture that
+    // is not the one opened first is freed by it.
+    if (result == 0 && surfaceEngine_)
+        surfaceEngine_->setSpareBlock(pictureWarmup.raw, pictureWarmup.bytes);
+    else
+        ::operator delete[](pictureWarmup.raw);
+    pictureWarmup.raw = nullptr;
+    pictureWarmup.bytes = 0;
+}
+
 int Viewer::loadImage(const char* path, int loadMode) {
     std::uint32_t t0 = clock_();
     ViewState& vs = viewState_;
     // Archive entries are read through plug-ins, which this program does not load.
     if (loadMode != -1 || !surfaceEngine_) return 1;
+    finishPictureWarmup();
     SurfaceEngine& engine = *surfaceEngine_;
     if (engine.loadSurface(SURFACE_IMAGE, path, nullptr, 0, 0, 1, nullptr) != 0) return 1;
     lstrcpynA(vs.path, path, sizeof vs.path);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "surface/pixel_math.h"
 #include "surface/surface_engine.h"
 
 namespace {
@@ -82,6 +83,65 @@ TEST(BlendOperations, EachOperationGivesItsResultOnOnePixel) {
         fillWith(engine, SRC, 1, 1, c.src);
         engine.blit(request(c.op, 1, 1, c.p1, c.p2, c.p3, c.p4));
         EXPECT_EQ(engine.findSurface(DST)->pixels[0], c.expected) << std::hex << engine.findSurface(DST)->pixels[0];
+    }
+}
+
+// The blends that run four pixels a step give what the per-pixel formulas
+// give, on random colours with every alpha value, at odd widths and at starts
+// that are not on a four-pixel boundary (the steps and the rest of each row).
+TEST(BlendOperations, WideBlendsMatchThePerPixelFormulas) {
+    struct Setting {
+        int op, p1, p2, p3, p4;
+    };
+    const Setting settings[] = {
+        {OP_ALPHA_BLEND, 0, 0, 0, 0},    {OP_ALPHA_BLEND, 0, 1, 0, 0},     {OP_ALPHA_BLEND, 0, 2, 0, 0},
+        {OP_ALPHA_BLEND, 37, 0, 0, 0},   {OP_ALPHA_BLEND, -200, 1, 0, 0},  {OP_ALPHA_BLEND, 255, 2, 0, 0},
+        {OP_ALPHA_BLEND, -255, 7, 0, 0}, {OP_ALPHA_BLEND, 1, 2, 0, 0},     {OP_ALPHA_BLEND, -1, 0, 0, 0},
+        {OP_TRANSLUCENT, 128, 128, 128, 0}, {OP_TRANSLUCENT, 0, 77, 256, 1}, {OP_TRANSLUCENT, 255, 1, 200, 1},
+    };
+    const int widths[] = {1, 3, 4, 7, 13, 258};
+    const int surfaceWidth = 264, rows = 3;
+    uint32_t seed = 2463534242u;
+    for (const Setting& c : settings) {
+        for (int width : widths) {
+            SurfaceEngine engine(0, 0, 32);
+            engine.createSurface(DST, surfaceWidth, rows, 0);
+            engine.createSurface(SRC, surfaceWidth, rows, 0);
+            Surface* dst = engine.findSurface(DST);
+            Surface* src = engine.findSurface(SRC);
+            for (int i = 0; i < surfaceWidth * rows; ++i) {
+                seed ^= seed << 13, seed ^= seed >> 17, seed ^= seed << 5;
+                // Every alpha value appears in the source.
+                src->pixels[i] = (seed & 0x00FFFFFFu) | uint32_t(i & 255) << 24;
+                dst->pixels[i] = seed * 2654435761u;
+            }
+            std::vector<uint32_t> before(dst->pixels, dst->pixels + surfaceWidth * rows);
+            const int dstX = 3, srcX = 1;
+            engine.blit(BlitRequest{DST, SRC, dstX, 0, srcX, 0, width, rows, c.op, c.p1, c.p2, c.p3, c.p4, NO_BLEND});
+            for (int y = 0; y < rows; ++y) {
+                for (int x = 0; x < surfaceWidth; ++x) {
+                    uint32_t d = before[y * surfaceWidth + x], want = d;
+                    if (x >= dstX && x < dstX + width) {
+                        uint32_t s = src->pixels[y * surfaceWidth + x - dstX + srcX];
+                        if (c.op == OP_ALPHA_BLEND) {
+                            int w = alphaWeight(clampParam(c.p1, -255, 255), channelA(s));
+                            uint32_t alpha = c.p2 == ALPHA_ZERO ? 0 : c.p2 == ALPHA_KEEP ? d >> 24 : (d | s) >> 24;
+                            want = packPixel(alphaBlend(channelB(s), channelB(d), w),
+                                             alphaBlend(channelG(s), channelG(d), w),
+                                             alphaBlend(channelR(s), channelR(d), w), static_cast<int>(alpha));
+                        } else {
+                            int a = c.p4 ? channelA(s) + translucentStep(c.p1, channelA(d) - channelA(s)) : 0;
+                            want = packPixel(channelB(s) + translucentStep(c.p3, channelB(d) - channelB(s)),
+                                             channelG(s) + translucentStep(c.p2, channelG(d) - channelG(s)),
+                                             channelR(s) + translucentStep(c.p1, channelR(d) - channelR(s)), a);
+                        }
+                    }
+                    ASSERT_EQ(dst->pixels[y * surfaceWidth + x], want)
+                        << "operation " << c.op << " p1 " << c.p1 << " p2 " << c.p2 << ", width " << width << " at ("
+                        << x << ", " << y << ")";
+                }
+            }
+        }
     }
 }
 

@@ -229,6 +229,63 @@ TEST(ColorOperations, FormatConversionsWidenAndPackWholeBuffers) {
     EXPECT_EQ(engine.findSurface(4)->pixels[0], 0x12345678u);
 }
 
+// OP_HSV of one pixel through the conversions one at a time.
+uint32_t hsvOfPixel(uint32_t s, int dh, int ds, int dl) {
+    auto limit = [](int v, int lo, int hi) { return static_cast<uint16_t>(v < lo ? lo : (v > hi ? hi : v)); };
+    uint16_t h, sat, l;
+    rgbToHsl(s & 0x00FFFFFFu, h, sat, l);
+    uint32_t out = 0;
+    hslToRgb(limit(h + dh, 0, 360), limit(sat + ds, 0, 100), limit(l + dl, 0, 100), out);
+    return out;
+}
+
+// OP_HSV runs four pixels a step in single precision; every lane must round
+// as the conversions do, at odd widths and starts off a four-pixel boundary,
+// with grays (no hue) and pure colours among random ones.
+TEST(ColorOperations, HsvOfManyPixelsMatchesTheConversionsOneAtATime) {
+    const int offsets[][3] = {{0, 0, 0},     {30, 20, -10},  {200, -50, 40}, {359, 100, -100},
+                              {-40, 7, -7},  {1000, -3, 70}, {-1000, 1000, 0}, {120, 0, 51}};
+    const int widths[] = {1, 5, 8, 131};
+    const int surfaceWidth = 136, rows = 40;
+    uint32_t seed = 88172645u;
+    SurfaceEngine engine(0, 0, 32);
+    engine.createSurface(SRC, surfaceWidth, rows, 0);
+    Surface* src = engine.findSurface(SRC);
+    for (int i = 0; i < surfaceWidth * rows; ++i) {
+        seed ^= seed << 13, seed ^= seed >> 17, seed ^= seed << 5;
+        uint32_t c = seed;
+        if (i % 7 == 0) c = (seed & 0xFF000000u) | (seed & 0xFF) * 0x010101u;              // gray
+        if (i % 11 == 0) c = (seed & 0xFF0000FFu) | (seed & 0xFF) << 8;                      // two equal
+        if (i % 13 == 0) c = 0xFFu << (8 * (seed % 3)) | (seed & 0xFF000000u);                // primary
+        src->pixels[i] = c;
+    }
+    for (const auto& o : offsets) {
+        for (int width : widths) {
+            engine.createSurface(DST, surfaceWidth, rows, 1);
+            Surface* dst = engine.findSurface(DST);
+            const int dstX = 2, srcX = 3;
+            engine.blit(BlitRequest{DST, SRC, dstX, 0, srcX, 0, width, rows, OP_HSV, o[0], o[1], o[2], 0, NO_BLEND});
+            for (int y = 0; y < rows; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    uint32_t s = src->pixels[y * surfaceWidth + srcX + x];
+                    ASSERT_EQ(dst->pixels[y * surfaceWidth + dstX + x], hsvOfPixel(s, o[0], o[1], o[2]))
+                        << std::hex << "source " << s << std::dec << ", offsets " << o[0] << " " << o[1] << " "
+                        << o[2] << ", width " << width << " at (" << x << ", " << y << ")";
+                }
+            }
+        }
+    }
+
+    // A destination one pixel to the right of its source in the same row reads
+    // each pixel after the one before it was changed, as one pixel at a time does.
+    std::vector<uint32_t> row(src->pixels, src->pixels + surfaceWidth);
+    engine.blit(BlitRequest{SRC, SRC, 1, 0, 0, 0, surfaceWidth - 1, 1, OP_HSV, 30, 20, -10, 0, NO_BLEND});
+    for (int x = 1; x < surfaceWidth; ++x) {
+        row[x] = hsvOfPixel(row[x - 1], 30, 20, -10);
+        ASSERT_EQ(src->pixels[x], row[x]) << x;
+    }
+}
+
 TEST(ColorSpace, ConversionsOfThePrimariesAndGrays) {
     const struct {
         uint32_t colour;
