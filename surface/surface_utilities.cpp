@@ -16,6 +16,9 @@ namespace {
 
 // Threads that write a picture block made ahead.
 const size_t PICTURE_BLOCK_WRITERS = 4;
+// Only a photo's block is made ahead: a header's claim is not yet held against
+// the file's data, and the start must not write gigabytes for a damaged file.
+const unsigned long long PICTURE_BLOCK_AHEAD_PIXELS = 64ull << 20;
 
 size_t pixelCount(const Surface* s) { return static_cast<size_t>(s->width) * static_cast<size_t>(s->height); }
 
@@ -104,7 +107,7 @@ int makePictureBlock(const char* path, unsigned char** raw, size_t* bytes) {
     const PictureInfo* info = file.getInfo();
     if (info->width < 0 || info->height < 0) return 1;
     unsigned long long count = static_cast<unsigned long long>(info->width) * static_cast<unsigned long long>(info->height);
-    if (count > SIZE_MAX / 4 - 8) return 1;
+    if (count > PICTURE_BLOCK_AHEAD_PIXELS || count > SIZE_MAX / 4 - 8) return 1;
     size_t size = (static_cast<size_t>(count) + 8) * 4;
     unsigned char* block = static_cast<unsigned char*>(::operator new[](size, std::nothrow));
     if (!block) return 1;

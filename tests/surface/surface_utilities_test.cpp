@@ -116,6 +116,38 @@ TEST(SurfaceLoading, APictureOpenedOverAnotherReusesItsBlockWhenItFits) {
     EXPECT_EQ(pixelsOf(engine, 1), picture);
 }
 
+// The block made ahead at the start is written whole: a photo's is, a
+// picture past 64 megapixels (here 8200x8200, a few KB of PNG) is left to
+// the open, which holds its claim against the data first.
+TEST(SurfaceLoading, ABlockIsMadeAheadOnlyForAPhotosSize) {
+    struct Case {
+        const char* fixture;
+        int result;
+        size_t bytes;
+    } cases[] = {
+        {"surface_io/magick24.bmp", 0, 0},
+        {"surface_io/black8200.png", 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        std::string path = lmtest::fixturePath(c.fixture);
+        unsigned char* raw = reinterpret_cast<unsigned char*>(1);
+        size_t bytes = 1;
+        ASSERT_EQ(makePictureBlock(path.c_str(), &raw, &bytes), c.result);
+        if (c.result != 0) {
+            EXPECT_EQ(raw, nullptr);
+            EXPECT_EQ(bytes, 0u);
+            continue;
+        }
+        ImageFile file(0);
+        ASSERT_EQ(file.open(path.c_str(), nullptr, 0, 0), 0);
+        const PictureInfo* info = file.getInfo();
+        EXPECT_EQ(bytes, (static_cast<size_t>(info->width) * info->height + 8) * 4);
+        SurfaceEngine engine(0, 0, 32);
+        engine.setSpareBlock(raw, bytes);  // the engine's from here
+    }
+}
+
 TEST(SurfaceLoading, AGivenImageFileIsUsedAndStaysTheCallers) {
     SurfaceEngine engine(0, 0, 32);
     ImageFile file(1);
