@@ -21,6 +21,7 @@
 #include "viewer/menu_state.h"
 #include "viewer/new_image_dialog.h"
 #include "viewer/on_screen_display.h"
+#include "viewer/plugin_dialogs.h"
 
 namespace {
 
@@ -83,19 +84,38 @@ int Viewer::open(const char* path, int archiveIndex, int loadMode, const void*) 
     currentArchiveIndex_ = archiveIndex;
     if (loadImage(file, loadMode) == 0) return 0;
     closeImage(1);
+#if LM_BITS == 32
+    // A file no codec or import filter reads may be an archive.
+    if (loadMode == -1 && mainWindow) {
+        lstrcpynA(viewState_.path, file, sizeof viewState_.path);
+        runArchiveBrowser(mainWindow, this);
+    }
+#endif
     return 1;
 }
 
 int Viewer::loadImage(const char* path, int loadMode) {
     std::uint32_t t0 = clock_();
     ViewState& vs = viewState_;
-    // Archive entries are read through plug-ins, which this program does not load.
-    if (loadMode != -1 || !surfaceEngine_) return 1;
+    if (!surfaceEngine_) return 1;
     SurfaceEngine& engine = *surfaceEngine_;
-    if (engine.loadSurface(SURFACE_IMAGE, path, nullptr, 0, 0, 1, nullptr) != 0) return 1;
-    lstrcpynA(vs.path, path, sizeof vs.path);
-    vs.archivePath[0] = 0;
-    source_ = SOURCE_FILE;
+    if (loadMode == -1) {
+        int loaded = engine.loadSurface(SURFACE_IMAGE, path, nullptr, 0, 0, 1, nullptr) == 0;
+#if LM_BITS == 32
+        // What the codecs refuse, an import filter may read.
+        if (!loaded) loaded = loadWithPlugins(path, loadMode) == 0;
+#endif
+        if (!loaded) return 1;
+        lstrcpynA(vs.path, path, sizeof vs.path);
+        vs.archivePath[0] = 0;
+        source_ = SOURCE_FILE;
+    } else {
+#if LM_BITS == 32
+        if (loadWithPlugins(path, loadMode) != 0) return 1;
+#else
+        return 1;  // archive entries are read through plug-ins, which this build does not have
+#endif
+    }
 
     const PictureInfo* info = engine.getPictureInfo(SURFACE_IMAGE);
     int width = 0, height = 0;
@@ -272,7 +292,12 @@ void Viewer::openLastFile() { walkFolder(-1, 1, 0); }
 void Viewer::walkFolder(int step, int fromEnd, int throttle) {
     ViewState& vs = viewState_;
     if (throttle && !passInputThrottle()) return;
-    // Archive entries are never shown here (no plug-ins), so the walk is over files.
+#if LM_BITS == 32
+    if (source_ == SOURCE_ARCHIVE_ENTRY) {
+        walkArchive(step, fromEnd);
+        return;
+    }
+#endif
     if (source_ != SOURCE_FILE) return;
     char remembered[PATH_SIZE];
     lstrcpynA(remembered, vs.path, sizeof remembered);
@@ -315,6 +340,9 @@ void Viewer::buildFolderList() {
     folderList_.reset(new KeyedList());
     KeyedList extensions;
     listOpenExtensions(&extensions);
+#if LM_BITS == 32
+    appendPluginExtensions(&extensions, 1);
+#endif
     char folder[PATH_SIZE];
     if (folderOf(folder, shown) == 0)
         listFolder(folder, nullptr, &extensions, folderList_.get(), LIST_FILES | LIST_SORT_BY_NAME);
@@ -363,6 +391,9 @@ void Viewer::buildFileFilter(char* buffer, int size, int mode) {
             if (!all.empty()) all += ';';
             all += pattern;
         }
+#if LM_BITS == 32
+        appendPluginFilters(&all, nullptr);
+#endif
         appendPiece(buffer, size, &used, viewerMessage(56));
         appendPiece(buffer, size, &used, all.c_str());
     }
@@ -379,6 +410,13 @@ void Viewer::buildFileFilter(char* buffer, int size, int mode) {
         appendPiece(buffer, size, &used, name);
         appendPiece(buffer, size, &used, pattern);
     }
+#if LM_BITS == 32
+    if (mode == 0) {
+        std::vector<std::string> rows;
+        appendPluginFilters(nullptr, &rows);
+        for (const std::string& row : rows) appendPiece(buffer, size, &used, row.c_str());
+    }
+#endif
     lstrcpynA(text, viewerMessage(57), sizeof text);
     lstrcatA(text, " (*.*)");
     appendPiece(buffer, size, &used, text);
