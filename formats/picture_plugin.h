@@ -62,7 +62,8 @@ public:
     int load(const char* path);
     int getFlags() const { return flags_; }
     void getDescription(PluginDescription* out) const;
-    // 0 when the plug-in says it can read the file (data null) or the bytes.
+    // 0 when the plug-in says it can read the file (data null) or the bytes,
+    // of which the plug-in may read the first 2 KB.
     int isSupported(const char* path, const unsigned char* data) const;
     // path or data; length 0: a file. 0 and the BMP is ready; 1 failed.
     int getPicture(const char* pathOrData, int length);

@@ -187,12 +187,8 @@ void Viewer::walkArchive(int step, int fromEnd) {
     int index = fromEnd ? (step > 0 ? -1 : count) : shown;
     int loop = loopsFolderWalk() && !fromEnd;
     for (int tries = 0; tries <= count; ++tries) {
-        index += step;
-        if (index < 0 || index >= count) {
-            if (!loop) break;
-            index = index < 0 ? count - 1 : 0;
-        }
-        if (index == startArchiveIndex_) break;
+        index = nextWalkIndex(index, step, count, loop);
+        if (index < 0 || index == startArchiveIndex_) break;
         if (open(archive, index, 0, nullptr) == 2) return;  // the shown picture was kept
         if (vs.flags & VS_OPEN) return;
         vs.flags |= VS_NAVIGATING;

@@ -565,6 +565,10 @@ private:
     std::unique_ptr<KeyedList> batchNames_;
 };
 
+// The next place of a walk over count files or entries, a step from index
+// (-1 or count: from an end); -1 past an end without looping.
+int nextWalkIndex(int index, int step, int count, int loop);
+
 // The extensions of the Open filter's rows (".bmp"), for folder listings.
 void listOpenExtensions(KeyedList* out);
 

@@ -307,12 +307,8 @@ void Viewer::walkFolder(int step, int fromEnd, int throttle) {
     int index = fromEnd ? (step > 0 ? -1 : count) : currentFolderIndex_;
     int loop = loopsFolderWalk() && !fromEnd;
     for (int tries = 0; tries <= count; ++tries) {
-        index += step;
-        if (index < 0 || index >= count) {
-            if (!loop) break;
-            index = index < 0 ? count - 1 : 0;
-        }
-        if (index == startFolderIndex_) break;
+        index = nextWalkIndex(index, step, count, loop);
+        if (index < 0 || index == startFolderIndex_) break;
         const FileEntry* entry = static_cast<const FileEntry*>(folderList_ ? folderList_->find(index) : nullptr);
         if (!entry) break;
         char path[PATH_SIZE];
@@ -328,6 +324,13 @@ void Viewer::walkFolder(int step, int fromEnd, int throttle) {
         lstrcpynA(vs.path, remembered, sizeof vs.path);
         refresh();
     }
+}
+
+int nextWalkIndex(int index, int step, int count, int loop) {
+    index += step;
+    if (index >= 0 && index < count) return index;
+    if (!loop || count <= 0) return -1;
+    return index < 0 ? count - 1 : 0;
 }
 
 void Viewer::buildFolderList() {

@@ -14,6 +14,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "test_plugin.h"
+
 #define RECORD 428
 
 /* Built again without GetFileInfo for the test of a refused extractor. */
@@ -54,21 +56,11 @@ static DWORD entryAt(const File* f, int n) {
 }
 
 __declspec(dllexport) int WINAPI GetPluginInfo(int number, LPSTR buffer, int size) {
-    static const char* texts[] = {TYPE_TEXT, "Test archive extractor", "*.tsta", "Test archive"};
-    if (number < 0 || number > 3 || size <= 0) return 0;
-    lstrcpynA(buffer, texts[number], size);
-    return lstrlenA(buffer);
+    static const char* const texts[4] = {TYPE_TEXT, "Test archive extractor", "*.tsta", "Test archive"};
+    return answerInfo(texts, number, buffer, size);
 }
 
-__declspec(dllexport) int WINAPI IsSupported(LPCSTR name, DWORD fileOrData) {
-    unsigned char head[4];
-    if (!(fileOrData & 0xFFFF0000)) {
-        DWORD got = 0;
-        if (!ReadFile((HANDLE)(ULONG_PTR)fileOrData, head, 4, &got, NULL) || got != 4) return 0;
-        return memcmp(head, "TSTA", 4) == 0;
-    }
-    return memcmp((const void*)(ULONG_PTR)fileOrData, "TSTA", 4) == 0;
-}
+__declspec(dllexport) int WINAPI IsSupported(LPCSTR name, DWORD fileOrData) { return startsWithMagic(fileOrData, "TSTA"); }
 
 __declspec(dllexport) int WINAPI GetArchiveInfo(LPCSTR path, long length, unsigned int flag, HLOCAL* records) {
     File f;

@@ -7,6 +7,8 @@
 #include <windows.h>
 #include <string.h>
 
+#include "test_plugin.h"
+
 #define HEAD_SIZE 8
 
 /* Built again with another type text for the tests of refused plug-ins. */
@@ -36,21 +38,11 @@ static unsigned char* readAll(const char* data, long length, unsigned int flag, 
 }
 
 __declspec(dllexport) int WINAPI GetPluginInfo(int number, LPSTR buffer, int size) {
-    static const char* texts[] = {TYPE_TEXT, "Test import filter", "*.tsti", "Test picture"};
-    if (number < 0 || number > 3 || size <= 0) return 0;
-    lstrcpynA(buffer, texts[number], size);
-    return lstrlenA(buffer);
+    static const char* const texts[4] = {TYPE_TEXT, "Test import filter", "*.tsti", "Test picture"};
+    return answerInfo(texts, number, buffer, size);
 }
 
-__declspec(dllexport) int WINAPI IsSupported(LPCSTR name, DWORD fileOrData) {
-    unsigned char head[4];
-    if (!(fileOrData & 0xFFFF0000)) {
-        DWORD got = 0;
-        if (!ReadFile((HANDLE)(ULONG_PTR)fileOrData, head, 4, &got, NULL) || got != 4) return 0;
-        return isOurs(head);
-    }
-    return isOurs((const unsigned char*)(ULONG_PTR)fileOrData);
-}
+__declspec(dllexport) int WINAPI IsSupported(LPCSTR name, DWORD fileOrData) { return startsWithMagic(fileOrData, "TSTI"); }
 
 __declspec(dllexport) int WINAPI GetPictureInfo(LPCSTR data, long length, unsigned int flag, void* info) {
     return 1;
