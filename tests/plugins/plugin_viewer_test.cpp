@@ -21,6 +21,7 @@
 #include "tests/plugins/plugin_fixtures.h"
 #include "tests/support/dialog_script.h"
 #include "tests/support/window_shot.h"
+#include "tests/viewer/dialog_controls.h"
 #include "tests/viewer/viewer_window.h"
 #include "viewer/plugin_dialogs.h"
 #include "viewer/viewer.h"
@@ -57,23 +58,6 @@ std::string writeArchive(const ViewerWindow& w, const char* name, int mode) {
     std::string path = w.folder() + name;
     writeBytes(path, tstaBytes(mode, entries));
     return path;
-}
-
-std::vector<std::string> listLines(HWND dialog, int id) {
-    std::vector<std::string> lines;
-    int count = static_cast<int>(SendDlgItemMessageA(dialog, id, LB_GETCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-        char text[1024] = {};
-        SendDlgItemMessageA(dialog, id, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
-        lines.push_back(text);
-    }
-    return lines;
-}
-
-std::string itemText(HWND dialog, int id) {
-    char text[512] = {};
-    GetDlgItemTextA(dialog, id, text, sizeof text);
-    return text;
 }
 
 std::string shotPath(const char* name) {
@@ -211,7 +195,7 @@ TEST(ArchiveBrowser, ListsEntriesAndOpensTheChosenOnesInFurtherCopies) {
     POINT corner = {};
     RECT placed = {};
     DialogScript script({{IDCANCEL, "", [&](HWND dialog) {
-                              lines = listLines(dialog, IDC_ARCHIVE_LIST);
+                              lines = listBoxItems(dialog, IDC_ARCHIVE_LIST);
                               selected = static_cast<int>(
                                   SendDlgItemMessageA(dialog, IDC_ARCHIVE_LIST, LB_GETSEL, 0, 0));
                               ClientToScreen(mainWindow, &corner);
@@ -296,7 +280,7 @@ TEST(PluginDialog, ListsPluginsAndShowsTheSelectedOnesDetails) {
                                         itemText(dialog, IDC_PLUGIN_FILE_TYPE), itemText(dialog, IDC_PLUGIN_FILE)};
     };
     DialogScript script({{IDCANCEL, "", [&](HWND dialog) {
-                              lines = listLines(dialog, IDC_PLUGIN_LIST);
+                              lines = listBoxItems(dialog, IDC_PLUGIN_LIST);
                               first = details(dialog);
                               saveWindowShot(dialog, shotPath("plugin_dialog.bmp"));
                               HWND list = GetDlgItem(dialog, IDC_PLUGIN_LIST);
@@ -321,7 +305,7 @@ TEST(PluginDialog, EmptyPluginFolderShowsNothingAndNoFolderAsksForOne) {
     makeFolderPath(folder.c_str());
     std::vector<std::string> lines = {"x"}, texts;
     DialogScript script({{IDCANCEL, "", [&](HWND dialog) {
-                              lines = listLines(dialog, IDC_PLUGIN_LIST);
+                              lines = listBoxItems(dialog, IDC_PLUGIN_LIST);
                               texts = {itemText(dialog, IDC_PLUGIN_KIND), itemText(dialog, IDC_PLUGIN_FILE)};
                           }}});
     w.viewer().onCommand(IDM_HELP_PLUGINS);
