@@ -170,6 +170,15 @@ TEST(PluginViewer, ArchiveEntryOpensByIndexAndTheWalkGoesThroughTheEntries) {
     w.viewer().openFirstFile();
     EXPECT_STREQ(w.state().path, "subbmp_24.bmp");
 
+    // Refresh takes the entry's name for a file, which is not there: the
+    // picture closes and no browser shows.
+    {
+        DialogScript script(IDCANCEL);
+        w.viewer().refresh();
+        EXPECT_EQ(script.answered(), 0u);
+    }
+    EXPECT_FALSE(w.state().flags & VS_OPEN);
+
     // An index past the listing opens nothing.
     EXPECT_EQ(w.viewer().open(archive.c_str(), 3, 0, nullptr), 1);
     EXPECT_FALSE(w.state().flags & VS_OPEN);
