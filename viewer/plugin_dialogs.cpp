@@ -18,6 +18,7 @@
 #include "core/keyed_list.h"
 #include "core/text_table.h"
 #include "core/window_placement.h"
+#include "formats/exif_reader.h"
 #include "formats/picture_plugin.h"
 #include "resources/resource.h"
 #include "shell/dialog_skin.h"
@@ -157,25 +158,41 @@ void Viewer::appendPluginFilters(std::string* all, std::vector<std::string>* row
     }
 }
 
-int Viewer::loadWithPlugins(const char* path, int loadMode) {
+int Viewer::loadArchiveEntryPicture(const char* archive) {
     if (!surfaceEngine_ || isToolPathMissing(0)) return 1;
     loadPlugins();
-    if (loadMode == -1) return surfaceEngine_->loadSurfaceWithPlugins(SURFACE_IMAGE, path, 0, 0, 1, plugins_.get());
     char name[PATH_SIZE] = {};
     unsigned int position = 0, size = 0;
     int count = 0;
-    if (surfaceEngine_->loadArchiveEntry(SURFACE_IMAGE, path, currentArchiveIndex_, &count, name, &position, &size,
-                                         1, plugins_.get()) != 0)
+    if (surfaceEngine_->loadArchiveEntry(SURFACE_IMAGE, archive, currentArchiveIndex_, &count, name, &position,
+                                         &size, 1, plugins_.get()) != 0)
         return 1;
     ViewState& vs = viewState_;
     archiveEntryCount_ = count;
-    lstrcpynA(vs.archivePath, path, sizeof vs.archivePath);
+    lstrcpynA(vs.archivePath, archive, sizeof vs.archivePath);
     lstrcpynA(vs.path, name, sizeof vs.path);
     vs.entryPosition = static_cast<std::int32_t>(position);
     vs.entrySize = static_cast<std::int32_t>(size);
     source_ = SOURCE_ARCHIVE_ENTRY;
     startArchiveIndex_ = currentArchiveIndex_;
     return 0;
+}
+
+int Viewer::readArchiveEntryExif(ExifReader& reader, KeyedList* rows) {
+    if (isToolPathMissing(0)) return 1;
+    loadPlugins();
+    for (KeyedListNode* node = plugins_ ? plugins_->head() : nullptr; node; node = node->next) {
+        PicturePlugin* plugin = static_cast<PicturePlugin*>(node->data);
+        if (!plugin || plugin->extractToMemory(viewState_.archivePath,
+                                               static_cast<unsigned int>(viewState_.entryPosition)) != 0)
+            continue;
+        // The bytes really extracted, whatever the listing said of the entry.
+        int result = reader.read(nullptr, plugin->getExtractedData(), static_cast<int>(plugin->getExtractedSize()),
+                                 rows, EXIF_JAPANESE);
+        plugin->freeExtractedData();
+        return result;
+    }
+    return 1;
 }
 
 void Viewer::walkArchive(int step, int fromEnd) {

@@ -177,6 +177,10 @@ public:
     // was cancelled or the picture could not be closed).
     int open(const char* path, int archiveIndex, int loadMode, const void* record);
     int loadImage(const char* path, int loadMode);
+    // Surface id from the picture file by the codecs or, in lm32, when they
+    // refuse it and a plug-in folder is set, by an import filter (whose
+    // file-type text names it with describe). 0 made, 1 failed.
+    int loadPicture(int id, const char* path, int describe);
     // 0 closed; 1 when the save asked for on closing failed and the picture stays.
     int closeImage(int shrink);
     void closeAll();
@@ -411,10 +415,12 @@ public:
     // The Open filter's pieces of the plug-ins: their patterns joined to all,
     // and a name and a pattern row each.
     void appendPluginFilters(std::string* all, std::vector<std::string>* rows);
-    // The picture (loadMode -1: the file; else entry currentArchiveIndex of
-    // the archive path) through the plug-ins into the picture surface; 1
-    // without a plug-in folder or when no plug-in yields it.
-    int loadWithPlugins(const char* path, int loadMode);
+    // Entry currentArchiveIndex of the archive through the plug-ins into the
+    // picture surface; 1 without a plug-in folder or when no plug-in yields it.
+    int loadArchiveEntryPicture(const char* archive);
+    // The Exif rows of the shown archive entry, extracted by the first
+    // plug-in that yields it; the reader's result, 1 when none does.
+    int readArchiveEntryExif(ExifReader& reader, KeyedList* rows);
     // The archive's entries from the first plug-in that lists it, which
     // becomes the archive plug-in; 1 when none has an entry.
     int listArchive(const char* path);

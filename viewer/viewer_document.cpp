@@ -100,18 +100,13 @@ int Viewer::loadImage(const char* path, int loadMode) {
     if (!surfaceEngine_) return 1;
     SurfaceEngine& engine = *surfaceEngine_;
     if (loadMode == -1) {
-        int loaded = engine.loadSurface(SURFACE_IMAGE, path, nullptr, 0, 0, 1, nullptr) == 0;
-#if LM_BITS == 32
-        // What the codecs refuse, an import filter may read.
-        if (!loaded) loaded = loadWithPlugins(path, loadMode) == 0;
-#endif
-        if (!loaded) return 1;
+        if (loadPicture(SURFACE_IMAGE, path, 1) != 0) return 1;
         lstrcpynA(vs.path, path, sizeof vs.path);
         vs.archivePath[0] = 0;
         source_ = SOURCE_FILE;
     } else {
 #if LM_BITS == 32
-        if (loadWithPlugins(path, loadMode) != 0) return 1;
+        if (loadArchiveEntryPicture(path) != 0) return 1;
 #else
         return 1;  // archive entries are read through plug-ins, which this build does not have
 #endif
@@ -150,6 +145,19 @@ int Viewer::loadImage(const char* path, int loadMode) {
     vs.flags |= VS_OPEN;
     lastLoadTime_ = clock_();
     return 0;
+}
+
+int Viewer::loadPicture(int id, const char* path, int describe) {
+    if (!surfaceEngine_) return 1;
+    if (surfaceEngine_->loadSurface(id, path, nullptr, 0, 0, describe, nullptr) == 0) return 0;
+#if LM_BITS == 32
+    // What the codecs refuse, an import filter may read.
+    if (!isToolPathMissing(0)) {
+        loadPlugins();
+        return surfaceEngine_->loadSurfaceWithPlugins(id, path, 0, 0, describe, plugins_.get());
+    }
+#endif
+    return 1;
 }
 
 int Viewer::closeImage(int shrink) {

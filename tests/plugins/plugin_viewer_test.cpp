@@ -13,6 +13,7 @@
 #include "core/file_system.h"
 #include "core/keyed_list.h"
 #include "core/menu_bar.h"
+#include "formats/exif_reader.h"
 #include "formats/picture_plugin.h"
 #include "resources/resource.h"
 #include "shell/messages.h"
@@ -23,6 +24,8 @@
 #include "tests/support/window_shot.h"
 #include "tests/viewer/dialog_controls.h"
 #include "tests/viewer/viewer_window.h"
+#include "viewer/effect_records.h"
+#include "viewer/geometry_records.h"
 #include "viewer/plugin_dialogs.h"
 #include "viewer/viewer.h"
 
@@ -182,6 +185,48 @@ TEST(PluginViewer, ArchiveEntryOpensByIndexAndTheWalkGoesThroughTheEntries) {
     // An index past the listing opens nothing.
     EXPECT_EQ(w.viewer().open(archive.c_str(), 3, 0, nullptr), 1);
     EXPECT_FALSE(w.state().flags & VS_OPEN);
+}
+
+// Commands that read a second picture ask the plug-ins when the codecs refuse
+// it: the alpha channel's import and the join (a folder's listing knows the
+// import filters' patterns); the camera rows of an entry come from its bytes.
+TEST(PluginViewer, SecondPicturesAndAnEntrysCameraRowsComeThroughThePlugins) {
+    ViewerWindow w("plugins_second");
+    installPlugins(w);
+    std::string shown = writePatternPicture(w.folder() + "shown.bmp", 3, 2);
+    std::string joinFolder = w.folder() + "join\\";
+    deleteFolder(joinFolder.c_str(), 1);
+    makeFolderPath(joinFolder.c_str());
+    writeBytes(joinFolder + "second.tsti", tstiBytes(PICTURE_GOOD, 3, 2));
+    ASSERT_EQ(w.viewer().open(shown.c_str(), -1, -1, nullptr), 0);
+
+    AlphaImportRecord alpha = {};
+    lstrcpynA(alpha.path, (joinFolder + "second.tsti").c_str(), sizeof alpha.path);
+    EXPECT_EQ(w.viewer().importAlphaChannel(&alpha), 0);
+    EXPECT_NE(w.engine().findSurface(SURFACE_ALPHA), nullptr);
+
+    JoinParams join = {};
+    join.kind = JOIN_FOLDER;
+    lstrcpynA(join.path, joinFolder.c_str(), sizeof join.path);
+    join.sides = JOIN_RIGHT;
+    EXPECT_EQ(w.viewer().join(&join), 0);
+    int width = 0, height = 0;
+    w.engine().getSize(SURFACE_IMAGE, &width, &height);
+    EXPECT_EQ(width, 6);
+    EXPECT_EQ(w.engine().getPixel(SURFACE_IMAGE, 4, 1) & 0xFFFFFF, tstiColour(1, 1));
+
+    w.state().flags &= ~VS_MODIFIED;  // no save question
+    std::vector<ArchiveEntryBytes> entries = {{"", "exif.jpg", readFixture("codecs/jpeg/exif_ii.jpg")}};
+    std::string archive = w.folder() + "photo.tsta";
+    writeBytes(archive, tstaBytes(ARCHIVE_CLAIMS_MORE, entries));
+    ASSERT_EQ(w.viewer().open(archive.c_str(), 0, 0, nullptr), 0);
+    KeyedList fromEntry, fromFile;
+    ExifReader entryReader, fileReader;
+    EXPECT_EQ(w.viewer().readExifEntries(entryReader, &fromEntry), 0);
+    ASSERT_EQ(fileReader.read(fixturePath("codecs/jpeg/exif_ii.jpg").c_str(), nullptr, 0, &fromFile, EXIF_JAPANESE),
+              0);
+    ASSERT_GT(fromFile.count(), 0);
+    EXPECT_EQ(fromEntry.count(), fromFile.count());
 }
 
 // The browser's lines, the first entry selected, entries opened by double
