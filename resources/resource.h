@@ -452,3 +452,17 @@
 #define IDC_BATCH_UP 1041
 #define IDC_BATCH_DOWN 1042
 #define IDC_BATCH_SAVE 1046
+
+// Archive browser (lm32): the entries of an archive a plug-in lists.
+#define IDD_ARCHIVE_BROWSER 138
+#define IDC_ARCHIVE_LIST 1032
+#define IDC_ARCHIVE_OPEN 1034
+#define IDC_ARCHIVE_SAVE 1035
+
+// Plug-in information (lm32).
+#define IDD_PLUGINS 152
+#define IDC_PLUGIN_LIST 1032
+#define IDC_PLUGIN_KIND 1012
+#define IDC_PLUGIN_EXTENSIONS 1013
+#define IDC_PLUGIN_FILE_TYPE 1014
+#define IDC_PLUGIN_FILE 1015

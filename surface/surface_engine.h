@@ -184,6 +184,23 @@ public:
     // makes under an id that held none: the engine's from here, used when that
     // picture fits in it, else freed. Replaces any spare given before.
     void setSpareBlock(unsigned char* raw, size_t bytes);
+#if LM_BITS == 32
+    // ---- surfaces from picture plug-ins (surface/plugin_surfaces.cpp) ----
+    // plugins: a KeyedList of PicturePlugin, tried in list order.
+    // The first import filter whose BMP decodes makes surface id from the
+    // file (length 0) or length bytes of memory; typeName puts the plug-in's
+    // file-type text into the PictureInfo's short name. size is not used: the
+    // BMP is decoded with the size it really has. 0, or 1 when no plug-in did.
+    int loadSurfaceWithPlugins(int id, const char* pathOrData, int length, int size, int typeName,
+                               KeyedList* plugins);
+    // Entry index of the archive through the first archive extractor that
+    // lists and extracts it, decoded by the codecs or else by an import
+    // filter. count gets the number of entries, name (260 bytes) the entry's
+    // folder and name, position and size what the listing says of it. 0, or
+    // 1 when no plug-in yields the entry.
+    int loadArchiveEntry(int id, const char* archive, int index, int* count, char* name, unsigned int* position,
+                         unsigned int* size, int describe, KeyedList* plugins);
+#endif
     // Writes surface id: with options, in their format (bytesWritten copied
     // back); without, as a 24- or 32-bit BMP (other bits: 1, nothing written).
     int saveSurface(int id, const char* path, int bits, SaveOptions* options);

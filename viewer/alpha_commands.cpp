@@ -86,8 +86,7 @@ int Viewer::importAlphaChannel(const AlphaImportRecord* record) {
     }
     if (checkAlphaImportRecord(*record) != 0 || !surfaceEngine_ || !(viewState_.flags & VS_OPEN)) return 1;
     SurfaceEngine& engine = *surfaceEngine_;
-    // Picture plug-ins are not loaded by this program: the built-in codecs read it or nothing does.
-    if (engine.loadSurface(SURFACE_WORK, record->path, nullptr, 0, 0, 0, nullptr) != 0) return 1;
+    if (loadPicture(SURFACE_WORK, record->path, 0) != 0) return 1;
     int width = 0, height = 0, loadedWidth = 0, loadedHeight = 0;
     engine.getSize(SURFACE_IMAGE, &width, &height);
     engine.getSize(SURFACE_WORK, &loadedWidth, &loadedHeight);

@@ -4,7 +4,10 @@
 #include "formats/exif_reader.h"
 
 int Viewer::readExifEntries(ExifReader& reader, KeyedList* rows) {
-    // Archive entries are read through plug-ins, which this program does not load yet.
-    if (source_ != SOURCE_FILE || !rows) return 1;
-    return reader.read(viewState_.path, nullptr, 0, rows, EXIF_JAPANESE);
+    if (!rows) return 1;
+    if (source_ == SOURCE_FILE) return reader.read(viewState_.path, nullptr, 0, rows, EXIF_JAPANESE);
+#if LM_BITS == 32
+    if (source_ == SOURCE_ARCHIVE_ENTRY) return readArchiveEntryExif(reader, rows);
+#endif
+    return 1;
 }

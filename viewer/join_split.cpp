@@ -27,7 +27,7 @@ const char NOT_WHOLE_BLOCKS[] =
 
 // The pictures a join takes, in order: the one file, or the pictures of the
 // folder by name without the shown picture itself.
-void listJoinPictures(const JoinParams& p, const char* shown, KeyedList* out) {
+void listJoinPictures(const JoinParams& p, const char* shown, const KeyedList& extensions, KeyedList* out) {
     if (p.kind == JOIN_FILE) {
         addFileEntry(out, p.path, 0);
         return;
@@ -35,8 +35,6 @@ void listJoinPictures(const JoinParams& p, const char* shown, KeyedList* out) {
     char folder[PATH_SIZE];
     lstrcpynA(folder, p.path, sizeof folder);
     if (!folder[0] || addTrailingBackslash(folder) != 0) return;
-    KeyedList extensions;
-    listOpenExtensions(&extensions);
     listFolder(folder, nullptr, &extensions, out, LIST_FILES | LIST_SORT_BY_NAME);
     int hash = hashString(shown);
     for (KeyedListNode* node = out->head(); node; node = node->next) {
@@ -59,8 +57,12 @@ int Viewer::join(const JoinParams* record) {
         return 1;
     if (!surfaceEngine_ || !surfaceEngine_->findSurface(SURFACE_IMAGE)) return 1;
     SurfaceEngine& engine = *surfaceEngine_;
-    KeyedList pictures;
-    listJoinPictures(*record, viewState_.path, &pictures);
+    KeyedList extensions, pictures;
+    listOpenExtensions(&extensions);
+#if LM_BITS == 32
+    if (record->kind != JOIN_FILE) appendPluginExtensions(&extensions, 1);
+#endif
+    listJoinPictures(*record, viewState_.path, extensions, &pictures);
 
     // The snapshot waits for the first picture that loads: a join that
     // joins nothing leaves no undo step.
@@ -69,7 +71,7 @@ int Viewer::join(const JoinParams* record) {
     for (KeyedListNode* node = pictures.head(); node && !stopped; node = node->next) {
         const FileEntry* entry = static_cast<const FileEntry*>(node->data);
         int width = 0, height = 0, newWidth = 0, newHeight = 0;
-        if (!entry || engine.loadSurface(SURFACE_SECOND, entry->path, nullptr, 0, 0, 0, nullptr) != 0 ||
+        if (!entry || loadPicture(SURFACE_SECOND, entry->path, 0) != 0 ||
             engine.getSize(SURFACE_IMAGE, &width, &height) != 0 ||
             engine.getSize(SURFACE_SECOND, &newWidth, &newHeight) != 0) {
             stopped = 1;

@@ -10,7 +10,10 @@ namespace {
 
 // Commands whose work this program does not have yet: they stay grey.
 const int UNAVAILABLE_COMMANDS[] = {
-    IDM_HELP_MANUAL, IDM_HELP_HOME_PAGE, IDM_HELP_PLUGINS,
+    IDM_HELP_MANUAL, IDM_HELP_HOME_PAGE,
+#if LM_BITS == 64
+    IDM_HELP_PLUGINS,  // this build has no plug-ins
+#endif
 };
 
 // Items that need an open picture, greyed when it closes.

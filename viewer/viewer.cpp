@@ -12,6 +12,7 @@
 #include "core/keyed_list.h"
 #include "core/list_view.h"
 #include "core/worker_thread.h"
+#include "formats/picture_plugin.h"
 #include "shell/frame_timer.h"
 #include "shell/input_state.h"
 #include "surface/shape_drawer.h"
@@ -94,7 +95,13 @@ void Viewer::freeFolderList() {
     osd_->forgetMarkers();
 }
 
-void Viewer::freePlugins() { plugins_.reset(); }
+void Viewer::freePlugins() {
+#if LM_BITS == 32
+    freeArchiveEntries();
+    unloadPlugins(plugins_.get());
+#endif
+    plugins_.reset();
+}
 
 int Viewer::passInputThrottle() {
     std::uint32_t now = clock_();

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/sjis_string.h"
 #include "shell/millisecond_clock.h"
@@ -23,6 +25,7 @@ class InputState;
 class KeyedList;
 class ListView;
 class OnScreenDisplay;
+class PicturePlugin;
 class ShapeDrawer;
 class SurfaceEngine;
 class TextRenderer;
@@ -177,6 +180,10 @@ public:
     // At the start: the pixel block of the picture named on the command line is
     // made on a worker while the window is made; its first open takes it.
     void startPictureWarmup(const char* path);
+    // Surface id from the picture file by the codecs or, in lm32, when they
+    // refuse it and a plug-in folder is set, by an import filter (whose
+    // file-type text names it with describe). 0 made, 1 failed.
+    int loadPicture(int id, const char* path, int describe);
     // 0 closed; 1 when the save asked for on closing failed and the picture stays.
     int closeImage(int shrink);
     void closeAll();
@@ -412,7 +419,43 @@ public:
     int applyPreferencesDialog(HWND dialog);
     void browsePreferenceFolder(HWND dialog, int n);
     void browsePreferenceProgram(HWND dialog, int n);
+    // Once per run (none without a plug-in folder); lm64 has no plug-ins.
     void loadPlugins();
+#if LM_BITS == 32
+    // ---- picture plug-ins and the archive browser (viewer/plugin_dialogs.cpp) ----
+    // The lower-case extensions (".abc") of the plug-ins' patterns, of import filters alone on request.
+    void appendPluginExtensions(KeyedList* out, int importOnly);
+    // The Open filter's pieces of the plug-ins: their patterns joined to all,
+    // and a name and a pattern row each.
+    void appendPluginFilters(std::string* all, std::vector<std::string>* rows);
+    // Entry currentArchiveIndex of the archive through the plug-ins into the
+    // picture surface; 1 without a plug-in folder or when no plug-in yields it.
+    int loadArchiveEntryPicture(const char* archive);
+    // The Exif rows of the shown archive entry, extracted by the first
+    // plug-in that yields it; the reader's result, 1 when none does.
+    int readArchiveEntryExif(ExifReader& reader, KeyedList* rows);
+    // The archive's entries from the first plug-in that lists it, which
+    // becomes the archive plug-in; 1 when none has an entry.
+    int listArchive(const char* path);
+    const KeyedList* archiveEntries() const { return archiveEntries_.get(); }
+    // An entry's line in the archive browser; 1 for an index not listed.
+    int archiveEntryText(int index, char* out, int size) const;
+    // Entry index of the listed archive opened in a further copy of the
+    // program, or extracted into folder by the archive plug-in; 0 done.
+    int startArchiveEntry(int index);
+    int extractArchiveEntry(int index, const char* folder);
+    void freeArchiveEntries();
+    // Dialog 138: 0 when entries were listed into it.
+    int listArchiveEntries(HWND dialog);
+    void openArchiveEntryInNewWindow(HWND dialog);
+    void openSelectedArchiveEntries(HWND dialog);
+    void extractSelectedArchiveEntries(HWND dialog);
+    // The folder walk over the entries of the shown archive.
+    void walkArchive(int step, int fromEnd);
+    // Dialog 152.
+    void listPlugins(HWND dialog);
+    void showPluginDetails(HWND dialog);
+#endif
 
     // ---- batch processing (viewer/batch_run.cpp) ----
     // Every picture of the run's folder through its operations; 0 ran to the
@@ -527,7 +570,7 @@ private:
     DialogDefaults dialogDefaults_;
     ViewState viewState_;
     std::unique_ptr<KeyedList> plugins_;
-    std::unique_ptr<KeyedList> archivePlugins_;
+    PicturePlugin* archivePlugin_ = nullptr;  // lists the archive the browser shows
     std::unique_ptr<KeyedList> archiveEntries_;
     std::unique_ptr<KeyedList> folderList_;
     int currentFolderIndex_;
@@ -570,6 +613,10 @@ private:
     std::unique_ptr<KeyedList> batchOperations_;
     std::unique_ptr<KeyedList> batchNames_;
 };
+
+// The next place of a walk over count files or entries, a step from index
+// (-1 or count: from an end); -1 past an end without looping.
+int nextWalkIndex(int index, int step, int count, int loop);
 
 // The extensions of the Open filter's rows (".bmp"), for folder listings.
 void listOpenExtensions(KeyedList* out);

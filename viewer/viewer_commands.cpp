@@ -18,6 +18,7 @@
 #include "viewer/main_window.h"
 #include "viewer/menu_state.h"
 #include "viewer/on_screen_display.h"
+#include "viewer/plugin_dialogs.h"
 #include "viewer/preferences_dialog.h"
 
 void Viewer::onCommand(WPARAM wParam) {
@@ -148,6 +149,9 @@ void Viewer::onCommand(WPARAM wParam) {
         runPreferencesDialog(mainWindow, this);
         setModalOpen(0);
         break;
+#if LM_BITS == 32
+    case IDM_HELP_PLUGINS: runPluginDialog(mainWindow, this); break;
+#endif
     case IDM_HELP_ABOUT:
         setModalOpen(1);
         runAboutDialog(mainWindow);

@@ -23,6 +23,7 @@
 #include "viewer/menu_state.h"
 #include "viewer/new_image_dialog.h"
 #include "viewer/on_screen_display.h"
+#include "viewer/plugin_dialogs.h"
 
 namespace {
 
@@ -85,6 +86,13 @@ int Viewer::open(const char* path, int archiveIndex, int loadMode, const void*) 
     currentArchiveIndex_ = archiveIndex;
     if (loadImage(file, loadMode) == 0) return 0;
     closeImage(1);
+#if LM_BITS == 32
+    // A file no codec or import filter reads may be an archive.
+    if (loadMode == -1 && mainWindow) {
+        lstrcpynA(viewState_.path, file, sizeof viewState_.path);
+        runArchiveBrowser(mainWindow, this);
+    }
+#endif
     return 1;
 }
 
@@ -130,14 +138,21 @@ void Viewer::finishPictureWarmup() {
 int Viewer::loadImage(const char* path, int loadMode) {
     std::uint32_t t0 = clock_();
     ViewState& vs = viewState_;
-    // Archive entries are read through plug-ins, which this program does not load.
-    if (loadMode != -1 || !surfaceEngine_) return 1;
+    if (!surfaceEngine_) return 1;
     finishPictureWarmup();
     SurfaceEngine& engine = *surfaceEngine_;
-    if (engine.loadSurface(SURFACE_IMAGE, path, nullptr, 0, 0, 1, nullptr) != 0) return 1;
-    lstrcpynA(vs.path, path, sizeof vs.path);
-    vs.archivePath[0] = 0;
-    source_ = SOURCE_FILE;
+    if (loadMode == -1) {
+        if (loadPicture(SURFACE_IMAGE, path, 1) != 0) return 1;
+        lstrcpynA(vs.path, path, sizeof vs.path);
+        vs.archivePath[0] = 0;
+        source_ = SOURCE_FILE;
+    } else {
+#if LM_BITS == 32
+        if (loadArchiveEntryPicture(path) != 0) return 1;
+#else
+        return 1;  // archive entries are read through plug-ins, which this build does not have
+#endif
+    }
 
     const PictureInfo* info = engine.getPictureInfo(SURFACE_IMAGE);
     int width = 0, height = 0;
@@ -172,6 +187,19 @@ int Viewer::loadImage(const char* path, int loadMode) {
     vs.flags |= VS_OPEN;
     lastLoadTime_ = clock_();
     return 0;
+}
+
+int Viewer::loadPicture(int id, const char* path, int describe) {
+    if (!surfaceEngine_) return 1;
+    if (surfaceEngine_->loadSurface(id, path, nullptr, 0, 0, describe, nullptr) == 0) return 0;
+#if LM_BITS == 32
+    // What the codecs refuse, an import filter may read.
+    if (!isToolPathMissing(0)) {
+        loadPlugins();
+        return surfaceEngine_->loadSurfaceWithPlugins(id, path, 0, 0, describe, plugins_.get());
+    }
+#endif
+    return 1;
 }
 
 int Viewer::closeImage(int shrink) {
@@ -315,7 +343,12 @@ void Viewer::openLastFile() { walkFolder(-1, 1, 0); }
 void Viewer::walkFolder(int step, int fromEnd, int throttle) {
     ViewState& vs = viewState_;
     if (throttle && !passInputThrottle()) return;
-    // Archive entries are never shown here (no plug-ins), so the walk is over files.
+#if LM_BITS == 32
+    if (source_ == SOURCE_ARCHIVE_ENTRY) {
+        walkArchive(step, fromEnd);
+        return;
+    }
+#endif
     if (source_ != SOURCE_FILE) return;
     char remembered[PATH_SIZE];
     lstrcpynA(remembered, vs.path, sizeof remembered);
@@ -325,12 +358,8 @@ void Viewer::walkFolder(int step, int fromEnd, int throttle) {
     int index = fromEnd ? (step > 0 ? -1 : count) : currentFolderIndex_;
     int loop = loopsFolderWalk() && !fromEnd;
     for (int tries = 0; tries <= count; ++tries) {
-        index += step;
-        if (index < 0 || index >= count) {
-            if (!loop) break;
-            index = index < 0 ? count - 1 : 0;
-        }
-        if (index == startFolderIndex_) break;
+        index = nextWalkIndex(index, step, count, loop);
+        if (index < 0 || index == startFolderIndex_) break;
         const FileEntry* entry = static_cast<const FileEntry*>(folderList_ ? folderList_->find(index) : nullptr);
         if (!entry) break;
         char path[PATH_SIZE];
@@ -348,6 +377,13 @@ void Viewer::walkFolder(int step, int fromEnd, int throttle) {
     }
 }
 
+int nextWalkIndex(int index, int step, int count, int loop) {
+    index += step;
+    if (index >= 0 && index < count) return index;
+    if (!loop || count <= 0) return -1;
+    return index < 0 ? count - 1 : 0;
+}
+
 void Viewer::buildFolderList() {
     const char* shown = viewState_.path;
     if (folderList_ && currentFolderIndex_ >= 0) {
@@ -358,6 +394,9 @@ void Viewer::buildFolderList() {
     folderList_.reset(new KeyedList());
     KeyedList extensions;
     listOpenExtensions(&extensions);
+#if LM_BITS == 32
+    appendPluginExtensions(&extensions, 1);
+#endif
     char folder[PATH_SIZE];
     if (folderOf(folder, shown) == 0)
         listFolder(folder, nullptr, &extensions, folderList_.get(), LIST_FILES | LIST_SORT_BY_NAME);
@@ -406,6 +445,9 @@ void Viewer::buildFileFilter(char* buffer, int size, int mode) {
             if (!all.empty()) all += ';';
             all += pattern;
         }
+#if LM_BITS == 32
+        appendPluginFilters(&all, nullptr);
+#endif
         appendPiece(buffer, size, &used, viewerMessage(56));
         appendPiece(buffer, size, &used, all.c_str());
     }
@@ -422,6 +464,13 @@ void Viewer::buildFileFilter(char* buffer, int size, int mode) {
         appendPiece(buffer, size, &used, name);
         appendPiece(buffer, size, &used, pattern);
     }
+#if LM_BITS == 32
+    if (mode == 0) {
+        std::vector<std::string> rows;
+        appendPluginFilters(nullptr, &rows);
+        for (const std::string& row : rows) appendPiece(buffer, size, &used, row.c_str());
+    }
+#endif
     lstrcpynA(text, viewerMessage(57), sizeof text);
     lstrcatA(text, " (*.*)");
     appendPiece(buffer, size, &used, text);

@@ -1,6 +1,8 @@
 // Started by the tests of runProgram: writes its own path, its current folder,
 // its raw command line and the items the C runtime parsed from it, one per line,
-// to the file named by the environment variable LM_RECORD_PATH. With the item
+// to the file named by the environment variable LM_RECORD_PATH (a folder,
+// given with its trailing backslash: a file of its own there named by the
+// process id, for several copies started at once). With the item
 // /hold it first waits for the event "lm_arg_recorder_hold". Exits with the
 // number of items.
 #include <windows.h>
@@ -19,6 +21,9 @@ int main(int argc, char** argv) {
     }
     char recordPath[MAX_PATH] = {};
     if (!GetEnvironmentVariableA("LM_RECORD_PATH", recordPath, sizeof recordPath)) return 100;
+    size_t length = std::strlen(recordPath);
+    if (length > 0 && recordPath[length - 1] == '\\')
+        std::snprintf(recordPath + length, sizeof recordPath - length, "%lu.txt", GetCurrentProcessId());
     char module[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, module, sizeof module);
     char folder[MAX_PATH] = {};

@@ -34,16 +34,22 @@ inline void typeInto(HWND dialog, int id, const char* text) {
 // and the dialog hears of the click.
 inline void click(HWND dialog, int id) { SendDlgItemMessageA(dialog, id, BM_CLICK, 0, 0); }
 
-// The items of a combo box in order, and the text of the chosen one.
-inline std::vector<std::string> comboItems(HWND dialog, int id) {
+// The items of a combo box or list box in order, and the text of the chosen one.
+inline std::vector<std::string> controlItems(HWND dialog, int id, UINT countMessage, UINT textMessage) {
     std::vector<std::string> items;
-    int count = static_cast<int>(SendDlgItemMessageA(dialog, id, CB_GETCOUNT, 0, 0));
+    int count = static_cast<int>(SendDlgItemMessageA(dialog, id, countMessage, 0, 0));
     for (int i = 0; i < count; ++i) {
-        char text[260] = {};
-        SendDlgItemMessageA(dialog, id, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+        char text[1024] = {};
+        SendDlgItemMessageA(dialog, id, textMessage, i, reinterpret_cast<LPARAM>(text));
         items.push_back(text);
     }
     return items;
+}
+inline std::vector<std::string> comboItems(HWND dialog, int id) {
+    return controlItems(dialog, id, CB_GETCOUNT, CB_GETLBTEXT);
+}
+inline std::vector<std::string> listBoxItems(HWND dialog, int id) {
+    return controlItems(dialog, id, LB_GETCOUNT, LB_GETTEXT);
 }
 inline std::string comboChoice(HWND dialog, int id) {
     int item = static_cast<int>(SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0));

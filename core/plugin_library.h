@@ -1,0 +1,36 @@
+// The Win32 side of the picture plug-ins: loading a plug-in DLL, finding its
+// exports, and the Windows local memory its calls hand back.
+#pragma once
+
+#include <cstddef>
+
+// The module, or null when it cannot be loaded.
+void* loadPluginLibrary(const char* path);
+void freePluginLibrary(void* module);
+// The export's address, or null when the module does not export it.
+void* findPluginExport(void* module, const char* name);
+
+// A local-memory handle that a plug-in returned, locked for reading. The
+// block is unlocked and freed when this object goes (unless it was released
+// to the caller): the plug-in gave it away.
+class LocalMemoryBlock {
+public:
+    // handle may be null or invalid: data() is then null and size() 0.
+    explicit LocalMemoryBlock(void* handle);
+    ~LocalMemoryBlock();
+    LocalMemoryBlock(const LocalMemoryBlock&) = delete;
+    LocalMemoryBlock& operator=(const LocalMemoryBlock&) = delete;
+
+    const unsigned char* data() const { return data_; }
+    // What LocalSize reports: the bytes the block really holds.
+    size_t size() const { return size_; }
+
+private:
+    void* handle_;
+    const unsigned char* data_;
+    size_t size_;
+};
+
+// Frees a handle a plug-in left behind after a failed call, when it is a
+// valid local-memory handle; anything else is left alone.
+void freeLocalHandle(void* handle);

@@ -1,0 +1,392 @@
+// The plug-ins in the viewer: loading the plug-in folder, pictures and
+// archive entries on the open road, the archive browser (dialog 138) with
+// its entries opened in further copies of the program (the argument
+// recorder under the program's name), and the plug-in dialog (152).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/file_system.h"
+#include "core/keyed_list.h"
+#include "core/menu_bar.h"
+#include "formats/exif_reader.h"
+#include "formats/picture_plugin.h"
+#include "resources/resource.h"
+#include "shell/messages.h"
+#include "shell/process_objects.h"
+#include "surface/surface_engine.h"
+#include "tests/plugins/plugin_fixtures.h"
+#include "tests/support/dialog_script.h"
+#include "tests/support/window_shot.h"
+#include "tests/viewer/dialog_controls.h"
+#include "tests/viewer/viewer_window.h"
+#include "viewer/effect_records.h"
+#include "viewer/geometry_records.h"
+#include "viewer/plugin_dialogs.h"
+#include "viewer/viewer.h"
+
+using namespace lmtest;
+
+namespace {
+
+// The window's plug-in folder (the default one below its program folder)
+// with the two test plug-ins, one refused plug-in and one copy that the
+// setting file skips.
+void installPlugins(const ViewerWindow& w) {
+    std::string folder = w.folder() + "plug-in\\";
+    deleteFolder(folder.c_str(), 1);
+    makeFolderPath(folder.c_str());
+    for (const char* file : {"tstimp.spi", "tstarc.spi", "tstexp.spi"})
+        CopyFileA(testPluginPath(file).c_str(), (folder + file).c_str(), FALSE);
+    CopyFileA(testPluginPath("tstimp.spi").c_str(), (folder + "skipped.dll").c_str(), FALSE);
+    std::string setting = "// not loaded\r\nskipped.dll\r\n";
+    writeBytes(folder + "plug-in_setting.txt", std::vector<unsigned char>(setting.begin(), setting.end()));
+}
+
+void clearPluginFolder(ViewerWindow& w) {
+    w.viewer().settings().pluginFolder[0] = 0;
+    w.viewer().settingsStore()->save();
+}
+
+std::string writeArchive(const ViewerWindow& w, const char* name, int mode) {
+    std::vector<ArchiveEntryBytes> entries = {
+        {"sub", "bmp_24.bmp", readFixture("codecs/bmp_24.bmp")},
+        {"", "picture.tsti", tstiBytes(PICTURE_GOOD, 3, 2)},
+        {"", "base_rgb.png", readFixture("codecs/base_rgb.png")},
+    };
+    std::string path = w.folder() + name;
+    writeBytes(path, tstaBytes(mode, entries));
+    return path;
+}
+
+std::string shotPath(const char* name) {
+    CreateDirectoryA(scratchPath("screenshots").c_str(), nullptr);
+    return scratchPath((std::string("screenshots\\") + LM_BUILD_TAG + "_" + name).c_str());
+}
+
+// The items of every record the further copies wrote into folder, waiting
+// until count records are there.
+std::vector<std::vector<std::string>> waitForRecords(const std::string& folder, size_t count) {
+    DWORD start = GetTickCount();
+    std::vector<std::string> names;
+    while (GetTickCount() - start < 240000) {
+        names = fileNamesIn(folder);
+        names.erase(std::remove_if(names.begin(), names.end(),
+                                   [](const std::string& n) { return n.find(".part") != std::string::npos; }),
+                    names.end());
+        if (names.size() >= count) break;
+        Sleep(100);
+    }
+    std::vector<std::vector<std::string>> records;
+    for (const std::string& name : names) {
+        std::vector<unsigned char> bytes = fileBytes(folder + name);
+        std::vector<std::string> lines;
+        std::string line;
+        for (unsigned char c : bytes) {
+            if (c == '\n') {
+                lines.push_back(line);
+                line.clear();
+            } else {
+                line += static_cast<char>(c);
+            }
+        }
+        // Lines: program, current folder, raw command line, then the items.
+        if (lines.size() > 3) records.push_back(std::vector<std::string>(lines.begin() + 3, lines.end()));
+    }
+    std::sort(records.begin(), records.end());
+    return records;
+}
+
+}  // namespace
+
+TEST(PluginViewer, PluginFolderLoadsInNameOrderWithoutSkippedOrRefusedPlugins) {
+    ViewerWindow w("plugins_load");
+    installPlugins(w);
+    w.viewer().loadPlugins();
+    KeyedList* plugins = w.viewer().plugins();
+    ASSERT_NE(plugins, nullptr);
+    std::vector<std::string> names;
+    for (KeyedListNode* node = plugins->head(); node; node = node->next) {
+        PluginDescription d;
+        static_cast<PicturePlugin*>(node->data)->getDescription(&d);
+        names.push_back(d.name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Test archive extractor", "Test import filter"}));
+
+    // The Open filter: the plug-ins' patterns in the first row, then a row each.
+    std::vector<char> filter(32768, 0);
+    w.viewer().buildFileFilter(filter.data(), static_cast<int>(filter.size()), 0);
+    std::vector<std::string> pieces;
+    for (const char* p = filter.data(); *p; p += std::strlen(p) + 1) pieces.push_back(p);
+    ASSERT_GE(pieces.size(), 2u);
+    EXPECT_NE(pieces[1].find(";*.tsta;*.tsti"), std::string::npos) << pieces[1];
+    auto row = std::find(pieces.begin(), pieces.end(), "Test picture (*.tsti)");
+    ASSERT_NE(row, pieces.end());
+    EXPECT_EQ(*(row + 1), "*.tsti");
+    EXPECT_EQ(pieces[pieces.size() - 1], "*.*");
+    // The Save As filter knows the built-in formats alone.
+    w.viewer().buildFileFilter(filter.data(), static_cast<int>(filter.size()), 1);
+    for (const char* p = filter.data(); *p; p += std::strlen(p) + 1) EXPECT_EQ(std::strstr(p, "tsti"), nullptr);
+
+    EXPECT_TRUE(menuBar->isEnabled(IDM_HELP_PLUGINS));
+}
+
+TEST(PluginViewer, PictureOnlyAFilterReadsOpensAndTheFolderWalkFindsItsKind) {
+    ViewerWindow w("plugins_picture");
+    installPlugins(w);
+    std::string first = w.folder() + "a.tsti";
+    std::string second = w.folder() + "b.tsti";
+    writeBytes(first, tstiBytes(PICTURE_GOOD, 4, 3));
+    writeBytes(second, tstiBytes(PICTURE_GOOD, 6, 5));
+    ASSERT_EQ(w.viewer().open(first.c_str(), -1, -1, nullptr), 0);
+    EXPECT_STREQ(w.engine().getPictureInfo(SURFACE_IMAGE)->shortName, "Test picture");
+    EXPECT_EQ(w.state().imageWidth, 4);
+    EXPECT_EQ(w.engine().getPixel(SURFACE_IMAGE, 1, 2) & 0xFFFFFF, tstiColour(1, 2));
+    w.viewer().openNextFile(0);
+    EXPECT_EQ(std::string(w.state().path), second);
+    EXPECT_EQ(w.state().imageWidth, 6);
+
+    // Without a plug-in folder the codecs alone are asked.
+    clearPluginFolder(w);
+    DialogScript script(IDOK);  // the request for a plug-in folder, should the browser ask
+    EXPECT_EQ(w.viewer().open(first.c_str(), -1, -1, nullptr), 1);
+}
+
+TEST(PluginViewer, ArchiveEntryOpensByIndexAndTheWalkGoesThroughTheEntries) {
+    ViewerWindow w("plugins_entry");
+    installPlugins(w);
+    std::string archive = writeArchive(w, "three.tsta", ARCHIVE_GOOD);
+    ASSERT_EQ(w.viewer().open(archive.c_str(), 1, 0, nullptr), 0);
+    EXPECT_STREQ(w.state().path, "picture.tsti");
+    EXPECT_EQ(std::string(w.state().archivePath), archive);
+    EXPECT_STREQ(w.engine().getPictureInfo(SURFACE_IMAGE)->shortName, "Test picture");
+    EXPECT_NE(w.title().find("picture.tsti"), std::string::npos) << w.title();
+    EXPECT_FALSE(menuBar->isEnabled(IDM_FILE_SAVE)) << "an entry saves only through Save As";
+
+    w.viewer().openNextFile(0);
+    EXPECT_STREQ(w.state().path, "base_rgb.png");
+    EXPECT_EQ(w.engine().getPictureInfo(SURFACE_IMAGE)->formatId, FORMAT_PNG);
+    w.viewer().openFirstFile();
+    EXPECT_STREQ(w.state().path, "subbmp_24.bmp");
+
+    // Refresh takes the entry's name for a file, which is not there: the
+    // picture closes and no browser shows.
+    {
+        DialogScript script(IDCANCEL);
+        w.viewer().refresh();
+        EXPECT_EQ(script.answered(), 0u);
+    }
+    EXPECT_FALSE(w.state().flags & VS_OPEN);
+
+    // An index past the listing opens nothing.
+    EXPECT_EQ(w.viewer().open(archive.c_str(), 3, 0, nullptr), 1);
+    EXPECT_FALSE(w.state().flags & VS_OPEN);
+}
+
+// Commands that read a second picture ask the plug-ins when the codecs refuse
+// it: the alpha channel's import and the join (a folder's listing knows the
+// import filters' patterns); the camera rows of an entry come from its bytes.
+TEST(PluginViewer, SecondPicturesAndAnEntrysCameraRowsComeThroughThePlugins) {
+    ViewerWindow w("plugins_second");
+    installPlugins(w);
+    std::string shown = writePatternPicture(w.folder() + "shown.bmp", 3, 2);
+    std::string joinFolder = w.folder() + "join\\";
+    deleteFolder(joinFolder.c_str(), 1);
+    makeFolderPath(joinFolder.c_str());
+    writeBytes(joinFolder + "second.tsti", tstiBytes(PICTURE_GOOD, 3, 2));
+    ASSERT_EQ(w.viewer().open(shown.c_str(), -1, -1, nullptr), 0);
+
+    AlphaImportRecord alpha = {};
+    lstrcpynA(alpha.path, (joinFolder + "second.tsti").c_str(), sizeof alpha.path);
+    EXPECT_EQ(w.viewer().importAlphaChannel(&alpha), 0);
+    EXPECT_NE(w.engine().findSurface(SURFACE_ALPHA), nullptr);
+
+    JoinParams join = {};
+    join.kind = JOIN_FOLDER;
+    lstrcpynA(join.path, joinFolder.c_str(), sizeof join.path);
+    join.sides = JOIN_RIGHT;
+    EXPECT_EQ(w.viewer().join(&join), 0);
+    int width = 0, height = 0;
+    w.engine().getSize(SURFACE_IMAGE, &width, &height);
+    EXPECT_EQ(width, 6);
+    EXPECT_EQ(w.engine().getPixel(SURFACE_IMAGE, 4, 1) & 0xFFFFFF, tstiColour(1, 1));
+
+    w.state().flags &= ~VS_MODIFIED;  // no save question
+    std::vector<ArchiveEntryBytes> entries = {{"", "exif.jpg", readFixture("codecs/jpeg/exif_ii.jpg")}};
+    std::string archive = w.folder() + "photo.tsta";
+    writeBytes(archive, tstaBytes(ARCHIVE_CLAIMS_MORE, entries));
+    ASSERT_EQ(w.viewer().open(archive.c_str(), 0, 0, nullptr), 0);
+    KeyedList fromEntry, fromFile;
+    ExifReader entryReader, fileReader;
+    EXPECT_EQ(w.viewer().readExifEntries(entryReader, &fromEntry), 0);
+    ASSERT_EQ(fileReader.read(fixturePath("codecs/jpeg/exif_ii.jpg").c_str(), nullptr, 0, &fromFile, EXIF_JAPANESE),
+              0);
+    ASSERT_GT(fromFile.count(), 0);
+    EXPECT_EQ(fromEntry.count(), fromFile.count());
+}
+
+// The browser's lines, the first entry selected, entries opened by double
+// click and by "開く" as further copies with "<archive>" "/a<n>"; closing
+// frees the list.
+TEST(ArchiveBrowser, ListsEntriesAndOpensTheChosenOnesInFurtherCopies) {
+    ViewerWindow w("plugins_browser");
+    installPlugins(w);
+    std::string archive = writeArchive(w, "three.tsta", ARCHIVE_GOOD);
+    ASSERT_TRUE(CopyFileA(LM_ARG_RECORDER_PATH, (w.folder() + "lm32.exe").c_str(), FALSE));
+    std::string records = w.folder() + "records\\";
+    deleteFolder(records.c_str(), 1);
+    makeFolderPath(records.c_str());
+    SetEnvironmentVariableA("LM_RECORD_PATH", records.c_str());
+    char currentFolder[MAX_PATH] = {};
+    GetCurrentDirectoryA(sizeof currentFolder, currentFolder);
+
+    std::vector<std::string> lines;
+    int selected = -1;
+    POINT corner = {};
+    RECT placed = {};
+    DialogScript script({{IDCANCEL, "", [&](HWND dialog) {
+                              lines = listBoxItems(dialog, IDC_ARCHIVE_LIST);
+                              selected = static_cast<int>(
+                                  SendDlgItemMessageA(dialog, IDC_ARCHIVE_LIST, LB_GETSEL, 0, 0));
+                              ClientToScreen(mainWindow, &corner);
+                              GetWindowRect(dialog, &placed);
+                              saveWindowShot(dialog, shotPath("archive_browser.bmp"));
+                              HWND list = GetDlgItem(dialog, IDC_ARCHIVE_LIST);
+                              SendMessageA(list, LB_SETCARETINDEX, 0, FALSE);
+                              SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_ARCHIVE_LIST, LBN_DBLCLK),
+                                           reinterpret_cast<LPARAM>(list));
+                              SendMessageA(list, LB_SETSEL, FALSE, -1);
+                              SendMessageA(list, LB_SETSEL, TRUE, 1);
+                              SendMessageA(list, LB_SETSEL, TRUE, 2);
+                              SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_ARCHIVE_OPEN, BN_CLICKED),
+                                           reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_ARCHIVE_OPEN)));
+                          }}});
+    EXPECT_EQ(w.viewer().open(archive.c_str(), -1, -1, nullptr), 1);
+    EXPECT_TRUE(script.finish());
+    EXPECT_EQ(lines, (std::vector<std::string>{"    0: sub/bmp_24.bmp", "    1: picture.tsti",
+                                               "    2: base_rgb.png"}));
+    EXPECT_GT(selected, 0) << "the first entry is selected";
+    EXPECT_EQ(placed.left, corner.x);
+    EXPECT_EQ(placed.top, corner.y);
+    EXPECT_EQ(w.viewer().archiveEntries(), nullptr) << "closing frees the entries";
+
+    std::vector<std::vector<std::string>> started = waitForRecords(records, 3);
+    EXPECT_EQ(started, (std::vector<std::vector<std::string>>{
+                           {archive, "/a0"}, {archive, "/a1"}, {archive, "/a2"}}));
+    SetEnvironmentVariableA("LM_RECORD_PATH", nullptr);
+    SetCurrentDirectoryA(currentFolder);
+}
+
+// A file no plug-in lists closes the picture without a word; without a
+// plug-in folder the browser asks for one first.
+TEST(ArchiveBrowser, StaysHiddenWithoutEntriesAndAsksForAMissingPluginFolder) {
+    ViewerWindow w("plugins_hidden");
+    installPlugins(w);
+    std::string unknown = w.folder() + "unknown.xyz";
+    writeBytes(unknown, std::vector<unsigned char>(64, 'q'));
+    std::string empty = writeArchive(w, "broken.tsta", ARCHIVE_LIST_FAILS);
+    for (const std::string& path : {unknown, empty}) {
+        DialogScript script(IDCANCEL);
+        EXPECT_EQ(w.viewer().open(path.c_str(), -1, -1, nullptr), 1);
+        EXPECT_EQ(script.answered(), 0u) << path;
+        EXPECT_FALSE(w.state().flags & VS_OPEN);
+    }
+
+    clearPluginFolder(w);
+    std::string text;
+    DialogScript script({{IDOK, "", [&](HWND box) { text = messageBoxText(box); }}});
+    EXPECT_EQ(w.viewer().open(unknown.c_str(), -1, -1, nullptr), 1);
+    EXPECT_TRUE(script.finish());
+    EXPECT_EQ(text, viewerMessage(40));
+}
+
+TEST(ArchiveBrowser, ExtractionWritesTheEntryAndReportsAFailure) {
+    ViewerWindow w("plugins_extract");
+    installPlugins(w);
+    std::string target = w.folder() + "extracted\\";
+    deleteFolder(target.c_str(), 1);
+    makeFolderPath(target.c_str());
+    std::string archive = writeArchive(w, "three.tsta", ARCHIVE_GOOD);
+    lstrcpynA(w.state().path, archive.c_str(), sizeof w.state().path);
+    ASSERT_EQ(w.viewer().listArchive(archive.c_str()), 0);
+    EXPECT_EQ(w.viewer().extractArchiveEntry(2, target.c_str()), 0);
+    EXPECT_EQ(fileBytes(target + "base_rgb.png"), readFixture("codecs/base_rgb.png"));
+    EXPECT_EQ(w.viewer().extractArchiveEntry(3, target.c_str()), 1) << "an index not listed";
+
+    std::string failing = writeArchive(w, "failing.tsta", ARCHIVE_FOLDER_FAILS);
+    lstrcpynA(w.state().path, failing.c_str(), sizeof w.state().path);
+    ASSERT_EQ(w.viewer().listArchive(failing.c_str()), 0);
+    EXPECT_EQ(w.viewer().extractArchiveEntry(0, target.c_str()), 1);
+    w.viewer().freeArchiveEntries();
+}
+
+TEST(PluginDialog, ListsPluginsAndShowsTheSelectedOnesDetails) {
+    ViewerWindow w("plugins_dialog");
+    installPlugins(w);
+    std::vector<std::string> lines;
+    std::vector<std::string> first, second;
+    auto details = [](HWND dialog) {
+        return std::vector<std::string>{itemText(dialog, IDC_PLUGIN_KIND), itemText(dialog, IDC_PLUGIN_EXTENSIONS),
+                                        itemText(dialog, IDC_PLUGIN_FILE_TYPE), itemText(dialog, IDC_PLUGIN_FILE)};
+    };
+    DialogScript script({{IDCANCEL, "", [&](HWND dialog) {
+                              lines = listBoxItems(dialog, IDC_PLUGIN_LIST);
+                              first = details(dialog);
+                              saveWindowShot(dialog, shotPath("plugin_dialog.bmp"));
+                              HWND list = GetDlgItem(dialog, IDC_PLUGIN_LIST);
+                              SendMessageA(list, LB_SETCURSEL, 1, 0);
+                              SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_PLUGIN_LIST, LBN_SELCHANGE),
+                                           reinterpret_cast<LPARAM>(list));
+                              second = details(dialog);
+                          }}});
+    w.viewer().onCommand(IDM_HELP_PLUGINS);
+    EXPECT_TRUE(script.finish());
+    EXPECT_EQ(lines, (std::vector<std::string>{"Test archive extractor", "Test import filter"}));
+    EXPECT_EQ(first, (std::vector<std::string>{"Archive extractor / Multi-picture", "*.tsta", "Test archive",
+                                               "tstarc.spi"}));
+    EXPECT_EQ(second,
+              (std::vector<std::string>{"Import filter / Normal", "*.tsti", "Test picture", "tstimp.spi"}));
+}
+
+TEST(PluginDialog, EmptyPluginFolderShowsNothingAndNoFolderAsksForOne) {
+    ViewerWindow w("plugins_dialog_empty");
+    std::string folder = w.folder() + "plug-in\\";
+    deleteFolder(folder.c_str(), 1);
+    makeFolderPath(folder.c_str());
+    std::vector<std::string> lines = {"x"}, texts;
+    DialogScript script({{IDCANCEL, "", [&](HWND dialog) {
+                              lines = listBoxItems(dialog, IDC_PLUGIN_LIST);
+                              texts = {itemText(dialog, IDC_PLUGIN_KIND), itemText(dialog, IDC_PLUGIN_FILE)};
+                          }}});
+    w.viewer().onCommand(IDM_HELP_PLUGINS);
+    EXPECT_TRUE(script.finish());
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(texts, (std::vector<std::string>{"", ""}));
+
+    w.viewer().freePlugins();
+    clearPluginFolder(w);
+    std::string text;
+    DialogScript asked({{IDOK, "", [&](HWND box) { text = messageBoxText(box); }}});
+    w.viewer().onCommand(IDM_HELP_PLUGINS);
+    EXPECT_TRUE(asked.finish());
+    EXPECT_EQ(text, viewerMessage(40));
+}
+
+TEST(PluginDialog, KindLineNamesKindAndCount) {
+    struct Case {
+        int flags;
+        const char* text;
+    } cases[] = {{PLUGIN_IMPORT | PLUGIN_NORMAL, "Import filter / Normal"},
+                 {PLUGIN_ARCHIVE | PLUGIN_MULTI, "Archive extractor / Multi-picture"},
+                 {PLUGIN_EXPORT | PLUGIN_NORMAL, "Export filter / Normal"},
+                 {0, "? / ?"}};
+    for (const Case& c : cases) {
+        char text[64];
+        pluginKindText(c.flags, text, sizeof text);
+        EXPECT_STREQ(text, c.text);
+    }
+}

@@ -1,0 +1,448 @@
+// Picture plug-ins in the viewer (32-bit build): loading them from the
+// plug-in folder, the archive browser that lists an archive's entries, opens
+// them in further copies of the program or extracts them, and the plug-in
+// dialog.
+#include "viewer/plugin_dialogs.h"
+
+#include "viewer/viewer.h"
+
+#if LM_BITS == 32
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "core/command_line.h"
+#include "core/dialog_fields.h"
+#include "core/file_system.h"
+#include "core/keyed_list.h"
+#include "core/text_table.h"
+#include "core/window_placement.h"
+#include "formats/exif_reader.h"
+#include "formats/picture_plugin.h"
+#include "resources/resource.h"
+#include "shell/dialog_skin.h"
+#include "shell/messages.h"
+#include "shell/process_objects.h"
+#include "surface/surface_engine.h"
+#include "viewer/menu_state.h"
+
+namespace {
+
+const char SETTING_FILE[] = "plug-in_setting.txt";
+const int MESSAGE_CHOOSE_FOLDER = 20;
+const int MESSAGE_OPEN_FAILED = 21;
+const int MESSAGE_OPEN_SELECTED_FAILED = 22;
+const int MESSAGE_SAVE_FAILED = 23;
+const int MESSAGE_SET_PLUGIN_FOLDER = 40;
+const int LIST_MARGIN = 8;
+
+// Pictures 2 to 4 of the image archive: the background and the two buttons.
+const SkinButton ARCHIVE_BUTTONS[] = {{IDC_ARCHIVE_OPEN, SURFACE_SKIN + 1}, {IDC_ARCHIVE_SAVE, SURFACE_SKIN + 2}};
+const DialogSkin ARCHIVE_SKIN = {SURFACE_SKIN, 3, 2, SURFACE_SKIN, ARCHIVE_BUTTONS, 2};
+// Picture 67: the background alone.
+const DialogSkin PLUGIN_SKIN = {SURFACE_SKIN, 1, 67, SURFACE_SKIN, nullptr, 0};
+
+Viewer* dialogViewer(HWND dialog) { return reinterpret_cast<Viewer*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
+
+// The folder with its backslash.
+void withBackslash(char* folder, int size) {
+    int length = lstrlenA(folder);
+    if (length > 0 && folder[length - 1] != '\\' && folder[length - 1] != '/' && length + 1 < size) {
+        folder[length] = '\\';
+        folder[length + 1] = 0;
+    }
+}
+
+const char* fileNamePart(const char* path) {
+    const char* name = path;
+    for (const char* p = path; *p; p = CharNextExA(CP_ACP, p, 0))
+        if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
+    return name;
+}
+
+// The selected lines of the list box, in list order.
+std::vector<int> selectedLines(HWND dialog, int id) {
+    HWND list = GetDlgItem(dialog, id);
+    int count = static_cast<int>(SendMessageA(list, LB_GETSELCOUNT, 0, 0));
+    std::vector<int> lines(count > 0 ? count : 0);
+    if (count > 0) SendMessageA(list, LB_GETSELITEMS, count, reinterpret_cast<LPARAM>(lines.data()));
+    return lines;
+}
+
+}  // namespace
+
+void Viewer::loadPlugins() {
+    if (plugins_ || isToolPathMissing(0)) return;
+    plugins_.reset(new KeyedList());
+    char folder[PATH_SIZE];
+    lstrcpynA(folder, settings_.pluginFolder, sizeof folder);
+    withBackslash(folder, sizeof folder);
+    char settingFile[PATH_SIZE * 2];
+    std::snprintf(settingFile, sizeof settingFile, "%s%s", folder, SETTING_FILE);
+    TextTable skipped(nullptr, '\t', ',');
+    skipped.parse(settingFile, 0, TT_SKIP_EMPTY | TT_SKIP_COMMENTS, TT_TRIM);
+
+    KeyedList extensions;
+    for (const char* extension : {".dll", ".spi"}) {
+        char* copy = static_cast<char*>(allocBlock(std::strlen(extension) + 1));
+        std::strcpy(copy, extension);
+        extensions.append(copy);
+    }
+    KeyedList files;
+    listFolder(folder, nullptr, &extensions, &files, LIST_FILES | LIST_SORT_BY_NAME);
+    for (KeyedListNode* node = files.head(); node; node = node->next) {
+        const FileEntry* file = static_cast<const FileEntry*>(node->data);
+        if (!file) continue;
+        const char* name = fileNamePart(file->path);
+        int skip = 0;
+        for (int row = 0; row < skipped.rowCount() && !skip; ++row) {
+            const char* cell = skipped.cell(row, 0, 0);
+            skip = cell && std::strcmp(cell, name) == 0;
+        }
+        if (skip) continue;
+        PicturePlugin* plugin = newPicturePlugin();
+        if (!plugin) continue;
+        if (plugin->load(file->path) == 0) {
+            plugins_->append(plugin);
+        } else {
+            plugin->unload();
+            freeBlock(plugin);
+        }
+    }
+}
+
+void Viewer::appendPluginExtensions(KeyedList* out, int importOnly) {
+    loadPlugins();
+    if (!plugins_ || !out) return;
+    for (KeyedListNode* node = plugins_->head(); node; node = node->next) {
+        const PicturePlugin* plugin = static_cast<const PicturePlugin*>(node->data);
+        if (!plugin || (importOnly && !(plugin->getFlags() & PLUGIN_IMPORT))) continue;
+        PluginDescription description;
+        plugin->getDescription(&description);
+        // "*.abc;*.def": each pattern without its first character.
+        char* pattern = description.extensions;
+        while (*pattern) {
+            char* end = std::strchr(pattern, ';');
+            size_t length = end ? static_cast<size_t>(end - pattern) : std::strlen(pattern);
+            if (length > 1) {
+                char* copy = static_cast<char*>(allocBlock(length));
+                std::memcpy(copy, pattern + 1, length - 1);
+                copy[length - 1] = 0;
+                CharLowerA(copy);
+                out->append(copy);
+            }
+            if (!end) break;
+            pattern = end + 1;
+        }
+    }
+}
+
+void Viewer::appendPluginFilters(std::string* all, std::vector<std::string>* rows) {
+    loadPlugins();
+    if (!plugins_) return;
+    for (KeyedListNode* node = plugins_->head(); node; node = node->next) {
+        const PicturePlugin* plugin = static_cast<const PicturePlugin*>(node->data);
+        if (!plugin) continue;
+        PluginDescription description;
+        plugin->getDescription(&description);
+        if (!description.extensions[0]) continue;
+        if (all) {
+            if (!all->empty()) *all += ';';
+            *all += description.extensions;
+        }
+        if (rows) {
+            rows->push_back(std::string(description.fileType) + " (" + description.extensions + ")");
+            rows->push_back(description.extensions);
+        }
+    }
+}
+
+int Viewer::loadArchiveEntryPicture(const char* archive) {
+    if (!surfaceEngine_ || isToolPathMissing(0)) return 1;
+    loadPlugins();
+    char name[PATH_SIZE] = {};
+    unsigned int position = 0, size = 0;
+    int count = 0;
+    if (surfaceEngine_->loadArchiveEntry(SURFACE_IMAGE, archive, currentArchiveIndex_, &count, name, &position,
+                                         &size, 1, plugins_.get()) != 0)
+        return 1;
+    ViewState& vs = viewState_;
+    archiveEntryCount_ = count;
+    lstrcpynA(vs.archivePath, archive, sizeof vs.archivePath);
+    lstrcpynA(vs.path, name, sizeof vs.path);
+    vs.entryPosition = static_cast<std::int32_t>(position);
+    vs.entrySize = static_cast<std::int32_t>(size);
+    source_ = SOURCE_ARCHIVE_ENTRY;
+    startArchiveIndex_ = currentArchiveIndex_;
+    return 0;
+}
+
+int Viewer::readArchiveEntryExif(ExifReader& reader, KeyedList* rows) {
+    if (isToolPathMissing(0)) return 1;
+    loadPlugins();
+    for (KeyedListNode* node = plugins_ ? plugins_->head() : nullptr; node; node = node->next) {
+        PicturePlugin* plugin = static_cast<PicturePlugin*>(node->data);
+        if (!plugin || plugin->extractToMemory(viewState_.archivePath,
+                                               static_cast<unsigned int>(viewState_.entryPosition)) != 0)
+            continue;
+        // The bytes really extracted, whatever the listing said of the entry.
+        int result = reader.read(nullptr, plugin->getExtractedData(), static_cast<int>(plugin->getExtractedSize()),
+                                 rows, EXIF_JAPANESE);
+        plugin->freeExtractedData();
+        return result;
+    }
+    return 1;
+}
+
+void Viewer::walkArchive(int step, int fromEnd) {
+    ViewState& vs = viewState_;
+    char archive[PATH_SIZE];
+    lstrcpynA(archive, pathToOpen_, sizeof archive);
+    int shown = currentArchiveIndex_;
+    int count = archiveEntryCount_;
+    int index = fromEnd ? (step > 0 ? -1 : count) : shown;
+    int loop = loopsFolderWalk() && !fromEnd;
+    for (int tries = 0; tries <= count; ++tries) {
+        index = nextWalkIndex(index, step, count, loop);
+        if (index < 0 || index == startArchiveIndex_) break;
+        if (open(archive, index, 0, nullptr) == 2) return;  // the shown picture was kept
+        if (vs.flags & VS_OPEN) return;
+        vs.flags |= VS_NAVIGATING;
+    }
+    if (!(vs.flags & VS_OPEN)) {
+        vs.flags |= VS_NAVIGATING;
+        open(archive, shown, 0, nullptr);
+    }
+}
+
+void Viewer::freeArchiveEntries() {
+    archiveEntries_.reset();
+    archivePlugin_ = nullptr;
+}
+
+int Viewer::listArchive(const char* path) {
+    freeArchiveEntries();
+    loadPlugins();
+    if (!plugins_) return 1;
+    archiveEntries_.reset(new KeyedList());
+    for (KeyedListNode* node = plugins_->head(); node; node = node->next) {
+        PicturePlugin* plugin = static_cast<PicturePlugin*>(node->data);
+        if (!plugin) continue;
+        archivePlugin_ = plugin;
+        if (plugin->listArchive(path, archiveEntries_.get()) == 0) break;
+        archiveEntries_->clear();
+    }
+    if (archiveEntries_->count() == 0) {
+        freeArchiveEntries();
+        return 1;
+    }
+    return 0;
+}
+
+int Viewer::archiveEntryText(int index, char* out, int size) const {
+    const PluginArchiveEntry* entry =
+        archiveEntries_ ? static_cast<const PluginArchiveEntry*>(archiveEntries_->find(index)) : nullptr;
+    if (!entry || !out || size <= 0) return 1;
+    std::snprintf(out, static_cast<size_t>(size), "%5d: %s%s%s", index, entry->path, entry->path[0] ? "/" : "",
+                  entry->name);
+    return 0;
+}
+
+int Viewer::startArchiveEntry(int index) {
+    if (!archiveEntries_ || !archiveEntries_->find(index)) return 1;
+    char program[PATH_SIZE * 2];
+    std::snprintf(program, sizeof program, "%slm32.exe", programFolder());
+    char item[32];
+    std::snprintf(item, sizeof item, "/a%d", index);
+    CommandLine arguments;
+    if (arguments.addPath(viewState_.path) != 0 || arguments.addPath(item) != 0) return 1;
+    return runProgram(program, arguments, 0, nullptr);
+}
+
+int Viewer::extractArchiveEntry(int index, const char* folder) {
+    const PluginArchiveEntry* entry =
+        archiveEntries_ ? static_cast<const PluginArchiveEntry*>(archiveEntries_->find(index)) : nullptr;
+    if (!entry || !archivePlugin_) return 1;
+    return archivePlugin_->extractToFolder(viewState_.path, entry->position, folder);
+}
+
+int Viewer::listArchiveEntries(HWND dialog) {
+    freeArchiveEntries();
+    if (isToolPathMissing(0)) {
+        showViewerMessage(dialog, MESSAGE_SET_PLUGIN_FOLDER);
+        return 1;
+    }
+    if (listArchive(viewState_.path) != 0) return 1;
+    HWND list = GetDlgItem(dialog, IDC_ARCHIVE_LIST);
+    for (int i = 0; i < archiveEntries_->count(); ++i) {
+        char line[PATH_SIZE * 2];
+        if (archiveEntryText(i, line, sizeof line) == 0)
+            SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
+    }
+    return 0;
+}
+
+void Viewer::openArchiveEntryInNewWindow(HWND dialog) {
+    int index = static_cast<int>(SendDlgItemMessageA(dialog, IDC_ARCHIVE_LIST, LB_GETCARETINDEX, 0, 0));
+    if (index < 0 || startArchiveEntry(index) != 0) showViewerMessage(dialog, MESSAGE_OPEN_FAILED);
+}
+
+void Viewer::openSelectedArchiveEntries(HWND dialog) {
+    int failed = 0;
+    for (int index : selectedLines(dialog, IDC_ARCHIVE_LIST)) {
+        if (startArchiveEntry(index) == 0 || failed) continue;
+        failed = 1;
+        showViewerMessage(dialog, MESSAGE_OPEN_SELECTED_FAILED);
+    }
+}
+
+void Viewer::extractSelectedArchiveEntries(HWND dialog) {
+    char start[PATH_SIZE] = {};
+    folderOf(start, viewState_.path);
+    char folder[PATH_SIZE] = {};
+    if (chooseFolder(dialog, viewerMessage(MESSAGE_CHOOSE_FOLDER), folder, start[0] ? start : nullptr) != 0) return;
+    int failed = 0;
+    for (int index : selectedLines(dialog, IDC_ARCHIVE_LIST)) {
+        if (extractArchiveEntry(index, folder) == 0 || failed) continue;
+        failed = 1;
+        showViewerMessage(dialog, MESSAGE_SAVE_FAILED);
+    }
+}
+
+void Viewer::listPlugins(HWND dialog) {
+    if (isToolPathMissing(0)) {
+        showViewerMessage(dialog, MESSAGE_SET_PLUGIN_FOLDER);
+        EndDialog(dialog, 1);
+        return;
+    }
+    loadPlugins();
+    HWND list = GetDlgItem(dialog, IDC_PLUGIN_LIST);
+    SendMessageA(list, LB_RESETCONTENT, 0, 0);
+    for (KeyedListNode* node = plugins_ ? plugins_->head() : nullptr; node; node = node->next) {
+        PluginDescription description;
+        static_cast<const PicturePlugin*>(node->data)->getDescription(&description);
+        SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(description.name));
+    }
+    SendMessageA(list, LB_SETCURSEL, 0, 0);
+    fitListBoxExtent(dialog, IDC_PLUGIN_LIST, LIST_MARGIN);
+    showPluginDetails(dialog);
+}
+
+void Viewer::showPluginDetails(HWND dialog) {
+    int index = static_cast<int>(SendDlgItemMessageA(dialog, IDC_PLUGIN_LIST, LB_GETCURSEL, 0, 0));
+    KeyedListNode* node = plugins_ && index >= 0 ? plugins_->head() : nullptr;
+    for (int i = 0; node && i < index; ++i) node = node->next;
+    if (!node || !node->data) return;
+    PluginDescription description;
+    static_cast<const PicturePlugin*>(node->data)->getDescription(&description);
+    char kind[64];
+    pluginKindText(description.flags, kind, sizeof kind);
+    SetDlgItemTextA(dialog, IDC_PLUGIN_KIND, kind);
+    SetDlgItemTextA(dialog, IDC_PLUGIN_EXTENSIONS, description.extensions);
+    SetDlgItemTextA(dialog, IDC_PLUGIN_FILE_TYPE, description.fileType);
+    SetDlgItemTextA(dialog, IDC_PLUGIN_FILE, fileNamePart(description.path));
+}
+
+void pluginKindText(int flags, char* out, int size) {
+    const char* kind = (flags & PLUGIN_IMPORT)    ? "Import filter / "
+                       : (flags & PLUGIN_EXPORT)  ? "Export filter / "
+                       : (flags & PLUGIN_ARCHIVE) ? "Archive extractor / "
+                                                  : "? / ";
+    const char* count = (flags & PLUGIN_NORMAL) ? "Normal" : (flags & PLUGIN_MULTI) ? "Multi-picture" : "?";
+    std::snprintf(out, static_cast<size_t>(size), "%s%s", kind, count);
+}
+
+namespace {
+
+INT_PTR CALLBACK archiveBrowserDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    INT_PTR result = 0;
+    if (handleSkinMessage(dialog, message, wParam, lParam, ARCHIVE_SKIN, viewerSurfaceEngine(), &result))
+        return result;
+    Viewer* viewer = dialogViewer(dialog);
+    switch (message) {
+    case WM_INITDIALOG:
+        SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+        viewer = reinterpret_cast<Viewer*>(lParam);
+        placeWindow(mainWindow, dialog, 0, 0, PLACE_CLIENT_ORIGIN);
+        SendDlgItemMessageA(dialog, IDC_ARCHIVE_LIST, LB_RESETCONTENT, 0, 0);
+        if (!viewer || viewer->listArchiveEntries(dialog) != 0) {
+            if (viewer) viewer->freeArchiveEntries();
+            EndDialog(dialog, 1);
+            return TRUE;
+        }
+        SendDlgItemMessageA(dialog, IDC_ARCHIVE_LIST, LB_SETSEL, TRUE, 0);
+        SendDlgItemMessageA(dialog, IDC_ARCHIVE_LIST, LB_SETCARETINDEX, 0, FALSE);
+        fitListBoxExtent(dialog, IDC_ARCHIVE_LIST, LIST_MARGIN);
+        return TRUE;
+    case WM_COMMAND:
+        if (!viewer) break;
+        switch (LOWORD(wParam)) {
+        case IDC_ARCHIVE_LIST:
+            if (HIWORD(wParam) == LBN_DBLCLK) viewer->openArchiveEntryInNewWindow(dialog);
+            return TRUE;
+        case IDC_ARCHIVE_OPEN:
+            viewer->openSelectedArchiveEntries(dialog);
+            return TRUE;
+        case IDC_ARCHIVE_SAVE:
+            viewer->extractSelectedArchiveEntries(dialog);
+            return TRUE;
+        case IDCANCEL:
+            viewer->freeArchiveEntries();
+            EndDialog(dialog, 1);
+            return TRUE;
+        default:
+            return FALSE;
+        }
+    case WM_DESTROY:
+        if (viewer) viewer->freeArchiveEntries();
+        return FALSE;
+    default:
+        break;
+    }
+    return FALSE;
+}
+
+INT_PTR CALLBACK pluginDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    INT_PTR result = 0;
+    if (handleSkinMessage(dialog, message, wParam, lParam, PLUGIN_SKIN, viewerSurfaceEngine(), &result))
+        return result;
+    switch (message) {
+    case WM_INITDIALOG:
+        SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+        placeWindow(mainWindow, dialog, 0, 0, PLACE_CENTRE);
+        if (Viewer* viewer = reinterpret_cast<Viewer*>(lParam)) viewer->listPlugins(dialog);
+        return TRUE;
+    case WM_CTLCOLORSTATIC:
+        return skinStaticColors(reinterpret_cast<HDC>(wParam));
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDC_PLUGIN_LIST && HIWORD(wParam) == LBN_SELCHANGE) {
+            if (Viewer* viewer = dialogViewer(dialog)) viewer->showPluginDetails(dialog);
+            return TRUE;
+        }
+        return handleSkinKeys(dialog, wParam) ? TRUE : FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+}  // namespace
+
+void runArchiveBrowser(HWND owner, Viewer* viewer) {
+    viewer->setModalOpen(1);
+    runModalDialog(owner, IDD_ARCHIVE_BROWSER, archiveBrowserDialogProc, viewer);
+    viewer->setModalOpen(0);
+}
+
+void runPluginDialog(HWND owner, Viewer* viewer) {
+    viewer->setModalOpen(1);
+    runModalDialog(owner, IDD_PLUGINS, pluginDialogProc, viewer);
+    viewer->setModalOpen(0);
+}
+
+#else
+
+// The 64-bit build has no plug-ins.
+void Viewer::loadPlugins() {}
+
+#endif
