@@ -14,8 +14,10 @@
 
 namespace {
 
-// Threads that write a picture block made ahead.
-const size_t PICTURE_BLOCK_WRITERS = 4;
+// Threads that write a picture block made ahead. lm32 has the worker alone
+// write it: the 32-bit emulation of 64-bit-only machines, where its tests
+// run, dies with several threads faulting at once.
+const size_t PICTURE_BLOCK_WRITERS = sizeof(void*) == 8 ? 4 : 1;
 // Only a photo's block is made ahead: a header's claim is not yet held against
 // the file's data, and the start must not write gigabytes for a damaged file.
 const unsigned long long PICTURE_BLOCK_AHEAD_PIXELS = 64ull << 20;

@@ -56,17 +56,6 @@ inline std::string comboChoice(HWND dialog, int id) {
     std::vector<std::string> items = comboItems(dialog, id);
     return item >= 0 && item < static_cast<int>(items.size()) ? items[item] : std::string("(none)");
 }
-// The entries of a list box in order.
-inline std::vector<std::string> listBoxItems(HWND dialog, int id) {
-    std::vector<std::string> items;
-    int count = static_cast<int>(SendDlgItemMessageA(dialog, id, LB_GETCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-        char text[260] = {};
-        SendDlgItemMessageA(dialog, id, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
-        items.push_back(text);
-    }
-    return items;
-}
 // Chooses an item as the user would: the selection, then its notification.
 inline void chooseItem(HWND dialog, int id, const char* text) {
     HWND combo = GetDlgItem(dialog, id);
