@@ -67,23 +67,14 @@ std::vector<int> selectedItems(HWND dialog, int id) {
     return items;
 }
 
-// The batch file filter: pieces separated by NULs, as the file dialog takes it.
-void batchFilter(char* out, int size) {
-    std::memset(out, 0, size);
-    const char* filter = viewerMessage(MESSAGE_FILTER);
-    int at = 0;
-    for (int piece = 0; piece < 4 && at < size - 2; ++piece) {
-        int length = lstrlenA(filter);
-        if (at + length + 2 >= size) break;
-        std::memcpy(out + at, filter, length);
-        at += length + 1;
-        filter += length + 1;
-    }
-}
-
-// Where batch files are kept: savedata\batch\ below the program.
-void batchFolder(char* out) {
-    std::snprintf(out, PATH_SIZE, "%ssavedata\\batch\\", programFolder());
+// The chooser of .batch files, starting in the program's savedata\batch
+// folder, where they are kept; the filter message is already the
+// NUL-separated list the file dialog takes. 0 with a path.
+int chooseBatchFile(HWND owner, int save, char* file) {
+    char folder[PATH_SIZE];
+    std::snprintf(folder, sizeof folder, "%ssavedata\\batch\\", programFolder());
+    return chooseFile(owner, save, viewerMessage(save ? MESSAGE_SAVE_TITLE : MESSAGE_OPEN_TITLE), file,
+                      viewerMessage(MESSAGE_FILTER), 1, save ? "batch" : nullptr, folder);
 }
 
 // A name for the run list: the operation's, or its number for a type no list has.
@@ -262,12 +253,8 @@ void Viewer::moveBatchOperations(HWND dialog, int step) {
 int Viewer::saveBatchFile(HWND owner) {
     std::vector<BatchOperation> ops = operationsOf(batchOperations_.get());
     if (ops.empty()) return 2;
-    char filter[256];
-    batchFilter(filter, sizeof filter);
-    char folder[PATH_SIZE];
-    batchFolder(folder);
     char file[PATH_SIZE] = {};
-    if (chooseFile(owner, 1, viewerMessage(MESSAGE_SAVE_TITLE), file, filter, 1, "batch", folder) != 0) return 2;
+    if (chooseBatchFile(owner, 1, file) != 0) return 2;
     // A file that cannot be written is left as it was.
     return ::saveBatchFile(file, ops);
 }
@@ -276,11 +263,7 @@ int Viewer::loadBatchFile(HWND dialog, const char* path) {
     if (!batchOperations_) return 1;
     char file[PATH_SIZE] = {};
     if (!path) {
-        char filter[256];
-        batchFilter(filter, sizeof filter);
-        char folder[PATH_SIZE];
-        batchFolder(folder);
-        if (chooseFile(dialog, 0, viewerMessage(MESSAGE_OPEN_TITLE), file, filter, 1, nullptr, folder) != 0) return 2;
+        if (chooseBatchFile(dialog, 0, file) != 0) return 2;
         path = file;
     }
     std::vector<BatchOperation> ops;
