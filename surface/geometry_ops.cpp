@@ -20,6 +20,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "surface/band_pool.h"
 #include "surface/float_math.h"
 #include "surface/operations.h"
 #include "surface/pixel_math.h"
@@ -718,6 +719,29 @@ uint32_t resamplePixel(const uint32_t* from, ptrdiff_t pitch, const int16_t* w, 
     return packPixel(clampByte(sb / total), clampByte(sg / total), clampByte(sr / total), clampByte(sa / total));
 }
 
+// Memory each thread keeps from one resample to the next, up to a few
+// megabytes: fresh memory costs a fault per page, more than a frame's
+// resample spends on it. Larger needs get memory of their own.
+const size_t KEPT_SCRATCH_BYTES = 8u << 20;
+
+template <class T>
+class Scratch {
+public:
+    Scratch(std::vector<T>& kept, size_t count) : data_(nullptr) {
+        std::vector<T>& use = count * sizeof(T) <= KEPT_SCRATCH_BYTES ? kept : own_;
+        if (use.size() < count) use.resize(count);
+        data_ = use.data();
+    }
+    T* data() const { return data_; }
+
+private:
+    std::vector<T> own_;
+    T* data_;
+};
+
+thread_local std::vector<int16_t> keptWideRows, keptGrids;
+thread_local std::vector<double> keptFactors, keptMargins;
+
 #ifdef __SSE2__
 // Source rows widened for the wide pixels: entry c of a row holds pixels c
 // and c + 1 as 16-bit lanes B c, B c+1, G c, G c+1, R c, R c+1, A c, A c+1,
@@ -728,12 +752,12 @@ class WideRows {
 public:
     WideRows(const Surface* s, int lo, int hi, int taps)
         : s_(s), lo_(lo), width_(hi > lo ? hi - lo + taps - 2 : 0), taps_(taps),
-          entries_(static_cast<size_t>(width_) * 8 * taps), held_(static_cast<size_t>(taps), -1) {}
+          entries_(keptWideRows, static_cast<size_t>(width_) * 8 * taps), held_(static_cast<size_t>(taps), -1) {}
 
     // Entry of column lo of source row r.
     const int16_t* row(int r) {
         const size_t slot = static_cast<size_t>(r % taps_);
-        int16_t* to = entries_.data() + slot * width_ * 8;
+        int16_t* to = entries_.data() + slot * static_cast<size_t>(width_) * 8;
         if (held_[slot] != r) {
             held_[slot] = r;
             const uint32_t* from = pixelAt(s_, lo_, r);
@@ -752,7 +776,7 @@ private:
     int lo_;
     int width_;   // entries per row: up to the second-last tap of the last span
     int taps_;
-    std::vector<int16_t> entries_;
+    Scratch<int16_t> entries_;
     std::vector<int> held_;
 };
 
@@ -916,6 +940,14 @@ void resampleRows(const ResampleWork& work, int y0, int y1, uint32_t* to, ptrdif
     }
 }
 
+// Bands for `items` pieces of work of `cost` taps each: one per thread at
+// most, and none so small that handing it over costs more than it saves.
+int bandsFor(long long items, long long cost) {
+    const long long MIN_BAND_TAPS = 1 << 20;
+    return static_cast<int>(std::max(1LL, std::min({static_cast<long long>(bandHelpers()) + 1, items,
+                                                    items * cost / MIN_BAND_TAPS})));
+}
+
 int resamplePart(KernelKind kind, Surface* dst, Surface* src, const BlitParams& p, const StretchPart& part) {
     if (!stretchFits(dst, src, p, part)) return 1;
     SourceReader reader(dst, src);
@@ -938,24 +970,37 @@ int resamplePart(KernelKind kind, Surface* dst, Surface* src, const BlitParams& 
     work.widen = static_cast<double>(p.width) * p.height <= 2.0 * static_cast<double>(p.p1) * p.p2;
     work.margins = !cols.exact || !rows.exact;
     work.allClasses = perRowClass * rows.classes <= (4u << 20);
-    std::vector<int16_t> grids;
-    std::vector<double> factors, margins;
+    // Eight spare weights: the wide loads read a whole vector from a grid's last row.
+    const size_t pairs = work.allClasses ? static_cast<size_t>(cols.classes) * rows.classes : 0;
+    Scratch<int16_t> grids(keptGrids, work.allClasses ? perRowClass * rows.classes + 8 : 0);
+    Scratch<double> factors(keptFactors, pairs);
+    Scratch<double> margins(keptMargins, work.margins ? pairs : 0);
     if (work.allClasses) {
-        // Eight spare weights: the wide loads read a whole vector from a grid's last row.
-        grids.resize(perRowClass * rows.classes + 8);
-        factors.resize(static_cast<size_t>(cols.classes) * rows.classes);
-        if (work.margins) margins.resize(factors.size());
-        for (int yc = 0; yc < rows.classes; ++yc) {
-            const size_t at = static_cast<size_t>(cols.classes) * yc;
-            buildWeightGrids(table, cols, rows, yc, taps, grids.data() + perRowClass * yc, factors.data() + at,
-                             work.margins ? margins.data() + at : nullptr);
-        }
+        // Every row class's grids on their own: shared out in bands.
+        // (A weight looked up costs about as much as a few dozen taps summed.)
+        const int gridBands = bandsFor(rows.classes, static_cast<long long>(perRowClass) * 32);
+        const int built = runInBands(gridBands, [&](int b) {
+            for (int yc = rows.classes * b / gridBands; yc < rows.classes * (b + 1) / gridBands; ++yc) {
+                const size_t at = static_cast<size_t>(cols.classes) * yc;
+                buildWeightGrids(table, cols, rows, yc, taps, grids.data() + perRowClass * yc, factors.data() + at,
+                                 work.margins ? margins.data() + at : nullptr);
+            }
+        });
+        if (built != 0) return 1;
         work.grids = grids.data();
         work.factors = factors.data();
         work.marginsOf = margins.data();
     }
-    resampleRows(work, 0, part.height, partRow(dst, p, 0), dst->width);
-    return 0;
+    // The rows in bands: every row is computed as one thread alone computes it.
+    uint32_t* const to = partRow(dst, p, 0);
+    const ptrdiff_t pitch = dst->width;
+    const int height = part.height;
+    const int bands = bandsFor(height, static_cast<long long>(part.width) * taps * taps);
+    return runInBands(bands, [&](int b) {
+        const int y0 = static_cast<int>(static_cast<long long>(height) * b / bands);
+        const int y1 = static_cast<int>(static_cast<long long>(height) * (b + 1) / bands);
+        resampleRows(work, y0, y1, to + y0 * pitch, pitch);
+    });
 }
 
 int opBicubic(SurfaceEngine&, Surface* dst, Surface* src, BlitParams& p) {

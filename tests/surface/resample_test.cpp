@@ -182,6 +182,40 @@ TEST(StretchInClip, ThePartShownIsTheWholeStretchCutOut) {
     }
 }
 
+// A resample large enough to be shared out to threads in bands of rows gives
+// what it gives drawn in strips of a few rows, each too small to be shared:
+// no row is lost, written twice or computed with another row's weights.
+TEST(Resample, BandsOfRowsGiveTheBytesOfStripsDrawnAlone) {
+    const int srcWidth = 800, srcHeight = 600, strip = 8;
+    for (int filter : {STRETCH_BICUBIC, STRETCH_LANCZOS2, STRETCH_LANCZOS3}) {
+        // 73.5 %, where the fractions repeat, and a size where they never do.
+        for (int p1 : {588, 797}) {
+            const int p2 = p1 * 3 / 4;
+            SurfaceEngine engine(0, 0, 32);
+            ASSERT_EQ(engine.createSurface(SRC, srcWidth, srcHeight, 0), 0);
+            fillNoise(engine.findSurface(SRC), 362436069u);
+            ASSERT_EQ(engine.createSurface(WHOLE, p1, p2, 0), 0);
+            ASSERT_EQ(engine.createSurface(DST, p1, p2, 0), 0);
+            BlitRequest r = {WHOLE, SRC, 0, 0, 0, 0, srcWidth, srcHeight, OP_STRETCH, p1, p2, 0, filter, NO_BLEND};
+            ASSERT_EQ(engine.blit(r), 0);
+            r.dstId = DST;
+            for (int y = 0; y < p2; y += strip) {
+                engine.clipRect().set(0, y, p1, strip);
+                ASSERT_EQ(engine.stretchInClip(r), 0);
+            }
+            const Surface* whole = engine.findSurface(WHOLE);
+            const Surface* strips = engine.findSurface(DST);
+            int wrong = 0;
+            for (int i = 0; i < p1 * p2; ++i)
+                if (whole->pixels[i] != strips->pixels[i] && wrong++ == 0)
+                    ADD_FAILURE() << "filter " << filter << ", " << p1 << " wide: pixel (" << i % p1 << ", "
+                                  << i / p1 << ") is " << std::hex << whole->pixels[i] << ", drawn in strips "
+                                  << strips->pixels[i];
+            EXPECT_EQ(wrong, 0) << "filter " << filter << ", " << p1 << " wide";
+        }
+    }
+}
+
 TEST(StretchInClip, NothingInsideTheClipDrawsNothing) {
     SurfaceEngine engine(0, 0, 32);
     ASSERT_EQ(engine.createSurface(SRC, 10, 10, 0), 0);

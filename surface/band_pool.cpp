@@ -1,0 +1,125 @@
+#include "surface/band_pool.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+int runOnThisThread(int bands, const std::function<void(int)>& band) {
+    int result = 0;
+    for (int b = 0; b < bands; ++b) {
+        try {
+            band(b);
+        } catch (...) {
+            result = 1;
+        }
+    }
+    return result;
+}
+
+#if LM_BITS != 32
+
+// At most this many helpers, however many processors there are.
+const int MAX_HELPERS = 7;
+
+class BandPool {
+public:
+    BandPool() {
+        const unsigned int cores = std::thread::hardware_concurrency();
+        const int wanted = std::min(MAX_HELPERS, static_cast<int>(cores > 1 ? cores - 1 : 0));
+        for (int i = 0; i < wanted; ++i) {
+            try {
+                // Never joined: the pool lives as long as the process.
+                std::thread([this] { serve(); }).detach();
+                ++helpers_;
+            } catch (const std::exception&) {
+                break;
+            }
+        }
+    }
+
+    int helpers() const { return helpers_; }
+
+    int run(int bands, const std::function<void(int)>& band) {
+        std::unique_lock<std::mutex> one(running_, std::try_to_lock);
+        if (!one.owns_lock() || helpers_ == 0) return runOnThisThread(bands, band);
+        std::unique_lock<std::mutex> lock(mutex_);
+        job_ = &band;
+        bands_ = bands;
+        next_ = 0;
+        left_ = bands;
+        failed_ = false;
+        ++round_;
+        start_.notify_all();
+        takeBands(lock);
+        finished_.wait(lock, [this] { return left_ == 0; });
+        job_ = nullptr;
+        return failed_ ? 1 : 0;
+    }
+
+private:
+    // Takes bands until none is left; the lock is held between bands.
+    void takeBands(std::unique_lock<std::mutex>& lock) {
+        while (job_ && next_ < bands_) {
+            const int b = next_++;
+            const std::function<void(int)>& band = *job_;
+            lock.unlock();
+            bool threw = false;
+            try {
+                band(b);
+            } catch (...) {
+                threw = true;
+            }
+            lock.lock();
+            if (threw) failed_ = true;
+            if (--left_ == 0) finished_.notify_one();
+        }
+    }
+
+    void serve() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        unsigned long seen = round_;
+        for (;;) {
+            start_.wait(lock, [&] { return round_ != seen; });
+            seen = round_;
+            takeBands(lock);
+        }
+    }
+
+    int helpers_ = 0;
+    std::mutex running_;   // one call at a time uses the helpers
+    std::mutex mutex_;
+    std::condition_variable start_, finished_;
+    const std::function<void(int)>* job_ = nullptr;
+    int bands_ = 0, next_ = 0, left_ = 0;
+    bool failed_ = false;
+    unsigned long round_ = 0;
+};
+
+BandPool& pool() {
+    // Made on first use and never destroyed: its threads wait to the end.
+    static BandPool* const kept = new BandPool();
+    return *kept;
+}
+
+#endif
+
+}  // namespace
+
+int bandHelpers() {
+#if LM_BITS == 32
+    // The 32-bit build works on one thread: it is tested under an emulator
+    // whose 32-bit processes die with several threads writing at once.
+    return 0;
+#else
+    return pool().helpers();
+#endif
+}
+
+int runInBands(int bands, const std::function<void(int)>& band) {
+    if (bands <= 1 || bandHelpers() == 0) return runOnThisThread(bands, band);
+    return pool().run(bands, band);
+}
