@@ -361,7 +361,11 @@ int tickBench(const char* picture) {
                 {"73.5 %", 18816, 1, "bilinear"},
                 {"73.5 %", 18816, 2, "bicubic"},
                 {"73.5 %", 18816, 3, "Lanczos-2"},
-                {"73.5 %", 18816, 4, "Lanczos-3"}};
+                {"73.5 %", 18816, 4, "Lanczos-3"},
+                // A zoom whose source positions seldom repeat, as a fitted
+                // window's often do: every pixel computes more of its own weights.
+                {"73.4 %", 18790, 2, "bicubic"},
+                {"73.4 %", 18790, 4, "Lanczos-3"}};
     std::printf("%-8s %-10s %6s %11s %13s %15s %14s\n", "zoom", "filter", "flags", "view", "ms per tick",
                 "ms tick+paint", "ms composing");
     for (const Row& row : rows) {
