@@ -120,6 +120,10 @@ int bandHelpers() {
 }
 
 int runInBands(int bands, const std::function<void(int)>& band) {
+#if LM_BITS == 32
+    return runOnThisThread(bands, band);
+#else
     if (bands <= 1 || bandHelpers() == 0) return runOnThisThread(bands, band);
     return pool().run(bands, band);
+#endif
 }
