@@ -280,11 +280,14 @@ int startupBench(int argc, char** argv) {
     }
     if (painted.empty()) return 1;
     double m = median(painted);
+    std::vector<double> afterWindow;
+    for (size_t i = 0; i < painted.size(); ++i) afterWindow.push_back(painted[i] - windows[i]);
+    const double after = median(afterWindow);
     std::printf("%-10s %10.0f %10.0f %10.0f\n", "median", median(windows), median(titles), m);
     if (djpeg > 0)
         std::printf("djpeg decoding the same file (median): %.0f ms; the start to the painted frame is %.1f times "
-                    "that\n",
-                    djpeg, m / djpeg);
+                    "that, and from the window to the painted frame %.0f ms (median), %.1f times that\n",
+                    djpeg, m / djpeg, after, after / djpeg);
     return 0;
 }
 

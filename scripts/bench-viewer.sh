@@ -2,7 +2,8 @@
 # Viewer benchmark (lm64 only: lm32 runs under emulation on machines without
 # 32-bit support, which would time the emulator). Prints
 #  1. the time from starting lm64.exe with a 4000x3000 JPEG on its command line
-#     to the first painted frame of that picture, a few times with the median,
+#     to the first painted frame of that picture, a few times with the median
+#     (and the part from the window to that frame),
 #     beside djpeg decoding the same file on the Linux side (not under Wine);
 #  2. the open of that file into a picture surface inside one process, beside djpeg;
 #  3. the time of one frame tick of an in-process Viewer with a 1920x1080 view
