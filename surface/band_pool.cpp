@@ -22,8 +22,13 @@ int runOnThisThread(int bands, const std::function<void(int)>& band) {
 
 #if LM_BITS != 32
 
-// At most this many helpers, however many processors there are.
+// At most this many helpers, however many processors there are: with the
+// calling thread eight, beyond which a frame's bands grow too small to gain.
 const int MAX_HELPERS = 7;
+
+// Set while a thread runs bands: bands shared out from inside a band (the
+// pool is then taken) run on the thread that asks.
+thread_local bool runningBands = false;
 
 class BandPool {
 public:
@@ -44,8 +49,9 @@ public:
     int helpers() const { return helpers_; }
 
     int run(int bands, const std::function<void(int)>& band) {
+        if (runningBands || helpers_ == 0) return runOnThisThread(bands, band);
         std::unique_lock<std::mutex> one(running_, std::try_to_lock);
-        if (!one.owns_lock() || helpers_ == 0) return runOnThisThread(bands, band);
+        if (!one.owns_lock()) return runOnThisThread(bands, band);
         std::unique_lock<std::mutex> lock(mutex_);
         job_ = &band;
         bands_ = bands;
@@ -68,11 +74,13 @@ private:
             const std::function<void(int)>& band = *job_;
             lock.unlock();
             bool threw = false;
+            runningBands = true;
             try {
                 band(b);
             } catch (...) {
                 threw = true;
             }
+            runningBands = false;
             lock.lock();
             if (threw) failed_ = true;
             if (--left_ == 0) finished_.notify_one();

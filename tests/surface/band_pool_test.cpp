@@ -37,6 +37,12 @@ TEST(BandPool, AThrowingBandFailsTheCallAndTheOthersStillRun) {
     EXPECT_EQ(ran, 6);
 }
 
+TEST(BandPool, BandsSharedOutFromInsideABandRunWhole) {
+    std::atomic<int> inner(0);
+    EXPECT_EQ(runInBands(4, [&](int) { EXPECT_EQ(runInBands(3, [&](int) { ++inner; }), 0); }), 0);
+    EXPECT_EQ(inner, 12);
+}
+
 TEST(BandPool, CallsFromTwoThreadsAtOnceBothFinish) {
     std::atomic<long> sums[2] = {{0}, {0}};
     auto caller = [&](int which) {
