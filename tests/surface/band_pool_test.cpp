@@ -1,6 +1,6 @@
 // Work shared out in bands: every band runs once, a band that throws makes
-// the call fail without stopping the others, and calls from two threads at
-// once both finish whole.
+// the call fail without stopping the others, and bands shared out from inside
+// a band or by two threads at once all finish whole.
 #include <gtest/gtest.h>
 
 #include <atomic>
