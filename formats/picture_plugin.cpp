@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/byte_order.h"
 #include "core/file_handle.h"
 #include "core/keyed_list.h"
 #include "core/plugin_library.h"
@@ -24,19 +25,6 @@ const size_t MAX_BITMAP_FILE = 0x7FFFFFFF;
 const size_t BMP_FILE_HEADER = 14;
 // The smallest bitmap-info block: the old 12-byte core header.
 const size_t MIN_BITMAP_INFO = 12;
-
-void putLe16(unsigned char* p, unsigned int v) {
-    p[0] = static_cast<unsigned char>(v);
-    p[1] = static_cast<unsigned char>(v >> 8);
-}
-
-void putLe32(unsigned char* p, unsigned int v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
-unsigned int getLe32(const unsigned char* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<unsigned int>(p[3]) << 24);
-}
 
 // Copies a text field of a record; the copy always ends with a NUL even
 // when the plug-in filled the whole field.
@@ -156,10 +144,10 @@ int PicturePlugin::getPicture(const char* pathOrData, int length) {
     freeBitmap();
     bmp[0] = 'B';
     bmp[1] = 'M';
-    putLe32(bmp + 2, static_cast<unsigned int>(total));
-    putLe16(bmp + 6, 0);
-    putLe16(bmp + 8, 0);
-    putLe32(bmp + 10, static_cast<unsigned int>(BMP_FILE_HEADER + info.size()));
+    writeLe32(bmp + 2, static_cast<unsigned int>(total));
+    writeLe16(bmp + 6, 0);
+    writeLe16(bmp + 8, 0);
+    writeLe32(bmp + 10, static_cast<unsigned int>(BMP_FILE_HEADER + info.size()));
     std::memcpy(bmp + BMP_FILE_HEADER, info.data(), info.size());
     std::memcpy(bmp + BMP_FILE_HEADER + info.size(), bits.data(), bits.size());
     bitmap_ = bmp;
@@ -190,8 +178,8 @@ int PicturePlugin::listArchive(const char* path, KeyedList* list) {
         std::memset(entry, 0, sizeof *entry);
         copyField(entry->path, sizeof entry->path, record + 24, 200);
         copyField(entry->name, sizeof entry->name, record + 224, 200);
-        entry->position = getLe32(record + 8);
-        entry->size = getLe32(record + 16);
+        entry->position = readLe32(record + 8);
+        entry->size = readLe32(record + 16);
         list->append(entry);
     }
     return 0;

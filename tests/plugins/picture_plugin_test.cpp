@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/byte_order.h"
 #include "core/file_system.h"
 #include "core/keyed_list.h"
 #include "formats/picture_plugin.h"
@@ -18,10 +19,6 @@
 using namespace lmtest;
 
 namespace {
-
-unsigned int le32(const unsigned char* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<unsigned int>(p[3]) << 24);
-}
 
 std::string scratchFile(const char* name, const std::vector<unsigned char>& bytes) {
     std::string path = scratchPath((std::string("plugins\\") + name).c_str());
@@ -100,11 +97,11 @@ TEST(PicturePlugin, PictureBecomesAWholeBmpFile) {
     const unsigned int bits = 16 * 4;  // 5 pixels of 3 bytes padded to 16, 4 rows
     EXPECT_EQ(filter->getBitmapSize(), 14u + 40u + bits);
     EXPECT_EQ(std::memcmp(bmp, "BM", 2), 0);
-    EXPECT_EQ(le32(bmp + 2), 14u + 40u + bits);
-    EXPECT_EQ(le32(bmp + 6), 0u);
-    EXPECT_EQ(le32(bmp + 10), 14u + 40u);
-    EXPECT_EQ(le32(bmp + 18), 5u);
-    EXPECT_EQ(le32(bmp + 22), 4u);
+    EXPECT_EQ(readLe32(bmp + 2), 14u + 40u + bits);
+    EXPECT_EQ(readLe32(bmp + 6), 0u);
+    EXPECT_EQ(readLe32(bmp + 10), 14u + 40u);
+    EXPECT_EQ(readLe32(bmp + 18), 5u);
+    EXPECT_EQ(readLe32(bmp + 22), 4u);
     filter->freeBitmap();
     EXPECT_EQ(filter->getBitmap(), nullptr);
     EXPECT_EQ(filter->getBitmapSize(), 0u);
@@ -115,7 +112,7 @@ TEST(PicturePlugin, PictureFromShortMemoryIsRead) {
     std::vector<unsigned char> bytes = tstiBytes(PICTURE_GOOD, 2, 2);
     ASSERT_EQ(plugins.at(0)->getPicture(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size())),
               0);
-    EXPECT_EQ(le32(plugins.at(0)->getBitmap() + 18), 2u);
+    EXPECT_EQ(readLe32(plugins.at(0)->getBitmap() + 18), 2u);
 }
 
 // Damaged answers end in 1 and leave no picture; bits shorter than the
