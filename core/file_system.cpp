@@ -343,10 +343,7 @@ int listFolder(const char* folder, const char* extension, const KeyedList* exten
     const int first = out->count();
     KeyedList single;
     if (extension && !extensions) {
-        size_t n = std::strlen(extension) + 1;
-        char* copy = static_cast<char*>(allocBlock(n));
-        std::memcpy(copy, extension, n);
-        single.append(copy);
+        single.appendText(extension);
         extensions = &single;
     }
     size_t folderLength = std::strlen(folder);

@@ -1,6 +1,7 @@
 #include "core/keyed_list.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 void* allocBlock(size_t bytes) { return ::operator new(bytes == 0 ? 1 : bytes); }
@@ -93,3 +94,13 @@ int KeyedList::append(void* data) {
     link(key, data);
     return 0;
 }
+
+char* KeyedList::appendText(const char* text, size_t length) {
+    char* copy = static_cast<char*>(allocBlock(length + 1));
+    std::memcpy(copy, text, length);
+    copy[length] = 0;
+    append(copy);
+    return copy;
+}
+
+char* KeyedList::appendText(const char* text) { return appendText(text, std::strlen(text)); }

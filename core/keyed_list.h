@@ -39,6 +39,10 @@ public:
     int setData(int key, void* data);
     int put(int key, void* data);
     int append(void* data);
+    // Appends a copy of the first length characters of text ending in a NUL,
+    // or of the whole text; returns the copy, which the list owns.
+    char* appendText(const char* text, size_t length);
+    char* appendText(const char* text);
 
 private:
     void link(int key, void* data);

@@ -75,9 +75,7 @@ int systemList(KeyedList* locations) {
         if (!devices.isCamera(&device)) continue;
         char text[PATH_SIZE];
         devices.location(&device, text);
-        char* copy = static_cast<char*>(allocBlock(std::strlen(text) + 1));
-        std::strcpy(copy, text);
-        locations->append(copy);
+        locations->appendText(text);
     }
     return 0;
 }

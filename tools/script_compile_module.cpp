@@ -87,11 +87,7 @@ void listScriptItems(const char* root, const char* masks, std::vector<std::strin
         const char* piece = static_cast<const char*>(n->data);
         if (!piece || !piece[0]) continue;
         // The mask's first character goes: "*.txt" is the extension ".txt".
-        const char* extension = piece + 1;
-        size_t length = std::strlen(extension) + 1;
-        char* copy = static_cast<char*>(allocBlock(length));
-        std::memcpy(copy, extension, length);
-        extensions.append(copy);
+        extensions.appendText(piece + 1);
     }
     if (extensions.count() == 0) return;
     std::vector<std::string> files;

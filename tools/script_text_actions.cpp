@@ -107,9 +107,7 @@ int runTextToScript(const char* root, const std::vector<std::string>& items, con
                 failed = 1;
                 continue;
             }
-            char* copy = static_cast<char*>(allocBlock(std::strlen(source) + 1));
-            std::strcpy(copy, source);
-            sources.append(copy);
+            sources.appendText(source);
         }
         TextToScriptConverter converter(&charset);
         if (scriptItemPath(root, "output\\acting_script.txt", destination) != 0 ||

@@ -98,12 +98,7 @@ int Viewer::runBatchOperation(const BatchOperation& op, const char* saveBase) {
 int Viewer::runBatch(const BatchRun& run) {
     viewState_.batchResult = 0;
     KeyedList extensions;
-    for (const std::string& e : batchExtensions(run.patterns)) {
-        char* copy = static_cast<char*>(allocBlock(e.size() + 1));
-        if (!copy) continue;
-        std::memcpy(copy, e.c_str(), e.size() + 1);
-        extensions.append(copy);
-    }
+    for (const std::string& e : batchExtensions(run.patterns)) extensions.appendText(e.c_str(), e.size());
     KeyedList files;
     char folder[PATH_SIZE] = {};
     lstrcpynA(folder, run.folder ? run.folder : "", sizeof folder);

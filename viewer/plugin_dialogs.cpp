@@ -84,11 +84,7 @@ void Viewer::loadPlugins() {
     skipped.parse(settingFile, 0, TT_SKIP_EMPTY | TT_SKIP_COMMENTS, TT_TRIM);
 
     KeyedList extensions;
-    for (const char* extension : {".dll", ".spi"}) {
-        char* copy = static_cast<char*>(allocBlock(std::strlen(extension) + 1));
-        std::strcpy(copy, extension);
-        extensions.append(copy);
-    }
+    for (const char* extension : {".dll", ".spi"}) extensions.appendText(extension);
     KeyedList files;
     listFolder(folder, nullptr, &extensions, &files, LIST_FILES | LIST_SORT_BY_NAME);
     for (KeyedListNode* node = files.head(); node; node = node->next) {
@@ -125,13 +121,7 @@ void Viewer::appendPluginExtensions(KeyedList* out, int importOnly) {
         while (*pattern) {
             char* end = std::strchr(pattern, ';');
             size_t length = end ? static_cast<size_t>(end - pattern) : std::strlen(pattern);
-            if (length > 1) {
-                char* copy = static_cast<char*>(allocBlock(length));
-                std::memcpy(copy, pattern + 1, length - 1);
-                copy[length - 1] = 0;
-                CharLowerA(copy);
-                out->append(copy);
-            }
+            if (length > 1) CharLowerA(out->appendText(pattern + 1, length - 1));
             if (!end) break;
             pattern = end + 1;
         }

@@ -422,10 +422,7 @@ void listOpenExtensions(KeyedList* out) {
         char pattern[260];
         formats.getFilterExtension(row, pattern);
         const char* extension = pattern[0] == '*' ? pattern + 1 : pattern;
-        char* copy = static_cast<char*>(allocBlock(std::strlen(extension) + 1));
-        if (!copy) continue;
-        std::strcpy(copy, extension);
-        out->append(copy);
+        out->appendText(extension);
     }
 }
 

@@ -22,6 +22,18 @@ std::vector<std::string> order(const KeyedList& list) {
     return out;
 }
 
+TEST(KeyedList, AppendedTextIsACopyEndedWhereAsked) {
+    KeyedList list;
+    char source[] = "*.png;*.jpg";
+    char* whole = list.appendText(source);
+    char* part = list.appendText(source + 2, 3);
+    source[2] = 'X';
+    EXPECT_EQ(order(list), (std::vector<std::string>{"0=*.png;*.jpg", "1=png"}));
+    EXPECT_EQ(list.find(0), whole);
+    EXPECT_EQ(list.find(1), part);
+    EXPECT_STREQ(list.appendText(""), "");
+}
+
 TEST(KeyedList, LookupsOnMissingOrNullDataGiveNull) {
     KeyedList list;
     EXPECT_EQ(list.find(0), nullptr);
