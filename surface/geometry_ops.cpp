@@ -446,15 +446,17 @@ inline double bitsDouble(uint64_t bits) {
 class KernelTable {
 public:
     explicit KernelTable(KernelKind kind) : kind_(kind) {
-        int radius = kind == KERNEL_LANCZOS3 ? 3 : 2;
-        limit_ = radius * radius;
-        const int n = limit_ * SCALE;
+        const int radius = kind == KERNEL_LANCZOS3 ? 3 : 2;
+        const int n = radius * radius * SCALE;
         std::vector<double> value(static_cast<size_t>(n) + 1);
         for (int i = 0; i <= n; ++i) value[i] = kernelValue(kind, static_cast<double>(i) / SCALE);
         // Direction of the kernel over each interval: -1, 0 or 1.
         std::vector<int> slope(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) slope[i] = (value[i + 1] > value[i]) - (value[i + 1] < value[i]);
-        table_.assign(static_cast<size_t>(n), COMPUTE);
+        // The last entry stands for every d2 from the radius on, where the kernel is 0.
+        table_.assign(static_cast<size_t>(n) + 1, COMPUTE);
+        table_[n] = 0;
+        beyond_ = n + 0.5;
         for (int i = 1; i + 1 < n; ++i) {
             if (slope[i] == 0 || slope[i - 1] != slope[i] || slope[i + 1] != slope[i]) continue;
             int from = static_cast<int>(4096.0 * value[i]), to = static_cast<int>(4096.0 * value[i + 1]);
@@ -476,45 +478,52 @@ public:
         }
     }
 
-    int limit() const { return limit_; }
-
-    // Only for 0 <= d2 < limit().
+    // Only for d2 >= 0.
     int weight(double d2) const {
-        int j = table_[static_cast<size_t>(d2 * SCALE)];
+        int j = table_[static_cast<size_t>(std::min(d2 * SCALE, beyond_))];
         if (j > FIRST_STEP) return j;
         if (j == COMPUTE) return kernelWeight(kind_, d2);
         const Step& step = steps_[static_cast<size_t>(FIRST_STEP - j)];
         return d2 < step.at ? step.before : step.after;
     }
 
-    // The weight at any d2 >= 0, and how far d2 may move either way with the
-    // weight staying the same (0 where the table does not tell).
-    int weight(double d2, double* margin) const {
-        if (d2 >= limit_) {
-            *margin = d2 - limit_;   // the kernel is 0 from its radius on
-            return 0;
-        }
-        const size_t i = static_cast<size_t>(d2 * SCALE);
-        const double lo = static_cast<double>(i) / SCALE, hi = static_cast<double>(i + 1) / SCALE;
-        const int j = table_[i];
+    // The same, narrowing *room to how far d2 may move either way with the
+    // weight staying the same, in table intervals (0 where the table does
+    // not tell).
+    int weight(double d2, double* room) const {
+        // Exact: SCALE is a power of two. From the radius on, half an
+        // interval beyond it: the weight is 0 at least that far either way.
+        const double at = std::min(d2 * SCALE, beyond_);
+        const int i = static_cast<int>(at);
+        const int j = table_[static_cast<size_t>(i)];
         if (j > FIRST_STEP) {
-            *margin = std::min(d2 - lo, hi - d2);
+            const double into = at - i;
+            *room = std::min(*room, std::min(into, 1.0 - into));
             return j;
         }
+        return entryWeight(at, i, j, room);
+    }
+
+    // Rooms are counted in these.
+    static double interval() { return 1.0 / SCALE; }
+
+private:
+    // The entries that compute or step.
+    int entryWeight(double at, int i, int j, double* room) const {
         if (j == COMPUTE) {
-            *margin = 0.0;
-            return kernelWeight(kind_, d2);
+            *room = 0.0;
+            return kernelWeight(kind_, at / SCALE);
         }
         const Step& step = steps_[static_cast<size_t>(FIRST_STEP - j)];
-        if (d2 < step.at) {
-            *margin = std::min(d2 - lo, step.at - d2);
+        const double stepAt = step.at * SCALE;
+        if (at < stepAt) {
+            *room = std::min(*room, std::min(at - i, stepAt - at));
             return step.before;
         }
-        *margin = std::min(d2 - step.at, hi - d2);
+        *room = std::min(*room, std::min(at - stepAt, i + 1.0 - at));
         return step.after;
     }
 
-private:
     static constexpr int SCALE = 32768;
     // Entries from FIRST_STEP down name steps; weights never come near -4096.
     static constexpr int FIRST_STEP = -4097;
@@ -528,7 +537,7 @@ private:
     };
 
     KernelKind kind_;
-    int limit_;
+    double beyond_;
     std::vector<int16_t> table_;
     std::vector<Step> steps_;
 };
@@ -657,29 +666,30 @@ const double SUM_ROUNDING = 1.0 / 70368744177664.0;   // 2^-46
 // margins: needed where the fractions of a class differ).
 void buildWeightGrids(const KernelTable& table, const ResampleAxis& cols, const ResampleAxis& rows, int rowClass,
                       int taps, int16_t* grid, double* factors, double* margins) {
-    const double limit = table.limit();
+    const double* dy2 = &rows.d2[static_cast<size_t>(rowClass) * taps];
     for (int xc = 0; xc < cols.classes; ++xc) {
+        const double* dx2 = &cols.d2[static_cast<size_t>(xc) * taps];
         int total = 0;
-        double margin = 1.0;
-        for (int j = 0; j < taps; ++j) {
-            double dy2 = rows.d2[static_cast<size_t>(rowClass) * taps + j];
-            for (int i = 0; i < taps; ++i) {
-                double d2 = cols.d2[static_cast<size_t>(xc) * taps + i] + dy2;
-                int w;
-                if (margins) {
-                    double room;
-                    w = table.weight(d2, &room);
-                    margin = std::min(margin, room);
-                } else {
-                    // The kernel is 0 from its radius on.
-                    w = d2 < limit ? table.weight(d2) : 0;
+        if (margins) {
+            double room = 1.0 / KernelTable::interval();
+            for (int j = 0; j < taps; ++j) {
+                for (int i = 0; i < taps; ++i) {
+                    const int w = table.weight(dx2[i] + dy2[j], &room);
+                    *grid++ = static_cast<int16_t>(w);
+                    total += w;
                 }
-                *grid++ = static_cast<int16_t>(w);
-                total += w;
+            }
+            margins[xc] = room * KernelTable::interval();
+        } else {
+            for (int j = 0; j < taps; ++j) {
+                for (int i = 0; i < taps; ++i) {
+                    const int w = table.weight(dx2[i] + dy2[j]);
+                    *grid++ = static_cast<int16_t>(w);
+                    total += w;
+                }
             }
         }
         factors[xc] = quotientFactor(total);
-        if (margins) margins[xc] = margin;
     }
 }
 
@@ -693,7 +703,7 @@ double ownWeights(const KernelTable& table, double fracX, double fracY, int taps
     for (int j = 0; j < taps; ++j) {
         for (int i = 0; i < taps; ++i) {
             double d2 = dx2[i] + dy2[j];
-            int w = d2 < table.limit() ? table.weight(d2) : 0;
+            int w = table.weight(d2);
             *grid++ = static_cast<int16_t>(w);
             total += w;
         }
