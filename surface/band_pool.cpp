@@ -135,3 +135,11 @@ int runInBands(int bands, const std::function<void(int)>& band) {
     return pool().run(bands, band);
 #endif
 }
+
+int bandsFor(long long items, long long cost) {
+    const long long MIN_BAND_COST = 1 << 20;
+    const long long most = std::min(items, items * cost / MIN_BAND_COST);
+    // Small work never wakes the helpers (nor starts them).
+    if (most <= 1) return 1;
+    return static_cast<int>(std::min(most, static_cast<long long>(bandHelpers()) + 1));
+}

@@ -12,3 +12,8 @@ int runInBands(int bands, const std::function<void(int)>& band);
 
 // The threads a call can use besides its own (0 in the 32-bit build).
 int bandHelpers();
+
+// Bands for `items` pieces of work of `cost` units each (a unit: about one
+// multiply-add): one per thread at most, and none so small that handing it
+// over costs more than it saves.
+int bandsFor(long long items, long long cost);

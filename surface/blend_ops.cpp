@@ -172,7 +172,7 @@ int opCopy(SurfaceEngine&, Surface* dst, Surface* src, BlitParams& p) {
 int opTranslucent(SurfaceEngine&, Surface* dst, Surface* src, BlitParams& p) {
     int lr = clampParam(p.p1, 0, 256), lg = clampParam(p.p2, 0, 256), lb = clampParam(p.p3, 0, 256);
     bool blendAlpha = p.p4 != 0;
-    return eachRow(dst, src, p, [=](uint32_t* d, const uint32_t* s, int count) {
+    return eachRow(dst, src, p, 4, [=](uint32_t* d, const uint32_t* s, int count) {
         for (int i = translucentWide(d, s, count, lb, lg, lr, blendAlpha); i < count; ++i) {
             int sb = channelB(s[i]), sg = channelG(s[i]), sr = channelR(s[i]), sa = channelA(s[i]);
             int a = blendAlpha ? sa + translucentStep(lr, channelA(d[i]) - sa) : 0;
@@ -291,7 +291,7 @@ int opAlphaBlend(SurfaceEngine& engine, Surface* dst, Surface* src, BlitParams& 
     };
     if (p.p4 != 0) return eachMaskedPixel(engine, dst, src, p, colour);
     int mode = p.p2;
-    return eachRow(dst, src, p, [=](uint32_t* d, const uint32_t* s, int count) {
+    return eachRow(dst, src, p, 4, [=](uint32_t* d, const uint32_t* s, int count) {
         for (int i = alphaBlendWide(d, s, count, offset, mode); i < count; ++i)
             d[i] = colour(d[i], s[i]) | alphaByMode(mode, d[i], s[i]);
     });

@@ -175,7 +175,7 @@ int brightnessWide(uint32_t*, const uint32_t*, int, int, int, int, int) { return
 int opBrightness(SurfaceEngine&, Surface* dst, Surface* src, BlitParams& p) {
     int orr = clampParam(p.p1, -255, 255), og = clampParam(p.p2, -255, 255), ob = clampParam(p.p3, -255, 255),
         oa = clampParam(p.p4, -255, 255);
-    return eachRow(dst, src, p, [=](uint32_t* d, const uint32_t* s, int count) {
+    return eachRow(dst, src, p, 2, [=](uint32_t* d, const uint32_t* s, int count) {
         for (int i = brightnessWide(d, s, count, ob, og, orr, oa); i < count; ++i)
             d[i] = packPixel(clampByte(ob + channelB(s[i])), clampByte(og + channelG(s[i])),
                              clampByte(orr + channelR(s[i])), clampByte(oa + channelA(s[i])));
@@ -333,7 +333,7 @@ int hsvWide(uint32_t*, const uint32_t*, int, int, int, int) { return 0; }
 int opHsv(SurfaceEngine&, Surface* dst, Surface* src, BlitParams& p) {
     // Held where the sums below cannot overflow; the results are clamped anyway.
     int dh = clampParam(p.p1, -1000, 1000), ds = clampParam(p.p2, -1000, 1000), dl = clampParam(p.p3, -1000, 1000);
-    return eachRow(dst, src, p, [=](uint32_t* d, const uint32_t* s, int count) {
+    return eachRow(dst, src, p, 16, [=](uint32_t* d, const uint32_t* s, int count) {
         // A destination a little to the right of its source in the same row
         // reads pixels the row has already changed, one at a time.
         bool chained = d > s && d < s + count;
@@ -364,7 +364,7 @@ int invertWide(uint32_t*, const uint32_t*, int) { return 0; }
 #endif
 
 int opInvert(SurfaceEngine&, Surface* dst, Surface* src, BlitParams& p) {
-    return eachRow(dst, src, p, [](uint32_t* d, const uint32_t* s, int count) {
+    return eachRow(dst, src, p, 1, [](uint32_t* d, const uint32_t* s, int count) {
         for (int i = invertWide(d, s, count); i < count; ++i) d[i] = s[i] ^ COLOUR_BITS;
     });
 }

@@ -950,14 +950,6 @@ void resampleRows(const ResampleWork& work, int y0, int y1, uint32_t* to, ptrdif
     }
 }
 
-// Bands for `items` pieces of work of `cost` taps each: one per thread at
-// most, and none so small that handing it over costs more than it saves.
-int bandsFor(long long items, long long cost) {
-    const long long MIN_BAND_TAPS = 1 << 20;
-    return static_cast<int>(std::max(1LL, std::min({static_cast<long long>(bandHelpers()) + 1, items,
-                                                    items * cost / MIN_BAND_TAPS})));
-}
-
 int resamplePart(KernelKind kind, Surface* dst, Surface* src, const BlitParams& p, const StretchPart& part) {
     if (!stretchFits(dst, src, p, part)) return 1;
     SourceReader reader(dst, src);

@@ -1,5 +1,6 @@
 // The documented results of single blend steps, the mask and cross-fade
-// surfaces, and requests whose rectangles do not fit their surfaces.
+// surfaces, requests whose rectangles do not fit their surfaces, and large
+// row operations shared out to threads in bands of rows.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -227,6 +228,62 @@ TEST(BlendOperations, CopyAndFillCoverWholeSurfacesAsOneRun) {
     for (int i = 5; i < 15; ++i) EXPECT_EQ(d[i], s->pixels[i - 5]);
     engine.blit(BlitRequest{DST, 42, 0, 0, 0, 0, 5, 3, OP_FILL, 0x11, 0x22, 0x33, 0x44, NO_BLEND});
     for (int i = 0; i < 15; ++i) EXPECT_EQ(d[i], 0x44112233u);
+}
+
+void fillNoise(Surface* s, uint32_t seed) {
+    for (int i = 0; i < s->width * s->height; ++i) {
+        seed ^= seed << 13, seed ^= seed >> 17, seed ^= seed << 5;
+        s->pixels[i] = seed;
+    }
+}
+
+// A row operation large enough to be shared out in bands gives what it gives
+// one row at a time, each too small to be shared: no row is lost or done twice.
+TEST(BlendOperations, RowOperationsInBandsGiveTheBytesOfSingleRows) {
+    struct Setting {
+        int op, p1, p2, p3, p4;
+    };
+    const Setting settings[] = {
+        {OP_ALPHA_BLEND, 0, 2, 0, 0}, {OP_TRANSLUCENT, 77, 128, 200, 1}, {OP_BRIGHTNESS, 40, -30, 7, -9},
+        {OP_HSV, 20, -10, 5, 0},      {OP_INVERT, 0, 0, 0, 0},
+    };
+    // Two million pixels: several bands even for the cheapest operation.
+    const int width = 2048, height = 1024, WHOLE = 3;
+    for (const Setting& c : settings) {
+        SurfaceEngine engine(0, 0, 32);
+        ASSERT_EQ(engine.createSurface(SRC, width, height, 0), 0);
+        ASSERT_EQ(engine.createSurface(DST, width, height, 0), 0);
+        ASSERT_EQ(engine.createSurface(WHOLE, width, height, 0), 0);
+        fillNoise(engine.findSurface(SRC), 2463534242u);
+        fillNoise(engine.findSurface(DST), 362436069u);
+        fillNoise(engine.findSurface(WHOLE), 362436069u);
+        ASSERT_EQ(engine.blit(BlitRequest{WHOLE, SRC, 0, 0, 0, 0, width, height, c.op, c.p1, c.p2, c.p3, c.p4,
+                                          NO_BLEND}),
+                  0);
+        for (int y = 0; y < height; ++y)
+            ASSERT_EQ(engine.blit(BlitRequest{DST, SRC, 0, y, 0, y, width, 1, c.op, c.p1, c.p2, c.p3, c.p4, NO_BLEND}),
+                      0);
+        const uint32_t* whole = engine.findSurface(WHOLE)->pixels;
+        const uint32_t* rows = engine.findSurface(DST)->pixels;
+        for (int i = 0; i < width * height; ++i)
+            ASSERT_EQ(whole[i], rows[i]) << "operation " << c.op << " at (" << i % width << ", " << i / width << ")";
+    }
+}
+
+// On one surface the rows keep their order: moved down a row, each row reads
+// the one the operation has just written.
+TEST(BlendOperations, RowOperationsOnOneSurfaceGoInOrder) {
+    // Four million pixels: bands on two surfaces.
+    const int width = 2048, height = 2048;
+    SurfaceEngine engine(0, 0, 32);
+    ASSERT_EQ(engine.createSurface(DST, width, height, 0), 0);
+    Surface* s = engine.findSurface(DST);
+    fillNoise(s, 2463534242u);
+    std::vector<uint32_t> want(s->pixels, s->pixels + width * height);
+    for (int y = 1; y < height; ++y)
+        for (int x = 0; x < width; ++x) want[y * width + x] = want[(y - 1) * width + x] ^ 0x00FFFFFFu;
+    ASSERT_EQ(engine.blit(BlitRequest{DST, DST, 0, 1, 0, 0, width, height - 1, OP_INVERT, 0, 0, 0, 0, NO_BLEND}), 0);
+    for (int i = 0; i < width * height; ++i) ASSERT_EQ(s->pixels[i], want[i]) << "at (" << i % width << ", " << i / width << ")";
 }
 
 }  // namespace
