@@ -507,7 +507,34 @@ public:
     // Rooms are counted in these.
     static double interval() { return 1.0 / SCALE; }
 
+#ifdef __SSE2__
+    // The same for two squared distances at once (the lanes of d2), each
+    // narrowing its own lane of room.
+    void weights(__m128d d2, __m128d& room, int& w0, int& w1) const {
+        const __m128d at = _mm_min_pd(_mm_mul_pd(d2, _mm_set1_pd(SCALE)), _mm_set1_pd(beyond_));
+        const __m128i whole = _mm_cvttpd_epi32(at);
+        const __m128d into = _mm_sub_pd(at, _mm_cvtepi32_pd(whole));
+        room = _mm_min_pd(room, _mm_min_pd(into, _mm_sub_pd(_mm_set1_pd(1.0), into)));
+        const int i0 = _mm_cvtsi128_si32(whole), i1 = _mm_cvtsi128_si32(_mm_srli_si128(whole, 4));
+        w0 = table_[static_cast<size_t>(i0)];
+        w1 = table_[static_cast<size_t>(i1)];
+        if (w0 <= FIRST_STEP || w1 <= FIRST_STEP) stepsOrComputed(at, i0, i1, room, w0, w1);
+    }
+#endif
+
 private:
+#ifdef __SSE2__
+    // A lane that steps or computes: its room is within the interval's.
+    void stepsOrComputed(__m128d at, int i0, int i1, __m128d& room, int& w0, int& w1) const {
+        double a[2], r[2];
+        _mm_storeu_pd(a, at);
+        _mm_storeu_pd(r, room);
+        if (w0 <= FIRST_STEP) w0 = entryWeight(a[0], i0, w0, &r[0]);
+        if (w1 <= FIRST_STEP) w1 = entryWeight(a[1], i1, w1, &r[1]);
+        room = _mm_loadu_pd(r);
+    }
+#endif
+
     // The entries that compute or step.
     int entryWeight(double at, int i, int j, double* room) const {
         if (j == COMPUTE) {
@@ -664,25 +691,44 @@ const double SUM_ROUNDING = 1.0 / 70368744177664.0;   // 2^-46
 // (quotientFactor of the weights' total) and its margin: how far every tap's
 // squared distance may move with its weight staying the same (only with
 // margins: needed where the fractions of a class differ).
+template <int TAPS>
 void buildWeightGrids(const KernelTable& table, const ResampleAxis& cols, const ResampleAxis& rows, int rowClass,
-                      int taps, int16_t* grid, double* factors, double* margins) {
-    const double* dy2 = &rows.d2[static_cast<size_t>(rowClass) * taps];
+                      int16_t* grid, double* factors, double* margins) {
+    const double* dy2 = &rows.d2[static_cast<size_t>(rowClass) * TAPS];
     for (int xc = 0; xc < cols.classes; ++xc) {
-        const double* dx2 = &cols.d2[static_cast<size_t>(xc) * taps];
+        const double* dx2 = &cols.d2[static_cast<size_t>(xc) * TAPS];
         int total = 0;
         if (margins) {
+#ifdef __SSE2__
+            // Two taps at a time (TAPS is even).
+            __m128d rooms = _mm_set1_pd(1.0 / KernelTable::interval());
+#pragma GCC unroll 6
+            for (int j = 0; j < TAPS; ++j) {
+                const __m128d dy = _mm_set1_pd(dy2[j]);
+#pragma GCC unroll 3
+                for (int i = 0; i < TAPS; i += 2, grid += 2) {
+                    int w0, w1;
+                    table.weights(_mm_add_pd(_mm_loadu_pd(dx2 + i), dy), rooms, w0, w1);
+                    grid[0] = static_cast<int16_t>(w0);
+                    grid[1] = static_cast<int16_t>(w1);
+                    total += w0 + w1;
+                }
+            }
+            const double room = _mm_cvtsd_f64(_mm_min_sd(rooms, _mm_unpackhi_pd(rooms, rooms)));
+#else
             double room = 1.0 / KernelTable::interval();
-            for (int j = 0; j < taps; ++j) {
-                for (int i = 0; i < taps; ++i) {
+            for (int j = 0; j < TAPS; ++j) {
+                for (int i = 0; i < TAPS; ++i) {
                     const int w = table.weight(dx2[i] + dy2[j], &room);
                     *grid++ = static_cast<int16_t>(w);
                     total += w;
                 }
             }
+#endif
             margins[xc] = room * KernelTable::interval();
         } else {
-            for (int j = 0; j < taps; ++j) {
-                for (int i = 0; i < taps; ++i) {
+            for (int j = 0; j < TAPS; ++j) {
+                for (int i = 0; i < TAPS; ++i) {
                     const int w = table.weight(dx2[i] + dy2[j]);
                     *grid++ = static_cast<int16_t>(w);
                     total += w;
@@ -691,6 +737,14 @@ void buildWeightGrids(const KernelTable& table, const ResampleAxis& cols, const 
         }
         factors[xc] = quotientFactor(total);
     }
+}
+
+void buildWeightGrids(const KernelTable& table, const ResampleAxis& cols, const ResampleAxis& rows, int rowClass,
+                      int taps, int16_t* grid, double* factors, double* margins) {
+    if (taps == 6)
+        buildWeightGrids<6>(table, cols, rows, rowClass, grid, factors, margins);
+    else
+        buildWeightGrids<4>(table, cols, rows, rowClass, grid, factors, margins);
 }
 
 // The weights of one pixel from its own fractions, for the pixels whose class
@@ -802,15 +856,16 @@ inline uint32_t wideQuotient(__m128i acc, double factor) {
     return static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
 }
 
-// A pixel with every tap on the surface, from the widened rows (each at the
-// pixel's first column): a pair of taps of all four channels per multiply-add
+// A pixel with every tap on the surface, from the widened rows (the pixel's
+// first column at entry offset of each): a pair of taps of all four channels per multiply-add
 // with 32-bit sums (at most 36 * 4096 * 255 in size), the quotient as
 // trunc(sum * factor).
 template <int TAPS>
-inline uint32_t resampleWide(const int16_t* const* rows, const int16_t* w, double factor) {
+inline uint32_t resampleWide(const int16_t* const* rows, size_t offset, const int16_t* w, double factor) {
     __m128i acc0 = _mm_setzero_si128(), acc1 = _mm_setzero_si128();
+#pragma GCC unroll 6
     for (int j = 0; j < TAPS; ++j, w += TAPS) {
-        const __m128i* e = reinterpret_cast<const __m128i*>(rows[j]);
+        const __m128i* e = reinterpret_cast<const __m128i*>(rows[j] + offset);
         __m128i weights = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
         acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(_mm_loadu_si128(e), _mm_shuffle_epi32(weights, 0x00)));
         acc1 = _mm_add_epi32(acc1, _mm_madd_epi16(_mm_loadu_si128(e + 2), _mm_shuffle_epi32(weights, 0x55)));
@@ -843,6 +898,7 @@ template <int TAPS>
 inline uint32_t resampleWideFromSource(const uint32_t* from, ptrdiff_t pitch, const int16_t* w, double factor) {
     const __m128i zero = _mm_setzero_si128();
     __m128i acc0 = _mm_setzero_si128(), acc1 = _mm_setzero_si128();
+#pragma GCC unroll 6
     for (int j = 0; j < TAPS; ++j, w += TAPS, from += pitch) {
         __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
         __m128i b = _mm_srli_si128(a, 4);
@@ -886,10 +942,7 @@ void resampleRow(uint32_t* to, const ResampleWork& work, const ResampleAxis::Spa
 #ifdef __SSE2__
         if (ry.count == TAPS && rx.count == TAPS) {
             if (wide) {
-                const int16_t* at[TAPS];
-                const size_t offset = static_cast<size_t>(rx.first - cols.lo) * 8;
-                for (int j = 0; j < TAPS; ++j) at[j] = wide[j] + offset;
-                to[x] = resampleWide<TAPS>(at, w, factor);
+                to[x] = resampleWide<TAPS>(wide, static_cast<size_t>(rx.first - cols.lo) * 8, w, factor);
             } else {
                 to[x] = resampleWideFromSource<TAPS>(from + rx.first, pitch, w, factor);
             }
