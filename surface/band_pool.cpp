@@ -137,9 +137,12 @@ int runInBands(int bands, const std::function<void(int)>& band) {
 }
 
 int bandsFor(long long items, long long cost) {
+    // Several a thread, taken as threads come free: a thread held up
+    // elsewhere then delays the call by a small band, not by a whole share.
+    const long long BANDS_PER_THREAD = 4;
     const long long MIN_BAND_COST = 1 << 20;
     const long long most = std::min(items, items * cost / MIN_BAND_COST);
-    // Small work never wakes the helpers (nor starts them).
-    if (most <= 1) return 1;
-    return static_cast<int>(std::min(most, static_cast<long long>(bandHelpers()) + 1));
+    // Small work never wakes the helpers (nor starts them); without helpers, one band.
+    if (most <= 1 || bandHelpers() == 0) return 1;
+    return static_cast<int>(std::min(most, BANDS_PER_THREAD * (static_cast<long long>(bandHelpers()) + 1)));
 }

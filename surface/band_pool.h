@@ -14,6 +14,6 @@ int runInBands(int bands, const std::function<void(int)>& band);
 int bandHelpers();
 
 // Bands for `items` pieces of work of `cost` units each (a unit: about one
-// multiply-add): one per thread at most, and none so small that handing it
+// multiply-add): a few per thread at most, and none so small that handing it
 // over costs more than it saves.
 int bandsFor(long long items, long long cost);
