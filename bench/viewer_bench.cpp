@@ -365,10 +365,14 @@ int tickBench(const char* picture) {
                 {"73.5 %", 18816, 2, "bicubic"},
                 {"73.5 %", 18816, 3, "Lanczos-2"},
                 {"73.5 %", 18816, 4, "Lanczos-3"},
-                // A zoom whose source positions seldom repeat, as a fitted
-                // window's often do: every pixel computes more of its own weights.
+                // Zooms whose source positions seldom repeat, as a fitted
+                // window's often do: at 73.4 % a column's weights come back
+                // every 587 columns and no row's do; at 73.44 % neither
+                // (every pixel has weights of its own).
                 {"73.4 %", 18790, 2, "bicubic"},
-                {"73.4 %", 18790, 4, "Lanczos-3"}};
+                {"73.4 %", 18790, 4, "Lanczos-3"},
+                {"73.44 %", 18800, 2, "bicubic"},
+                {"73.44 %", 18800, 4, "Lanczos-3"}};
     std::printf("%-8s %-10s %6s %11s %13s %15s %14s\n", "zoom", "filter", "flags", "view", "ms per tick",
                 "ms tick+paint", "ms composing");
     for (const Row& row : rows) {

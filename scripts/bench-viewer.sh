@@ -7,8 +7,8 @@
 #     beside djpeg decoding the same file on the Linux side (not under Wine);
 #  2. the open of that file into a picture surface inside one process, beside djpeg;
 #  3. the time of one frame tick of an in-process Viewer with a 1920x1080 view
-#     at 100 %, at 73.5 % (with each zoom filter) and at 73.4 %, where the
-#     source positions seldom repeat (bicubic and Lanczos-3);
+#     at 100 %, at 73.5 % (with each zoom filter) and at 73.4 % and 73.44 %,
+#     where the source positions seldom or never repeat (bicubic and Lanczos-3);
 #  4. a batch of [resize to 1920x1080 Lanczos-3, save JPEG] over 50 such
 #     photos in pictures per second, beside vips thumbnail when it is there.
 # Each runs on an Xvfb display of its own: the last one's screen is sized so

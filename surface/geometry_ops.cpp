@@ -508,6 +508,20 @@ public:
     static double interval() { return 1.0 / SCALE; }
 
 #ifdef __SSE2__
+    // Two weights at once, for the squared distances in the lanes of d2.
+    void weights(__m128d d2, int& w0, int& w1) const {
+        const __m128d at = _mm_min_pd(_mm_mul_pd(d2, _mm_set1_pd(SCALE)), _mm_set1_pd(beyond_));
+        const __m128i whole = _mm_cvttpd_epi32(at);
+        w0 = table_[static_cast<size_t>(_mm_cvtsi128_si32(whole))];
+        w1 = table_[static_cast<size_t>(_mm_cvtsi128_si32(_mm_srli_si128(whole, 4)))];
+        if (w0 <= FIRST_STEP || w1 <= FIRST_STEP) {
+            double a[2];
+            _mm_storeu_pd(a, d2);
+            if (w0 <= FIRST_STEP) w0 = weight(a[0]);
+            if (w1 <= FIRST_STEP) w1 = weight(a[1]);
+        }
+    }
+
     // The same for two squared distances at once (the lanes of d2), each
     // narrowing its own lane of room.
     void weights(__m128d d2, __m128d& room, int& w0, int& w1) const {
@@ -727,6 +741,20 @@ void buildWeightGrids(const KernelTable& table, const ResampleAxis& cols, const 
 #endif
             margins[xc] = room * KernelTable::interval();
         } else {
+#ifdef __SSE2__
+#pragma GCC unroll 6
+            for (int j = 0; j < TAPS; ++j) {
+                const __m128d dy = _mm_set1_pd(dy2[j]);
+#pragma GCC unroll 3
+                for (int i = 0; i < TAPS; i += 2, grid += 2) {
+                    int w0, w1;
+                    table.weights(_mm_add_pd(_mm_loadu_pd(dx2 + i), dy), w0, w1);
+                    grid[0] = static_cast<int16_t>(w0);
+                    grid[1] = static_cast<int16_t>(w1);
+                    total += w0 + w1;
+                }
+            }
+#else
             for (int j = 0; j < TAPS; ++j) {
                 for (int i = 0; i < TAPS; ++i) {
                     const int w = table.weight(dx2[i] + dy2[j]);
@@ -734,6 +762,7 @@ void buildWeightGrids(const KernelTable& table, const ResampleAxis& cols, const 
                     total += w;
                 }
             }
+#endif
         }
         factors[xc] = quotientFactor(total);
     }
@@ -956,7 +985,8 @@ void resampleRow(uint32_t* to, const ResampleWork& work, const ResampleAxis::Spa
 }
 
 // Result rows y0 .. y1 - 1 of the part, written from `to` on.
-void resampleRows(const ResampleWork& work, int y0, int y1, uint32_t* to, ptrdiff_t dstPitch) {
+void resampleRows(const ResampleWork& work, const int* order, int first, int last, uint32_t* part,
+                  ptrdiff_t dstPitch) {
     const ResampleAxis& cols = *work.cols;
     const ResampleAxis& rows = *work.rows;
     const int taps = work.taps;
@@ -972,7 +1002,9 @@ void resampleRows(const ResampleWork& work, int y0, int y1, uint32_t* to, ptrdif
 #else
     const int16_t* const* wide = nullptr;
 #endif
-    for (int y = y0; y < y1; ++y, to += dstPitch) {
+    for (int k = first; k < last; ++k) {
+        const int y = order ? order[k] : k;
+        uint32_t* const to = part + y * dstPitch;
         const ResampleAxis::Span& ry = rows.spans[y];
         const int16_t* rowGrids;
         const double *rowFactors, *rowMargins;
@@ -1046,15 +1078,28 @@ int resamplePart(KernelKind kind, Surface* dst, Surface* src, const BlitParams& 
         work.factors = factors.data();
         work.marginsOf = margins.data();
     }
+    // Without the grids of every class pair, a row class's grids serve the
+    // rows that come after each other: where the classes have several rows
+    // each, the rows are taken class by class (in order within a class).
+    const int height = part.height;
+    std::vector<int> order;
+    if (!work.allClasses && rows.classes * 2 <= height) {
+        std::vector<int> next(static_cast<size_t>(rows.classes) + 1, 0);
+        for (int y = 0; y < height; ++y) ++next[rows.spans[y].cls + 1];
+        for (int c = 0; c < rows.classes; ++c) next[c + 1] += next[c];
+        order.resize(height);
+        for (int y = 0; y < height; ++y) order[next[rows.spans[y].cls]++] = y;
+        // Rows of a class lie apart: widened rows would serve one row each.
+        work.widen = false;
+    }
     // The rows in bands: every row is computed as one thread alone computes it.
     uint32_t* const to = partRow(dst, p, 0);
     const ptrdiff_t pitch = dst->width;
-    const int height = part.height;
     const int bands = bandsFor(height, static_cast<long long>(part.width) * taps * taps);
     return runInBands(bands, [&](int b) {
-        const int y0 = static_cast<int>(static_cast<long long>(height) * b / bands);
-        const int y1 = static_cast<int>(static_cast<long long>(height) * (b + 1) / bands);
-        resampleRows(work, y0, y1, to + y0 * pitch, pitch);
+        resampleRows(work, order.empty() ? nullptr : order.data(),
+                     static_cast<int>(static_cast<long long>(height) * b / bands),
+                     static_cast<int>(static_cast<long long>(height) * (b + 1) / bands), to, pitch);
     });
 }
 

@@ -188,7 +188,8 @@ TEST(StretchInClip, ThePartShownIsTheWholeStretchCutOut) {
 TEST(Resample, BandsOfRowsGiveTheBytesOfStripsDrawnAlone) {
     const int srcWidth = 800, srcHeight = 600, strip = 8;
     for (int filter : {STRETCH_BICUBIC, STRETCH_LANCZOS2, STRETCH_LANCZOS3}) {
-        // 73.5 %, where the fractions repeat, and a size where they never do.
+        // 73.5 %, where the fractions repeat, and a size where the columns'
+        // never do and the rows' repeat every 199 rows (taken class by class).
         for (int p1 : {588, 797}) {
             const int p2 = p1 * 3 / 4;
             SurfaceEngine engine(0, 0, 32);
