@@ -705,75 +705,58 @@ const double SUM_ROUNDING = 1.0 / 70368744177664.0;   // 2^-46
 // (quotientFactor of the weights' total) and its margin: how far every tap's
 // squared distance may move with its weight staying the same (only with
 // margins: needed where the fractions of a class differ).
-template <int TAPS>
+template <int TAPS, bool MARGINS>
 void buildWeightGrids(const KernelTable& table, const ResampleAxis& cols, const ResampleAxis& rows, int rowClass,
                       int16_t* grid, double* factors, double* margins) {
     const double* dy2 = &rows.d2[static_cast<size_t>(rowClass) * TAPS];
     for (int xc = 0; xc < cols.classes; ++xc) {
         const double* dx2 = &cols.d2[static_cast<size_t>(xc) * TAPS];
         int total = 0;
-        if (margins) {
 #ifdef __SSE2__
-            // Two taps at a time (TAPS is even).
-            __m128d rooms = _mm_set1_pd(1.0 / KernelTable::interval());
+        // Two taps at a time (TAPS is even), a room for each.
+        __m128d rooms = _mm_set1_pd(1.0 / KernelTable::interval());
 #pragma GCC unroll 6
-            for (int j = 0; j < TAPS; ++j) {
-                const __m128d dy = _mm_set1_pd(dy2[j]);
+        for (int j = 0; j < TAPS; ++j) {
+            const __m128d dy = _mm_set1_pd(dy2[j]);
 #pragma GCC unroll 3
-                for (int i = 0; i < TAPS; i += 2, grid += 2) {
-                    int w0, w1;
-                    table.weights(_mm_add_pd(_mm_loadu_pd(dx2 + i), dy), rooms, w0, w1);
-                    grid[0] = static_cast<int16_t>(w0);
-                    grid[1] = static_cast<int16_t>(w1);
-                    total += w0 + w1;
-                }
+            for (int i = 0; i < TAPS; i += 2, grid += 2) {
+                const __m128d d2 = _mm_add_pd(_mm_loadu_pd(dx2 + i), dy);
+                int w0, w1;
+                if (MARGINS)
+                    table.weights(d2, rooms, w0, w1);
+                else
+                    table.weights(d2, w0, w1);
+                grid[0] = static_cast<int16_t>(w0);
+                grid[1] = static_cast<int16_t>(w1);
+                total += w0 + w1;
             }
-            const double room = _mm_cvtsd_f64(_mm_min_sd(rooms, _mm_unpackhi_pd(rooms, rooms)));
-#else
-            double room = 1.0 / KernelTable::interval();
-            for (int j = 0; j < TAPS; ++j) {
-                for (int i = 0; i < TAPS; ++i) {
-                    const int w = table.weight(dx2[i] + dy2[j], &room);
-                    *grid++ = static_cast<int16_t>(w);
-                    total += w;
-                }
-            }
-#endif
-            margins[xc] = room * KernelTable::interval();
-        } else {
-#ifdef __SSE2__
-#pragma GCC unroll 6
-            for (int j = 0; j < TAPS; ++j) {
-                const __m128d dy = _mm_set1_pd(dy2[j]);
-#pragma GCC unroll 3
-                for (int i = 0; i < TAPS; i += 2, grid += 2) {
-                    int w0, w1;
-                    table.weights(_mm_add_pd(_mm_loadu_pd(dx2 + i), dy), w0, w1);
-                    grid[0] = static_cast<int16_t>(w0);
-                    grid[1] = static_cast<int16_t>(w1);
-                    total += w0 + w1;
-                }
-            }
-#else
-            for (int j = 0; j < TAPS; ++j) {
-                for (int i = 0; i < TAPS; ++i) {
-                    const int w = table.weight(dx2[i] + dy2[j]);
-                    *grid++ = static_cast<int16_t>(w);
-                    total += w;
-                }
-            }
-#endif
         }
+        const double room = _mm_cvtsd_f64(_mm_min_sd(rooms, _mm_unpackhi_pd(rooms, rooms)));
+#else
+        double room = 1.0 / KernelTable::interval();
+        for (int j = 0; j < TAPS; ++j) {
+            for (int i = 0; i < TAPS; ++i) {
+                const int w = MARGINS ? table.weight(dx2[i] + dy2[j], &room) : table.weight(dx2[i] + dy2[j]);
+                *grid++ = static_cast<int16_t>(w);
+                total += w;
+            }
+        }
+#endif
+        if (MARGINS) margins[xc] = room * KernelTable::interval();
         factors[xc] = quotientFactor(total);
     }
 }
 
 void buildWeightGrids(const KernelTable& table, const ResampleAxis& cols, const ResampleAxis& rows, int rowClass,
                       int taps, int16_t* grid, double* factors, double* margins) {
-    if (taps == 6)
-        buildWeightGrids<6>(table, cols, rows, rowClass, grid, factors, margins);
+    if (taps == 6 && margins)
+        buildWeightGrids<6, true>(table, cols, rows, rowClass, grid, factors, margins);
+    else if (taps == 6)
+        buildWeightGrids<6, false>(table, cols, rows, rowClass, grid, factors, nullptr);
+    else if (margins)
+        buildWeightGrids<4, true>(table, cols, rows, rowClass, grid, factors, margins);
     else
-        buildWeightGrids<4>(table, cols, rows, rowClass, grid, factors, margins);
+        buildWeightGrids<4, false>(table, cols, rows, rowClass, grid, factors, nullptr);
 }
 
 // The weights of one pixel from its own fractions, for the pixels whose class
