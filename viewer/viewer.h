@@ -595,7 +595,8 @@ private:
     Pointer pointer_;
     ViewPlacement placement_;
     // Everything the composed view depends on; a frame whose key equals the
-    // last one copies SURFACE_COMPOSED instead of resampling again.
+    // last one copies SURFACE_COMPOSED instead of resampling again. The key
+    // is that of the last composition (composedKeyed_), kept or not.
     struct ComposedKey {
         int targetWidth, targetHeight, offsetX, offsetY, zoomX, zoomY, shownWidth, shownHeight;
         int channel, filter, op, p1, p2, p3, p4, alphaComposite, tileSurface;
@@ -605,6 +606,7 @@ private:
         unsigned long long image, alpha, work, tile;
     };
     ComposedKey composedKey_ = {};
+    int composedKeyed_ = 0;
     int composedKept_ = 0;
     std::unique_ptr<KeyedList> undoCaptions_;
     ViewState undoViewState_;

@@ -196,18 +196,26 @@ void Viewer::tick(int target) {
         engine.blit(blitRequest(target, SURFACE_COMPOSED, 0, 0, cw, ch, OP_COPY));
         vs.flags &= ~VS_BACKGROUND_STALE;
     } else {
+        // The same view composed a second time: a surface of a new size is
+        // made for it then, not for the first frame, which its fresh pages
+        // would hold up longer than a composition takes.
+        const bool again = composedKeyed_ && std::memcmp(&key, &composedKey_, sizeof key) == 0;
         composedKept_ = 0;
+        composedKeyed_ = 0;
         // A new composition paints the whole background, not only what moved.
         vs.flags |= VS_BACKGROUND_STALE;
         composeView(target, source, w, h);
-        if (keep && (engine.getSize(SURFACE_COMPOSED, &cw, &ch) == 0 && cw == targetWidth && ch == targetHeight
-                         ? 0 : engine.createSurface(SURFACE_COMPOSED, targetWidth, targetHeight, 0)) == 0) {
-            engine.blit(blitRequest(SURFACE_COMPOSED, target, 0, 0, targetWidth, targetHeight, OP_COPY));
-            // Composing may write the picture's alpha bytes: the generations are taken after.
-            takeGenerations();
-            composedKey_ = key;
-            composedKept_ = 1;
+        const bool sized = engine.getSize(SURFACE_COMPOSED, &cw, &ch) == 0 && cw == targetWidth && ch == targetHeight;
+        if (keep && (sized || again)) {
+            if (sized || engine.createSurface(SURFACE_COMPOSED, targetWidth, targetHeight, 0) == 0) {
+                engine.blit(blitRequest(SURFACE_COMPOSED, target, 0, 0, targetWidth, targetHeight, OP_COPY));
+                composedKept_ = 1;
+            }
         }
+        // Composing may write the picture's alpha bytes: the generations are taken after.
+        takeGenerations();
+        composedKey_ = key;
+        composedKeyed_ = keep;
     }
     // Into every target: Cut's picture carries the markers too.
     drawFaceMarkers(target, offX, offY);

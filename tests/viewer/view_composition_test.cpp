@@ -2,8 +2,8 @@
 // position, zoomed with the nearest filter, a small picture with the
 // background around it, masked channels, full-screen centring, a tiled
 // background picture, zoomed sizes past 2^31 on the way, the title and the
-// modified mark kept by a refit, a paint that shows the last frame, and the
-// frame rate painted over it when asked.
+// modified mark kept by a refit, a paint that shows the last frame, the
+// frame rate painted over it when asked, and the view kept between frames.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -84,6 +84,8 @@ TEST(ViewComposition, ZoomedViewIsTheWholeZoomedPictureFromTheScrollPosition) {
             whole.p2 = p2;
             whole.p4 = w.viewer().zoomFilterFlags();
             ASSERT_EQ(w.engine().blit(whole), 0);
+            // A view of a new size is kept from its second composition on.
+            w.viewer().tick(SURFACE_VIEW);
             w.viewer().tick(SURFACE_VIEW);
             int width = 0, height = 0;
             ASSERT_EQ(w.engine().getSize(SURFACE_COMPOSED, &width, &height), 0);
@@ -304,3 +306,24 @@ TEST(ViewComposition, KeptViewFollowsEveryChangeThatFeedsIt) {
         EXPECT_EQ(kept, viewPixels()) << "the same as composed from nothing";
     }
 }
+
+// A view of a new size is kept from its second composition on: the first
+// frame does not wait for a surface of its own, and nothing is lost by it.
+TEST(ViewComposition, KeptViewIsMadeWhenTheSameViewComposesAgain) {
+    ViewerWindow w("kept-late");
+    ASSERT_EQ(w.viewer().open(picture(w, "late.bmp", 300, 200).c_str(), -1, -1, nullptr), 0);
+    int width = 0, height = 0;
+    w.engine().deleteSurface(SURFACE_COMPOSED);
+    w.viewer().tick(SURFACE_VIEW);
+    EXPECT_NE(w.engine().getSize(SURFACE_COMPOSED, &width, &height), 0) << "not made for the first frame";
+    const std::uint32_t first = w.viewPixel(10, 10);
+    w.viewer().tick(SURFACE_VIEW);
+    ASSERT_EQ(w.engine().getSize(SURFACE_COMPOSED, &width, &height), 0) << "made when composed again";
+    int viewWidth = 0, viewHeight = 0;
+    w.engine().getSize(SURFACE_VIEW, &viewWidth, &viewHeight);
+    EXPECT_EQ(width, viewWidth);
+    EXPECT_EQ(height, viewHeight);
+    w.viewer().tick(SURFACE_VIEW);
+    EXPECT_EQ(w.viewPixel(10, 10), first) << "the kept view shows the same frame";
+}
+
