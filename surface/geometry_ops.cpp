@@ -869,9 +869,9 @@ inline uint32_t wideQuotient(__m128i acc, double factor) {
 }
 
 // A pixel with every tap on the surface, from the widened rows (the pixel's
-// first column at entry offset of each): a pair of taps of all four channels per multiply-add
-// with 32-bit sums (at most 36 * 4096 * 255 in size), the quotient as
-// trunc(sum * factor).
+// first column at entry `offset` of each): a pair of taps of all four
+// channels per multiply-add with 32-bit sums (at most 36 * 4096 * 255 in
+// size), the quotient as trunc(sum * factor).
 template <int TAPS>
 inline uint32_t resampleWide(const int16_t* const* rows, size_t offset, const int16_t* w, double factor) {
     __m128i acc0 = _mm_setzero_si128(), acc1 = _mm_setzero_si128();
@@ -967,7 +967,8 @@ void resampleRow(uint32_t* to, const ResampleWork& work, const ResampleAxis::Spa
     }
 }
 
-// Result rows y0 .. y1 - 1 of the part, written from `to` on.
+// Result rows order[first] .. order[last - 1] of the part (without an order,
+// first .. last - 1), into the rows from `part` on.
 void resampleRows(const ResampleWork& work, const int* order, int first, int last, uint32_t* part,
                   ptrdiff_t dstPitch) {
     const ResampleAxis& cols = *work.cols;
