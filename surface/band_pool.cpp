@@ -1,6 +1,8 @@
 #include "surface/band_pool.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -29,6 +31,17 @@ const int MAX_HELPERS = 7;
 // Set while a thread runs bands: bands shared out from inside a band (the
 // pool is then taken) run on the thread that asks.
 thread_local bool runningBands = false;
+
+// Before a thread sleeps it looks for a while: calls come in runs (the
+// steps of one frame, the rows of one command), and a thread woken from
+// sleep joins a call far later than one that is looking.
+const auto LOOK_BEFORE_SLEEP = std::chrono::milliseconds(1);
+
+template <class Done>
+void lookFor(Done done) {
+    const auto until = std::chrono::steady_clock::now() + LOOK_BEFORE_SLEEP;
+    while (!done() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+}
 
 class BandPool {
 public:
@@ -61,6 +74,9 @@ public:
         ++round_;
         start_.notify_all();
         takeBands(lock);
+        lock.unlock();
+        lookFor([this] { return left_.load() == 0; });
+        lock.lock();
         finished_.wait(lock, [this] { return left_ == 0; });
         job_ = nullptr;
         return failed_ ? 1 : 0;
@@ -91,6 +107,9 @@ private:
         std::unique_lock<std::mutex> lock(mutex_);
         unsigned long seen = round_;
         for (;;) {
+            lock.unlock();
+            lookFor([&] { return round_.load() != seen; });
+            lock.lock();
             start_.wait(lock, [&] { return round_ != seen; });
             seen = round_;
             takeBands(lock);
@@ -102,9 +121,11 @@ private:
     std::mutex mutex_;
     std::condition_variable start_, finished_;
     const std::function<void(int)>* job_ = nullptr;
-    int bands_ = 0, next_ = 0, left_ = 0;
+    int bands_ = 0, next_ = 0;
+    // Changed under mutex_, read without it while waiting.
+    std::atomic<int> left_{0};
     bool failed_ = false;
-    unsigned long round_ = 0;
+    std::atomic<unsigned long> round_{0};
 };
 
 BandPool& pool() {
