@@ -551,8 +551,10 @@ TEST(CameraTransferWindow, AnArrivalWaitsForAnOpenDialogToClose) {
     runFor(w, 1500);
     EXPECT_EQ(chooser.answered(), 0u) << "the transfer began over an open dialog";
     w.viewer().setModalOpen(0);
+    // Until the transfer that the closed dialog let begin has ended too.
     DWORD start = GetTickCount();
-    while (GetTickCount() - start < 30000 && w.viewer().cameraTransfer().isSyncWaiting()) runFor(w, 50);
+    while (GetTickCount() - start < 30000 && (w.viewer().isBusy() || w.viewer().cameraTransfer().isSyncWaiting()))
+        runFor(w, 50);
     runFor(w, 200);
     EXPECT_TRUE(chooser.finish());
     EXPECT_EQ(lmtest::fileNamesIn(destination), (std::vector<std::string>{"IMG_0001.jpg"}));
