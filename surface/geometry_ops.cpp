@@ -815,8 +815,8 @@ private:
     T* data_;
 };
 
-thread_local std::vector<int16_t> keptWideRows, keptGrids;
-thread_local std::vector<double> keptFactors, keptMargins;
+thread_local std::vector<int16_t> keptWideRows, keptGrids, keptRowGrids;
+thread_local std::vector<double> keptFactors, keptMargins, keptRowFactors, keptRowMargins;
 
 #ifdef __SSE2__
 // Source rows widened for the wide pixels: entry c of a row holds pixels c
@@ -975,10 +975,12 @@ void resampleRows(const ResampleWork& work, const int* order, int first, int las
     const ResampleAxis& rows = *work.rows;
     const int taps = work.taps;
     const size_t perRowClass = static_cast<size_t>(cols.classes) * taps * taps;
-    // Without the grids of every class pair, one row class's at a time.
-    std::vector<int16_t> grids(work.allClasses ? 0 : perRowClass + 8);
-    std::vector<double> factors(work.allClasses ? 0 : cols.classes);
-    std::vector<double> margins(work.margins ? factors.size() : 0);
+    // Without the grids of every class pair, one row class's at a time, in
+    // memory the thread keeps: a frame hands out several bands a thread.
+    const size_t rowClassPairs = work.allClasses ? 0 : static_cast<size_t>(cols.classes);
+    Scratch<int16_t> grids(keptRowGrids, work.allClasses ? 0 : perRowClass + 8);
+    Scratch<double> factors(keptRowFactors, rowClassPairs);
+    Scratch<double> margins(keptRowMargins, work.margins ? rowClassPairs : 0);
     int builtClass = -1;
 #ifdef __SSE2__
     WideRows wideRows(work.source, cols.lo, work.widen ? cols.hi : cols.lo, taps);
