@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #ifdef __SSE2__
@@ -439,43 +440,61 @@ inline double bitsDouble(uint64_t bits) {
 // The weight as a function of the squared distance d2, tabulated over the
 // intervals [i, i + 1) / SCALE. Where the kernel runs one way over an
 // interval and its two neighbours, the weight is either the same all through
-// (the entry holds it) or steps once by one (the entry names the step: the
-// first d2 with the new weight, found by halving the interval on the bits of
-// the doubles). The few other intervals, around the kernel's turning points,
-// compute the weight. The table gives the weights kernelWeight gives.
+// (the entry holds it) or steps once by one (the entry names the step). The
+// few other intervals, around the kernel's turning points, compute the
+// weight. The kernel computed in doubles does not run one way in its last
+// bits: near a whole number it may cross it several times within a few
+// thousand doubles. So a step is a zone, the d2 whose kernel value lies
+// within NOISE of the whole number, found by halving on the bits of the
+// doubles; before it and from its end on the weight is the entry's, inside
+// it computed. An interval whose zone reaches its edges computes. The table
+// gives the weights kernelWeight gives.
+//
+// The weight grids read a second, coarser table without branches: an entry
+// there covers COARSE intervals and holds the weight after its one step (or
+// its only weight), whether the step goes down, and the place of the step's
+// zone in the entry, to 1 / PLACES of it. A lookup in that place, or in an
+// entry that steps more than once or computes, takes the exact way (seldom:
+// a branch that is mispredicted costs more than several lookups).
 class KernelTable {
 public:
     explicit KernelTable(KernelKind kind) : kind_(kind) {
         const int radius = kind == KERNEL_LANCZOS3 ? 3 : 2;
         const int n = radius * radius * SCALE;
+        // Built in bands (the kernel costs two sines a value): each band finds
+        // the steps of its intervals, numbered afterwards in order.
+        const int bands = bandsFor(n, 200);
+        auto bandStart = [&](int b) { return static_cast<int>(static_cast<long long>(n) * b / bands); };
+        // 4096 k(D) at the intervals' ends: the weight is its whole part.
         std::vector<double> value(static_cast<size_t>(n) + 1);
-        for (int i = 0; i <= n; ++i) value[i] = kernelValue(kind, static_cast<double>(i) / SCALE);
-        // Direction of the kernel over each interval: -1, 0 or 1.
-        std::vector<int> slope(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) slope[i] = (value[i + 1] > value[i]) - (value[i + 1] < value[i]);
+        if (runInBands(bands, [&](int b) {
+                for (int i = bandStart(b); i < bandStart(b + 1) + (b + 1 == bands); ++i)
+                    value[i] = 4096.0 * kernelValue(kind, static_cast<double>(i) / SCALE);
+            }) != 0)
+            throw std::bad_alloc();
         // The last entry stands for every d2 from the radius on, where the kernel is 0.
         table_.assign(static_cast<size_t>(n) + 1, COMPUTE);
         table_[n] = 0;
         beyond_ = n + 0.5;
-        for (int i = 1; i + 1 < n; ++i) {
-            if (slope[i] == 0 || slope[i - 1] != slope[i] || slope[i + 1] != slope[i]) continue;
-            int from = static_cast<int>(4096.0 * value[i]), to = static_cast<int>(4096.0 * value[i + 1]);
-            if (from == to) {
-                table_[i] = static_cast<int16_t>(from);
-            } else if ((to - from == 1 || from - to == 1) && steps_.size() < MAX_STEPS) {
-                uint64_t lo = doubleBits(static_cast<double>(i) / SCALE);
-                uint64_t hi = doubleBits(static_cast<double>(i + 1) / SCALE);
-                while (hi - lo > 1) {
-                    uint64_t mid = lo + (hi - lo) / 2;
-                    if (kernelWeight(kind, bitsDouble(mid)) == to)
-                        hi = mid;
-                    else
-                        lo = mid;
-                }
-                table_[i] = static_cast<int16_t>(FIRST_STEP - static_cast<int>(steps_.size()));
-                steps_.push_back(Step{bitsDouble(hi), from, to});
+        std::vector<std::vector<Step>> found(static_cast<size_t>(bands));
+        if (runInBands(bands, [&](int b) {
+                for (int i = std::max(bandStart(b), 1); i < std::min(bandStart(b + 1), n - 1); ++i)
+                    classify(i, value, found[static_cast<size_t>(b)]);
+            }) != 0)
+            throw std::bad_alloc();
+        for (int b = 0; b < bands; ++b) {
+            const size_t first = steps_.size();
+            for (int i = bandStart(b); i < bandStart(b + 1); ++i) {
+                if (table_[i] > FIRST_STEP || table_[i] == COMPUTE) continue;
+                const size_t number = first + static_cast<size_t>(FIRST_STEP - table_[i]);
+                table_[i] = number < MAX_STEPS ? static_cast<int16_t>(FIRST_STEP - static_cast<int>(number)) : COMPUTE;
             }
+            for (const Step& step : found[static_cast<size_t>(b)])
+                if (steps_.size() < MAX_STEPS) steps_.push_back(step);
         }
+        coarse_.resize(static_cast<size_t>(n / COARSE) + 1);
+        for (size_t c = 0; c < coarse_.size(); ++c) coarse_[c] = coarseEntry(static_cast<int>(c));
+        coarseBeyond_ = (n / COARSE + 0.5) * PLACES;
     }
 
     // Only for d2 >= 0.
@@ -484,7 +503,9 @@ public:
         if (j > FIRST_STEP) return j;
         if (j == COMPUTE) return kernelWeight(kind_, d2);
         const Step& step = steps_[static_cast<size_t>(FIRST_STEP - j)];
-        return d2 < step.at ? step.before : step.after;
+        if (d2 < step.zoneStart) return step.before;
+        if (d2 >= step.zoneEnd) return step.after;
+        return kernelWeight(kind_, d2);
     }
 
     // The same, narrowing *room to how far d2 may move either way with the
@@ -508,21 +529,35 @@ public:
     static double interval() { return 1.0 / SCALE; }
 
 #ifdef __SSE2__
-    // Two weights at once, for the squared distances in the lanes of d2.
-    void weights(__m128d d2, int& w0, int& w1) const {
-        const __m128d at = _mm_min_pd(_mm_mul_pd(d2, _mm_set1_pd(SCALE)), _mm_set1_pd(beyond_));
-        const __m128i whole = _mm_cvttpd_epi32(at);
-        w0 = table_[static_cast<size_t>(_mm_cvtsi128_si32(whole))];
-        w1 = table_[static_cast<size_t>(_mm_cvtsi128_si32(_mm_srli_si128(whole, 4)))];
-        if (w0 <= FIRST_STEP || w1 <= FIRST_STEP) {
-            double a[2];
-            _mm_storeu_pd(a, d2);
-            if (w0 <= FIRST_STEP) w0 = weight(a[0]);
-            if (w1 <= FIRST_STEP) w1 = weight(a[1]);
-        }
+    // Four weights, for the squared distances in the lanes of a and then b.
+    __m128i weights(__m128d a, __m128d b) const {
+        // d2 in places: the entry in the high bits, the place in it in the low
+        // ones; exact, as the scale is a power of two (below 2^31 up to the end).
+        const __m128d scale = _mm_set1_pd(static_cast<double>(SCALE / COARSE) * PLACES);
+        const __m128d beyond = _mm_set1_pd(coarseBeyond_);
+        const __m128i at = _mm_unpacklo_epi64(_mm_cvttpd_epi32(_mm_min_pd(_mm_mul_pd(a, scale), beyond)),
+                                              _mm_cvttpd_epi32(_mm_min_pd(_mm_mul_pd(b, scale), beyond)));
+        const __m128i place = _mm_and_si128(at, _mm_set1_epi32(PLACES - 1));
+        const __m128i index = _mm_srli_epi32(at, PLACE_BITS);
+        const int32_t* c = coarse_.data();
+        const __m128i e = _mm_unpacklo_epi64(
+            _mm_unpacklo_epi32(_mm_cvtsi32_si128(c[_mm_cvtsi128_si32(index)]),
+                               _mm_cvtsi32_si128(c[_mm_cvtsi128_si32(_mm_srli_si128(index, 4))])),
+            _mm_unpacklo_epi32(_mm_cvtsi32_si128(c[_mm_cvtsi128_si32(_mm_srli_si128(index, 8))]),
+                               _mm_cvtsi32_si128(c[_mm_cvtsi128_si32(_mm_srli_si128(index, 12))])));
+        const __m128i stepAt = _mm_and_si128(e, _mm_set1_epi32(PLACES - 1));
+        const __m128i down = _mm_srai_epi32(_mm_slli_epi32(e, 16), 31);   // -1 where the step goes down
+        const __m128i after = _mm_srai_epi32(e, 16);
+        const __m128i before = _mm_cmpgt_epi32(stepAt, place);
+        // Before the step: one more than after it going down, one less going up.
+        const __m128i w = _mm_sub_epi32(_mm_add_epi32(after, _mm_xor_si128(before, down)), down);
+        const __m128i unsure = _mm_or_si128(_mm_cmpeq_epi32(place, stepAt),
+                                            _mm_cmpeq_epi32(after, _mm_set1_epi32(COMPUTE)));
+        if (_mm_movemask_epi8(unsure)) return exactly(a, b, w, unsure);
+        return w;
     }
 
-    // The same for two squared distances at once (the lanes of d2), each
+    // Two weights at once, for the squared distances in the lanes of d2, each
     // narrowing its own lane of room.
     void weights(__m128d d2, __m128d& room, int& w0, int& w1) const {
         const __m128d at = _mm_min_pd(_mm_mul_pd(d2, _mm_set1_pd(SCALE)), _mm_set1_pd(beyond_));
@@ -549,6 +584,54 @@ private:
     }
 #endif
 
+#ifdef __SSE2__
+    // The lanes of w the coarse table could not tell, from the exact table.
+    __attribute__((noinline)) __m128i exactly(__m128d a, __m128d b, __m128i w, __m128i unsure) const {
+        double d2[4];
+        int32_t lanes[4], check[4];
+        _mm_storeu_pd(d2, a);
+        _mm_storeu_pd(d2 + 2, b);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), w);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(check), unsure);
+        for (int k = 0; k < 4; ++k)
+            if (check[k]) lanes[k] = weight(d2[k]);
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes));
+    }
+#endif
+
+    // The coarse entry c from the exact entries it covers: the weight after
+    // its step in the high half, bit 15 set when the step goes down, the
+    // step's place in the low bits (0 without a step); the weight COMPUTE
+    // where the entry computes or steps more than once.
+    int32_t coarseEntry(int c) const {
+        const uint32_t computed = static_cast<uint32_t>(static_cast<uint16_t>(COMPUTE)) << 16;
+        int first = 0, steps = 0;
+        const Step* step = nullptr;
+        for (int k = 0; k < COARSE; ++k) {
+            const size_t i = static_cast<size_t>(c) * COARSE + k;
+            if (i >= table_.size()) break;
+            const int j = table_[i];
+            if (j == COMPUTE) return static_cast<int32_t>(computed);
+            if (j > FIRST_STEP) {
+                if (k == 0) first = j;
+                continue;
+            }
+            const Step& s = steps_[static_cast<size_t>(FIRST_STEP - j)];
+            if (k == 0) first = s.before;
+            ++steps;
+            step = &s;
+        }
+        if (steps == 0) return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(first)) << 16);
+        if (steps > 1) return static_cast<int32_t>(computed);
+        // Exact: the scale is a power of two and the zone lies in [c, c + 1).
+        // A zone over two places computes (its end may be the next one's start).
+        const int place = static_cast<int>((step->zoneStart * (SCALE / COARSE) - c) * PLACES);
+        if (static_cast<int>((step->zoneEnd * (SCALE / COARSE) - c) * PLACES) != place)
+            return static_cast<int32_t>(computed);
+        return static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint16_t>(step->after)) << 16) |
+                                    (step->after < step->before ? 0x8000u : 0u) | static_cast<uint32_t>(place));
+    }
+
     // The entries that compute or step.
     int entryWeight(double at, int i, int j, double* room) const {
         if (j == COMPUTE) {
@@ -556,31 +639,85 @@ private:
             return kernelWeight(kind_, at / SCALE);
         }
         const Step& step = steps_[static_cast<size_t>(FIRST_STEP - j)];
-        const double stepAt = step.at * SCALE;
-        if (at < stepAt) {
-            *room = std::min(*room, std::min(at - i, stepAt - at));
+        const double zoneStart = step.zoneStart * SCALE, zoneEnd = step.zoneEnd * SCALE;
+        if (at < zoneStart) {
+            *room = std::min(*room, std::min(at - i, zoneStart - at));
             return step.before;
         }
-        *room = std::min(*room, std::min(at - stepAt, i + 1.0 - at));
-        return step.after;
+        if (at >= zoneEnd) {
+            *room = std::min(*room, std::min(at - zoneEnd, i + 1.0 - at));
+            return step.after;
+        }
+        *room = 0.0;
+        return kernelWeight(kind_, at / SCALE);
     }
 
     static constexpr int SCALE = 32768;
+    static constexpr int COARSE = 4;
+    static constexpr int PLACE_BITS = 14;
+    static constexpr int PLACES = 1 << PLACE_BITS;
     // Entries from FIRST_STEP down name steps; weights never come near -4096.
     static constexpr int FIRST_STEP = -4097;
     static constexpr int16_t COMPUTE = INT16_MIN;
     static constexpr size_t MAX_STEPS = static_cast<size_t>(FIRST_STEP - COMPUTE);
 
+    // Far above the error of the kernel computed in doubles (up to 2e-11 of
+    // a weight), and small enough that a zone seldom spans two places.
+    static constexpr double NOISE = 1e-8;
+
     struct Step {
-        double at;
+        double zoneStart, zoneEnd;   // d2 from which the weight is unsure, and from which it is after
         int before;
         int after;
     };
+
+    // Interval i's entry, where the kernel runs one way over it and its two
+    // neighbours: its weight, or a step (numbered in `steps`, its band's).
+    void classify(int i, const std::vector<double>& value, std::vector<Step>& steps) {
+        auto slope = [&](int k) { return (value[k + 1] > value[k]) - (value[k + 1] < value[k]); };
+        const int direction = slope(i);
+        if (direction == 0 || slope(i - 1) != direction || slope(i + 1) != direction) return;
+        const int from = static_cast<int>(std::min(value[i], value[i + 1]) - NOISE);
+        const int to = static_cast<int>(std::max(value[i], value[i + 1]) + NOISE);
+        if (from == to) {
+            table_[i] = static_cast<int16_t>(from);
+            return;
+        }
+        if (to - from != 1 || steps.size() >= MAX_STEPS) return;
+        // The one whole number the value crosses (trunc steps at every one but 0).
+        const double whole = to > 0 ? to : from;
+        auto side = [&](uint64_t bits) {
+            const double v = 4096.0 * kernelValue(kind_, bitsDouble(bits));
+            return (v > whole + NOISE) - (v < whole - NOISE);
+        };
+        const uint64_t first = doubleBits(static_cast<double>(i) / SCALE);
+        const uint64_t last = doubleBits(static_cast<double>(i + 1) / SCALE);
+        const int before = side(first), after = side(last);
+        if (before == 0 || after != -before) return;
+        // The first d2 off the start's side, and the first on the end's side.
+        auto firstWhere = [](uint64_t lo, uint64_t hi, auto is) {
+            while (hi - lo > 1) {
+                const uint64_t mid = lo + (hi - lo) / 2;
+                if (is(mid))
+                    hi = mid;
+                else
+                    lo = mid;
+            }
+            return hi;
+        };
+        const uint64_t zoneStart = firstWhere(first, last, [&](uint64_t b) { return side(b) != before; });
+        const uint64_t zoneEnd = firstWhere(zoneStart - 1, last, [&](uint64_t b) { return side(b) == after; });
+        table_[i] = static_cast<int16_t>(FIRST_STEP - static_cast<int>(steps.size()));
+        steps.push_back(Step{bitsDouble(zoneStart), bitsDouble(zoneEnd), static_cast<int>(value[i]),
+                             static_cast<int>(value[i + 1])});
+    }
 
     KernelKind kind_;
     double beyond_;
     std::vector<int16_t> table_;
     std::vector<Step> steps_;
+    std::vector<int32_t> coarse_;
+    double coarseBeyond_;   // in places: the last coarse entry, as beyond_ is the last exact one
 };
 
 // Each table is built the first time its kernel is used and kept.
@@ -700,6 +837,39 @@ inline double quotientFactor(int total) {
 // of the two axes' differences: the rounding of two sums below 64.
 const double SUM_ROUNDING = 1.0 / 70368744177664.0;   // 2^-46
 
+#ifdef __SSE2__
+// One class pair's grid without its margin, four taps at a time: of each two
+// rows the first four taps of either, then the last two of both (six taps).
+// The weights' total.
+template <int TAPS>
+int gridWithoutMargin(const KernelTable& table, const double* dx2, const double* dy2, int16_t* grid) {
+    __m128i sum = _mm_setzero_si128();
+    const __m128d x01 = _mm_loadu_pd(dx2), x23 = _mm_loadu_pd(dx2 + 2);
+#pragma GCC unroll 3
+    for (int j = 0; j < TAPS; j += 2, grid += 2 * TAPS) {
+        const __m128d dy0 = _mm_set1_pd(dy2[j]), dy1 = _mm_set1_pd(dy2[j + 1]);
+        __m128i w = table.weights(_mm_add_pd(x01, dy0), _mm_add_pd(x23, dy0));
+        sum = _mm_add_epi32(sum, w);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(grid), _mm_packs_epi32(w, w));
+        w = table.weights(_mm_add_pd(x01, dy1), _mm_add_pd(x23, dy1));
+        sum = _mm_add_epi32(sum, w);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(grid + TAPS), _mm_packs_epi32(w, w));
+        if (TAPS == 6) {
+            const __m128d x45 = _mm_loadu_pd(dx2 + 4);
+            w = table.weights(_mm_add_pd(x45, dy0), _mm_add_pd(x45, dy1));
+            sum = _mm_add_epi32(sum, w);
+            const __m128i packed = _mm_packs_epi32(w, w);
+            const int32_t first = _mm_cvtsi128_si32(packed), second = _mm_cvtsi128_si32(_mm_srli_si128(packed, 4));
+            std::memcpy(grid + 4, &first, 4);
+            std::memcpy(grid + TAPS + 4, &second, 4);
+        }
+    }
+    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0x4E));
+    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0xB1));
+    return _mm_cvtsi128_si32(sum);
+}
+#endif
+
 // Weights of every tap for one row class and every column class:
 // grid[(xc * taps + row tap) * taps + column tap], the factor of its sums
 // (quotientFactor of the weights' total) and its margin: how far every tap's
@@ -713,6 +883,11 @@ void buildWeightGrids(const KernelTable& table, const ResampleAxis& cols, const 
         const double* dx2 = &cols.d2[static_cast<size_t>(xc) * TAPS];
         int total = 0;
 #ifdef __SSE2__
+        if (!MARGINS) {
+            factors[xc] = quotientFactor(gridWithoutMargin<TAPS>(table, dx2, dy2, grid));
+            grid += TAPS * TAPS;
+            continue;
+        }
         // Two taps at a time (TAPS is even), a room for each.
         __m128d rooms = _mm_set1_pd(1.0 / KernelTable::interval());
 #pragma GCC unroll 6
@@ -722,10 +897,7 @@ void buildWeightGrids(const KernelTable& table, const ResampleAxis& cols, const 
             for (int i = 0; i < TAPS; i += 2, grid += 2) {
                 const __m128d d2 = _mm_add_pd(_mm_loadu_pd(dx2 + i), dy);
                 int w0, w1;
-                if (MARGINS)
-                    table.weights(d2, rooms, w0, w1);
-                else
-                    table.weights(d2, w0, w1);
+                table.weights(d2, rooms, w0, w1);
                 grid[0] = static_cast<int16_t>(w0);
                 grid[1] = static_cast<int16_t>(w1);
                 total += w0 + w1;
@@ -1137,6 +1309,24 @@ int opAlphaStretch(SurfaceEngine&, Surface* dst, Surface* src, BlitParams& p) {
 }
 
 }  // namespace
+
+void resampleWeights(int operation, const double* d2, int count, int* weights) {
+    const KernelTable& table = kernelTable(operation == OP_BICUBIC    ? KERNEL_CUBIC
+                                           : operation == OP_LANCZOS2 ? KERNEL_LANCZOS2
+                                                                      : KERNEL_LANCZOS3);
+    for (int k = 0; k < count; k += 4) {
+#ifdef __SSE2__
+        double lanes[4];
+        for (int i = 0; i < 4; ++i) lanes[i] = d2[std::min(k + i, count - 1)];
+        int32_t four[4];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(four),
+                         table.weights(_mm_loadu_pd(lanes), _mm_loadu_pd(lanes + 2)));
+        for (int i = 0; i < 4 && k + i < count; ++i) weights[k + i] = four[i];
+#else
+        for (int i = 0; i < 4 && k + i < count; ++i) weights[k + i] = table.weight(d2[k + i]);
+#endif
+    }
+}
 
 int stretchPart(Surface* dst, Surface* src, const BlitParams& p, const StretchPart& part) {
     return stretchWithFilter(dst, src, p, part);

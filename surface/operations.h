@@ -115,6 +115,11 @@ struct StretchPart {
 // must lie inside the destination. 0 done, 1 nothing drawn.
 int stretchPart(Surface* dst, Surface* src, const BlitParams& p, const StretchPart& part);
 
+// The tap weights (kernel times 4096, truncated) that OP_BICUBIC,
+// OP_LANCZOS2 or OP_LANCZOS3 gives the squared distances d2[0 .. count - 1]
+// (each 0 or more), looked up as its weight grids look them up.
+void resampleWeights(int operation, const double* d2, int count, int* weights);
+
 // Every operation: (engine, destination or null, source or null, parameters
 // after clipping). The result is 0 when it ran, 1 when it could not.
 typedef int (*PixelOp)(SurfaceEngine& engine, Surface* dst, Surface* src, BlitParams& params);

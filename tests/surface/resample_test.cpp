@@ -6,9 +6,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "surface/float_math.h"
+#include "surface/operations.h"
 #include "surface/surface_engine.h"
 
 namespace {
@@ -39,10 +41,15 @@ double kernel(int op, double d2) {
     return sinc(d) * sinc(d / (op == OP_LANCZOS2 ? 2.0 : 3.0));
 }
 
+// The weight of a tap at squared distance d2.
+int definedWeight(int op, double d2) {
+    const double radius = op == OP_LANCZOS3 ? 3.0 : 2.0;
+    return d2 < radius * radius ? static_cast<int>(4096.0 * kernel(op, d2)) : 0;
+}
+
 // The resampled pixel (X, Y) straight from the definition.
 uint32_t definedPixel(int op, const Surface* s, const BlitRequest& r, int X, int Y) {
     const int taps = op == OP_LANCZOS3 ? 6 : 4, back = taps / 2 - 1;
-    const double radius = op == OP_LANCZOS3 ? 3.0 : 2.0;
     double x = static_cast<double>(X) * r.width / r.p1, y = static_cast<double>(Y) * r.height / r.p2;
     long long ix = static_cast<long long>(x), iy = static_cast<long long>(y);
     long long sum[4] = {0, 0, 0, 0}, total = 0;
@@ -55,8 +62,7 @@ uint32_t definedPixel(int op, const Surface* s, const BlitRequest& r, int X, int
             if (col < 0 || col >= s->width) continue;
             double dx = static_cast<double>(ix - back + i) - x;
             double dx2 = dx * dx, dy2 = dy * dy;
-            double d2 = dx2 + dy2;
-            int w = d2 < radius * radius ? static_cast<int>(4096.0 * kernel(op, d2)) : 0;
+            int w = definedWeight(op, dx2 + dy2);
             uint32_t v = s->pixels[row * s->width + col];
             for (int c = 0; c < 4; ++c) sum[c] += w * static_cast<long long>((v >> (8 * c)) & 0xFF);
             total += w;
@@ -119,6 +125,68 @@ TEST(Resample, BicubicAndLanczosGiveTheirDefinitionsBytes) {
             }
             EXPECT_EQ(wrong, 0) << c.what << ", operation " << op;
         }
+    }
+}
+
+double fromBits(uint64_t bits) {
+    double v;
+    std::memcpy(&v, &bits, 8);
+    return v;
+}
+
+uint64_t toBits(double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    return bits;
+}
+
+// The weights the grids look up are the definition's where they change (the
+// first double with the new weight and the doubles either side of it), on
+// the edges of every 2^-13 of squared distance (the lookup's entries) and at
+// random distances, up to beyond the radius.
+TEST(Resample, LookedUpWeightsAreTheDefinitionsWhereTheyChange) {
+    for (int op : {OP_BICUBIC, OP_LANCZOS2, OP_LANCZOS3}) {
+        const double end = op == OP_LANCZOS3 ? 9.5 : 4.5, step = 1.0 / 65536;
+        std::vector<double> d2 = {0.0, 1e-300, 1e-9};
+        int changes = 0;
+        int previous = definedWeight(op, 0.0);
+        for (int k = 1; k * step < end; ++k) {
+            const double at = k * step;
+            const int w = definedWeight(op, at);
+            if (w != previous) {
+                // The first double past at - step whose weight is not the one before.
+                uint64_t lo = toBits(at - step), hi = toBits(at);
+                while (hi - lo > 1) {
+                    const uint64_t mid = lo + (hi - lo) / 2;
+                    if (definedWeight(op, fromBits(mid)) == previous)
+                        lo = mid;
+                    else
+                        hi = mid;
+                }
+                d2.insert(d2.end(), {fromBits(hi - 1), fromBits(hi), fromBits(hi + 1)});
+                ++changes;
+            }
+            previous = w;
+            if (k % 8 == 0) d2.insert(d2.end(), {fromBits(toBits(at) - 1), at});
+        }
+        ASSERT_GT(changes, 1000) << "operation " << op;
+        uint32_t x = 2463534242u;
+        for (int i = 0; i < 20000; ++i) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            d2.push_back(end * (x / 4294967296.0));
+        }
+        std::vector<int> got(d2.size());
+        resampleWeights(op, d2.data(), static_cast<int>(d2.size()), got.data());
+        int wrong = 0;
+        for (size_t i = 0; i < d2.size(); ++i) {
+            const int expected = definedWeight(op, d2[i]);
+            if (got[i] != expected && wrong++ < 5)
+                ADD_FAILURE() << "operation " << op << ": d2 " << std::hexfloat << d2[i] << std::defaultfloat
+                              << " weighs " << got[i] << ", defined " << expected;
+        }
+        EXPECT_EQ(wrong, 0) << "operation " << op;
     }
 }
 
