@@ -141,9 +141,9 @@ uint64_t toBits(double v) {
 }
 
 // The weights the grids look up are the definition's where they change (the
-// first double with the new weight and the doubles either side of it), on
-// the edges of every 2^-13 of squared distance (the lookup's entries) and at
-// random distances, up to beyond the radius.
+// first double with the new weight and doubles up to 4096 either side of
+// it), on the edges of every 2^-13 of squared distance (the lookup's entries)
+// and at random distances, up to beyond the radius.
 TEST(Resample, LookedUpWeightsAreTheDefinitionsWhereTheyChange) {
     for (int op : {OP_BICUBIC, OP_LANCZOS2, OP_LANCZOS3}) {
         const double end = op == OP_LANCZOS3 ? 9.5 : 4.5, step = 1.0 / 65536;
@@ -163,7 +163,11 @@ TEST(Resample, LookedUpWeightsAreTheDefinitionsWhereTheyChange) {
                     else
                         hi = mid;
                 }
-                d2.insert(d2.end(), {fromBits(hi - 1), fromBits(hi), fromBits(hi + 1)});
+                // The kernel computed in doubles may cross the whole number
+                // again within thousands of doubles.
+                d2.push_back(fromBits(hi));
+                for (uint64_t apart : {1, 2, 3, 64, 4096})
+                    d2.insert(d2.end(), {fromBits(hi - apart), fromBits(hi + apart)});
                 ++changes;
             }
             previous = w;
