@@ -80,7 +80,8 @@ void pumpMessages() {
 // ---- open into the picture surface ----
 
 // Median milliseconds of RUNS opens of picture into surface 1 of the engine
-// (after one that is not counted); fresh deletes the surface before each.
+// (after one that is not counted); fresh deletes the surface before each, as
+// closing a picture does.
 double openMedian(SurfaceEngine& engine, const char* picture, int runs, bool fresh, std::vector<double>* all) {
     std::vector<double> times;
     for (int i = 0; i <= runs; ++i) {
@@ -137,12 +138,12 @@ int openBench(const char* picture, int runs, double djpeg) {
                 "that size first written %.1f ms; medians)\n",
                 median(opens), median(decodes), median(fresh));
     std::printf("%s: open of the %dx%d picture into the surface of the last one, in process: %.1f ms median of %d "
-                "(min %.1f, max %.1f); into a new surface (a fresh block) %.1f ms\n",
+                "(min %.1f, max %.1f); after the last one was deleted %.1f ms\n",
                 LM_BUILD_TAG, width, height, m, runs, *std::min_element(times.begin(), times.end()),
                 *std::max_element(times.begin(), times.end()), freshOpen);
     if (djpeg > 0)
-        std::printf("djpeg decoding the same file (median): %.1f ms; the open is %.2f times djpeg (into a new "
-                    "surface %.2f times)\n",
+        std::printf("djpeg decoding the same file (median): %.1f ms; the open is %.2f times djpeg (after the "
+                    "last one was deleted %.2f times)\n",
                     djpeg, m / djpeg, freshOpen / djpeg);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "surface/surface_engine.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -114,13 +115,60 @@ SurfaceEngine::SurfaceEngine(int clipWidth, int clipHeight, int bitsPerPixel)
 
 SurfaceEngine::~SurfaceEngine() {
     deleteAllSurfaces();
-    ::operator delete[](spare_);
+    freeKeptBlocks();
 }
 
-void SurfaceEngine::setSpareBlock(unsigned char* raw, size_t bytes) {
-    ::operator delete[](spare_);
-    spare_ = raw;
-    spareSize_ = raw ? bytes : 0;
+namespace {
+
+// Smaller blocks are not worth keeping. The bound holds the block made
+// ahead for the largest photo (64 megapixels) with a view's beside it, and
+// leaves the 32-bit build its address space.
+const size_t KEPT_BLOCK_MIN_BYTES = 1u << 20;
+const size_t KEPT_BLOCKS = 3;
+const size_t KEPT_BLOCK_BYTES = 384u << 20;
+
+}  // namespace
+
+void SurfaceEngine::setSpareBlock(unsigned char* raw, size_t bytes) { keepBlock(raw, bytes); }
+
+void SurfaceEngine::keepBlock(unsigned char* raw, size_t bytes) {
+    if (!raw) return;
+    if (bytes < KEPT_BLOCK_MIN_BYTES || bytes > KEPT_BLOCK_BYTES) {
+        ::operator delete[](raw);
+        return;
+    }
+    kept_.push_back(KeptBlock{raw, bytes});
+    // Largest first; the smallest go while there are too many or too many bytes.
+    std::sort(kept_.begin(), kept_.end(), [](const KeptBlock& a, const KeptBlock& b) { return a.bytes > b.bytes; });
+    while (kept_.size() > KEPT_BLOCKS || keptBlockBytes() > KEPT_BLOCK_BYTES) {
+        ::operator delete[](kept_.back().raw);
+        kept_.pop_back();
+    }
+}
+
+unsigned char* SurfaceEngine::takeBlock(size_t bytes, size_t* size) {
+    // The smallest that holds the bytes, and not more than twice them: a
+    // small picture would hold a large one's memory.
+    for (size_t i = kept_.size(); i-- > 0;) {
+        if (kept_[i].bytes < bytes) continue;
+        if (kept_[i].bytes / 2 > bytes) break;
+        unsigned char* raw = kept_[i].raw;
+        *size = kept_[i].bytes;
+        kept_.erase(kept_.begin() + static_cast<std::ptrdiff_t>(i));
+        return raw;
+    }
+    return nullptr;
+}
+
+void SurfaceEngine::freeKeptBlocks() {
+    for (const KeptBlock& block : kept_) ::operator delete[](block.raw);
+    kept_.clear();
+}
+
+size_t SurfaceEngine::keptBlockBytes() const {
+    size_t total = 0;
+    for (const KeptBlock& block : kept_) total += block.bytes;
+    return total;
 }
 
 void SurfaceEngine::fillOpTable() {
@@ -142,8 +190,8 @@ PixelOp SurfaceEngine::operation(int slot) const {
     return ops_[slot];
 }
 
-void SurfaceEngine::freeBlocks(Surface* s) {
-    ::operator delete[](s->rawPixels);
+void SurfaceEngine::releaseBlocks(Surface* s) {
+    keepBlock(s->rawPixels, s->pixelBlockSize);
     ::operator delete[](s->rawAux);
     s->rawPixels = nullptr;
     s->pixels = nullptr;
@@ -157,30 +205,24 @@ int SurfaceEngine::allocatePixelBlock(Surface* s, unsigned long long pixelCount)
     if (!s) return 1;
     // (count + 8) * 4 bytes, checked before it can wrap: a short block is never handed out.
     if (pixelCount > SIZE_MAX / 4 - 8) return 1;
-    size_t bytes = (static_cast<size_t>(pixelCount) + 8) * 4;
-    unsigned char* raw = static_cast<unsigned char*>(::operator new[](bytes, std::nothrow));
-    if (!raw) return 1;
-    ::operator delete[](s->rawPixels);
+    const size_t bytes = (static_cast<size_t>(pixelCount) + 8) * 4;
+    size_t size = bytes;
+    unsigned char* raw = takeBlock(bytes, &size);
+    if (raw) {
+        // Cleared as a fresh block comes: nothing of the last picture shows.
+        std::memset(alignUp32(raw), 0, static_cast<size_t>(pixelCount) * 4);
+    } else {
+        raw = static_cast<unsigned char*>(::operator new[](bytes, std::nothrow));
+        if (!raw && !kept_.empty()) {
+            freeKeptBlocks();
+            raw = static_cast<unsigned char*>(::operator new[](bytes, std::nothrow));
+        }
+        if (!raw) return 1;
+    }
+    keepBlock(s->rawPixels, s->pixelBlockSize);
     s->rawPixels = raw;
     s->pixels = reinterpret_cast<uint32_t*>(alignUp32(raw));
-    s->pixelBlockSize = bytes;
-    return 0;
-}
-
-int SurfaceEngine::reusePixelBlock(Surface* s, unsigned long long pixelCount, unsigned char* spare, size_t spareSize) {
-    // Not for a block more than twice the size: a small picture would hold a large one's memory.
-    bool fits = s && spare && pixelCount <= SIZE_MAX / 4 - 8 && (static_cast<size_t>(pixelCount) + 8) * 4 <= spareSize &&
-                (static_cast<size_t>(pixelCount) + 8) * 4 >= spareSize / 2;
-    if (!fits) {
-        ::operator delete[](spare);
-        return allocatePixelBlock(s, pixelCount);
-    }
-    ::operator delete[](s->rawPixels);
-    s->rawPixels = spare;
-    s->pixels = reinterpret_cast<uint32_t*>(alignUp32(spare));
-    s->pixelBlockSize = spareSize;
-    // Cleared as a fresh block comes: a decoder that stops early shows nothing of the last picture.
-    std::memset(s->pixels, 0, static_cast<size_t>(pixelCount) * 4);
+    s->pixelBlockSize = size;
     return 0;
 }
 
@@ -217,13 +259,13 @@ unsigned long long SurfaceEngine::generation(int id) const {
 void SurfaceEngine::deleteSurface(int id) {
     KeyedListNode* node = surfaces_.findNode(id);
     if (!node) return;
-    if (node->data) freeBlocks(static_cast<Surface*>(node->data));
+    if (node->data) releaseBlocks(static_cast<Surface*>(node->data));
     surfaces_.remove(id);
 }
 
 int SurfaceEngine::deleteAllSurfaces() {
     for (KeyedListNode* node = surfaces_.head(); node; node = node->next)
-        if (node->data) freeBlocks(static_cast<Surface*>(node->data));
+        if (node->data) releaseBlocks(static_cast<Surface*>(node->data));
     surfaces_.clear();
     return 0;
 }

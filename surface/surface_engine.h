@@ -148,12 +148,10 @@ public:
     Surface* findSurface(int id) const;
     void deleteSurface(int id);
     int deleteAllSurfaces();
-    // Gives a surface without pixels its pixel block; 1 when it cannot be had.
+    // Gives a surface its pixel block, in place of any it had; 1 when it
+    // cannot be had. A kept block of about the size serves first, zero-filled
+    // (see keepBlock).
     int allocatePixelBlock(Surface* surface, unsigned long long pixelCount);
-    // The same with spare, a block of spareSize bytes taken from a surface being
-    // replaced: used (zero-filled) when it fits, else freed. The spare is the
-    // engine's either way.
-    int reusePixelBlock(Surface* surface, unsigned long long pixelCount, unsigned char* spare, size_t spareSize);
     // Frees any old auxiliary block, then allocates and zero-fills bytes.
     // 1 for a null surface, a negative count or no memory.
     int allocateAuxBuffer(Surface* surface, long long bytes);
@@ -181,9 +179,10 @@ public:
     int loadSurface(int id, const char* path, const unsigned char* buffer, int offset, int size, int describe,
                     ImageFile* imageFile);
     // A block made ahead (makePictureBlock) for the next picture loadSurface
-    // makes under an id that held none: the engine's from here, used when that
-    // picture fits in it, else freed. Replaces any spare given before.
+    // makes: the engine's from here, kept as the blocks of deleted surfaces are.
     void setSpareBlock(unsigned char* raw, size_t bytes);
+    // Bytes of the blocks kept for surfaces to come.
+    size_t keptBlockBytes() const;
 #if LM_BITS == 32
     // ---- surfaces from picture plug-ins (surface/plugin_surfaces.cpp) ----
     // plugins: a KeyedList of PicturePlugin, tried in list order.
@@ -248,7 +247,16 @@ public:
     const KeyedList& surfaces() const { return surfaces_; }
 
 private:
-    static void freeBlocks(Surface* surface);
+    // The pixel block of a surface being deleted or replaced is kept for the
+    // next surface of about its size (from as large to twice as large): in a
+    // folder walk or a batch each picture, its undo copy and its view would
+    // otherwise write fresh memory, whose first writes cost the system more
+    // than decoding the picture. A few of the largest blocks are kept, up to
+    // a bound; all are freed when an allocation fails.
+    void keepBlock(unsigned char* raw, size_t bytes);
+    unsigned char* takeBlock(size_t bytes, size_t* size);
+    void freeKeptBlocks();
+    void releaseBlocks(Surface* surface);
     static void freeAux(Surface* surface);
     int clipStretch(BlitParams& p) const;
     void fitStretch(const BlitParams& p, long long& dx, long long& dy, long long& p1, long long& p2) const;
@@ -263,8 +271,11 @@ private:
     ClipRect clip_;
     KeyedList surfaces_;
     LazyTables tables_;
-    unsigned char* spare_ = nullptr;
-    size_t spareSize_ = 0;
+    struct KeptBlock {
+        unsigned char* raw;
+        size_t bytes;
+    };
+    std::vector<KeptBlock> kept_;
 };
 
 // The pixel block loadSurface will want for the picture file at path,

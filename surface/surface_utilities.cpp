@@ -55,20 +55,9 @@ void SurfaceEngine::freeAux(Surface* s) {
 
 int SurfaceEngine::loadSurface(int id, const char* path, const unsigned char* buffer, int offset, int size,
                                int describe, ImageFile* imageFile) {
-    // The block of the picture the id held (or else the spare) serves the new
-    // one when it fits: the first writes to a fresh block of a photo's size
-    // cost more than decoding it.
-    Surface* old = findSurface(id);
-    unsigned char* keptRaw = old ? old->rawPixels : spare_;
-    size_t keptSize = old ? old->pixelBlockSize : spareSize_;
-    if (old) {
-        old->rawPixels = nullptr;
-        old->pixels = nullptr;
-        old->pixelBlockSize = 0;
-    } else {
-        spare_ = nullptr;
-        spareSize_ = 0;
-    }
+    // The block of the picture the id held is kept for the new one (or
+    // another kept block serves it): the first writes to a fresh block of a
+    // photo's size cost more than decoding it.
     deleteSurface(id);
     Surface* s = static_cast<Surface*>(allocBlock(sizeof(Surface)));
     std::memset(s, 0, sizeof(Surface));
@@ -85,14 +74,11 @@ int SurfaceEngine::loadSurface(int id, const char* path, const unsigned char* bu
         // The pixels the decoder writes, counted in 64 bits: a block for fewer would be overrun.
         unsigned long long count = static_cast<unsigned long long>(s->width >= 0 ? s->width : 0) *
                                    static_cast<unsigned long long>(s->height >= 0 ? s->height : 0);
-        int placed = reusePixelBlock(s, count, keptRaw, keptSize);
-        keptRaw = nullptr;
-        if (s->width >= 0 && s->height >= 0 && placed == 0) {
+        if (s->width >= 0 && s->height >= 0 && allocatePixelBlock(s, count) == 0) {
             file->decode(reinterpret_cast<unsigned char*>(s->pixels));
             result = 0;
         }
     }
-    ::operator delete[](keptRaw);
     delete own;
     markChanged(s);
     // No surface stays under the id when the picture could not be made.

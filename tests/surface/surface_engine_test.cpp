@@ -76,6 +76,41 @@ TEST(SurfaceEngine, DeletingRemovesOneSurfaceAndIgnoresMissingIds) {
     EXPECT_EQ(engine.findSurface(-2), nullptr);
 }
 
+// A photo's size of block (and more than the smallest kept).
+const int BIG = 1024;
+
+TEST(KeptBlocks, ADeletedSurfacesBlockServesTheNextOfAboutItsSizeCleared) {
+    SurfaceEngine engine(0, 0, 32);
+    ASSERT_EQ(engine.createSurface(1, BIG, BIG, 0), 0);
+    const unsigned char* block = engine.findSurface(1)->rawPixels;
+    engine.fillSurface(1, 255, 255, 255, 255);
+    engine.deleteSurface(1);
+    EXPECT_GT(engine.keptBlockBytes(), 0u);
+    // Under another id, a little smaller: the same memory, nothing of the last pixels.
+    ASSERT_EQ(engine.createSurface(2, BIG - 100, BIG, 0), 0);
+    const Surface* s = engine.findSurface(2);
+    EXPECT_EQ(s->rawPixels, block);
+    EXPECT_EQ(engine.keptBlockBytes(), 0u);
+    for (int i = 0; i < s->width * s->height; ++i) ASSERT_EQ(s->pixels[i], 0u) << i;
+    // Replaced by a surface of less than half its size: that one gets a block
+    // of its own, and the large one waits for a picture of its size.
+    ASSERT_EQ(engine.createSurface(2, BIG / 2, BIG / 2, 1), 0);
+    EXPECT_NE(engine.findSurface(2)->rawPixels, block);
+    ASSERT_EQ(engine.createSurface(3, BIG, BIG, 1), 0);
+    EXPECT_EQ(engine.findSurface(3)->rawPixels, block);
+}
+
+TEST(KeptBlocks, OnlyAFewOfTheLargestAreKept) {
+    SurfaceEngine engine(0, 0, 32);
+    const int heights[] = {BIG, 2 * BIG, 3 * BIG, 4 * BIG};
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(engine.createSurface(i, BIG, heights[i], 0), 0);
+    ASSERT_EQ(engine.createSurface(9, 100, 100, 0), 0);   // too small to keep
+    engine.deleteAllSurfaces();
+    size_t largest = 0;
+    for (int i = 1; i < 4; ++i) largest += (static_cast<size_t>(BIG) * heights[i] + 8) * 4;
+    EXPECT_EQ(engine.keptBlockBytes(), largest);
+}
+
 TEST(SurfaceEngine, AuxiliaryBlockIsAlignedZeroedAndReplaced) {
     SurfaceEngine engine(0, 0, 32);
     EXPECT_EQ(engine.allocateAuxBuffer(nullptr, 10), 1);
