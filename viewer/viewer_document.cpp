@@ -125,8 +125,8 @@ void Viewer::finishPictureWarmup() {
     waitForWorker(warmup_.get());
     int result = warmup_->poll();
     warmup_.reset();
-    // The engine takes a block it may not use: a block made for a picture that
-    // is not the one opened first is freed by it.
+    // The engine takes the block either way: one the first picture does not
+    // fit is kept for later surfaces, as deleted surfaces' blocks are.
     if (result == 0 && surfaceEngine_)
         surfaceEngine_->setSpareBlock(pictureWarmup.raw, pictureWarmup.bytes);
     else
