@@ -352,6 +352,20 @@ int tickBench(const char* picture) {
     }
     std::printf("\n%s: Viewer::open of %s: %.0f ms (decoding into the picture surface %d ms)\n", LM_BUILD_TAG,
                 picture, openMs, viewer.viewState().loadTime);
+    // The same picture opened again, as the next one of a folder walk is
+    // (the last one closed first), to its painted frame.
+    std::vector<double> again;
+    for (int i = 0; i < 9; ++i) {
+        start = nowMilliseconds();
+        viewer.open(picture, -1, -1, nullptr);
+        viewer.tick(0);
+        UpdateWindow(mainWindow);
+        again.push_back(nowMilliseconds() - start);
+        pumpMessages();
+    }
+    std::printf("%s: the same picture opened again, as the next one of a folder, to its painted frame: %.1f ms "
+                "(median of 9)\n",
+                LM_BUILD_TAG, median(again));
 
     // The fractional zoom with each resampling filter of the zoom menu (0
     // nearest to 4 Lanczos-3, 1 bilinear by default), chosen through its command.

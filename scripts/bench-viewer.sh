@@ -6,7 +6,8 @@
 #     (and the part from the window to that frame),
 #     beside djpeg decoding the same file on the Linux side (not under Wine);
 #  2. the open of that file into a picture surface inside one process, beside djpeg;
-#  3. the time of one frame tick of an in-process Viewer with a 1920x1080 view
+#  3. an in-process Viewer's open of that file again, as the next picture of
+#     a folder, to its painted frame; the time of one frame tick with a 1920x1080 view
 #     at 100 %, at 73.5 % (with each zoom filter) and at 73.4 % and 73.44 %,
 #     where the source positions seldom or never repeat (bicubic and Lanczos-3);
 #  4. a batch of [resize to 1920x1080 Lanczos-3, save JPEG] over 50 such
