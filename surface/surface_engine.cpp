@@ -202,16 +202,18 @@ void SurfaceEngine::releaseBlocks(Surface* s) {
 }
 
 int SurfaceEngine::allocatePixelBlock(Surface* s, unsigned long long pixelCount) {
+    return placePixelBlock(s, pixelCount, false);
+}
+
+int SurfaceEngine::placePixelBlock(Surface* s, unsigned long long pixelCount, bool clear) {
     if (!s) return 1;
     // (count + 8) * 4 bytes, checked before it can wrap: a short block is never handed out.
     if (pixelCount > SIZE_MAX / 4 - 8) return 1;
     const size_t bytes = (static_cast<size_t>(pixelCount) + 8) * 4;
     size_t size = bytes;
     unsigned char* raw = takeBlock(bytes, &size);
-    if (raw) {
-        // Cleared as a fresh block comes: nothing of the last picture shows.
-        std::memset(alignUp32(raw), 0, static_cast<size_t>(pixelCount) * 4);
-    } else {
+    const bool reused = raw != nullptr;
+    if (!raw) {
         raw = static_cast<unsigned char*>(::operator new[](bytes, std::nothrow));
         if (!raw && !kept_.empty()) {
             freeKeptBlocks();
@@ -219,6 +221,8 @@ int SurfaceEngine::allocatePixelBlock(Surface* s, unsigned long long pixelCount)
         }
         if (!raw) return 1;
     }
+    // A kept block is cleared as a fresh one comes: nothing of the last picture shows.
+    if (reused || clear) std::memset(alignUp32(raw), 0, static_cast<size_t>(pixelCount) * 4);
     keepBlock(s->rawPixels, s->pixelBlockSize);
     s->rawPixels = raw;
     s->pixels = reinterpret_cast<uint32_t*>(alignUp32(raw));
@@ -235,11 +239,10 @@ int SurfaceEngine::createSurface(int id, int width, int height, int clear) {
     s->width = width;
     s->height = height;
     unsigned long long count = static_cast<unsigned long long>(width) * static_cast<unsigned long long>(height);
-    if (allocatePixelBlock(s, count) != 0) {
+    if (placePixelBlock(s, count, clear != 0) != 0) {
         freeBlock(s);
         return 1;
     }
-    if (clear) std::memset(s->pixels, 0, static_cast<size_t>(count) * 4);
     s->generation = ++changes_;
     surfaces_.put(id, s);
     return 0;

@@ -257,6 +257,9 @@ private:
     unsigned char* takeBlock(size_t bytes, size_t* size);
     void freeKeptBlocks();
     void releaseBlocks(Surface* surface);
+    // allocatePixelBlock, with the pixels zero-filled also in a fresh block
+    // when clear asks (a kept block is cleared either way, and only once).
+    int placePixelBlock(Surface* surface, unsigned long long pixelCount, bool clear);
     static void freeAux(Surface* surface);
     int clipStretch(BlitParams& p) const;
     void fitStretch(const BlitParams& p, long long& dx, long long& dy, long long& p1, long long& p2) const;
