@@ -91,29 +91,35 @@ TEST(SurfaceLoading, MemoryBuffersAndFileOffsetsGiveTheSamePicture) {
     std::remove(path.c_str());
 }
 
-// Opening over a picture keeps its block when the new one fits in it (the
-// first writes to a fresh block cost more than a photo's decode), and the new
-// picture is all there is in it; a much smaller picture gets a block of its own.
+// Opening over a picture keeps its block for a new one of about its size
+// (the first writes to a fresh block cost more than a photo's decode), and
+// the new picture is all there is in it, as a fresh open gives it; a much
+// smaller picture gets a block of its own.
 TEST(SurfaceLoading, APictureOpenedOverAnotherReusesItsBlockWhenItFits) {
-    std::vector<unsigned char> bmp = lmtest::readFixture("surface_io/expected32.bmp");
-    ASSERT_FALSE(bmp.empty());
-    std::vector<uint32_t> picture = rawPixels("surface_io/picture5x3.bgra");
+    std::vector<unsigned char> png = lmtest::readFixture("surface_io/gradient640x480.png");
+    ASSERT_FALSE(png.empty());
+    const int length = static_cast<int>(png.size());
+    SurfaceEngine fresh(0, 0, 32);
+    ASSERT_EQ(fresh.loadSurface(1, nullptr, png.data(), 0, length, 0, nullptr), 0);
+
     SurfaceEngine engine(0, 0, 32);
-    ASSERT_EQ(engine.createSurface(1, 5, 4, 0), 0);
+    ASSERT_EQ(engine.createSurface(1, 640, 500, 0), 0);
     Surface* old = engine.findSurface(1);
-    for (int i = 0; i < 20; ++i) old->pixels[i] = 0xDEADBEEFu;
+    for (int i = 0; i < 640 * 500; ++i) old->pixels[i] = 0xDEADBEEFu;
     const unsigned char* block = old->rawPixels;
-    ASSERT_EQ(engine.loadSurface(1, nullptr, bmp.data(), 0, static_cast<int>(bmp.size()), 0, nullptr), 0);
+    ASSERT_EQ(engine.loadSurface(1, nullptr, png.data(), 0, length, 0, nullptr), 0);
     const Surface* s = engine.findSurface(1);
     EXPECT_EQ(s->rawPixels, block);
-    EXPECT_EQ(s->width, 5);
-    EXPECT_EQ(s->height, 3);
-    EXPECT_EQ(pixelsOf(engine, 1), picture);
+    EXPECT_EQ(s->width, 640);
+    EXPECT_EQ(s->height, 480);
+    EXPECT_EQ(pixelsOf(engine, 1), pixelsOf(fresh, 1));
 
-    ASSERT_EQ(engine.createSurface(1, 40, 40, 0), 0);
+    std::vector<unsigned char> bmp = lmtest::readFixture("surface_io/expected32.bmp");
+    ASSERT_FALSE(bmp.empty());
     ASSERT_EQ(engine.loadSurface(1, nullptr, bmp.data(), 0, static_cast<int>(bmp.size()), 0, nullptr), 0);
+    EXPECT_NE(engine.findSurface(1)->rawPixels, block);
     EXPECT_EQ(engine.findSurface(1)->pixelBlockSize, (5u * 3u + 8u) * 4u);
-    EXPECT_EQ(pixelsOf(engine, 1), picture);
+    EXPECT_EQ(pixelsOf(engine, 1), rawPixels("surface_io/picture5x3.bgra"));
 }
 
 // The block made ahead at the start is written whole: a photo's is, a
