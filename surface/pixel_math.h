@@ -30,6 +30,12 @@ inline int translucentStep(int a, int v) { return (v * a) >> 8; }
 inline int saturateByte(int i) { return i > 255 ? 255 : i; }
 inline int clampByte(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
+// The first 32-byte boundary in a pixel block: where its pixels start.
+inline unsigned char* alignUp32(unsigned char* p) {
+    uintptr_t a = reinterpret_cast<uintptr_t>(p);
+    return p + ((32 - (a & 31)) & 31);
+}
+
 inline int clampParam(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 // Alpha weight of a source pixel for an alpha offset already clamped to -255..255.

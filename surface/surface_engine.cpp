@@ -12,11 +12,6 @@
 
 namespace {
 
-unsigned char* alignUp32(unsigned char* p) {
-    uintptr_t a = reinterpret_cast<uintptr_t>(p);
-    return p + ((32 - (a & 31)) & 31);
-}
-
 // The clip rule in 64 bits, so that no coordinate plus size can overflow.
 // Writes back only when something is left.
 int clipTo(const ClipRect& c, long long& dx, long long& dy, long long& sx, long long& sy, long long& w,
@@ -222,11 +217,30 @@ int SurfaceEngine::placePixelBlock(Surface* s, unsigned long long pixelCount, bo
         if (!raw) return 1;
     }
     // A kept block is cleared as a fresh one comes: nothing of the last picture shows.
-    if (reused || clear) std::memset(alignUp32(raw), 0, static_cast<size_t>(pixelCount) * 4);
+    if (reused || clear) fillWords(reinterpret_cast<uint32_t*>(alignUp32(raw)), static_cast<size_t>(pixelCount), 0);
     keepBlock(s->rawPixels, s->pixelBlockSize);
     s->rawPixels = raw;
     s->pixels = reinterpret_cast<uint32_t*>(alignUp32(raw));
     s->pixelBlockSize = size;
+    return 0;
+}
+
+int SurfaceEngine::adoptPicture(int id, DecodedPicture* picture) {
+    if (!picture || !picture->raw) return 1;
+    deleteSurface(id);
+    Surface* s = static_cast<Surface*>(allocBlock(sizeof(Surface)));
+    std::memset(s, 0, sizeof(Surface));
+    s->id = id;
+    s->info = picture->info;
+    s->width = picture->info.width;
+    s->height = picture->info.height;
+    s->rawPixels = picture->raw;
+    s->pixels = reinterpret_cast<uint32_t*>(alignUp32(picture->raw));
+    s->pixelBlockSize = picture->bytes;
+    surfaces_.put(id, s);
+    markChanged(s);
+    picture->raw = nullptr;
+    picture->bytes = 0;
     return 0;
 }
 

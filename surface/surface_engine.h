@@ -128,6 +128,14 @@ struct LazyTables {
     int toneCurveParams[4];                    // each -1: not built
 };
 
+// A picture decoded apart from any engine, into a block a surface can take
+// over (SurfaceEngine::adoptPicture).
+struct DecodedPicture {
+    PictureInfo info;
+    unsigned char* raw;  // the block; its pixels start at the first 32-byte boundary
+    size_t bytes;
+};
+
 class SurfaceEngine {
 public:
     // The viewer passes (0, 0, 32): its clip rectangle stays empty until set.
@@ -178,8 +186,12 @@ public:
     // else one is made with the describe flag.
     int loadSurface(int id, const char* path, const unsigned char* buffer, int offset, int size, int describe,
                     ImageFile* imageFile);
-    // A block made ahead (makePictureBlock) for the next picture loadSurface
-    // makes: the engine's from here, kept as the blocks of deleted surfaces are.
+    // The surface id becomes the decoded picture, whose block is the engine's
+    // from here (picture->raw is cleared); 1, with nothing changed, when the
+    // picture has no block.
+    int adoptPicture(int id, DecodedPicture* picture);
+    // A block for later surfaces: the engine's from here, kept as the blocks
+    // of deleted surfaces are.
     void setSpareBlock(unsigned char* raw, size_t bytes);
     // Bytes of the blocks kept for surfaces to come.
     size_t keptBlockBytes() const;
@@ -210,6 +222,8 @@ public:
     // PictureInfo stay, both coordinate-map caches are dropped.
     int swapSurfaces(int a, int b);
     static void fillPixels(uint32_t* pixels, int width, int height, uint32_t value);
+    // count pixels from pixels on, in bands where there are many.
+    static void fillWords(uint32_t* pixels, size_t count, uint32_t value);
     // Components use their low 8 bits; missing ids are ignored.
     void fillSurface(int id, int r, int g, int b, int a);
     void fillRgb(int id, int r, int g, int b);
@@ -281,9 +295,11 @@ private:
     std::vector<KeptBlock> kept_;
 };
 
-// The pixel block loadSurface will want for the picture file at path,
-// allocated and written once: the first write to each page of a fresh block
-// costs the system a fault, which for a photo takes longer than its decoding,
-// so the program has it done on a worker while its window is made. 0, or 1
-// (nothing allocated) when no codec opens the file or the memory cannot be had.
-int makePictureBlock(const char* path, unsigned char** raw, size_t* bytes);
+// The picture file at path decoded as loadSurface decodes it (with the
+// describe flag), so that the program can have its start's picture decoded on
+// a worker while its window is made. The block is cleared before the decoder
+// writes it: the clearing shares the first writes' page faults out to the
+// band threads. 0, or 1 (nothing allocated) when no codec opens the file, the
+// picture is larger than a photo (its claim is left to the open) or the
+// memory cannot be had.
+int decodePicture(const char* path, int describe, DecodedPicture* out);

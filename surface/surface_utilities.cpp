@@ -5,21 +5,18 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
-#include <thread>
 #include <vector>
 
 #include "formats/image_file.h"
+#include "surface/band_pool.h"
 #include "surface/pixel_math.h"
 #include "surface/surface_engine.h"
 
 namespace {
 
-// Threads that write a picture block made ahead. lm32 has the worker alone
-// write it: the 32-bit emulation of 64-bit-only machines, where its tests
-// run, dies with several threads faulting at once.
-const size_t PICTURE_BLOCK_WRITERS = sizeof(void*) == 8 ? 4 : 1;
-// Only a photo's block is made ahead: a header's claim is not yet held against
-// the file's data, and the start must not write gigabytes for a damaged file.
+// Only a photo is decoded ahead: its block is written before the decoder
+// holds the header's claim against the file's data, and the start must not
+// write gigabytes for a damaged file.
 const unsigned long long PICTURE_BLOCK_AHEAD_PIXELS = 64ull << 20;
 
 size_t pixelCount(const Surface* s) { return static_cast<size_t>(s->width) * static_cast<size_t>(s->height); }
@@ -86,11 +83,10 @@ int SurfaceEngine::loadSurface(int id, const char* path, const unsigned char* bu
     return result;
 }
 
-int makePictureBlock(const char* path, unsigned char** raw, size_t* bytes) {
-    if (!raw || !bytes) return 1;
-    *raw = nullptr;
-    *bytes = 0;
-    ImageFile file(0);
+int decodePicture(const char* path, int describe, DecodedPicture* out) {
+    if (!out) return 1;
+    std::memset(out, 0, sizeof *out);
+    ImageFile file(describe);
     if (!path || file.open(path, nullptr, 0, 0) != 0 || !file.getInfo()) return 1;
     const PictureInfo* info = file.getInfo();
     if (info->width < 0 || info->height < 0) return 1;
@@ -99,16 +95,12 @@ int makePictureBlock(const char* path, unsigned char** raw, size_t* bytes) {
     size_t size = (static_cast<size_t>(count) + 8) * 4;
     unsigned char* block = static_cast<unsigned char*>(::operator new[](size, std::nothrow));
     if (!block) return 1;
-    // Written in parts by a few threads at once: one thread's faults are
-    // served one after another.
-    const size_t part = (size / PICTURE_BLOCK_WRITERS + 4095) & ~static_cast<size_t>(4095);
-    std::vector<std::thread> writers;
-    for (size_t start = part; start < size; start += part)
-        writers.emplace_back([=] { std::memset(block + start, 0, std::min(part, size - start)); });
-    std::memset(block, 0, std::min(part, size));
-    for (std::thread& writer : writers) writer.join();
-    *raw = block;
-    *bytes = size;
+    out->info = *info;
+    uint32_t* pixels = reinterpret_cast<uint32_t*>(alignUp32(block));
+    SurfaceEngine::fillWords(pixels, static_cast<size_t>(count), 0);
+    file.decode(reinterpret_cast<unsigned char*>(pixels));
+    out->raw = block;
+    out->bytes = size;
     return 0;
 }
 
@@ -178,11 +170,32 @@ int SurfaceEngine::swapSurfaces(int a, int b) {
 
 void SurfaceEngine::fillPixels(uint32_t* pixels, int width, int height, uint32_t value) {
     if (!pixels || width <= 0 || height <= 0) return;
-    size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-    if (value == 0 || value == 0xFFFFFFFFu)
-        std::memset(pixels, value == 0 ? 0x00 : 0xFF, count * 4);
-    else
-        std::fill(pixels, pixels + count, value);
+    fillWords(pixels, static_cast<size_t>(width) * static_cast<size_t>(height), value);
+}
+
+void SurfaceEngine::fillWords(uint32_t* pixels, size_t count, uint32_t value) {
+    auto fill = [=](size_t from, size_t to) {
+        if (value == 0 || value == 0xFFFFFFFFu)
+            std::memset(pixels + from, value == 0 ? 0x00 : 0xFF, (to - from) * 4);
+        else
+            std::fill(pixels + from, pixels + to, value);
+    };
+    // Shared out a page at a time: a fill is often the first write to a fresh
+    // block, whose every page costs the system a fault of about 10 us, and
+    // faults on several threads are served side by side.
+    const size_t PAGE_PIXELS = 1024;
+    const long long PAGE_COST = 10000;
+    const size_t pages = (count + PAGE_PIXELS - 1) / PAGE_PIXELS;
+    const int bands = bandsFor(static_cast<long long>(pages), PAGE_COST);
+    if (bands <= 1) {
+        fill(0, count);
+        return;
+    }
+    runInBands(bands, [&](int band) {
+        const size_t from = std::min(count, pages * band / bands * PAGE_PIXELS);
+        const size_t to = std::min(count, pages * (band + 1) / bands * PAGE_PIXELS);
+        fill(from, to);
+    });
 }
 
 void SurfaceEngine::fillSurface(int id, int r, int g, int b, int a) {

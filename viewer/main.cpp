@@ -71,7 +71,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
         return result;
     }
 
-    if (items.count() > 0 && options.loadMode == -1) viewerInstance->startPictureWarmup(startupItem(items, 0));
+    if (items.count() > 0 && options.loadMode == -1) viewerInstance->startPictureDecode(startupItem(items, 0));
     if (registerMainWindowClass(instance) != 0) {
         delete viewerInstance;
         viewerInstance = nullptr;

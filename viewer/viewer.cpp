@@ -47,7 +47,7 @@ Viewer::~Viewer() {
     waitForWorker(job_.worker.get());
     if (job_.worker) endBackgroundJob();
     job_.worker.reset();
-    finishPictureWarmup();
+    takeStartPicture(nullptr);
     cameraTransfer_.reset();
     faces_.reset();
     clearUndo();

@@ -177,9 +177,9 @@ public:
     // was cancelled or the picture could not be closed).
     int open(const char* path, int archiveIndex, int loadMode, const void* record);
     int loadImage(const char* path, int loadMode);
-    // At the start: the pixel block of the picture named on the command line is
-    // made on a worker while the window is made; its first open takes it.
-    void startPictureWarmup(const char* path);
+    // At the start: the picture named on the command line is decoded on a
+    // worker while the window is made; the first open of that file takes it.
+    void startPictureDecode(const char* path);
     // Surface id from the picture file by the codecs or, in lm32, when they
     // refuse it and a plug-in folder is set, by an import filter (whose
     // file-type text names it with describe). 0 made, 1 failed.
@@ -562,9 +562,10 @@ private:
 
     CharsetMode charset_;
     MillisecondClock clock_;
-    // Waits for the start's block and gives it to the surface engine.
-    void finishPictureWarmup();
-    std::unique_ptr<WorkerThread> warmup_;
+    // Waits for the start's picture; 0 when it was the file at path and is now
+    // surface SURFACE_IMAGE, else 1 (its block, if any, serves later surfaces).
+    int takeStartPicture(const char* path);
+    std::unique_ptr<WorkerThread> startDecode_;
     std::unique_ptr<SettingsStore> settingsStore_;
     Settings settings_;
     DialogDefaults dialogDefaults_;

@@ -18,6 +18,7 @@
 #include "formats/image_file.h"
 #include "resources/resource.h"
 #include "shell/messages.h"
+#include "surface/band_pool.h"
 #include "surface/surface_engine.h"
 #include "viewer/main_window.h"
 #include "viewer/menu_state.h"
@@ -98,51 +99,57 @@ int Viewer::open(const char* path, int archiveIndex, int loadMode, const void*) 
 
 namespace {
 
-// The start's picture block, made by the worker; read once the worker is done.
-struct PictureWarmup {
+// The start's picture, decoded by the worker; read once the worker is done.
+struct StartPicture {
     char path[PATH_SIZE];
-    unsigned char* raw;
-    size_t bytes;
+    DecodedPicture picture;
 };
-PictureWarmup pictureWarmup;
+StartPicture startPicture;
 
-int warmPictureBlock(int) { return makePictureBlock(pictureWarmup.path, &pictureWarmup.raw, &pictureWarmup.bytes); }
+// The band threads are started here too, off the window's way: the start's
+// first fills of fresh blocks share their page faults out to them.
+int decodeStartPicture(int) {
+    bandHelpers();
+    return decodePicture(startPicture.path, 1, &startPicture.picture);
+}
 
 }  // namespace
 
-void Viewer::startPictureWarmup(const char* path) {
-    if (warmup_ || !path || !path[0] || std::strlen(path) >= sizeof pictureWarmup.path) return;
-    lstrcpynA(pictureWarmup.path, path, sizeof pictureWarmup.path);
-    pictureWarmup.raw = nullptr;
-    pictureWarmup.bytes = 0;
+void Viewer::startPictureDecode(const char* path) {
+    if (startDecode_ || !path || !path[0]) return;
+    // The whole path, as the open will have it.
+    DWORD length = GetFullPathNameA(path, sizeof startPicture.path, startPicture.path, nullptr);
+    if (length == 0 || length >= sizeof startPicture.path) return;
+    std::memset(&startPicture.picture, 0, sizeof startPicture.picture);
     std::unique_ptr<WorkerThread> worker(new (std::nothrow) WorkerThread());
-    if (!worker || worker->create(0) != 0 || worker->start(warmPictureBlock, 0) != 0) return;
-    warmup_ = std::move(worker);
+    if (!worker || worker->create(0) != 0 || worker->start(decodeStartPicture, 0) != 0) return;
+    startDecode_ = std::move(worker);
 }
 
-void Viewer::finishPictureWarmup() {
-    if (!warmup_) return;
-    waitForWorker(warmup_.get());
-    int result = warmup_->poll();
-    warmup_.reset();
-    // The engine takes the block either way: one the first picture does not
-    // fit is kept for later surfaces, as deleted surfaces' blocks are.
-    if (result == 0 && surfaceEngine_)
-        surfaceEngine_->setSpareBlock(pictureWarmup.raw, pictureWarmup.bytes);
-    else
-        ::operator delete[](pictureWarmup.raw);
-    pictureWarmup.raw = nullptr;
-    pictureWarmup.bytes = 0;
+int Viewer::takeStartPicture(const char* path) {
+    if (!startDecode_) return 1;
+    waitForWorker(startDecode_.get());
+    const int result = startDecode_->poll();
+    startDecode_.reset();
+    DecodedPicture& picture = startPicture.picture;
+    int taken = 1;
+    if (result == 0 && surfaceEngine_ && path && std::strcmp(path, startPicture.path) == 0)
+        taken = surfaceEngine_->adoptPicture(SURFACE_IMAGE, &picture);
+    if (picture.raw && surfaceEngine_) surfaceEngine_->setSpareBlock(picture.raw, picture.bytes);
+    else ::operator delete[](picture.raw);
+    picture.raw = nullptr;
+    picture.bytes = 0;
+    return taken;
 }
 
 int Viewer::loadImage(const char* path, int loadMode) {
     std::uint32_t t0 = clock_();
     ViewState& vs = viewState_;
     if (!surfaceEngine_) return 1;
-    finishPictureWarmup();
+    const bool decodedAhead = takeStartPicture(loadMode == -1 ? path : nullptr) == 0;
     SurfaceEngine& engine = *surfaceEngine_;
     if (loadMode == -1) {
-        if (loadPicture(SURFACE_IMAGE, path, 1) != 0) return 1;
+        if (!decodedAhead && loadPicture(SURFACE_IMAGE, path, 1) != 0) return 1;
         lstrcpynA(vs.path, path, sizeof vs.path);
         vs.archivePath[0] = 0;
         source_ = SOURCE_FILE;

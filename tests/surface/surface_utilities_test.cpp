@@ -122,35 +122,46 @@ TEST(SurfaceLoading, APictureOpenedOverAnotherReusesItsBlockWhenItFits) {
     EXPECT_EQ(pixelsOf(engine, 1), rawPixels("surface_io/picture5x3.bgra"));
 }
 
-// The block made ahead at the start is written whole: a photo's is, a
-// picture past 64 megapixels (here 8200x8200, a few KB of PNG) is left to
-// the open, which holds its claim against the data first.
-TEST(SurfaceLoading, ABlockIsMadeAheadOnlyForAPhotosSize) {
+// A picture decoded apart from the engine becomes the surface loadSurface
+// would have made, over what the id held; a picture past 64 megapixels
+// (here 8200x8200, a few KB of PNG) is left to the open, which holds its
+// claim against the data first.
+TEST(SurfaceLoading, APictureDecodedApartIsWhatAnOpenGivesAndOnlyAPhotosSize) {
     struct Case {
         const char* fixture;
         int result;
-        size_t bytes;
     } cases[] = {
-        {"surface_io/magick24.bmp", 0, 0},
-        {"surface_io/black8200.png", 1, 0},
+        {"surface_io/magick24.bmp", 0},
+        {"surface_io/gradient640x480.png", 0},
+        {"surface_io/black8200.png", 1},
+        {"surface_io/picture5x3.bgra", 1},   // no codec reads it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);
         std::string path = lmtest::fixturePath(c.fixture);
-        unsigned char* raw = reinterpret_cast<unsigned char*>(1);
-        size_t bytes = 1;
-        ASSERT_EQ(makePictureBlock(path.c_str(), &raw, &bytes), c.result);
+        DecodedPicture picture;
+        std::memset(&picture, 0xA5, sizeof picture);
+        ASSERT_EQ(decodePicture(path.c_str(), 1, &picture), c.result);
+        SurfaceEngine engine(0, 0, 32);
         if (c.result != 0) {
-            EXPECT_EQ(raw, nullptr);
-            EXPECT_EQ(bytes, 0u);
+            EXPECT_EQ(picture.raw, nullptr);
+            EXPECT_EQ(picture.bytes, 0u);
+            EXPECT_EQ(engine.adoptPicture(1, &picture), 1);
             continue;
         }
-        ImageFile file(0);
-        ASSERT_EQ(file.open(path.c_str(), nullptr, 0, 0), 0);
-        const PictureInfo* info = file.getInfo();
-        EXPECT_EQ(bytes, (static_cast<size_t>(info->width) * info->height + 8) * 4);
-        SurfaceEngine engine(0, 0, 32);
-        engine.setSpareBlock(raw, bytes);  // the engine's from here
+        SurfaceEngine opened(0, 0, 32);
+        ASSERT_EQ(opened.loadSurface(1, path.c_str(), nullptr, 0, 0, 1, nullptr), 0);
+        ASSERT_EQ(engine.createSurface(1, 7, 7, 1), 0);
+        ASSERT_EQ(engine.adoptPicture(1, &picture), 0);
+        EXPECT_EQ(picture.raw, nullptr);
+        const Surface* s = engine.findSurface(1);
+        const Surface* o = opened.findSurface(1);
+        EXPECT_EQ(s->width, o->width);
+        EXPECT_EQ(s->height, o->height);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(s->pixels) % 32, 0u);
+        EXPECT_EQ(s->pixelBlockSize, (static_cast<size_t>(o->width) * o->height + 8) * 4);
+        EXPECT_EQ(pixelsOf(engine, 1), pixelsOf(opened, 1));
+        EXPECT_EQ(std::memcmp(&s->info, &o->info, sizeof s->info), 0);
     }
 }
 
@@ -303,6 +314,26 @@ TEST(SurfaceUtilities, WholeSurfaceFillsChangeOnlyTheirChannels) {
     engine.fillRgb(3, 1, 2, 3);
     engine.setAlpha(3, 0);
     engine.maskOutBits(3, 0xFF);
+}
+
+// A fill of many pixels is shared out in bands: every pixel
+// is written, whatever the count, and nothing past either end.
+TEST(SurfaceUtilities, LargeFillsWriteEveryPixelAndNothingBeyond) {
+    const size_t GUARD = 1024;
+    for (size_t count : {size_t(1), size_t(1023), size_t(4u << 20), size_t((3u << 20) + 7)}) {
+        SCOPED_TRACE(count);
+        std::vector<uint32_t> block(count + 2 * GUARD, 0xC0FFEEu);
+        for (uint32_t value : {0x12345678u, 0u, 0xFFFFFFFFu}) {
+            SurfaceEngine::fillWords(block.data() + GUARD, count, value);
+            size_t wrong = 0;
+            for (size_t i = 0; i < count; ++i) wrong += block[GUARD + i] != value;
+            EXPECT_EQ(wrong, 0u) << std::hex << value;
+            for (size_t i = 0; i < GUARD; ++i) {
+                ASSERT_EQ(block[i], 0xC0FFEEu) << i;
+                ASSERT_EQ(block[GUARD + count + i], 0xC0FFEEu) << i;
+            }
+        }
+    }
 }
 
 // ---- automatic trim ----

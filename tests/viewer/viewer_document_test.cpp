@@ -125,6 +125,49 @@ TEST(OpenAndClose, AFailedOpenLeavesNothingOpenAndTheEmptyTitle) {
     EXPECT_EQ(client.bottom, 300);
 }
 
+// The start's picture is decoded while the window is made; its open takes it
+// only when it opens that very file, and opens any other as it would. Names
+// are relative to the current folder, as on a command line.
+TEST(OpenAndClose, ThePictureDecodedAtTheStartServesOnlyItsOwnOpen) {
+    ViewerWindow w("decoded_ahead");
+    makeFolder(w);
+    char previous[MAX_PATH] = {};
+    GetCurrentDirectoryA(sizeof previous, previous);
+    ASSERT_TRUE(SetCurrentDirectoryA(w.folder().c_str()));
+    struct Case {
+        const char* started;
+        const char* opened;  // null: the viewer goes without opening it
+        int result;
+        int width, height;
+    } cases[] = {
+        {"a.bmp", "a.bmp", 0, 40, 30},
+        {"a.bmp", "c.bmp", 0, 50, 20},
+        {"c.bmp", "a.bmp", 0, 40, 30},
+        {"b.png", "b.png", 1, 0, 0},
+        {"notes.txt", "c.bmp", 0, 50, 20},
+        {"a.bmp", nullptr, 0, 0, 0},
+    };
+    Viewer& viewer = w.viewer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.started) + " -> " + (c.opened ? c.opened : "none"));
+        viewer.startPictureDecode(c.started);
+        if (!c.opened) continue;
+        ASSERT_EQ(viewer.open(c.opened, -1, -1, nullptr), c.result);
+        if (c.result != 0) {
+            EXPECT_FALSE(w.state().flags & VS_OPEN);
+            EXPECT_EQ(w.engine().findSurface(SURFACE_IMAGE), nullptr);
+            continue;
+        }
+        EXPECT_EQ(nameOf(w, w.state()), c.opened);
+        EXPECT_EQ(w.state().imageWidth, c.width);
+        lmtest::Pixels expected;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) expected.push_back(patternPixel(x, y) | 0xFF000000u);
+        EXPECT_EQ(lmtest::surfacePixels(w.engine(), SURFACE_IMAGE), expected);
+    }
+    SetCurrentDirectoryA(previous);
+}
+
 TEST(OpenAndClose, ThePreviousZoomOptionOpensAtTheZoomOfThePictureClosedLast) {
     ViewerWindow w("previous_zoom");
     makeFolder(w);
