@@ -196,10 +196,6 @@ void SurfaceEngine::releaseBlocks(Surface* s) {
     s->auxBlockSize = 0;
 }
 
-int SurfaceEngine::allocatePixelBlock(Surface* s, unsigned long long pixelCount) {
-    return placePixelBlock(s, pixelCount, false);
-}
-
 int SurfaceEngine::placePixelBlock(Surface* s, unsigned long long pixelCount, bool clear) {
     if (!s) return 1;
     // (count + 8) * 4 bytes, checked before it can wrap: a short block is never handed out.

@@ -156,10 +156,6 @@ public:
     Surface* findSurface(int id) const;
     void deleteSurface(int id);
     int deleteAllSurfaces();
-    // Gives a surface its pixel block, in place of any it had; 1 when it
-    // cannot be had. A kept block of about the size serves first, zero-filled
-    // (see keepBlock).
-    int allocatePixelBlock(Surface* surface, unsigned long long pixelCount);
     // Frees any old auxiliary block, then allocates and zero-fills bytes.
     // 1 for a null surface, a negative count or no memory.
     int allocateAuxBuffer(Surface* surface, long long bytes);
@@ -271,8 +267,9 @@ private:
     unsigned char* takeBlock(size_t bytes, size_t* size);
     void freeKeptBlocks();
     void releaseBlocks(Surface* surface);
-    // allocatePixelBlock, with the pixels zero-filled also in a fresh block
-    // when clear asks (a kept block is cleared either way, and only once).
+    // Gives a surface its pixel block, in place of any it had; 1 when it
+    // cannot be had. A kept block of about the size serves first (see
+    // keepBlock), zero-filled; a fresh block is zero-filled when clear asks.
     int placePixelBlock(Surface* surface, unsigned long long pixelCount, bool clear);
     static void freeAux(Surface* surface);
     int clipStretch(BlitParams& p) const;

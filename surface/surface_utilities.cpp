@@ -14,10 +14,10 @@
 
 namespace {
 
-// Only a photo is decoded ahead: its block is written before the decoder
-// holds the header's claim against the file's data, and the start must not
-// write gigabytes for a damaged file.
-const unsigned long long PICTURE_BLOCK_AHEAD_PIXELS = 64ull << 20;
+// Only a photo's block is written before the decoder holds the header's
+// claim against the file's data: a damaged file must not have gigabytes
+// written. (Also the largest picture decoded ahead at the start.)
+const unsigned long long PICTURE_CLEARED_AHEAD_PIXELS = 64ull << 20;
 
 size_t pixelCount(const Surface* s) { return static_cast<size_t>(s->width) * static_cast<size_t>(s->height); }
 
@@ -71,7 +71,11 @@ int SurfaceEngine::loadSurface(int id, const char* path, const unsigned char* bu
         // The pixels the decoder writes, counted in 64 bits: a block for fewer would be overrun.
         unsigned long long count = static_cast<unsigned long long>(s->width >= 0 ? s->width : 0) *
                                    static_cast<unsigned long long>(s->height >= 0 ? s->height : 0);
-        if (s->width >= 0 && s->height >= 0 && allocatePixelBlock(s, count) == 0) {
+        // A photo's block is cleared before the decoder writes it, also when
+        // fresh: the clearing shares the first writes' page faults out to the
+        // band threads. A larger claim is not yet held against the data.
+        const bool clear = count <= PICTURE_CLEARED_AHEAD_PIXELS;
+        if (s->width >= 0 && s->height >= 0 && placePixelBlock(s, count, clear) == 0) {
             file->decode(reinterpret_cast<unsigned char*>(s->pixels));
             result = 0;
         }
@@ -91,7 +95,7 @@ int decodePicture(const char* path, int describe, DecodedPicture* out) {
     const PictureInfo* info = file.getInfo();
     if (info->width < 0 || info->height < 0) return 1;
     unsigned long long count = static_cast<unsigned long long>(info->width) * static_cast<unsigned long long>(info->height);
-    if (count > PICTURE_BLOCK_AHEAD_PIXELS || count > SIZE_MAX / 4 - 8) return 1;
+    if (count > PICTURE_CLEARED_AHEAD_PIXELS || count > SIZE_MAX / 4 - 8) return 1;
     size_t size = (static_cast<size_t>(count) + 8) * 4;
     unsigned char* block = static_cast<unsigned char*>(::operator new[](size, std::nothrow));
     if (!block) return 1;

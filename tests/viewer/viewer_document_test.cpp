@@ -131,8 +131,12 @@ TEST(OpenAndClose, AFailedOpenLeavesNothingOpenAndTheEmptyTitle) {
 TEST(OpenAndClose, ThePictureDecodedAtTheStartServesOnlyItsOwnOpen) {
     ViewerWindow w("decoded_ahead");
     makeFolder(w);
-    char previous[MAX_PATH] = {};
-    GetCurrentDirectoryA(sizeof previous, previous);
+    // The current folder goes back even when a case stops the test.
+    struct CurrentFolder {
+        char previous[MAX_PATH] = {};
+        CurrentFolder() { GetCurrentDirectoryA(sizeof previous, previous); }
+        ~CurrentFolder() { SetCurrentDirectoryA(previous); }
+    } keep;
     ASSERT_TRUE(SetCurrentDirectoryA(w.folder().c_str()));
     struct Case {
         const char* started;
@@ -165,7 +169,6 @@ TEST(OpenAndClose, ThePictureDecodedAtTheStartServesOnlyItsOwnOpen) {
             for (int x = 0; x < c.width; ++x) expected.push_back(patternPixel(x, y) | 0xFF000000u);
         EXPECT_EQ(lmtest::surfacePixels(w.engine(), SURFACE_IMAGE), expected);
     }
-    SetCurrentDirectoryA(previous);
 }
 
 TEST(OpenAndClose, ThePreviousZoomOptionOpensAtTheZoomOfThePictureClosedLast) {
