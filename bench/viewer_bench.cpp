@@ -388,8 +388,8 @@ int tickBench(const char* picture) {
                 {"73.4 %", 18790, 4, "Lanczos-3"},
                 {"73.44 %", 18800, 2, "bicubic"},
                 {"73.44 %", 18800, 4, "Lanczos-3"}};
-    std::printf("%-8s %-10s %6s %11s %13s %15s %14s\n", "zoom", "filter", "flags", "view", "ms per tick",
-                "ms tick+paint", "ms composing");
+    std::printf("%-8s %-10s %6s %11s %13s %15s %14s %14s\n", "zoom", "filter", "flags", "view", "ms per tick",
+                "ms tick+paint", "ms composing", "ms scrolling");
     for (const Row& row : rows) {
         if (row.filter >= 0) viewer.setZoomFilter(row.filter);
         // What the zoom commands do: both axes take the value, then the window is fitted.
@@ -409,7 +409,7 @@ int tickBench(const char* picture) {
         double once = (nowMilliseconds() - t0) / 3;
         pumpMessages();
         int perRound = std::max(3, std::min(300, static_cast<int>(300.0 / std::max(once, 0.01))));
-        std::vector<double> tickRounds, paintRounds, composeRounds;
+        std::vector<double> tickRounds, paintRounds, composeRounds, scrollRounds;
         for (int round = 0; round < 5; ++round) {
             t0 = nowMilliseconds();
             for (int i = 0; i < perRound; ++i) viewer.tick(0);
@@ -434,13 +434,26 @@ int tickBench(const char* picture) {
             }
             composeRounds.push_back(spent / composeCount);
             pumpMessages();
+            // The tick after the view moved a line across and down, then back,
+            // as the scroll bars move it.
+            spent = 0;
+            for (int i = 0; i < composeCount; ++i) {
+                if (horizontalBar) horizontalBar->onScroll(i & 1 ? SB_LINELEFT : SB_LINERIGHT);
+                if (verticalBar) verticalBar->onScroll(i & 1 ? SB_LINEUP : SB_LINEDOWN);
+                t0 = nowMilliseconds();
+                viewer.tick(0);
+                spent += nowMilliseconds() - t0;
+            }
+            scrollRounds.push_back(spent / composeCount);
+            pumpMessages();
         }
-        std::printf("%-8s %-10s %6d %11s %13.2f %15.2f %14.2f\n", row.zoomName, row.filterName,
+        std::printf("%-8s %-10s %6d %11s %13.2f %15.2f %14.2f %14.2f\n", row.zoomName, row.filterName,
                     row.filter >= 0 ? viewer.zoomFilterFlags() : 0, size, median(tickRounds),
-                    median(paintRounds), median(composeRounds));
+                    median(paintRounds), median(composeRounds), median(scrollRounds));
     }
     std::printf("(median of 5 rounds; flags: the resampling flags the tick's stretch got; composing: a tick\n"
-                " after the picture changed, which composes the view again)\n");
+                " after the picture changed, which composes the view again; scrolling: a tick after the view\n"
+                " moved by the scroll bars' line step across and down, or back)\n");
     endViewer();
     return 0;
 }

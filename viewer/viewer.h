@@ -609,6 +609,10 @@ private:
     ComposedKey composedKey_ = {};
     int composedKeyed_ = 0;
     int composedKept_ = 0;
+    // The kept composition moved by a scroll, with only what came into view
+    // composed; false (nothing done) where a scroll does not just move it.
+    bool composeScrolled(int target, int source, const ComposedKey& key);
+    static bool sameViewElsewhere(const ComposedKey& a, const ComposedKey& b);
     std::unique_ptr<KeyedList> undoCaptions_;
     ViewState undoViewState_;
     int closing_;  // set while closeImage runs its save question

@@ -99,6 +99,70 @@ void Viewer::composeView(int target, int source, int w, int h) {
     }
 }
 
+// The same composition, but for where the view is on the zoomed picture.
+bool Viewer::sameViewElsewhere(const ComposedKey& a, const ComposedKey& b) {
+    ComposedKey moved = a;
+    moved.offsetX = b.offsetX;
+    moved.offsetY = b.offsetY;
+    return std::memcmp(&moved, &b, sizeof moved) == 0;
+}
+
+bool Viewer::composeScrolled(int target, int source, const ComposedKey& key) {
+    // Each pixel of the zoomed picture is the same wherever the view shows
+    // it; the background, an effect's preview and hidden channels are left
+    // to a whole composition.
+    if (target != SURFACE_VIEW || !composedKept_ || key.op != 0 || key.hiddenBits != 0 ||
+        key.zoomX == ZOOM_100_PERCENT || (key.filter & (STRETCH_EVEN | STRETCH_KEEP_ASPECT)))
+        return false;
+    if (!sameViewElsewhere(key, composedKey_)) return false;
+    SurfaceEngine& engine = *surfaceEngine_;
+    Surface* kept = engine.findSurface(SURFACE_COMPOSED);
+    const int width = key.targetWidth, height = key.targetHeight;
+    if (!kept || kept->width != width || kept->height != height) return false;
+    const long long zoomedWidth = zoomedSize(key.zoomX, key.shownWidth);
+    const long long zoomedHeight = zoomedSize(key.zoomY, key.shownHeight);
+    auto covers = [&](long long x, long long y) {
+        return x <= 0 && y <= 0 && x + zoomedWidth >= width && y + zoomedHeight >= height;
+    };
+    if (!covers(key.offsetX, key.offsetY) || !covers(composedKey_.offsetX, composedKey_.offsetY)) return false;
+    const int dx = key.offsetX - composedKey_.offsetX, dy = key.offsetY - composedKey_.offsetY;
+    if (dx <= -width || dx >= width || dy <= -height || dy >= height) return false;
+
+    // Rows taken in the order that reads each before it is written over.
+    const int keptWidth = width - (dx < 0 ? -dx : dx);
+    const int firstRow = dy > 0 ? dy : 0, lastRow = dy < 0 ? height + dy : height;
+    for (int i = 0; i < lastRow - firstRow; ++i) {
+        const int y = dy > 0 ? lastRow - 1 - i : firstRow + i;
+        std::uint32_t* row = kept->pixels + static_cast<size_t>(y) * width;
+        const std::uint32_t* from = kept->pixels + static_cast<size_t>(y - dy) * width;
+        std::memmove(row + (dx > 0 ? dx : 0), from + (dx < 0 ? -dx : 0), static_cast<size_t>(keptWidth) * 4);
+    }
+    // What came into view: the rows above or below, then the columns beside.
+    struct Strip {
+        int x, y, width, height;
+    } strips[2] = {
+        {0, dy > 0 ? 0 : height + dy, width, dy > 0 ? dy : -dy},
+        {dx > 0 ? 0 : width + dx, firstRow, dx > 0 ? dx : -dx, lastRow - firstRow},
+    };
+    ClipRect& clip = engine.clipRect();
+    const ClipRect view = clip;
+    for (const Strip& strip : strips) {
+        if (strip.width <= 0 || strip.height <= 0) continue;
+        clip.set(strip.x, strip.y, strip.width, strip.height);
+        int w = 0, h = 0;
+        engine.getSize(source, &w, &h);
+        BlitRequest r = blitRequest(SURFACE_COMPOSED, source, key.offsetX, key.offsetY, w, h, OP_STRETCH);
+        r.p1 = static_cast<int>(zoomedWidth);
+        r.p2 = static_cast<int>(zoomedHeight);
+        r.p4 = key.filter;
+        engine.stretchInClip(r);
+    }
+    clip = view;
+    engine.blit(blitRequest(target, SURFACE_COMPOSED, 0, 0, width, height, OP_COPY));
+    composedKey_ = key;
+    return true;
+}
+
 void Viewer::tick(int target) {
     pollJob();
     ViewState& vs = viewState_;
@@ -195,11 +259,13 @@ void Viewer::tick(int target) {
         engine.getSize(SURFACE_COMPOSED, &cw, &ch) == 0 && cw == targetWidth && ch == targetHeight) {
         engine.blit(blitRequest(target, SURFACE_COMPOSED, 0, 0, cw, ch, OP_COPY));
         vs.flags &= ~VS_BACKGROUND_STALE;
+    } else if (keep && composeScrolled(target, source, key)) {
+        vs.flags &= ~VS_BACKGROUND_STALE;
     } else {
-        // The same view composed a second time: a surface of a new size is
-        // made for it then, not for the first frame, which its fresh pages
-        // would hold up longer than a composition takes.
-        const bool again = composedKeyed_ && std::memcmp(&key, &composedKey_, sizeof key) == 0;
+        // The same view composed a second time, here or scrolled: a surface of
+        // a new size is made for it then, not for the first frame, which its
+        // fresh pages would hold up longer than a composition takes.
+        const bool again = composedKeyed_ && sameViewElsewhere(key, composedKey_);
         composedKept_ = 0;
         composedKeyed_ = 0;
         // A new composition paints the whole background, not only what moved.
@@ -258,3 +324,4 @@ void Viewer::paint(HWND) {
     // Shown on every paint: a window uncovered between two frames is never left blank.
     backBuffer_->paint();
 }
+

@@ -3,7 +3,8 @@
 // background around it, masked channels, full-screen centring, a tiled
 // background picture, zoomed sizes past 2^31 on the way, the title and the
 // modified mark kept by a refit, a paint that shows the last frame, the
-// frame rate painted over it when asked, and the view kept between frames.
+// frame rate painted over it when asked, and the view kept between frames
+// and moved by a scroll.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -101,6 +102,70 @@ TEST(ViewComposition, ZoomedViewIsTheWholeZoomedPictureFromTheScrollPosition) {
             EXPECT_EQ(wrong, 0) << "zoom " << zoom << ", filter " << filter;
             w.engine().deleteSurface(WHOLE);
         }
+    }
+}
+
+// A scroll moves the kept view and composes only what came into view; every
+// pixel is still the whole zoomed picture's from the new scroll position, by
+// small and large steps each way, at a zoom where no position repeats.
+TEST(ViewComposition, ScrolledViewIsTheWholeZoomedPictureFromTheNewPosition) {
+    ViewerWindow w("scrolled");
+    w.check(IDM_ZOOM_AUTO_SHRINK_LARGE, 0);
+    const int PW = 3600, PH = 3000;
+    ASSERT_EQ(w.viewer().open(picture(w, "scrolled.bmp", PW, PH).c_str(), -1, -1, nullptr), 0);
+    const int WHOLE = 90, ZOOM = 18801;   // 73.44 %
+    w.state().zoomX = w.state().zoomY = ZOOM;
+    w.viewer().fitWindowToImage();
+    const int p1 = zoomedSize(ZOOM, PW), p2 = zoomedSize(ZOOM, PH);
+    int width = 0, height = 0;
+    w.engine().getSize(SURFACE_VIEW, &width, &height);
+    auto scrollTo = [&](int x, int y) {
+        horizontalBar->setRange(horizontalBar->total(), horizontalBar->page(), 1, 1, x);
+        verticalBar->setRange(verticalBar->total(), verticalBar->page(), 1, 1, y);
+        ASSERT_EQ(horizontalBar->position(), x);
+        ASSERT_EQ(verticalBar->position(), y);
+    };
+    // Steps of one pixel, of a few, of all but one row or column, and of a whole view.
+    const struct {
+        int x, y;
+    } positions[] = {{41, 40},  {41, 39},  {4, 61},   {4 + width - 1, 61}, {4 + width - 1, 61 + height - 1},
+                     {3, 60 + height - 1}, {3, 60}, {3, 60}};
+    for (int filter : {2, 4}) {   // bicubic, Lanczos-3
+        w.viewer().setZoomFilter(filter);
+        ASSERT_EQ(w.engine().createSurface(WHOLE, p1, p2, 0), 0);
+        BlitRequest whole = blitRequest(WHOLE, SURFACE_IMAGE, 0, 0, PW, PH, OP_STRETCH);
+        whole.p1 = p1;
+        whole.p2 = p2;
+        whole.p4 = w.viewer().zoomFilterFlags();
+        ASSERT_EQ(w.engine().blit(whole), 0);
+        scrollTo(40, 40);
+        w.viewer().tick(SURFACE_VIEW);
+        w.viewer().tick(SURFACE_VIEW);
+        // A mark in the kept view moves with it: what stays in view is not composed again.
+        ASSERT_EQ(w.engine().getSize(SURFACE_COMPOSED, &width, &height), 0);
+        const std::uint32_t MARK = 0x12345678u;
+        w.engine().findSurface(SURFACE_COMPOSED)->pixels[static_cast<size_t>(40) * width + 50] = MARK;
+        scrollTo(50, 37);
+        w.viewer().tick(SURFACE_VIEW);
+        EXPECT_EQ(w.engine().getPixel(SURFACE_VIEW, 40, 43), MARK) << "filter " << filter;
+        scrollTo(40, 40);
+        w.engine().deleteSurface(SURFACE_COMPOSED);
+        w.viewer().tick(SURFACE_VIEW);
+        w.viewer().tick(SURFACE_VIEW);
+        for (const auto& at : positions) {
+            ASSERT_TRUE(at.x + width <= p1 && at.y + height <= p2) << at.x << "," << at.y;
+            scrollTo(at.x, at.y);
+            w.viewer().tick(SURFACE_VIEW);
+            int wrong = 0;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    if (w.engine().getPixel(SURFACE_VIEW, x, y) != w.engine().getPixel(WHOLE, x + at.x, y + at.y) &&
+                        wrong++ == 0)
+                        ADD_FAILURE() << "filter " << filter << ", at (" << at.x << ", " << at.y << "): view pixel ("
+                                      << x << ", " << y << ") is not the zoomed picture's";
+            EXPECT_EQ(wrong, 0) << "filter " << filter << ", at (" << at.x << ", " << at.y << ")";
+        }
+        w.engine().deleteSurface(WHOLE);
     }
 }
 
