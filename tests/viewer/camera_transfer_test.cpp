@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 #include <dbt.h>
 #include <shlobj.h>
 
@@ -402,10 +403,36 @@ void runFor(ViewerWindow& w, DWORD milliseconds) {
 }
 
 // The folder chooser's answer: the folder selected, then OK.
+// The text of the folder tree's selected item; empty when none is selected.
+std::string selectedFolderName(HWND chooser) {
+    HWND tree = FindWindowExA(chooser, nullptr, "SysTreeView32", nullptr);
+    HTREEITEM item = tree ? TreeView_GetSelection(tree) : nullptr;
+    char text[MAX_PATH] = {};
+    TVITEMA entry = {};
+    entry.mask = TVIF_TEXT;
+    entry.hItem = item;
+    entry.pszText = text;
+    entry.cchTextMax = sizeof text;
+    if (!item || !SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&entry))) return std::string();
+    return text;
+}
+
+// The folder is chosen once the tree shows it selected: a busy machine may
+// still be filling the tree when the dialog appears, and an OK pressed then
+// chooses nothing. Its messages are handled while it waits.
 std::vector<DialogStep> chooseFolderStep(const std::string& folder) {
-    return {{IDOK, "", [folder](HWND chooser) {
-                 SendMessageA(chooser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));
-                 Sleep(200);
+    std::string name = folder.substr(0, folder.find_last_not_of('\\') + 1);
+    name = name.substr(name.find_last_of('\\') + 1);
+    return {{IDOK, "", [folder, name](HWND chooser) {
+                 const DWORD start = GetTickCount();
+                 do {
+                     SendMessageA(chooser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));
+                     for (int i = 0; i < 10; ++i) {
+                         lmtest::pumpMessages();
+                         Sleep(10);
+                     }
+                 } while (GetTickCount() - start < 10000 && lstrcmpiA(selectedFolderName(chooser).c_str(), name.c_str()) != 0);
+                 EXPECT_EQ(selectedFolderName(chooser), name) << "the folder tree did not show the folder";
              }}};
 }
 
@@ -550,6 +577,7 @@ TEST(CameraTransferWindow, AnArrivalWaitsForAnOpenDialogToClose) {
     announceVolume(camera);
     runFor(w, 1500);
     EXPECT_EQ(chooser.answered(), 0u) << "the transfer began over an open dialog";
+    EXPECT_EQ(w.viewer().cameraTransfer().isSyncWaiting(), 1);
     w.viewer().setModalOpen(0);
     // Until the transfer that the closed dialog let begin has ended too.
     DWORD start = GetTickCount();
