@@ -402,7 +402,6 @@ void runFor(ViewerWindow& w, DWORD milliseconds) {
     }
 }
 
-// The folder chooser's answer: the folder selected, then OK.
 // The text of the folder tree's selected item; empty when none is selected.
 std::string selectedFolderName(HWND chooser) {
     HWND tree = FindWindowExA(chooser, nullptr, "SysTreeView32", nullptr);
@@ -417,9 +416,10 @@ std::string selectedFolderName(HWND chooser) {
     return text;
 }
 
-// The folder is chosen once the tree shows it selected: a busy machine may
-// still be filling the tree when the dialog appears, and an OK pressed then
-// chooses nothing. Its messages are handled while it waits.
+// The folder chooser's answer: the folder selected, then OK once the tree
+// shows it selected (a busy machine may still be filling the tree when the
+// dialog appears, and an OK pressed then chooses nothing). The dialog's
+// messages are handled while it waits.
 std::vector<DialogStep> chooseFolderStep(const std::string& folder) {
     std::string name = folder.substr(0, folder.find_last_not_of('\\') + 1);
     name = name.substr(name.find_last_of('\\') + 1);
