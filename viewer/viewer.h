@@ -537,6 +537,9 @@ private:
     BackgroundFill backgroundFill() const;
     // The picture in the view, background, zoom and effect preview, before the overlays.
     void composeView(int target, int source, int w, int h);
+    // The zoomed picture placed at (x, y) of the target, resampled only inside
+    // the engine's clip rectangle, each pixel as the whole zoomed picture has it.
+    void stretchZoomed(int target, int source, int x, int y);
     // The effect with these parameters on the shown channel, with an undo snapshot.
     int runEffect(int index, int p1, int p2, int p3, int p4);
     // The menu items and marks that follow whether the picture has an alpha channel.

@@ -46,6 +46,18 @@ BackgroundFill Viewer::backgroundFill() const {
     return fill;
 }
 
+void Viewer::stretchZoomed(int target, int source, int x, int y) {
+    SurfaceEngine& engine = *surfaceEngine_;
+    const ViewState& vs = viewState_;
+    int w = 0, h = 0;
+    engine.getSize(source, &w, &h);
+    BlitRequest r = blitRequest(target, source, x, y, w, h, OP_STRETCH);
+    r.p1 = zoomedSize(vs.zoomX, vs.shownWidth);
+    r.p2 = zoomedSize(vs.zoomY, vs.shownHeight);
+    r.p4 = zoomFilterFlags();
+    engine.stretchInClip(r);
+}
+
 void Viewer::composeView(int target, int source, int w, int h) {
     SurfaceEngine& engine = *surfaceEngine_;
     ViewState& vs = viewState_;
@@ -59,7 +71,6 @@ void Viewer::composeView(int target, int source, int w, int h) {
     int p1 = effectOperationP1(op, vs.effectP1);
 
     if (vs.zoomX != ZOOM_100_PERCENT) {
-        int filter = zoomFilterFlags();
         if (op != 0) {
             int pw = 0, ph = 0;
             if (engine.getSize(SURFACE_PREVIEW, &pw, &ph) != 0 || pw != w || ph != h)
@@ -75,12 +86,7 @@ void Viewer::composeView(int target, int source, int w, int h) {
             source = SURFACE_PREVIEW;
         }
         drawBackground(target, 1);
-        // Only the part the view shows is resampled, each pixel as the whole zoomed picture has it.
-        BlitRequest r = blitRequest(target, source, offX, offY, w, h, OP_STRETCH);
-        r.p1 = zoomedSize(vs.zoomX, vs.shownWidth);
-        r.p2 = zoomedSize(vs.zoomY, vs.shownHeight);
-        r.p4 = filter;
-        engine.stretchInClip(r);
+        stretchZoomed(target, source, offX, offY);
     } else {
         drawBackground(target, 0);
         // An operation that leaves pixels or reads its destination works on the picture, as it is applied.
@@ -149,13 +155,7 @@ bool Viewer::composeScrolled(int target, int source, const ComposedKey& key) {
     for (const Strip& strip : strips) {
         if (strip.width <= 0 || strip.height <= 0) continue;
         clip.set(strip.x, strip.y, strip.width, strip.height);
-        int w = 0, h = 0;
-        engine.getSize(source, &w, &h);
-        BlitRequest r = blitRequest(SURFACE_COMPOSED, source, key.offsetX, key.offsetY, w, h, OP_STRETCH);
-        r.p1 = static_cast<int>(zoomedWidth);
-        r.p2 = static_cast<int>(zoomedHeight);
-        r.p4 = key.filter;
-        engine.stretchInClip(r);
+        stretchZoomed(SURFACE_COMPOSED, source, key.offsetX, key.offsetY);
     }
     clip = view;
     engine.blit(blitRequest(target, SURFACE_COMPOSED, 0, 0, width, height, OP_COPY));
@@ -324,4 +324,3 @@ void Viewer::paint(HWND) {
     // Shown on every paint: a window uncovered between two frames is never left blank.
     backBuffer_->paint();
 }
-
