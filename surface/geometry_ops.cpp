@@ -10,6 +10,7 @@
 // -255..255. When the destination is the source, the source is read from a
 // copy, so the result is the same as between two surfaces.
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -19,6 +20,12 @@
 
 #ifdef __SSE2__
 #include <emmintrin.h>
+#endif
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <immintrin.h>
+// The weight grids gather their table entries where the processor has AVX2
+// (64-bit build; the functions that do are compiled for it alone).
+#define LM_GATHER __attribute__((target("avx2")))
 #endif
 
 #include "surface/band_pool.h"
@@ -557,6 +564,28 @@ public:
         return w;
     }
 
+#ifdef LM_GATHER
+    // Eight weights, for the squared distances in the lanes of a and then b:
+    // the same steps as four at a time, the coarse entries gathered.
+    LM_GATHER __m256i weights(__m256d a, __m256d b) const {
+        const __m256d scale = _mm256_set1_pd(static_cast<double>(SCALE / COARSE) * PLACES);
+        const __m256d beyond = _mm256_set1_pd(coarseBeyond_);
+        const __m256i at = _mm256_set_m128i(_mm256_cvttpd_epi32(_mm256_min_pd(_mm256_mul_pd(b, scale), beyond)),
+                                            _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_mul_pd(a, scale), beyond)));
+        const __m256i place = _mm256_and_si256(at, _mm256_set1_epi32(PLACES - 1));
+        const __m256i e = _mm256_i32gather_epi32(coarse_.data(), _mm256_srli_epi32(at, PLACE_BITS), 4);
+        const __m256i stepAt = _mm256_and_si256(e, _mm256_set1_epi32(PLACES - 1));
+        const __m256i down = _mm256_srai_epi32(_mm256_slli_epi32(e, 16), 31);
+        const __m256i after = _mm256_srai_epi32(e, 16);
+        const __m256i before = _mm256_cmpgt_epi32(stepAt, place);
+        const __m256i w = _mm256_sub_epi32(_mm256_add_epi32(after, _mm256_xor_si256(before, down)), down);
+        const __m256i unsure = _mm256_or_si256(_mm256_cmpeq_epi32(place, stepAt),
+                                               _mm256_cmpeq_epi32(after, _mm256_set1_epi32(COMPUTE)));
+        if (_mm256_movemask_epi8(unsure)) return exactly(a, b, w, unsure);
+        return w;
+    }
+#endif
+
     // Two weights at once, for the squared distances in the lanes of d2, each
     // narrowing its own lane of room.
     void weights(__m128d d2, __m128d& room, int& w0, int& w1) const {
@@ -581,6 +610,21 @@ private:
         if (w0 <= FIRST_STEP) w0 = entryWeight(a[0], i0, w0, &r[0]);
         if (w1 <= FIRST_STEP) w1 = entryWeight(a[1], i1, w1, &r[1]);
         room = _mm_loadu_pd(r);
+    }
+#endif
+
+#ifdef LM_GATHER
+    // The same for eight lanes.
+    LM_GATHER __attribute__((noinline)) __m256i exactly(__m256d a, __m256d b, __m256i w, __m256i unsure) const {
+        double d2[8];
+        int32_t lanes[8], check[8];
+        _mm256_storeu_pd(d2, a);
+        _mm256_storeu_pd(d2 + 4, b);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), w);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(check), unsure);
+        for (int k = 0; k < 8; ++k)
+            if (check[k]) lanes[k] = weight(d2[k]);
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes));
     }
 #endif
 
@@ -870,6 +914,66 @@ int gridWithoutMargin(const KernelTable& table, const double* dx2, const double*
 }
 #endif
 
+#ifdef LM_GATHER
+bool processorGathers() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+
+std::atomic<bool> gatherAllowed{true};
+
+// Every column class's grid without its margin for one row class, eight
+// weights at a time: the squared distances in the grid's order, row by row,
+// four at a time from the column taps' pattern and the row taps'. The grids
+// and factors are those of gridWithoutMargin.
+template <int TAPS>
+LM_GATHER void gatheredGrids(const KernelTable& table, const ResampleAxis& cols, const double* dy2, int16_t* grid,
+                             double* factors) {
+    constexpr int GROUPS = TAPS * TAPS / 4;   // of four weights: 9 or 4
+    __m256d dy[GROUPS];
+    for (int g = 0; g < GROUPS; ++g)
+        dy[g] = _mm256_set_pd(dy2[(4 * g + 3) / TAPS], dy2[(4 * g + 2) / TAPS], dy2[(4 * g + 1) / TAPS],
+                              dy2[(4 * g) / TAPS]);
+    for (int xc = 0; xc < cols.classes; ++xc, grid += TAPS * TAPS) {
+        const double* dx2 = &cols.d2[static_cast<size_t>(xc) * TAPS];
+        // Six taps repeat their pattern every three groups (taps 0-3, 4 5 0 1, 2-5).
+        __m256d dx[3];
+        dx[0] = _mm256_loadu_pd(dx2);
+        dx[1] = TAPS == 6 ? _mm256_set_pd(dx2[1], dx2[0], dx2[5], dx2[4]) : dx[0];
+        dx[2] = TAPS == 6 ? _mm256_loadu_pd(dx2 + 2) : dx[0];
+        __m256i w[(GROUPS + 1) / 2];
+#pragma GCC unroll 5
+        for (int g = 0; g < GROUPS; g += 2) {
+            const __m256d a = _mm256_add_pd(dx[g % 3], dy[g]);
+            const __m256d b = g + 1 < GROUPS ? _mm256_add_pd(dx[(g + 1) % 3], dy[g + 1]) : a;
+            w[g / 2] = table.weights(a, b);
+        }
+        // Packing works within halves: the quarters come out as first 0-3,
+        // second 0-3, first 4-7, second 4-7.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(grid),
+                            _mm256_permute4x64_epi64(_mm256_packs_epi32(w[0], w[1]), 0xD8));
+        __m256i sum = _mm256_add_epi32(w[0], w[1]);
+        __m128i total;
+        if (TAPS == 6) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(grid + 16),
+                                _mm256_permute4x64_epi64(_mm256_packs_epi32(w[2], w[3]), 0xD8));
+            sum = _mm256_add_epi32(sum, _mm256_add_epi32(w[2], w[3]));
+            const __m128i last = _mm256_castsi256_si128(w[4]);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(grid + 32), _mm_packs_epi32(last, last));
+            total = _mm_add_epi32(last, _mm_add_epi32(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1)));
+        } else {
+            total = _mm_add_epi32(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
+        }
+        total = _mm_add_epi32(total, _mm_shuffle_epi32(total, 0x4E));
+        total = _mm_add_epi32(total, _mm_shuffle_epi32(total, 0xB1));
+        factors[xc] = quotientFactor(_mm_cvtsi128_si32(total));
+    }
+}
+#endif
+
 // Weights of every tap for one row class and every column class:
 // grid[(xc * taps + row tap) * taps + column tap], the factor of its sums
 // (quotientFactor of the weights' total) and its margin: how far every tap's
@@ -879,6 +983,12 @@ template <int TAPS, bool MARGINS>
 void buildWeightGrids(const KernelTable& table, const ResampleAxis& cols, const ResampleAxis& rows, int rowClass,
                       int16_t* grid, double* factors, double* margins) {
     const double* dy2 = &rows.d2[static_cast<size_t>(rowClass) * TAPS];
+#ifdef LM_GATHER
+    if (!MARGINS && processorGathers() && gatherAllowed.load(std::memory_order_relaxed)) {
+        gatheredGrids<TAPS>(table, cols, dy2, grid, factors);
+        return;
+    }
+#endif
     for (int xc = 0; xc < cols.classes; ++xc) {
         const double* dx2 = &cols.d2[static_cast<size_t>(xc) * TAPS];
         int total = 0;
@@ -1308,12 +1418,31 @@ int opAlphaStretch(SurfaceEngine&, Surface* dst, Surface* src, BlitParams& p) {
     return 0;
 }
 
+#ifdef LM_GATHER
+LM_GATHER void gatheredWeights(const KernelTable& table, const double* d2, int count, int* weights) {
+    for (int k = 0; k < count; k += 8) {
+        double lanes[8];
+        for (int i = 0; i < 8; ++i) lanes[i] = d2[std::min(k + i, count - 1)];
+        int32_t eight[8];
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(eight),
+                            table.weights(_mm256_loadu_pd(lanes), _mm256_loadu_pd(lanes + 4)));
+        for (int i = 0; i < 8 && k + i < count; ++i) weights[k + i] = eight[i];
+    }
+}
+#endif
+
 }  // namespace
 
 void resampleWeights(int operation, const double* d2, int count, int* weights) {
     const KernelTable& table = kernelTable(operation == OP_BICUBIC    ? KERNEL_CUBIC
                                            : operation == OP_LANCZOS2 ? KERNEL_LANCZOS2
                                                                       : KERNEL_LANCZOS3);
+#ifdef LM_GATHER
+    if (processorGathers() && gatherAllowed.load(std::memory_order_relaxed)) {
+        gatheredWeights(table, d2, count, weights);
+        return;
+    }
+#endif
     for (int k = 0; k < count; k += 4) {
 #ifdef __SSE2__
         double lanes[4];
@@ -1326,6 +1455,16 @@ void resampleWeights(int operation, const double* d2, int count, int* weights) {
         for (int i = 0; i < 4 && k + i < count; ++i) weights[k + i] = table.weight(d2[k + i]);
 #endif
     }
+}
+
+bool gatherWeights(bool allowed) {
+#ifdef LM_GATHER
+    gatherAllowed.store(allowed, std::memory_order_relaxed);
+    return allowed && processorGathers();
+#else
+    (void)allowed;
+    return false;
+#endif
 }
 
 int stretchPart(Surface* dst, Surface* src, const BlitParams& p, const StretchPart& part) {

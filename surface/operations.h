@@ -120,6 +120,10 @@ int stretchPart(Surface* dst, Surface* src, const BlitParams& p, const StretchPa
 // (each 0 or more), looked up as its weight grids look them up.
 void resampleWeights(int operation, const double* d2, int count, int* weights);
 
+// Whether the weight grids may gather their table entries, where the
+// processor can (the same weights either way); whether they now do.
+bool gatherWeights(bool allowed);
+
 // Every operation: (engine, destination or null, source or null, parameters
 // after clipping). The result is 0 when it ran, 1 when it could not.
 typedef int (*PixelOp)(SurfaceEngine& engine, Surface* dst, Surface* src, BlitParams& params);

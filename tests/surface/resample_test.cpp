@@ -77,6 +77,20 @@ uint32_t definedPixel(int op, const Surface* s, const BlitRequest& r, int X, int
     return out;
 }
 
+// The weight grids look their weights up four at a time, or, where the
+// processor gathers, eight at a time: each way in turn, for as long as the
+// object lives.
+class LookupWay {
+public:
+    explicit LookupWay(bool gather) : used_(gatherWeights(gather)) {}
+    ~LookupWay() { gatherWeights(true); }
+    // False when gathering was asked for and is not to be had.
+    bool taken(bool gather) const { return used_ == gather; }
+
+private:
+    bool used_;
+};
+
 struct ResampleCase {
     const char* what;
     int srcWidth, srcHeight;
@@ -100,30 +114,35 @@ TEST(Resample, BicubicAndLanczosGiveTheirDefinitionsBytes) {
         {"thirds, some taps where a weight changes", 1, 6, 0, 0, 1, 6, 1, 9},
         {"thirds both ways", 6, 6, 0, 0, 6, 6, 9, 9},
     };
-    for (const ResampleCase& c : cases) {
-        for (int op : {OP_BICUBIC, OP_LANCZOS2, OP_LANCZOS3}) {
-            SurfaceEngine engine(0, 0, 32);
-            ASSERT_EQ(engine.createSurface(SRC, c.srcWidth, c.srcHeight, 0), 0);
-            fillNoise(engine.findSurface(SRC), 2463534242u + c.p1);
-            // Placed at (2, 1) of a larger destination: the border stays.
-            ASSERT_EQ(engine.createSurface(DST, c.p1 + 3, c.p2 + 2, 0), 0);
-            Surface* dst = engine.findSurface(DST);
-            for (int i = 0; i < dst->width * dst->height; ++i) dst->pixels[i] = 0x5A5A5A5Au;
-            BlitRequest r = {DST, SRC, 2, 1, c.srcX, c.srcY, c.width, c.height, op, c.p1, c.p2, 0, 0, NO_BLEND};
-            ASSERT_EQ(engine.blit(r), 0) << c.what;
-            int wrong = 0;
-            for (int y = 0; y < dst->height; ++y) {
-                for (int x = 0; x < dst->width; ++x) {
-                    bool inside = x >= 2 && x < 2 + c.p1 && y >= 1 && y < 1 + c.p2;
-                    uint32_t expected =
-                        inside ? definedPixel(op, engine.findSurface(SRC), r, x - 2, y - 1) : 0x5A5A5A5Au;
-                    uint32_t got = dst->pixels[y * dst->width + x];
-                    if (got != expected && wrong++ == 0)
-                        ADD_FAILURE() << c.what << ", operation " << op << ": pixel (" << x << ", " << y << ") is "
-                                      << std::hex << got << ", defined " << expected;
+    for (bool gather : {false, true}) {
+        LookupWay way(gather);
+        if (!way.taken(gather)) continue;
+        SCOPED_TRACE(gather ? "weights gathered" : "weights four at a time");
+        for (const ResampleCase& c : cases) {
+            for (int op : {OP_BICUBIC, OP_LANCZOS2, OP_LANCZOS3}) {
+                SurfaceEngine engine(0, 0, 32);
+                ASSERT_EQ(engine.createSurface(SRC, c.srcWidth, c.srcHeight, 0), 0);
+                fillNoise(engine.findSurface(SRC), 2463534242u + c.p1);
+                // Placed at (2, 1) of a larger destination: the border stays.
+                ASSERT_EQ(engine.createSurface(DST, c.p1 + 3, c.p2 + 2, 0), 0);
+                Surface* dst = engine.findSurface(DST);
+                for (int i = 0; i < dst->width * dst->height; ++i) dst->pixels[i] = 0x5A5A5A5Au;
+                BlitRequest r = {DST, SRC, 2, 1, c.srcX, c.srcY, c.width, c.height, op, c.p1, c.p2, 0, 0, NO_BLEND};
+                ASSERT_EQ(engine.blit(r), 0) << c.what;
+                int wrong = 0;
+                for (int y = 0; y < dst->height; ++y) {
+                    for (int x = 0; x < dst->width; ++x) {
+                        bool inside = x >= 2 && x < 2 + c.p1 && y >= 1 && y < 1 + c.p2;
+                        uint32_t expected =
+                            inside ? definedPixel(op, engine.findSurface(SRC), r, x - 2, y - 1) : 0x5A5A5A5Au;
+                        uint32_t got = dst->pixels[y * dst->width + x];
+                        if (got != expected && wrong++ == 0)
+                            ADD_FAILURE() << c.what << ", operation " << op << ": pixel (" << x << ", " << y << ") is "
+                                          << std::hex << got << ", defined " << expected;
+                    }
                 }
+                EXPECT_EQ(wrong, 0) << c.what << ", operation " << op;
             }
-            EXPECT_EQ(wrong, 0) << c.what << ", operation " << op;
         }
     }
 }
@@ -181,16 +200,20 @@ TEST(Resample, LookedUpWeightsAreTheDefinitionsWhereTheyChange) {
             x ^= x << 5;
             d2.push_back(end * (x / 4294967296.0));
         }
-        std::vector<int> got(d2.size());
-        resampleWeights(op, d2.data(), static_cast<int>(d2.size()), got.data());
-        int wrong = 0;
-        for (size_t i = 0; i < d2.size(); ++i) {
-            const int expected = definedWeight(op, d2[i]);
-            if (got[i] != expected && wrong++ < 5)
-                ADD_FAILURE() << "operation " << op << ": d2 " << std::hexfloat << d2[i] << std::defaultfloat
-                              << " weighs " << got[i] << ", defined " << expected;
+        for (bool gather : {false, true}) {
+            LookupWay way(gather);
+            if (!way.taken(gather)) continue;
+            std::vector<int> got(d2.size());
+            resampleWeights(op, d2.data(), static_cast<int>(d2.size()), got.data());
+            int wrong = 0;
+            for (size_t i = 0; i < d2.size(); ++i) {
+                const int expected = definedWeight(op, d2[i]);
+                if (got[i] != expected && wrong++ < 5)
+                    ADD_FAILURE() << "operation " << op << (gather ? ", gathered" : "") << ": d2 " << std::hexfloat
+                                  << d2[i] << std::defaultfloat << " weighs " << got[i] << ", defined " << expected;
+            }
+            EXPECT_EQ(wrong, 0) << "operation " << op << (gather ? ", gathered" : "");
         }
-        EXPECT_EQ(wrong, 0) << "operation " << op;
     }
 }
 
