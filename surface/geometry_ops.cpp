@@ -27,6 +27,11 @@
 // (64-bit build; the functions that do are compiled for it alone).
 #define LM_GATHER __attribute__((target("avx2")))
 #endif
+#ifdef __SSE2__
+// 32-bit lanes, four or eight, as the compiler's vector extension has them.
+typedef int32_t Lanes4 __attribute__((vector_size(16)));
+typedef int32_t Lanes8 __attribute__((vector_size(32)));
+#endif
 
 #include "surface/band_pool.h"
 #include "surface/float_math.h"
@@ -536,6 +541,19 @@ public:
     static double interval() { return 1.0 / SCALE; }
 
 #ifdef __SSE2__
+    // The weights w that coarse entries e give at the places in them, four
+    // or eight lanes at a time; unsure: -1 in the lanes they cannot tell.
+    template <class Lanes>
+    __attribute__((always_inline)) static void entryWeights(const Lanes& e, const Lanes& place, Lanes& w,
+                                                            Lanes& unsure) {
+        const Lanes stepAt = e & (PLACES - 1);
+        const Lanes down = (e << 16) >> 31;   // -1 where the step goes down
+        const Lanes after = e >> 16;
+        unsure = (place == stepAt) | (after == COMPUTE);
+        // Before the step: one more than after it going down, one less going up.
+        w = after + ((stepAt > place) ^ down) - down;
+    }
+
     // Four weights, for the squared distances in the lanes of a and then b.
     __m128i weights(__m128d a, __m128d b) const {
         // d2 in places: the entry in the high bits, the place in it in the low
@@ -552,16 +570,12 @@ public:
                                _mm_cvtsi32_si128(c[_mm_cvtsi128_si32(_mm_srli_si128(index, 4))])),
             _mm_unpacklo_epi32(_mm_cvtsi32_si128(c[_mm_cvtsi128_si32(_mm_srli_si128(index, 8))]),
                                _mm_cvtsi32_si128(c[_mm_cvtsi128_si32(_mm_srli_si128(index, 12))])));
-        const __m128i stepAt = _mm_and_si128(e, _mm_set1_epi32(PLACES - 1));
-        const __m128i down = _mm_srai_epi32(_mm_slli_epi32(e, 16), 31);   // -1 where the step goes down
-        const __m128i after = _mm_srai_epi32(e, 16);
-        const __m128i before = _mm_cmpgt_epi32(stepAt, place);
-        // Before the step: one more than after it going down, one less going up.
-        const __m128i w = _mm_sub_epi32(_mm_add_epi32(after, _mm_xor_si128(before, down)), down);
-        const __m128i unsure = _mm_or_si128(_mm_cmpeq_epi32(place, stepAt),
-                                            _mm_cmpeq_epi32(after, _mm_set1_epi32(COMPUTE)));
-        if (_mm_movemask_epi8(unsure)) return exactly(a, b, w, unsure);
-        return w;
+        const Lanes4 entries = reinterpret_cast<Lanes4>(e), places = reinterpret_cast<Lanes4>(place);
+        Lanes4 w, unsure;
+        entryWeights(entries, places, w, unsure);
+        if (_mm_movemask_epi8(reinterpret_cast<__m128i>(unsure)))
+            return exactly(a, b, reinterpret_cast<__m128i>(w), reinterpret_cast<__m128i>(unsure));
+        return reinterpret_cast<__m128i>(w);
     }
 
 #ifdef LM_GATHER
@@ -574,15 +588,12 @@ public:
                                             _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_mul_pd(a, scale), beyond)));
         const __m256i place = _mm256_and_si256(at, _mm256_set1_epi32(PLACES - 1));
         const __m256i e = _mm256_i32gather_epi32(coarse_.data(), _mm256_srli_epi32(at, PLACE_BITS), 4);
-        const __m256i stepAt = _mm256_and_si256(e, _mm256_set1_epi32(PLACES - 1));
-        const __m256i down = _mm256_srai_epi32(_mm256_slli_epi32(e, 16), 31);
-        const __m256i after = _mm256_srai_epi32(e, 16);
-        const __m256i before = _mm256_cmpgt_epi32(stepAt, place);
-        const __m256i w = _mm256_sub_epi32(_mm256_add_epi32(after, _mm256_xor_si256(before, down)), down);
-        const __m256i unsure = _mm256_or_si256(_mm256_cmpeq_epi32(place, stepAt),
-                                               _mm256_cmpeq_epi32(after, _mm256_set1_epi32(COMPUTE)));
-        if (_mm256_movemask_epi8(unsure)) return exactly(a, b, w, unsure);
-        return w;
+        const Lanes8 entries = reinterpret_cast<Lanes8>(e), places = reinterpret_cast<Lanes8>(place);
+        Lanes8 w, unsure;
+        entryWeights(entries, places, w, unsure);
+        if (_mm256_movemask_epi8(reinterpret_cast<__m256i>(unsure)))
+            return exactly(a, b, reinterpret_cast<__m256i>(w), reinterpret_cast<__m256i>(unsure));
+        return reinterpret_cast<__m256i>(w);
     }
 #endif
 
@@ -614,17 +625,13 @@ private:
 #endif
 
 #ifdef LM_GATHER
-    // The same for eight lanes.
-    LM_GATHER __attribute__((noinline)) __m256i exactly(__m256d a, __m256d b, __m256i w, __m256i unsure) const {
-        double d2[8];
-        int32_t lanes[8], check[8];
-        _mm256_storeu_pd(d2, a);
-        _mm256_storeu_pd(d2 + 4, b);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), w);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(check), unsure);
-        for (int k = 0; k < 8; ++k)
-            if (check[k]) lanes[k] = weight(d2[k]);
-        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes));
+    // The same for eight lanes, four at a time.
+    LM_GATHER __m256i exactly(__m256d a, __m256d b, __m256i w, __m256i unsure) const {
+        const __m128i low = exactly(_mm256_castpd256_pd128(a), _mm256_extractf128_pd(a, 1),
+                                    _mm256_castsi256_si128(w), _mm256_castsi256_si128(unsure));
+        const __m128i high = exactly(_mm256_castpd256_pd128(b), _mm256_extractf128_pd(b, 1),
+                                     _mm256_extracti128_si256(w, 1), _mm256_extracti128_si256(unsure, 1));
+        return _mm256_set_m128i(high, low);
     }
 #endif
 
@@ -1418,16 +1425,32 @@ int opAlphaStretch(SurfaceEngine&, Surface* dst, Surface* src, BlitParams& p) {
     return 0;
 }
 
-#ifdef LM_GATHER
-LM_GATHER void gatheredWeights(const KernelTable& table, const double* d2, int count, int* weights) {
-    for (int k = 0; k < count; k += 8) {
-        double lanes[8];
-        for (int i = 0; i < 8; ++i) lanes[i] = d2[std::min(k + i, count - 1)];
-        int32_t eight[8];
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(eight),
-                            table.weights(_mm256_loadu_pd(lanes), _mm256_loadu_pd(lanes + 4)));
-        for (int i = 0; i < 8 && k + i < count; ++i) weights[k + i] = eight[i];
+// Squared distances looked up a group of lanes at a time, as the grids look
+// them up (the last one repeated to fill the last group).
+template <int LANES>
+void weightsInGroups(const KernelTable& table, const double* d2, int count, int* weights,
+                     void (*group)(const KernelTable&, const double*, int32_t*)) {
+    for (int k = 0; k < count; k += LANES) {
+        double lanes[LANES];
+        for (int i = 0; i < LANES; ++i) lanes[i] = d2[std::min(k + i, count - 1)];
+        int32_t got[LANES];
+        group(table, lanes, got);
+        for (int i = 0; i < LANES && k + i < count; ++i) weights[k + i] = got[i];
     }
+}
+
+void fourWeights(const KernelTable& table, const double* d2, int32_t* weights) {
+#ifdef __SSE2__
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(weights), table.weights(_mm_loadu_pd(d2), _mm_loadu_pd(d2 + 2)));
+#else
+    for (int i = 0; i < 4; ++i) weights[i] = table.weight(d2[i]);
+#endif
+}
+
+#ifdef LM_GATHER
+LM_GATHER void eightWeights(const KernelTable& table, const double* d2, int32_t* weights) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(weights),
+                        table.weights(_mm256_loadu_pd(d2), _mm256_loadu_pd(d2 + 4)));
 }
 #endif
 
@@ -1439,22 +1462,11 @@ void resampleWeights(int operation, const double* d2, int count, int* weights) {
                                                                       : KERNEL_LANCZOS3);
 #ifdef LM_GATHER
     if (processorGathers() && gatherAllowed.load(std::memory_order_relaxed)) {
-        gatheredWeights(table, d2, count, weights);
+        weightsInGroups<8>(table, d2, count, weights, eightWeights);
         return;
     }
 #endif
-    for (int k = 0; k < count; k += 4) {
-#ifdef __SSE2__
-        double lanes[4];
-        for (int i = 0; i < 4; ++i) lanes[i] = d2[std::min(k + i, count - 1)];
-        int32_t four[4];
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(four),
-                         table.weights(_mm_loadu_pd(lanes), _mm_loadu_pd(lanes + 2)));
-        for (int i = 0; i < 4 && k + i < count; ++i) weights[k + i] = four[i];
-#else
-        for (int i = 0; i < 4 && k + i < count; ++i) weights[k + i] = table.weight(d2[k + i]);
-#endif
-    }
+    weightsInGroups<4>(table, d2, count, weights, fourWeights);
 }
 
 bool gatherWeights(bool allowed) {
