@@ -419,20 +419,29 @@ std::string selectedFolderName(HWND chooser) {
 // The folder chooser's answer: the folder selected, then OK once the tree
 // shows it selected (a busy machine may still be filling the tree when the
 // dialog appears, and an OK pressed then chooses nothing). The dialog's
-// messages are handled while it waits.
+// messages are handled while it waits. A tree that never shows it is
+// cancelled: OK would send the photos to whatever the tree shows, outside the
+// test's folders.
 std::vector<DialogStep> chooseFolderStep(const std::string& folder) {
     std::string name = folder.substr(0, folder.find_last_not_of('\\') + 1);
     name = name.substr(name.find_last_of('\\') + 1);
-    return {{IDOK, "", [folder, name](HWND chooser) {
+    return {{0, "", [folder, name](HWND chooser) {
                  const DWORD start = GetTickCount();
+                 bool shown = false;
+                 LRESULT set = 0;
                  do {
-                     SendMessageA(chooser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));
+                     set = SendMessageA(chooser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));
                      for (int i = 0; i < 10; ++i) {
                          lmtest::pumpMessages();
                          Sleep(10);
                      }
-                 } while (GetTickCount() - start < 10000 && lstrcmpiA(selectedFolderName(chooser).c_str(), name.c_str()) != 0);
-                 EXPECT_EQ(selectedFolderName(chooser), name) << "the folder tree did not show the folder";
+                     shown = lstrcmpiA(selectedFolderName(chooser).c_str(), name.c_str()) == 0;
+                 } while (!shown && GetTickCount() - start < 10000);
+                 HWND tree = FindWindowExA(chooser, nullptr, "SysTreeView32", nullptr);
+                 EXPECT_TRUE(shown) << "the folder tree did not show " << folder << " (it shows \""
+                                    << selectedFolderName(chooser) << "\" of " << (tree ? TreeView_GetCount(tree) : -1)
+                                    << " items; the selection's answer " << set << ")";
+                 PostMessageA(chooser, WM_COMMAND, MAKEWPARAM(shown ? IDOK : IDCANCEL, BN_CLICKED), 0);
              }}};
 }
 
