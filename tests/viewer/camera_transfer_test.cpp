@@ -428,9 +428,8 @@ std::vector<DialogStep> chooseFolderStep(const std::string& folder) {
     return {{0, "", [folder, name](HWND chooser) {
                  const DWORD start = GetTickCount();
                  bool shown = false;
-                 LRESULT set = 0;
                  do {
-                     set = SendMessageA(chooser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));
+                     SendMessageA(chooser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));
                      for (int i = 0; i < 10; ++i) {
                          lmtest::pumpMessages();
                          Sleep(10);
@@ -440,7 +439,7 @@ std::vector<DialogStep> chooseFolderStep(const std::string& folder) {
                  HWND tree = FindWindowExA(chooser, nullptr, "SysTreeView32", nullptr);
                  EXPECT_TRUE(shown) << "the folder tree did not show " << folder << " (it shows \""
                                     << selectedFolderName(chooser) << "\" of " << (tree ? TreeView_GetCount(tree) : -1)
-                                    << " items; the selection's answer " << set << ")";
+                                    << " items)";
                  PostMessageA(chooser, WM_COMMAND, MAKEWPARAM(shown ? IDOK : IDCANCEL, BN_CLICKED), 0);
              }}};
 }
