@@ -17,6 +17,7 @@ LM_APT_PACKAGES=(
   wine wine64 wine32:i386 xvfb xauth x11-utils imagemagick
   locales fonts-ipafont-gothic fonts-ipafont-mincho
   libjpeg-turbo-progs libimage-exiftool-perl pngcheck libtiff-tools
+  fp-utils-3.2.2 p7zip-full
 )
 
 # Tools a caller needs besides, such as the benchmarks' peers.

@@ -8,13 +8,8 @@
 
 namespace {
 
-// Commands whose work this program does not have yet: they stay grey.
-const int UNAVAILABLE_COMMANDS[] = {
-    IDM_HELP_MANUAL, IDM_HELP_HOME_PAGE,
-#if LM_BITS == 64
-    IDM_HELP_PLUGINS,  // this build has no plug-ins
-#endif
-};
+// The command this build does not have stays grey: lm64 has no plug-ins.
+const int UNAVAILABLE_COMMAND = LM_BITS == 64 ? IDM_HELP_PLUGINS : -1;
 
 // Items that need an open picture, greyed when it closes.
 const int DOCUMENT_ITEMS[] = {
@@ -65,11 +60,7 @@ const int FILE_ITEMS[] = {
 const int ZOOM_FILTER_ITEMS[5] = {IDM_ZOOM_FILTER_NEAREST, IDM_ZOOM_FILTER_BILINEAR, IDM_ZOOM_FILTER_BICUBIC,
                                   IDM_ZOOM_FILTER_LANCZOS2, IDM_ZOOM_FILTER_LANCZOS3};
 
-int isUnavailable(int id) {
-    for (int unavailable : UNAVAILABLE_COMMANDS)
-        if (unavailable == id) return 1;
-    return 0;
-}
+int isUnavailable(int id) { return id == UNAVAILABLE_COMMAND; }
 
 int isMarked(int id) { return menuBar && menuBar->isChecked(id); }
 
@@ -195,7 +186,7 @@ void enableDocumentCommands(int hasAlpha, int losslessRotation, int archived, in
 
 void disableDocumentCommands() {
     for (int id : DOCUMENT_ITEMS) enableCommand(id, 0);
-    for (int id : UNAVAILABLE_COMMANDS) enableCommand(id, 0);
+    if (UNAVAILABLE_COMMAND >= 0) enableCommand(UNAVAILABLE_COMMAND, 0);
     enableCommand(IDM_EDIT_UNDO, 0);
     setMark(IDM_CHANNEL_RGB, 0);
     setMark(IDM_CHANNEL_ALPHA, 0);

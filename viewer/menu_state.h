@@ -64,7 +64,7 @@ void markOptionsFromSettings(const Settings& settings);
 // ---- which commands can run ----
 // 1 when the item is enabled: a grey item's command is ignored.
 int isCommandEnabled(int id);
-// A command this program does not have yet stays grey whatever is asked.
+// A command this build does not have stays grey whatever is asked.
 void enableCommand(int id, int on);
 // What an open picture allows (the effect items apart): the alpha items
 // follow hasAlpha, lossless rotation needs losslessRotation; a picture

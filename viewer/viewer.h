@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/shell.h"
 #include "core/sjis_string.h"
 #include "shell/millisecond_clock.h"
 #include "shell/settings.h"
@@ -53,12 +54,14 @@ struct NewImageRecord {
     std::int32_t bits;  // 24 or 32
 };
 
-// The shell calls of the delete and properties commands, which may show the
-// shell's own windows (the recycle bin's question, the property sheet); the
-// tests put stand-ins here.
+// The shell calls of the delete and properties commands and of the help
+// items, which may show the shell's own windows (the recycle bin's question,
+// the property sheet, the help viewer); the tests put stand-ins here.
 struct FileShellCalls {
     int (*deleteFile)(const char* path, int toRecycleBin);
     int (*showFileProperties)(const char* path);
+    int (*open)(HWND owner, const char* file) = shellOpen;
+    int (*openInFolder)(HWND owner, const char* file) = shellOpenInFolder;
 };
 
 // The view is never smaller than this client area.
@@ -502,6 +505,13 @@ public:
     void setAutoSync(int flag);
     void setTransferMethod(int method);
     CameraTransfer& cameraTransfer() { return *cameraTransfer_; }
+
+    // ---- the help menu (viewer/help_commands.cpp) ----
+    // The help file lm.chm in the program's folder, opened by the shell from
+    // that folder. Neither item reports a failure.
+    void openManual();
+    // The product's home page; by default the manual at its first page.
+    void openHomePage();
 
 private:
     // A two-way option of the menu: its marks (first for 0, second for 1),

@@ -149,6 +149,8 @@ void Viewer::onCommand(WPARAM wParam) {
         runPreferencesDialog(mainWindow, this);
         setModalOpen(0);
         break;
+    case IDM_HELP_MANUAL: openManual(); break;
+    case IDM_HELP_HOME_PAGE: openHomePage(); break;
 #if LM_BITS == 32
     case IDM_HELP_PLUGINS: runPluginDialog(mainWindow, this); break;
 #endif
