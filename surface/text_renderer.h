@@ -67,6 +67,10 @@ public:
     void setTarget(uint32_t* pixels, int width, int height);
     // Later drawing uses the font selected into dc.
     void setFont(HDC dc);
+    // Mode 1 takes every byte of a text as a character of its own (text in a
+    // single-byte character set, whose 0xE0 is no lead byte); 0, the default,
+    // splits by the code page's lead bytes.
+    void setCharsetMode(int mode) { charsetMode_.setMode(mode); }
 
     // One pass; the x where the longest line ended (vertical: the lowest y),
     // or 0 without a target.

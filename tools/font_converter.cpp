@@ -243,6 +243,10 @@ int convertFont(SurfaceEngine& engine, TextRenderer& renderer, const FontProject
     index = 0;
     for (int range = 0; range < CHAR_RANGE_COUNT; ++range) {
         if (!(mask & (1 << range))) continue;
+        // A code of a single-byte range is one character even where it is a
+        // lead byte (0xED of the Latin extension): GDI is asked for it alone,
+        // as the measuring pass asked.
+        renderer.setCharsetMode(TextRenderer::rangeCharBytes(range) == 1 ? 1 : 0);
         const int last = TextRenderer::rangeBound(range, 1);
         for (int code = TextRenderer::rangeBound(range, 0); code <= last; ++code, ++index) {
             const int x = static_cast<int>(cellWidth * (index % perRow));
@@ -258,6 +262,7 @@ int convertFont(SurfaceEngine& engine, TextRenderer& renderer, const FontProject
     device.restore();
     renderer.setTarget(nullptr, 0, 0);
     renderer.setFont(nullptr);
+    renderer.setCharsetMode(0);
 
     if (engine.createSurface(SHEET_WORK_SURFACE, w, h, 0) == 0) {
         engine.blit(blitRequest(SHEET_WORK_SURFACE, SURFACE_FONT_SHEET, 0, 0, w, h, OP_COPY));

@@ -651,11 +651,12 @@ int PackBuilder::build(const char* datPath, const char* listPath, const char* sc
     }
     if (options & PACK_FOR_SCRIPT) {
         // The #define list is the last text made; the compiler reads it where
-        // it waits to be put in place.
+        // it waits to be put in place, and reports it by the list's name.
         FileReplacement* defines = texts.back();
         char output[1024];
         std::snprintf(output, sizeof output, "%sfid_%s.sce", scriptFolder, name);
         ScriptCompiler compiler(application_, compilerWindow_, nullptr);
+        compiler.reportSourceAs(defines->target());
         if (defines->close() != 0 || compiler.compile(textFolder, output, defines->temporaryPath(), 0) != 0) {
             queueError("txt: 定義ファイルのコンパイルに失敗しました。[%s]\n%s", defines->target(), compiler.errorText());
             return 1;

@@ -126,7 +126,7 @@ ScriptCompiler::ScriptCompiler(const CharsetMode* charset, HWND__* owner, const 
     // A path cut to fit would name another program: none is kept then.
     if (editorPath && std::strlen(editorPath) < sizeof editorPath_) std::strcpy(editorPath_, editorPath);
     predefinedName_[0] = 0;
-    rootFolder_[0] = sourceFolder_[0] = sourcePath_[0] = 0;
+    rootFolder_[0] = sourceFolder_[0] = sourcePath_[0] = reportedSource_[0] = 0;
     message_[0] = shortText_[0] = 0;
     buildOpcodeTable();
     hashDirectiveNames();

@@ -83,6 +83,9 @@ public:
     int compile(const char* rootFolder, const char* outputPath, const char* sourcePath, unsigned int options,
                 int* errorLine = nullptr);
     const char* errorText() const { return message_; }
+    // The name reports give the source, and the file the editor opens, where
+    // the source is read from a copy; null or empty: the source path itself.
+    void reportSourceAs(const char* path);
 
     // 1 when the output cannot be read or its stored source time differs from
     // sourceTime to the second.
@@ -152,6 +155,7 @@ private:
     int failAt(int line, int openEditor, ScriptMessage id, ...);
     int failFormatted(int line, ScriptMessage id, int openEditor, va_list args);
     void startEditor(int line);
+    const char* reportedSource() const { return reportedSource_[0] ? reportedSource_ : sourcePath_; }
     // At most maxBytes of text without splitting a double-byte character.
     const char* shortened(const char* text, int maxBytes);
 
@@ -170,6 +174,7 @@ private:
     int rootLength_;
     char sourceFolder_[PATH_SIZE];
     char sourcePath_[PATH_SIZE];
+    char reportedSource_[PATH_SIZE];
     char message_[1024];
     int errorLine_;
     unsigned int options_;

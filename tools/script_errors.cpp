@@ -112,8 +112,14 @@ void ScriptCompiler::startEditor(int line) {
         std::snprintf(lineSwitch, sizeof lineSwitch, "/j%d", line);
         arguments.addText(lineSwitch);
     }
-    arguments.addPath(sourcePath_);
+    arguments.addPath(reportedSource());
     runProgram(editorPath_, arguments, 0, nullptr);
+}
+
+void ScriptCompiler::reportSourceAs(const char* path) {
+    reportedSource_[0] = 0;
+    // A name cut to fit would be another file's.
+    if (path && std::strlen(path) < sizeof reportedSource_) std::strcpy(reportedSource_, path);
 }
 
 int ScriptCompiler::reportError(const char* message, int line, int openEditor) {
@@ -122,10 +128,10 @@ int ScriptCompiler::reportError(const char* message, int line, int openEditor) {
     if (openEditor) startEditor(line);
     char text[PATH_SIZE + sizeof message_ + 64];
     if (owner_) {
-        std::snprintf(text, sizeof text, "%s\n%s", sourcePath_, message_);
+        std::snprintf(text, sizeof text, "%s\n%s", reportedSource(), message_);
         MessageBoxA(owner_, text, "コンパイル エラー", MB_OK | MB_ICONWARNING);
     } else {
-        std::snprintf(text, sizeof text, "コンパイル エラー - %s\n%s\n", sourcePath_, message_);
+        std::snprintf(text, sizeof text, "コンパイル エラー - %s\n%s\n", reportedSource(), message_);
         traceText("%s", text);
     }
     return 1;

@@ -144,7 +144,12 @@ int ScriptCompiler::evaluateImmediate(const char* text, int32_t* value) {
     }
     for (int k = 0; k < tokenCount_; ++k)
         if (tokenKind_[k] == TOKEN_CLOSE) return fail(MSG_IMMEDIATE_NO_OPEN, text);
-    if (applyOperators(0, tokenCount_ - 1) != 0) return fail(MSG_IMMEDIATE_BAD_FORMAT, text);
+    // The last span is that of the tokens still present; a parenthesised one
+    // runs from the position after its '(', present or not.
+    int first = 0, last = tokenCount_ - 1;
+    while (first < last && tokenKind_[first] == TOKEN_REMOVED) ++first;
+    while (last > first && tokenKind_[last] == TOKEN_REMOVED) --last;
+    if (applyOperators(first, last) != 0) return fail(MSG_IMMEDIATE_BAD_FORMAT, text);
     // Values with no operator between them: the first one counts.
     for (int k = 0; k < tokenCount_; ++k)
         if (tokenKind_[k] == TOKEN_VALUE) {
@@ -155,9 +160,6 @@ int ScriptCompiler::evaluateImmediate(const char* text, int32_t* value) {
 }
 
 int ScriptCompiler::applyOperators(int first, int last) {
-    // The span is that of the tokens still present in it.
-    while (first <= last && tokenKind_[first] == TOKEN_REMOVED) ++first;
-    while (last >= first && tokenKind_[last] == TOKEN_REMOVED) --last;
     for (int level = 0; level < 3; ++level) {
         // An operator at the span's first position is never examined.
         for (int p = first + 1; p <= last; ++p) {

@@ -627,6 +627,38 @@ TEST_F(TextRendererTest, EmptyTextsAndALoneLeadByteEndQuietly) {
     EXPECT_EQ(renderer_.measureFit(0, 0, "\x95", &style_), 0);
 }
 
+TEST_F(TextRendererTest, SingleByteModeTakesLeadBytesAsCharacters) {
+    // A Western font, in which 0xE9 and 0xED are the letters é and í.
+    HFONT western = CreateFontA(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                                CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, VARIABLE_PITCH | FF_SWISS, "IPAPGothic");
+    HGDIOBJ japanese = SelectObject(dc_, western);
+    const int e = advanceOf(0xE9), i = advanceOf(0xED);
+    ASSERT_GT(e, 0);
+    Surface* s = target(1, 80, 30);
+    style_.color = RED;
+
+    // By the code page the pair is one double-byte character, and a lone lead byte ends the text.
+    EXPECT_EQ(renderer_.drawText(0, 0, "\xED", &style_), 0);
+    EXPECT_TRUE(inkOf(s).empty());
+    EXPECT_EQ(renderer_.measureFit(0, 0, "\xED", &style_), 0);
+    EXPECT_EQ(renderer_.drawText(0, 0, "\xE9\xED", &style_), advanceOf(0xE9ED));
+    EXPECT_EQ(style_.charCounter, 1);
+
+    renderer_.setCharsetMode(1);
+    s = target(2, 80, 30);
+    EXPECT_EQ(renderer_.drawText(0, 0, "\xED", &style_), i);
+    EXPECT_FALSE(inkOf(s).empty());
+    EXPECT_EQ(renderer_.drawText(0, 0, "\xE9\xED", &style_), e + i);
+    EXPECT_EQ(style_.charCounter, 2);
+    EXPECT_EQ(renderer_.measureFit(0, 0, "\xE9\xED", &style_), 2);
+    target(3, e + 1, 30);
+    EXPECT_EQ(renderer_.measureFit(0, 0, "\xE9\xED", &style_), 1);
+
+    renderer_.setCharsetMode(0);
+    SelectObject(dc_, japanese);
+    DeleteObject(western);
+}
+
 TEST_F(TextRendererTest, GlyphLargerThanTheBufferIsSkippedButAdvances) {
     TextRenderer tiny(8);  // 64 bytes: room for a small 'i' at most, never for a kanji
     Surface* s = target(1, 60, 30);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -190,13 +191,30 @@ TEST(ToolWindows, FontConvertModuleConvertsBehindItsProgressAndKeepsItsSlotAcros
     CloseHandle(pi.hProcess);
 }
 
+// The places of the view, over d.bmp shown at 100 % in the client's top-left
+// corner, whose colour is not the picture's own.
+std::vector<int> pixelsOverThePicture(HWND window) {
+    const int w = 200, h = 150;
+    const std::vector<uint32_t> shown = lmtest::clientPixels(window, RECT{0, 0, w, h});
+    std::vector<int> changed;
+    if (shown.empty()) return changed;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            // d.bmp is a.png turned half round: its quadrants in the other order.
+            const lmtest::Rgb& c = lmtest::ROAD_QUADRANTS[3 - ((y >= h / 2) * 2 + (x >= w / 2))];
+            const uint32_t expected = static_cast<uint32_t>(c.r) << 16 | c.g << 8 | c.b;
+            if (shown[static_cast<size_t>(y) * w + x] != expected) changed.push_back(y * w + x);
+        }
+    return changed;
+}
+
 TEST(ToolWindows, FallingObjectPreviewDrawsIntoTheView) {
     lmtest::SharedDesktopLock desktop;  // other test programs show windows too
     RunningProgram program("tool_windows_falling");
     ASSERT_TRUE(program.window);
     HWND dialog = program.openTool(IDM_TOOL_FALLING_OBJECT);
     ASSERT_TRUE(dialog);
-    // Many small grains over the whole of d.bmp, from its top to its bottom.
+    // Many small orange grains over the whole of d.bmp, from its top to its bottom.
     setText(dialog, IDC_FALLING_BG, program.folder + "d.bmp");
     setText(dialog, IDC_FALLING_SPRITE, program.folder + "e.png");
     const struct {
@@ -211,12 +229,20 @@ TEST(ToolWindows, FallingObjectPreviewDrawsIntoTheView) {
     for (const auto& f : fields) setText(dialog, f.id, f.value);
     press(dialog, IDOK);
     // The background becomes the viewer's picture.
-    for (DWORD waited = 0; waited < WAIT; waited += 100) {
-        if (lmtest::windowText(program.window).find("d.bmp") != std::string::npos) break;
-        Sleep(100);
+    EXPECT_TRUE(lmtest::waitForTitle(program.window, lmtest::titleAtFullSize(program.folder + "d.bmp", 200, 150), WAIT))
+        << lmtest::windowText(program.window);
+
+    // Grains appear over the picture, and a later frame shows them elsewhere.
+    std::vector<int> first, later;
+    for (DWORD start = GetTickCount(); first.empty() && GetTickCount() - start < WAIT; Sleep(50))
+        first = pixelsOverThePicture(program.window);
+    ASSERT_FALSE(first.empty()) << "no grain was drawn over the picture";
+    for (DWORD start = GetTickCount(); GetTickCount() - start < WAIT; Sleep(50)) {
+        later = pixelsOverThePicture(program.window);
+        if (!later.empty() && later != first) break;
     }
-    EXPECT_NE(lmtest::windowText(program.window).find("d.bmp"), std::string::npos) << lmtest::windowText(program.window);
-    Sleep(1500);
+    EXPECT_FALSE(later.empty()) << "the grains were gone";
+    EXPECT_TRUE(later != first) << "the grains stood still";
     EXPECT_EQ(lmtest::saveWindowShot(program.window, shotPath("falling_object_preview")), 0);
     program.closeTool(dialog, IDM_TOOL_FALLING_OBJECT);
 }

@@ -132,6 +132,42 @@ TEST(FontConverter, WritesEveryLatinGlyphWithItsCellAndMetrics) {
     EXPECT_EQ(m[0], 0) << "the blank space has no measure";
 }
 
+TEST(FontConverter, LatinExtensionDrawsEveryCodeUnderTheJapaneseCodePage) {
+    // 0xE0-0xFC are lead bytes here; in a Western font they are letters.
+    ASSERT_EQ(GetACP(), 932u);
+    std::string folder = freshFolder("latin_ext");
+    const std::string output = folder + "latin_ext.fnt";
+    FontProjectSlot slot = latinSlot("IPAPGothic", output);
+    slot.charset = ANSI_CHARSET;
+    slot.rangeMask = CHAR_RANGE_LATIN | CHAR_RANGE_LATIN_EXT;
+    SurfaceEngine engine(0, 0, 32);
+    TextRenderer renderer(512);
+    ASSERT_EQ(convertFont(engine, renderer, slot), 0);
+    FontFile font = readFontFile(output);
+    ASSERT_TRUE(font.valid);
+    ASSERT_EQ(font.glyphCount, 95 + 96);
+    const auto cellOf = [&](int code) -> const Bytes& {
+        return font.cells[static_cast<size_t>(code >= 0xA0 ? 95 + code - 0xA0 : code - 0x20)];
+    };
+
+    // Every code but the no-break space 0xA0 has ink.
+    EXPECT_EQ(inkIn(cellOf(0xA0)), 0);
+    for (int code = 0xA1; code <= 0xFF; ++code) EXPECT_GT(inkIn(cellOf(code)), 0) << std::hex << code;
+
+    // The four acute vowels are their base letter with the accent 0xB4 put
+    // over it in the same cell; the other accented letters are themselves.
+    const struct {
+        int code, base;
+    } acute[] = {{0xE1, 'a'}, {0xE9, 'e'}, {0xF3, 'o'}, {0xFA, 'u'}};
+    for (const auto& a : acute) {
+        const Bytes &cell = cellOf(a.code), &base = cellOf(a.base), &accent = cellOf(0xB4);
+        int differs = 0;
+        for (size_t i = 0; i < cell.size(); ++i) differs += cell[i] != (accent[i] ? accent[i] : base[i]);
+        EXPECT_EQ(differs, 0) << std::hex << a.code;
+    }
+    EXPECT_NE(cellOf(0xED), cellOf('i'));
+}
+
 TEST(FontConverter, FixedPitchFontHasNoMetricsAndWritesTheSheetAndItsPages) {
     std::string folder = freshFolder("pages");
     const std::string output = folder + "fixed.fnt";

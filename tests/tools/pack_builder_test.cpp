@@ -19,6 +19,7 @@
 #include "formats/picture_info.h"
 #include "tests/support/file_times.h"
 #include "tests/tools/pack_test_support.h"
+#include "tests/tools/text_tools_support.h"
 #include "tools/compiled_script.h"
 #include "tools/pack_builder.h"
 #include "tools/script_compiler.h"
@@ -508,6 +509,7 @@ struct Failure {
     int result;
     const char* firstError;  // %s: the folder; null: no error
     int errorCount;
+    const char* traced;  // the start of a traced line, %s the folder; null: none looked for
 };
 
 TEST(PackBuilder, FailuresLeaveEveryFileAsItWas) {
@@ -527,20 +529,29 @@ TEST(PackBuilder, FailuresLeaveEveryFileAsItWas) {
     const char* farApartShort = "\"a.bin\",\r\n//#A:2147483647\r\n\"b.bin\",\r\n\"a.bin\",\r\n";
     const Failure cases[] = {
         {"missing sources", "\"a.bin\",\r\n\"x.bin\",\r\n\"b.bin\",\r\n\"sub/y.bin\",\r\n", PACK_INDEPENDENT | texts, 1,
-         "dat: ファイルが見つかりません。[%sx.bin]", 2},
-        {"stopped", "\"a.bin\",\r\n", PACK_INDEPENDENT | texts, 2, nullptr, 0},
+         "dat: ファイルが見つかりません。[%sx.bin]", 2, nullptr},
+        {"stopped", "\"a.bin\",\r\n", PACK_INDEPENDENT | texts, 2, nullptr, 0, nullptr},
         // Two entries named FID_A_BIN: a #define list no compiler takes.
         {"define table", "//#D:2\r\n\"a.bin\",\r\n\"sub/a.bin\",\r\n", PACK_INDEPENDENT | texts | PACK_FOR_SCRIPT, 1,
-         "txt: 定義ファイルのコンパイルに失敗しました。[%sfid_game.txt]\n", 1},
-        {"data past 4 GB", farApart, texts, 1, "dat: アーカイブのファイル サイズが 4 GB を超えました。[%sc.bin]", 1},
+         "txt: 定義ファイルのコンパイルに失敗しました。[%sfid_game.txt]\n", 1,
+         // The compiler's own report names the list, not the copy it read.
+         "コンパイル エラー - %sfid_game.txt\n"},
+        {"data past 4 GB", farApart, texts, 1, "dat: アーカイブのファイル サイズが 4 GB を超えました。[%sc.bin]", 1,
+         nullptr},
         {"table past 4 GB", farApartShort, PACK_INDEPENDENT | texts, 1,
-         "dat: アーカイブのファイル サイズが 4 GB を超えました。[%sgame.dat]", 1},
+         "dat: アーカイブのファイル サイズが 4 GB を超えました。[%sgame.dat]", 1, nullptr},
     };
     for (const Failure& c : cases) {
         writeText(folder + "game.lst", c.list);
         TestBuilder builder;
         if (c.result == 2) builder.requestStop();
+        texttools::TraceLines traces;
         EXPECT_EQ(build(builder, folder, c.options), c.result) << c.what;
+        if (c.traced) {
+            char expected[1024];
+            std::snprintf(expected, sizeof expected, c.traced, folder.c_str());
+            EXPECT_TRUE(traces.has(expected)) << c.what << ": " << expected;
+        }
         std::vector<std::string> errors = errorTexts(builder);
         EXPECT_EQ(static_cast<int>(errors.size()), c.errorCount) << c.what;
         if (c.firstError && !errors.empty()) {

@@ -27,7 +27,7 @@ TEST(ScriptExpressions, ValuesFollowPrecedenceAndWrapAt32Bits) {
         {"-3", -3},
         {"- 3", 3},  // an operator in the first position is never applied
         {"(* 3)", 3},
-        {"((* 3))", 3},
+        {"() * 3", 3},  // outside parentheses the span is the tokens still present
         {"(1 +) 2", 1},  // a sign not followed by a blank belongs to a value: "+" is 0
         {"+5", 5},
         {"2 * 3 & 1", 2},  // bitwise operators bind tighter than *
@@ -109,6 +109,12 @@ TEST(ScriptExpressions, EveryFailureIsReportedAtItsLine) {
         {"1 + ", "[1 + ]\n\n  <イミディエイト型>: 不正な書式です。"},
         {"1 * * 2", "[1 * * 2]\n\n  <イミディエイト型>: 不正な書式です。"},
         {"(1 + ) 2", "[(1 + ) 2]\n\n  <イミディエイト型>: 不正な書式です。"},
+        // A parenthesised span starts right after its '(', also where that
+        // position's token is gone: the operator after an emptied pair, or
+        // one left over from an inner span, is examined and has no value
+        // before it.
+        {"(() * 3)", "[(() * 3)]\n\n  <イミディエイト型>: 不正な書式です。"},
+        {"((* 3))", "[((* 3))]\n\n  <イミディエイト型>: 不正な書式です。"},
         {"(1 + 2", "[(1 + 2]\n\n  <イミディエイト型>: ' ) ' で閉じていません。"},
         {"3 (", "[3 (]\n\n  <イミディエイト型>: ' ) ' で閉じていません。"},
         {"1 + 2)", "[1 + 2)]\n\n  <イミディエイト型>: ' ( ' で閉じていません。"},
