@@ -466,7 +466,13 @@ int isWholeMcuTransform(const char* path, int code) {
     unsigned int mcuHeight = DCTSIZE * (single ? 1 : cinfo.max_v_samp_factor);
     unsigned int width = cinfo.image_width, height = cinfo.image_height;
     jpeg_destroy_decompress(&cinfo);
-    // Flip top-bottom, transverse, rotate 90 and 180 clockwise move the bottom edge too.
+    // A partial MCU at the right or bottom edge can stay where it is, but not
+    // be moved to another edge.
+    int widthMoves = code == 1 || code == 4 || code == 6 || code == 7;
     int heightMoves = code == 2 || code == 4 || code == 5 || code == 6;
-    return mcuWidth && mcuHeight && width % mcuWidth == 0 && (!heightMoves || height % mcuHeight == 0) ? 1 : 0;
+    return mcuWidth && mcuHeight && (!widthMoves || width % mcuWidth == 0) &&
+                   (!heightMoves || height % mcuHeight == 0)
+               ? 1
+               : 0;
 }
+

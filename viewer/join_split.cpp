@@ -160,15 +160,16 @@ int Viewer::losslessRotate(const TransformParams* record) {
     SurfaceEngine& engine = *surfaceEngine_;
     char path[PATH_SIZE];
     lstrcpynA(path, vs.path, sizeof path);
-    int code = losslessTransformCode(record->index);
 
-    int isJpeg = 0;
+    int isJpeg = 0, width = 0;
     if (engine.loadSurface(SURFACE_WORK, path, nullptr, 0, 0, 0, nullptr) == 0) {
         const PictureInfo* info = engine.getPictureInfo(SURFACE_WORK);
         isJpeg = info && info->formatId == FORMAT_JPEG;
+        width = info ? info->width : 0;
     }
     engine.deleteSurface(SURFACE_WORK);
-    if (!isJpeg) return 1;
+    if (!isJpeg || width % 8 != 0) return 1;
+    int code = losslessTransformCode(record->index);
     if (!isWholeMcuTransform(path, code)) {
         // Batch processing asks its own question about a failed step.
         if (fromMenu) {

@@ -278,25 +278,28 @@ TEST(LosslessRotation, TurnsTheFileAsJpegtranPerfectDoes) {
     }
 }
 
-// Where a strip of blocks at the right or bottom edge would stay unturned
-// the file is not touched: a width that is no whole number of blocks, a
-// height that is not for the transformations that move the bottom edge, and
-// a picture that is no JPEG.
+// Where a strip of blocks at an edge the transformation moves would stay
+// unturned the file is not touched: a width that is no whole number of
+// blocks for the transformations that move the right edge, a height that is
+// not for those that move the bottom edge, a width that is no multiple of 8
+// even where no edge moves, and a picture that is no JPEG.
 TEST(LosslessRotation, RefusesWhatWouldLeaveAStripAndLeavesTheFileAlone) {
     struct Case {
         const char* fixture;
         int index;
-        int result;
+        const char* turned;  // what the file becomes; null: refused
     } cases[] = {
-        {"viewer/geometry/s420_40x24.jpg", 0, 1},  // 40 is two and a half blocks of 16
-        {"viewer/geometry/s420_40x24.jpg", 5, 1},  // the width is asked of every transformation
-        {"viewer/geometry/s420_48x40.jpg", 1, 1},  // 180 degrees moves the bottom edge
-        {"viewer/geometry/s420_48x40.jpg", 2, 1},  // so does a right turn
-        {"viewer/geometry/s420_48x40.jpg", 4, 1},  // and a top-bottom flip
-        {"viewer/geometry/s420_48x40.jpg", 6, 1},  // and the transverse
-        {"viewer/geometry/s420_48x40.jpg", 0, 0},  // a left turn does not
-        {"viewer/geometry/s444_44x32.jpg", 3, 1},
-        {"quad.png", 0, 1},
+        {"viewer/geometry/s420_40x24.jpg", 0, nullptr},  // 40 is two and a half blocks of 16
+        {"viewer/geometry/s420_40x24.jpg", 4, nullptr},  // and 24 one and a half
+        {"viewer/geometry/s420_40x24.jpg", 5, "viewer/geometry/s420_40x24.t3.jpg"},  // a transposition moves neither
+        {"viewer/geometry/s420_48x40.jpg", 1, nullptr},  // 180 degrees moves the bottom edge
+        {"viewer/geometry/s420_48x40.jpg", 2, nullptr},  // so does a right turn
+        {"viewer/geometry/s420_48x40.jpg", 4, nullptr},  // and a top-bottom flip
+        {"viewer/geometry/s420_48x40.jpg", 6, nullptr},  // and the transverse
+        {"viewer/geometry/s420_48x40.jpg", 0, "viewer/geometry/s420_48x40.t7.jpg"},  // a left turn does not
+        {"viewer/geometry/s444_44x32.jpg", 3, nullptr},
+        {"viewer/geometry/s444_44x32.jpg", 5, nullptr},  // 44 is no multiple of 8
+        {"quad.png", 0, nullptr},
     };
     ViewerWindow w("lossless_refused");
     for (const Case& c : cases) {
@@ -306,9 +309,9 @@ TEST(LosslessRotation, RefusesWhatWouldLeaveAStripAndLeavesTheFileAlone) {
         w.state().flags &= ~VS_MODIFIED;
         ASSERT_EQ(w.viewer().open(path.c_str(), -1, -1, nullptr), 0);
         TransformParams record = {c.index};
-        EXPECT_EQ(w.viewer().losslessRotate(&record), c.result);
-        if (c.result == 0) {
-            EXPECT_EQ(fileBytes(path), lmtest::readFixture("viewer/geometry/s420_48x40.t7.jpg"));
+        EXPECT_EQ(w.viewer().losslessRotate(&record), c.turned ? 0 : 1);
+        if (c.turned) {
+            EXPECT_EQ(fileBytes(path), lmtest::readFixture(c.turned));
             continue;
         }
         EXPECT_EQ(fileBytes(path), before);
