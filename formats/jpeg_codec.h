@@ -41,3 +41,10 @@ int transformJpegLossless(const char* outputPath, const char* inputPath, int cod
 // file is no readable JPEG) 0.
 int isWholeMcuTransform(const char* path, int code);
 
+// The transform code that shows a picture stored with an Exif orientation as
+// the camera meant it (0 for orientation 1 and for values outside 1 to 8).
+int transformForOrientation(int orientation);
+// The one transform code that does the same as first and then then.
+int combineTransforms(int first, int then);
+// The transform code that undoes code.
+int inverseTransform(int code);

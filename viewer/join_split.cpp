@@ -169,7 +169,11 @@ int Viewer::losslessRotate(const TransformParams* record) {
     }
     engine.deleteSurface(SURFACE_WORK);
     if (!isJpeg || width % 8 != 0) return 1;
-    int code = losslessTransformCode(record->index);
+    // The choice turns the picture as it was opened, which automatic rotation
+    // may have shown turned by the file's orientation: the file's pixels get
+    // both turns as one (unsaved edits are dropped by the reload).
+    int code = combineTransforms(openedTurn(fileOrientation(), vs.savedOrientation),
+                                 losslessTransformCode(record->index));
     if (!isWholeMcuTransform(path, code)) {
         // Batch processing asks its own question about a failed step.
         if (fromMenu) {
@@ -180,8 +184,9 @@ int Viewer::losslessRotate(const TransformParams* record) {
         return 1;
     }
     // The turned file is made beside the picture and takes its place only
-    // when whole. Its Orientation becomes 1: the camera's value described
-    // the pixels before the turn, and would turn them again on opening.
+    // when whole. Its pixels are now the picture as it will be shown, so its
+    // Orientation becomes 1: the camera's value would turn them again when
+    // opened, and they look the same whether automatic rotation is on or not.
     FileReplacement turned(path);
     if (turned.create() != 0 || transformJpegLossless(turned.temporaryPath(), path, code) != 0) return 1;
     ExifReader exif;

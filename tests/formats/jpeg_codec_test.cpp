@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 #include <string>
 
 #include "core/file_system.h"
@@ -512,6 +513,25 @@ TEST(JpegCodec, BlockCheckFindsTheSidesThatWouldLeaveAStrip) {
                 << c.file << " code " << code;
         }
     }
+}
+
+// A picture stored with an Exif orientation and shown turned by it, then
+// turned by a transform code, is the stored picture turned by one transform:
+// the one jpegtran finds (its turn by the orientation and then by the code
+// give the pixels of that one). A transform and its inverse come to none.
+TEST(JpegCodec, OneTransformDoesAnOrientationsTurnAndThenAnother) {
+    Bytes text = lmtest::readFixture("viewer/geometry/orient_turns.txt");
+    std::istringstream rows(std::string(text.begin(), text.end()));
+    int orientation = 0, code = 0, both = 0, count = 0;
+    while (rows >> orientation >> code >> both) {
+        EXPECT_EQ(combineTransforms(transformForOrientation(orientation), code), both)
+            << "orientation " << orientation << " code " << code;
+        ++count;
+    }
+    EXPECT_EQ(count, 56) << "every orientation with every code";
+    for (int c = 0; c <= 7; ++c) EXPECT_EQ(combineTransforms(c, inverseTransform(c)), 0) << c;
+    EXPECT_EQ(transformForOrientation(0), 0);
+    EXPECT_EQ(transformForOrientation(9), 0);
 }
 
 TEST(JpegCodec, FailedTransformLeavesTheOutputAlone) {
