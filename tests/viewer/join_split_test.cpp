@@ -405,6 +405,19 @@ TEST(LosslessRotation, TheSaveAskedForFirstHasFinishedBeforeTheTurn) {
     EXPECT_GT(block >> 8 & 0xFF, 200u) << std::hex << block;
     EXPECT_LT(block & 0xFF, 90u) << std::hex << block;
     EXPECT_FALSE(w.state().flags & VS_MODIFIED);
+
+    // A photo turned upright by its orientation 6 and saved so (without its
+    // Exif data, which follow cjpeg's JFIF segment): the turn starts from
+    // the saved picture, shown as saved.
+    w.viewer().setAutoRotate(1);
+    copyFixtureTo("viewer/geometry/orient_6.jpg", path);
+    ASSERT_EQ(w.viewer().open(path.c_str(), -1, -1, nullptr), 0);
+    ASSERT_EQ(w.state().imageWidth, 32);
+    DialogScript upright({{IDYES, "", nullptr}, {IDOK, path, nullptr}, {IDYES, "", nullptr}, {SKIN_OK, "", nullptr}});
+    EXPECT_EQ(w.viewer().losslessRotate(&left), 0);
+    EXPECT_EQ(upright.answered(), 4u) << "questions answered";
+    EXPECT_EQ(w.state().imageWidth, 48);
+    EXPECT_EQ(w.state().imageHeight, 32);
 }
 
 // A decoded picture: its size and its pixels without the alpha bytes.
