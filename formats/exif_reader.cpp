@@ -1016,3 +1016,11 @@ int ExifReader::patch(const char* path, KeyedList* rows) {
     }
     return file.close();
 }
+
+int exifOrientation(const KeyedList& rows) {
+    for (KeyedListNode* node = rows.head(); node; node = node->next) {
+        const ExifRow* row = static_cast<const ExifRow*>(node->data);
+        if (row && row->tag == EXIF_TAG_ORIENTATION) return row->orientation;
+    }
+    return 0;
+}

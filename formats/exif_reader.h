@@ -28,6 +28,10 @@ struct ExifRow {
     int orientation;     // the Orientation value in that tag's row
 };
 
+// The Orientation of the first row of that tag (ExifReader::read lists the
+// 0th directory first); 0 when the rows have none.
+int exifOrientation(const KeyedList& rows);
+
 class ExifReader {
 public:
     ExifReader();

@@ -466,7 +466,52 @@ int isWholeMcuTransform(const char* path, int code) {
     unsigned int mcuHeight = DCTSIZE * (single ? 1 : cinfo.max_v_samp_factor);
     unsigned int width = cinfo.image_width, height = cinfo.image_height;
     jpeg_destroy_decompress(&cinfo);
-    // Flip top-bottom, transverse, rotate 90 and 180 clockwise move the bottom edge too.
+    // A partial MCU at the right or bottom edge can stay where it is, but not
+    // be moved to another edge.
+    int widthMoves = code == 1 || code == 4 || code == 6 || code == 7;
     int heightMoves = code == 2 || code == 4 || code == 5 || code == 6;
-    return mcuWidth && mcuHeight && width % mcuWidth == 0 && (!heightMoves || height % mcuHeight == 0) ? 1 : 0;
+    return mcuWidth && mcuHeight && (!widthMoves || width % mcuWidth == 0) &&
+                   (!heightMoves || height % mcuHeight == 0)
+               ? 1
+               : 0;
 }
+
+namespace {
+
+// Where a transform code sends the point (x, y) of a picture centred on the
+// origin, y pointing down.
+void movePoint(int code, int* x, int* y) {
+    int px = *x, py = *y;
+    switch (code) {
+    case 1: *x = -px; break;
+    case 2: *y = -py; break;
+    case 3: *x = py, *y = px; break;
+    case 4: *x = -py, *y = -px; break;
+    case 5: *x = -py, *y = px; break;
+    case 6: *x = -px, *y = -py; break;
+    case 7: *x = py, *y = -px; break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+int transformForOrientation(int orientation) {
+    static const int CODES[9] = {0, 0, 1, 6, 2, 3, 5, 4, 7};
+    return orientation >= 1 && orientation <= 8 ? CODES[orientation] : 0;
+}
+
+int combineTransforms(int first, int then) {
+    // A point off both diagonals and axes tells the eight apart.
+    int x = 1, y = 2;
+    movePoint(first, &x, &y);
+    movePoint(then, &x, &y);
+    for (int code = 0; code < 8; ++code) {
+        int cx = 1, cy = 2;
+        movePoint(code, &cx, &cy);
+        if (cx == x && cy == y) return code;
+    }
+    return 0;
+}
+
+int inverseTransform(int code) { return code == 5 ? 7 : code == 7 ? 5 : code >= 1 && code <= 6 ? code : 0; }

@@ -35,7 +35,16 @@ private:
 // when the whole transformation succeeded. 0 done, 1 failed.
 int transformJpegLossless(const char* outputPath, const char* inputPath, int code);
 // 1 when the transformation with code turns every pixel of the JPEG file at
-// path: its width is a whole number of MCUs and, for the codes that move the
-// bottom edge (2, 4, 5 and 6), so is its height. Otherwise (a strip at the
-// edge would stay as it was, or the file is no readable JPEG) 0.
+// path: the edges it moves are whole numbers of MCUs (the width for codes 1,
+// 4, 6 and 7, the height for codes 2, 4, 5 and 6; a transposition moves
+// neither). Otherwise (a strip at such an edge would stay as it was, or the
+// file is no readable JPEG) 0.
 int isWholeMcuTransform(const char* path, int code);
+
+// The transform code that shows a picture stored with an Exif orientation as
+// the camera meant it (0 for orientation 1 and for values outside 1 to 8).
+int transformForOrientation(int orientation);
+// The one transform code that does the same as first and then then.
+int combineTransforms(int first, int then);
+// The transform code that undoes code.
+int inverseTransform(int code);

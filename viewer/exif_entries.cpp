@@ -1,4 +1,4 @@
-// The Exif rows of the shown picture, in Japanese.
+// The Exif rows of the shown picture, in Japanese, and its orientation.
 #include "viewer/viewer.h"
 
 #include "formats/exif_reader.h"
@@ -10,4 +10,10 @@ int Viewer::readExifEntries(ExifReader& reader, KeyedList* rows) {
     if (source_ == SOURCE_ARCHIVE_ENTRY) return readArchiveEntryExif(reader, rows);
 #endif
     return 1;
+}
+
+int Viewer::fileOrientation() {
+    ExifReader reader;
+    KeyedList rows;
+    return readExifEntries(reader, &rows) == 0 ? exifOrientation(rows) : 0;
 }

@@ -4,8 +4,6 @@
 // record through the editing pattern.
 #include "viewer/viewer.h"
 
-#include "core/keyed_list.h"
-#include "formats/exif_reader.h"
 #include "resources/resource.h"
 #include "shell/process_objects.h"
 #include "surface/surface_engine.h"
@@ -65,18 +63,7 @@ void Viewer::setAutoRotate(int on) {
 }
 
 void Viewer::autoRotateFromExif() {
-    ExifReader reader;
-    KeyedList rows;
-    if (readExifEntries(reader, &rows) != 0) return;
-    int orientation = 0;
-    for (KeyedListNode* node = rows.head(); node; node = node->next) {
-        const ExifRow* row = static_cast<const ExifRow*>(node->data);
-        if (row && row->tag == EXIF_TAG_ORIENTATION) {
-            orientation = row->orientation;
-            break;
-        }
-    }
-    ExifTurn turn = exifTurnFor(orientation);
+    ExifTurn turn = exifTurnFor(fileOrientation());
     // Each step's undo snapshot keeps the orientation its pixels still need.
     ViewState& vs = viewState_;
     if (turn.flip >= 0) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/sjis_string.h"
+#include "formats/jpeg_codec.h"
 #include "surface/surface_engine.h"
 
 namespace {
@@ -110,6 +111,13 @@ ExifTurn exifTurnFor(int orientation) {
     case 8: return ExifTurn{-1, 90, 8};
     default: return ExifTurn{-1, 0, orientation};
     }
+}
+
+int openedTurn(int fileOrientation, int savedOrientation) {
+    if (savedOrientation == 0) return 0;
+    // The file's orientation is the turn applied so far and then the one still needed.
+    return combineTransforms(transformForOrientation(fileOrientation),
+                             inverseTransform(transformForOrientation(savedOrientation)));
 }
 
 int planJoin(int sides, int oldWidth, int oldHeight, int newWidth, int newHeight, JoinLayout* layout) {

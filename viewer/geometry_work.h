@@ -63,6 +63,11 @@ struct ExifTurn {
     int afterFlip;
 };
 ExifTurn exifTurnFor(int orientation);
+// The lossless transform code (formats/jpeg_codec.h) from the picture stored
+// with fileOrientation to the picture as opened: what automatic rotation
+// applied of that orientation, given the orientation the opened pixels still
+// need (savedOrientation; 0 when nothing was applied).
+int openedTurn(int fileOrientation, int savedOrientation);
 
 // Join: the side that counts (the first of top, bottom, left, right in
 // sides), the joined size and where both pictures go. 1 when no side is set.

@@ -160,15 +160,20 @@ int Viewer::losslessRotate(const TransformParams* record) {
     SurfaceEngine& engine = *surfaceEngine_;
     char path[PATH_SIZE];
     lstrcpynA(path, vs.path, sizeof path);
-    int code = losslessTransformCode(record->index);
 
-    int isJpeg = 0;
+    int isJpeg = 0, width = 0;
     if (engine.loadSurface(SURFACE_WORK, path, nullptr, 0, 0, 0, nullptr) == 0) {
         const PictureInfo* info = engine.getPictureInfo(SURFACE_WORK);
         isJpeg = info && info->formatId == FORMAT_JPEG;
+        width = info ? info->width : 0;
     }
     engine.deleteSurface(SURFACE_WORK);
-    if (!isJpeg) return 1;
+    if (!isJpeg || width % 8 != 0) return 1;
+    // The choice turns the picture as it was opened, which automatic rotation
+    // may have shown turned by the file's orientation: the file's pixels get
+    // both turns as one (unsaved edits are dropped by the reload).
+    int code = combineTransforms(openedTurn(fileOrientation(), vs.savedOrientation),
+                                 losslessTransformCode(record->index));
     if (!isWholeMcuTransform(path, code)) {
         // Batch processing asks its own question about a failed step.
         if (fromMenu) {
@@ -179,8 +184,9 @@ int Viewer::losslessRotate(const TransformParams* record) {
         return 1;
     }
     // The turned file is made beside the picture and takes its place only
-    // when whole. Its Orientation becomes 1: the camera's value described
-    // the pixels before the turn, and would turn them again on opening.
+    // when whole. Its pixels are now the picture as it will be shown, so its
+    // Orientation becomes 1: the camera's value would turn them again when
+    // opened, and they look the same whether automatic rotation is on or not.
     FileReplacement turned(path);
     if (turned.create() != 0 || transformJpegLossless(turned.temporaryPath(), path, code) != 0) return 1;
     ExifReader exif;

@@ -305,6 +305,8 @@ public:
     void autoRotateFromExif();
     // The Exif rows of the shown file (none for a picture without a file); the reader's result.
     int readExifEntries(ExifReader& reader, KeyedList* rows);
+    // The Exif Orientation of the shown file; 0 without one.
+    int fileOrientation();
     int resizeImage(const ResizeParams* record);
     int resizeCanvas(const CanvasParams* record);
     int crop(const CropParams* record);
@@ -314,7 +316,8 @@ public:
     int join(const JoinParams* record);
     // Writes the tiles beside the picture's file; the picture is not changed.
     int split(const SplitParams* record);
-    // Rewrites the picture's JPEG file turned or flipped, then reopens it.
+    // Rewrites the picture's JPEG file as the picture it showed when opened,
+    // turned or flipped, then reopens it.
     int losslessRotate(const TransformParams* record);
     // ---- their dialogs (viewer/geometry_dialogs.cpp): the record is cleared,
     // then filled on OK; 0 OK, 1 Cancel. owner is the main window, or the batch

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 #include <string>
 
 #include "core/file_system.h"
@@ -468,7 +469,7 @@ TEST(JpegCodec, TransformsLikeJpegtran) {
 // Pictures made by cjpeg with 8 x 8 blocks (4:4:4) and 16 x 16 (4:2:0):
 // where every block moves, the transformation gives jpegtran -perfect's bytes.
 TEST(JpegCodec, TransformsWholeBlockPicturesLikeJpegtranPerfect) {
-    const char* pictures[] = {"s444_48x32", "s420_48x32", "s420_48x40"};
+    const char* pictures[] = {"s444_48x32", "s420_48x32", "s420_48x40", "s420_40x24", "s444_44x32"};
     std::string output = scratch("perfect.jpg");
     int compared = 0;
     for (const char* picture : pictures) {
@@ -485,32 +486,52 @@ TEST(JpegCodec, TransformsWholeBlockPicturesLikeJpegtranPerfect) {
             ++compared;
         }
     }
-    EXPECT_EQ(compared, 17);
+    EXPECT_EQ(compared, 21);
 }
 
 // A transformation would leave a strip of blocks at the right or bottom edge
-// as it was: the width in blocks of 8 (4:4:4, gray) or 16 (4:2:0), and the
-// height too for the codes that move the bottom edge.
+// as it was where it moves that edge: the width in blocks of 8 (4:4:4, gray)
+// or 16 (4:2:0) for the codes that move the right edge, the height for those
+// that move the bottom edge; a transposition moves neither.
 TEST(JpegCodec, BlockCheckFindsTheSidesThatWouldLeaveAStrip) {
     struct Case {
         const char* file;
         int wholeCodes;  // bit n: code n turns every block
     } cases[] = {
-        {"viewer/geometry/s444_48x32.jpg", 0xFE},
-        {"viewer/geometry/s420_48x40.jpg", 0x8A},  // 40 rows: only the codes that keep the bottom edge
-        {"viewer/geometry/s420_40x24.jpg", 0},     // 40 columns are two and a half blocks
-        {"viewer/geometry/s444_44x32.jpg", 0},
-        {"viewer/gray.jpg", 0xFE},                  // 16 x 8, one component: 8 x 8 blocks
-        {"codecs/jpeg/gray.jpg", 0},                // 37 x 23
+        {"viewer/geometry/s444_48x32.jpg", 0xFF},
+        {"viewer/geometry/s420_48x40.jpg", 0x8B},  // 40 rows: the codes that keep the bottom edge
+        {"viewer/geometry/s420_40x24.jpg", 0x09},  // both sides short of whole blocks of 16
+        {"viewer/geometry/s444_44x32.jpg", 0x2D},  // 44 columns: the codes that keep the right edge
+        {"viewer/gray.jpg", 0xFF},                  // 16 x 8, one component: 8 x 8 blocks
+        {"codecs/jpeg/gray.jpg", 0x09},             // 37 x 23
         {"quad.png", 0},
         {"codecs/missing.jpg", 0},
     };
     for (const Case& c : cases) {
-        for (int code = 1; code <= 7; ++code) {
+        for (int code = 0; code <= 7; ++code) {
             EXPECT_EQ(isWholeMcuTransform(lmtest::fixturePath(c.file).c_str(), code), (c.wholeCodes >> code) & 1)
                 << c.file << " code " << code;
         }
     }
+}
+
+// A picture stored with an Exif orientation and shown turned by it, then
+// turned by a transform code, is the stored picture turned by one transform:
+// the one jpegtran finds (its turn by the orientation and then by the code
+// give the pixels of that one). A transform and its inverse come to none.
+TEST(JpegCodec, OneTransformDoesAnOrientationsTurnAndThenAnother) {
+    Bytes text = lmtest::readFixture("viewer/geometry/orient_turns.txt");
+    std::istringstream rows(std::string(text.begin(), text.end()));
+    int orientation = 0, code = 0, both = 0, count = 0;
+    while (rows >> orientation >> code >> both) {
+        EXPECT_EQ(combineTransforms(transformForOrientation(orientation), code), both)
+            << "orientation " << orientation << " code " << code;
+        ++count;
+    }
+    EXPECT_EQ(count, 56) << "every orientation with every code";
+    for (int c = 0; c <= 7; ++c) EXPECT_EQ(combineTransforms(c, inverseTransform(c)), 0) << c;
+    EXPECT_EQ(transformForOrientation(0), 0);
+    EXPECT_EQ(transformForOrientation(9), 0);
 }
 
 TEST(JpegCodec, FailedTransformLeavesTheOutputAlone) {

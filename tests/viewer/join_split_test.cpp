@@ -3,13 +3,15 @@
 // side, a join stopped by a damaged file that keeps what it joined, tiles
 // written beside the picture under its bare name, and JPEG files turned as
 // jpegtran -perfect turns them, refused byte for byte untouched where a strip
-// would stay unturned, after the save it asked for has finished.
+// would stay unturned, after the save it asked for has finished; a photo
+// shown turned by its Exif orientation is turned as it was shown.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -278,25 +280,28 @@ TEST(LosslessRotation, TurnsTheFileAsJpegtranPerfectDoes) {
     }
 }
 
-// Where a strip of blocks at the right or bottom edge would stay unturned
-// the file is not touched: a width that is no whole number of blocks, a
-// height that is not for the transformations that move the bottom edge, and
-// a picture that is no JPEG.
+// Where a strip of blocks at an edge the transformation moves would stay
+// unturned the file is not touched: a width that is no whole number of
+// blocks for the transformations that move the right edge, a height that is
+// not for those that move the bottom edge, a width that is no multiple of 8
+// even where no edge moves, and a picture that is no JPEG.
 TEST(LosslessRotation, RefusesWhatWouldLeaveAStripAndLeavesTheFileAlone) {
     struct Case {
         const char* fixture;
         int index;
-        int result;
+        const char* turned;  // what the file becomes; null: refused
     } cases[] = {
-        {"viewer/geometry/s420_40x24.jpg", 0, 1},  // 40 is two and a half blocks of 16
-        {"viewer/geometry/s420_40x24.jpg", 5, 1},  // the width is asked of every transformation
-        {"viewer/geometry/s420_48x40.jpg", 1, 1},  // 180 degrees moves the bottom edge
-        {"viewer/geometry/s420_48x40.jpg", 2, 1},  // so does a right turn
-        {"viewer/geometry/s420_48x40.jpg", 4, 1},  // and a top-bottom flip
-        {"viewer/geometry/s420_48x40.jpg", 6, 1},  // and the transverse
-        {"viewer/geometry/s420_48x40.jpg", 0, 0},  // a left turn does not
-        {"viewer/geometry/s444_44x32.jpg", 3, 1},
-        {"quad.png", 0, 1},
+        {"viewer/geometry/s420_40x24.jpg", 0, nullptr},  // 40 is two and a half blocks of 16
+        {"viewer/geometry/s420_40x24.jpg", 4, nullptr},  // and 24 one and a half
+        {"viewer/geometry/s420_40x24.jpg", 5, "viewer/geometry/s420_40x24.t3.jpg"},  // a transposition moves neither
+        {"viewer/geometry/s420_48x40.jpg", 1, nullptr},  // 180 degrees moves the bottom edge
+        {"viewer/geometry/s420_48x40.jpg", 2, nullptr},  // so does a right turn
+        {"viewer/geometry/s420_48x40.jpg", 4, nullptr},  // and a top-bottom flip
+        {"viewer/geometry/s420_48x40.jpg", 6, nullptr},  // and the transverse
+        {"viewer/geometry/s420_48x40.jpg", 0, "viewer/geometry/s420_48x40.t7.jpg"},  // a left turn does not
+        {"viewer/geometry/s444_44x32.jpg", 3, nullptr},
+        {"viewer/geometry/s444_44x32.jpg", 5, nullptr},  // 44 is no multiple of 8
+        {"quad.png", 0, nullptr},
     };
     ViewerWindow w("lossless_refused");
     for (const Case& c : cases) {
@@ -306,9 +311,9 @@ TEST(LosslessRotation, RefusesWhatWouldLeaveAStripAndLeavesTheFileAlone) {
         w.state().flags &= ~VS_MODIFIED;
         ASSERT_EQ(w.viewer().open(path.c_str(), -1, -1, nullptr), 0);
         TransformParams record = {c.index};
-        EXPECT_EQ(w.viewer().losslessRotate(&record), c.result);
-        if (c.result == 0) {
-            EXPECT_EQ(fileBytes(path), lmtest::readFixture("viewer/geometry/s420_48x40.t7.jpg"));
+        EXPECT_EQ(w.viewer().losslessRotate(&record), c.turned ? 0 : 1);
+        if (c.turned) {
+            EXPECT_EQ(fileBytes(path), lmtest::readFixture(c.turned));
             continue;
         }
         EXPECT_EQ(fileBytes(path), before);
@@ -345,8 +350,9 @@ TEST(LosslessRotation, TheMenuCommandExplainsARefusal) {
 }
 
 // A photo whose camera said "turned right" (6), opened turned upright and so
-// modified: the save question's No turns the file as stored, and the file
-// then says orientation 1, so that it opens as turned and is not turned again.
+// modified: the save question's No turns the file as it was shown, which
+// for a left turn is as it is stored, and the file then says orientation 1,
+// so that it opens as turned and is not turned again.
 TEST(LosslessRotation, TheTurnedFileSaysOrientationOne) {
     if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "message boxes are answered by a timer that is unreliable when emulated";
     ViewerWindow w("lossless_exif");
@@ -359,10 +365,11 @@ TEST(LosslessRotation, TheTurnedFileSaysOrientationOne) {
     TransformParams left = {0};
     EXPECT_EQ(w.viewer().losslessRotate(&left), 0);
     EXPECT_EQ(script.answered(), 1u);
-    // jpegtran's turn of exiftool's orientation-1 file: the same picture.
+    // What jpegtran copies of exiftool's orientation-1 file: the same picture.
     EXPECT_EQ(fileBytes(path), lmtest::readFixture("viewer/geometry/orient_6.t7.jpg"));
     EXPECT_EQ(exifOrientationOf(path), 1);
-    EXPECT_EQ(w.state().imageWidth, 32);
+    EXPECT_EQ(w.state().imageWidth, 48);
+    EXPECT_EQ(w.state().imageHeight, 32);
     EXPECT_EQ(w.state().angle, 0);
     EXPECT_FALSE(w.state().flags & VS_MODIFIED);
     EXPECT_EQ(w.viewer().undoCaptionCount(), 0);
@@ -398,6 +405,168 @@ TEST(LosslessRotation, TheSaveAskedForFirstHasFinishedBeforeTheTurn) {
     EXPECT_GT(block >> 8 & 0xFF, 200u) << std::hex << block;
     EXPECT_LT(block & 0xFF, 90u) << std::hex << block;
     EXPECT_FALSE(w.state().flags & VS_MODIFIED);
+
+    // A photo turned upright by its orientation 6 and saved so (without its
+    // Exif data, which follow cjpeg's JFIF segment): the turn starts from
+    // the saved picture, shown as saved.
+    w.viewer().setAutoRotate(1);
+    copyFixtureTo("viewer/geometry/orient_6.jpg", path);
+    ASSERT_EQ(w.viewer().open(path.c_str(), -1, -1, nullptr), 0);
+    ASSERT_EQ(w.state().imageWidth, 32);
+    DialogScript upright({{IDYES, "", nullptr}, {IDOK, path, nullptr}, {IDYES, "", nullptr}, {SKIN_OK, "", nullptr}});
+    EXPECT_EQ(w.viewer().losslessRotate(&left), 0);
+    EXPECT_EQ(upright.answered(), 4u) << "questions answered";
+    EXPECT_EQ(w.state().imageWidth, 48);
+    EXPECT_EQ(w.state().imageHeight, 32);
+}
+
+// A decoded picture: its size and its pixels without the alpha bytes.
+struct Decoded {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> rgb;
+    bool operator==(const Decoded& o) const { return width == o.width && height == o.height && rgb == o.rgb; }
+};
+
+Decoded decodedSurface(SurfaceEngine& engine, int id) {
+    Decoded d;
+    if (engine.getSize(id, &d.width, &d.height) != 0) return d;
+    for (int y = 0; y < d.height; ++y)
+        for (int x = 0; x < d.width; ++x) d.rgb.push_back(rgb(engine, id, x, y));
+    return d;
+}
+
+Decoded decodedFile(const std::string& path) {
+    SurfaceEngine engine(0, 0, 32);
+    if (engine.loadSurface(1, path.c_str(), nullptr, 0, 0, 0, nullptr) != 0) return Decoded();
+    return decodedSurface(engine, 1);
+}
+
+Decoded decodedFixture(const std::string& name) { return decodedFile(lmtest::fixturePath(name.c_str())); }
+
+// The dialog's seven choices as transform codes, by index.
+const int CHOICE_CODES[7] = {7, 6, 5, 1, 2, 3, 4};
+
+// orient_turns.txt, made with jpegtran: for an orientation and a chosen
+// code, the one transformation of the stored picture that does both.
+int bothTurns(int orientation, int code) {
+    std::vector<unsigned char> text = lmtest::readFixture("viewer/geometry/orient_turns.txt");
+    std::istringstream rows(std::string(text.begin(), text.end()));
+    int n = 0, c = 0, both = 0;
+    while (rows >> n >> c >> both)
+        if (n == orientation && c == code) return both;
+    ADD_FAILURE() << "no row for orientation " << orientation << " code " << code;
+    return -1;
+}
+
+// The turned file decodes to jpegtran's turn of the stored picture, says
+// orientation 1 and is what the reload shows, unmodified.
+void expectTurnedAs(ViewerWindow& w, const std::string& path, int both) {
+    Decoded expected = decodedFixture("viewer/geometry/orient_none.t" + std::to_string(both) + ".jpg");
+    ASSERT_FALSE(expected.rgb.empty());
+    EXPECT_TRUE(decodedFile(path) == expected) << "the file";
+    EXPECT_EQ(exifOrientationOf(path), 1);
+    EXPECT_TRUE(decodedSurface(w.engine(), SURFACE_IMAGE) == expected) << "shown after the reload";
+    EXPECT_EQ(w.state().imageWidth, expected.width);
+    EXPECT_FALSE(w.state().flags & VS_MODIFIED);
+    EXPECT_EQ(w.viewer().undoCaptionCount(), 0);
+}
+
+// With automatic rotation on, a photo of every Exif orientation is shown as
+// the camera meant it; each of the seven choices turns what was shown: the
+// file gets the orientation's turn and the choice as one transformation.
+TEST(LosslessRotation, TurnsThePictureAsAutomaticRotationShowedIt) {
+    ViewerWindow w("lossless_shown");
+    w.viewer().setAutoRotate(1);
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        for (int index = 0; index < 7; ++index) {
+            SCOPED_TRACE("orientation " + std::to_string(orientation) + " choice " + std::to_string(index));
+            std::string path = copyFixtureTo(("viewer/geometry/orient_" + std::to_string(orientation) + ".jpg").c_str(),
+                                           w.folder() + "photo.jpg");
+            w.state().flags &= ~VS_MODIFIED;
+            ASSERT_EQ(w.viewer().open(path.c_str(), -1, -1, nullptr), 0);
+            // The save question's No, which turns the file as stored (its own test answers it).
+            w.state().flags &= ~VS_MODIFIED;
+            TransformParams record = {index};
+            ASSERT_EQ(w.viewer().losslessRotate(&record), 0);
+            expectTurnedAs(w, path, bothTurns(orientation, CHOICE_CODES[index]));
+        }
+    }
+}
+
+// What the picture was shown as when it was opened counts, not the setting
+// at the time of the turn nor the orientation: shown as stored (rotation
+// off), or turned and the setting changed since, or its turn undone. The
+// file then looks the same with automatic rotation on and off.
+TEST(LosslessRotation, TurnsThePictureAsItWasOpened) {
+    struct Case {
+        int orientation;
+        int onWhenOpened, onWhenTurned, undone;
+        int index;
+        int shownAs;  // the orientation the opened picture was shown turned by (1: as stored)
+    } cases[] = {
+        {6, 0, 0, 0, 0, 1},
+        {5, 0, 0, 0, 3, 1},
+        {8, 0, 1, 0, 2, 1},  // turned on after the opening
+        {6, 1, 0, 0, 0, 6},  // turned off after the opening
+        {3, 1, 0, 0, 4, 3},
+        {6, 1, 1, 1, 3, 1},  // the turn undone: shown as stored
+        {7, 1, 1, 1, 1, 2},  // the second of two steps undone: flipped left-right only
+    };
+    ViewerWindow w("lossless_opened");
+    for (const Case& c : cases) {
+        SCOPED_TRACE("orientation " + std::to_string(c.orientation) + " choice " + std::to_string(c.index));
+        std::string path = copyFixtureTo(("viewer/geometry/orient_" + std::to_string(c.orientation) + ".jpg").c_str(),
+                                       w.folder() + "photo.jpg");
+        w.viewer().setAutoRotate(c.onWhenOpened);
+        w.state().flags &= ~VS_MODIFIED;
+        ASSERT_EQ(w.viewer().open(path.c_str(), -1, -1, nullptr), 0);
+        if (c.undone) w.viewer().undo();
+        w.viewer().setAutoRotate(c.onWhenTurned);
+        w.state().flags &= ~VS_MODIFIED;
+        TransformParams record = {c.index};
+        ASSERT_EQ(w.viewer().losslessRotate(&record), 0);
+        int both = bothTurns(c.shownAs, CHOICE_CODES[c.index]);
+        expectTurnedAs(w, path, both);
+        // Opened again with the other setting: the same picture.
+        w.viewer().setAutoRotate(!c.onWhenTurned);
+        ASSERT_EQ(w.viewer().open(path.c_str(), -1, -1, nullptr), 0);
+        expectTurnedAs(w, path, both);
+    }
+}
+
+// A 4:2:0 photo of 48 x 40 with orientation 6, shown 40 x 48: its 40 rows
+// are no whole number of blocks of 16, and the turn as shown together with
+// the camera's decides whether they move. Where jpegtran -perfect turns the
+// stored picture by both as one, so does the command; elsewhere the file is
+// left alone.
+TEST(LosslessRotation, JudgesTheStripByBothTurnsTogether) {
+    ViewerWindow w("lossless_shown_strip");
+    w.viewer().setAutoRotate(1);
+    struct Case {
+        int index;
+        int whole;
+    } cases[] = {{0, 1}, {1, 1}, {2, 0}, {3, 1}, {4, 0}, {5, 0}, {6, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        std::string path = copyFixtureTo("viewer/geometry/s420_48x40_o6.jpg", w.folder() + "photo.jpg");
+        std::vector<unsigned char> before = fileBytes(path);
+        w.state().flags &= ~VS_MODIFIED;
+        ASSERT_EQ(w.viewer().open(path.c_str(), -1, -1, nullptr), 0);
+        ASSERT_EQ(w.state().imageWidth, 40);
+        w.state().flags &= ~VS_MODIFIED;
+        TransformParams record = {c.index};
+        EXPECT_EQ(w.viewer().losslessRotate(&record), c.whole ? 0 : 1);
+        if (!c.whole) {
+            EXPECT_EQ(fileBytes(path), before);
+            continue;
+        }
+        Decoded expected = decodedFixture("viewer/geometry/s420_48x40_o6.t" +
+                                          std::to_string(CHOICE_CODES[c.index]) + ".jpg");
+        ASSERT_FALSE(expected.rgb.empty());
+        EXPECT_TRUE(decodedFile(path) == expected);
+        EXPECT_TRUE(decodedSurface(w.engine(), SURFACE_IMAGE) == expected);
+        EXPECT_EQ(exifOrientationOf(path), 1);
+    }
 }
 
 }  // namespace

@@ -62,11 +62,7 @@ inline int exifOrientationOf(const std::string& path) {
     ExifReader reader;
     KeyedList rows;
     if (reader.read(path.c_str(), nullptr, 0, &rows, EXIF_ENGLISH) != 0) return -1;
-    for (KeyedListNode* node = rows.head(); node; node = node->next) {
-        const ExifRow* row = static_cast<const ExifRow*>(node->data);
-        if (row->tag == EXIF_TAG_ORIENTATION) return row->orientation;
-    }
-    return 0;
+    return exifOrientation(rows);
 }
 
 // A clock the test sets: the viewer's load times, throttle and job times.
