@@ -288,13 +288,28 @@ void Viewer::fillFileInfo(FileInfo* out) {
                   static_cast<int>(seconds * 60), viewerMessage(MESSAGE_FRAMES));
 }
 
+int Viewer::shownPlace(int* index, int* count) const {
+    if (source_ == SOURCE_ARCHIVE_ENTRY) {
+        *index = currentArchiveIndex_;
+        *count = archiveEntryCount_;
+        return 0;
+    }
+    // A picture opened from another folder leaves the list of the old one
+    // until the list is built again: its place there is not this file's.
+    const FileEntry* entry =
+        source_ == SOURCE_FILE && folderList_ ? static_cast<const FileEntry*>(folderList_->find(currentFolderIndex_))
+                                              : nullptr;
+    const char* path = viewState_.path;
+    if (!entry || entry->hash != hashString(path) || lstrcmpA(entry->path, path) != 0) return 1;
+    *index = currentFolderIndex_;
+    *count = folderList_->count();
+    return 0;
+}
+
 void Viewer::fileInfoIndexText(char* out, int size, int imageCount) const {
-    if (source_ == SOURCE_ARCHIVE_ENTRY)
-        std::snprintf(out, size, "%d / %d (frame: %d / %d)", currentArchiveIndex_ + 1, archiveEntryCount_, 1,
-                      imageCount);
-    else if (source_ == SOURCE_FILE && folderList_)
-        std::snprintf(out, size, "%d / %d (frame: %d / %d)", currentFolderIndex_ + 1, folderList_->count(), 1,
-                      imageCount);
+    int index = 0, count = 0;
+    if (shownPlace(&index, &count) == 0)
+        std::snprintf(out, size, "%d / %d (frame: %d / %d)", index + 1, count, 1, imageCount);
     else
         std::snprintf(out, size, "(frame: %d / %d)", 1, imageCount);
 }

@@ -397,6 +397,10 @@ public:
     int renameFileTo(const char* newName);
     void setFileShellCalls(const FileShellCalls& calls) { fileShell_ = calls; }
     void fillFileInfo(FileInfo* out);
+    // The shown picture's place (0 up) among count entries of its archive or
+    // of the folder list; 1 when no list holds it (a picture without a file,
+    // or a folder list of another folder that was not built again).
+    int shownPlace(int* index, int* count) const;
     // The index line of the file information: the place in the folder or archive and the frame.
     void fileInfoIndexText(char* out, int size, int imageCount) const;
     void initFileInfoDialog(HWND dialog);
