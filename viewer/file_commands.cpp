@@ -210,16 +210,31 @@ int Viewer::renameFileTo(const char* newName) {
         return 1;
     }
     if (lstrcmpA(newPath, oldPath) == 0) return 0;
+    // The file system ignores letter case: a name that differs from the old
+    // one in case alone names the file itself, not another file.
+    char oldName[PATH_SIZE], stored[PATH_SIZE];
+    int caseOnly = 0;
     if (!fileMissing(newPath)) {
-        setModalOpen(1);
-        showViewerMessage(mainWindow, MESSAGE_NAME_TAKEN);
-        setModalOpen(0);
-        return 1;
+        caseOnly = fileNameOf(oldName, oldPath, 0) == 0 && storedFileName(newPath, stored) == 0 &&
+                   lstrcmpA(stored, oldName) == 0;
+        if (!caseOnly) {
+            setModalOpen(1);
+            showViewerMessage(mainWindow, MESSAGE_NAME_TAKEN);
+            setModalOpen(0);
+            return 1;
+        }
     }
-    int moved = moveFile(newPath, oldPath) == 0 && fileMissing(oldPath);
-    if (!moved) {
+    int moved;
+    if (caseOnly) {
+        // A copy onto the file itself cannot be made: the file is renamed where it lies.
+        moved = renameInPlace(newPath, oldPath) == 0 && storedFileName(newPath, stored) == 0 &&
+                lstrcmpA(stored, newName) == 0;
+    } else {
+        moved = moveFile(newPath, oldPath) == 0 && fileMissing(oldPath);
         // Whatever the copy left under the new name is not the user's: the name was free.
-        if (!fileMissing(newPath)) deleteFile(newPath, 0);
+        if (!moved && !fileMissing(newPath)) deleteFile(newPath, 0);
+    }
+    if (!moved) {
         reportFileFailure(FAILED_RENAME);
         return 1;
     }
