@@ -463,13 +463,17 @@ TEST(FileCommands, APictureWithoutAFileOfItsOwnHasNoFileCommands) {
     NewImageRecord record = {20, 10, 24};
     ASSERT_EQ(f.viewer().newImage(&record), 0);
     for (int id : {IDM_FILE_RECYCLE, IDM_FILE_DELETE, IDM_FILE_RENAME, IDM_FILE_COPY_TO_FOLDER,
-                   IDM_FILE_MOVE_TO_FOLDER, IDM_FILE_PROPERTIES, IDM_EXTERNAL_IMAGE_EDITOR_1})
+                   IDM_FILE_MOVE_TO_FOLDER, IDM_FILE_PROPERTIES, IDM_EDIT_SPLIT, IDM_EXTERNAL_IMAGE_EDITOR_1})
         EXPECT_FALSE(menuBar->isEnabled(id)) << id;
-    for (int id : {IDM_FILE_INFO, IDM_FILE_CAMERA_INFO}) EXPECT_TRUE(menuBar->isEnabled(id)) << id;
+    for (int id : {IDM_FILE_INFO, IDM_FILE_CAMERA_INFO, IDM_EDIT_JOIN}) EXPECT_TRUE(menuBar->isEnabled(id)) << id;
     f.viewer().onCommand(IDM_FILE_DELETE);
     EXPECT_TRUE(shellCalls().deleted.empty());
     EXPECT_EQ(f.viewer().deleteCurrentFile(0), 2);
     EXPECT_TRUE(f.w.state().flags & VS_OPEN);
+    // Split has no folder for its tiles: its dialog does not even come up.
+    DialogScript none(SKIN_CANCEL);
+    EXPECT_EQ(f.viewer().split(nullptr), 1);
+    EXPECT_EQ(none.answered(), 0u);
 }
 
 }  // namespace
