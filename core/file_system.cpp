@@ -112,6 +112,33 @@ int moveFile(const char* destination, const char* source) {
     return 0;
 }
 
+int renameInPlace(const char* destination, const char* source) {
+    if (!MoveFileExA(source, destination, 0)) return 1;
+    char wanted[PATH_SIZE], stored[PATH_SIZE], folder[PATH_SIZE], between[PATH_SIZE];
+    if (fileNameOf(wanted, destination, 0) != 0 || storedFileName(destination, stored) != 0) return 1;
+    if (lstrcmpA(wanted, stored) == 0) return 0;
+    // Some file systems (Wine's among them) take a name that differs in case
+    // alone for the file itself and keep the old one: the file goes through
+    // a free name beside it.
+    if (folderOf(folder, destination) != 0 || !GetTempFileNameA(folder, "lm", 0, between)) return 1;
+    if (!MoveFileExA(destination, between, MOVEFILE_REPLACE_EXISTING)) {
+        DeleteFileA(between);
+        return 1;
+    }
+    if (MoveFileExA(between, destination, 0)) return 0;
+    MoveFileExA(between, source, 0);
+    return 1;
+}
+
+int storedFileName(const char* path, char* name) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(path, &found);
+    if (search == INVALID_HANDLE_VALUE) return 1;
+    FindClose(search);
+    lstrcpynA(name, found.cFileName, PATH_SIZE);
+    return 0;
+}
+
 // The size in 64 bits; 1 when it cannot be read.
 static int wholeFileSize(const char* path, unsigned long long* size) {
     WIN32_FILE_ATTRIBUTE_DATA data;

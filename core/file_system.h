@@ -29,6 +29,13 @@ int deleteFile(const char* path, int toRecycleBin);
 int copyFile(const char* destination, const char* source);
 // Copy, then delete the source (whose failure is not reported).
 int moveFile(const char* destination, const char* source);
+// A new name in the file's own folder, given without a copy and never over
+// another file; also a change of letter case alone, which a copy onto the
+// file itself cannot make.
+int renameInPlace(const char* destination, const char* source);
+// The name (without folder) under which the file system keeps the file that
+// path names, in its own letter case; 1 when there is no such file.
+int storedFileName(const char* path, char* name);
 // A copy that never leaves half a file: written beside the destination and
 // put in its place only once it holds as many bytes as the source. replace 0
 // fails when the destination exists. 1 on failure: an existing destination

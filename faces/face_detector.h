@@ -31,7 +31,8 @@ FaceDetectParams defaultFaceDetectParams();
 // Appends every face found in the surface's BGR bytes to faces, keyed
 // 0, 1, ... in the detector's order. 0, or 1 when the cascade file is missing
 // or cannot be read as a cascade (faces then gets nothing), or when the
-// detector could not run (faces is then left empty). The cascade of a path is
-// read once and kept for the next call.
+// detector could not run or memory ran out on the way (faces then gets
+// nothing either). Nothing is thrown. The cascade of a path is read once and
+// kept for the next call.
 int detectFaces(const Surface* surface, const char* cascadePath, KeyedList* faces,
                 const FaceDetectParams* params);

@@ -206,8 +206,6 @@ void Viewer::addBatchOperations(HWND dialog) {
     for (int position : selectedItems(dialog, IDC_BATCH_AVAILABLE)) {
         BatchOperation op = batchOperationAt(position);
         int chosen = chooseBatchRecord(dialog, op);
-        // The command's dialog ended the modal state this dialog still holds.
-        setModalOpen(1);
         if (chosen != 0) continue;
         BatchOperation* kept = static_cast<BatchOperation*>(allocBlock(sizeof op));
         if (!kept) continue;

@@ -11,6 +11,7 @@
 #include "core/keyed_list.h"
 #include "core/sjis_string.h"
 #include "formats/image_file.h"
+#include "shell/process_objects.h"
 #include "viewer/effect_records.h"
 #include "viewer/geometry_records.h"
 #include "viewer/viewer.h"
@@ -96,6 +97,19 @@ int Viewer::runBatchOperation(const BatchOperation& op, const char* saveBase) {
 }
 
 int Viewer::runBatch(const BatchRun& run) {
+    // The run handles messages while it works (its questions, its progress):
+    // meanwhile nothing else opens or closes a picture (a camera's transfer
+    // and the tool windows wait for the modal state to end), and a close of
+    // the window waits for the run's end, as for a job that writes files.
+    setModalOpen(1);
+    beginBackgroundJob();
+    int aborted = runBatchFiles(run);
+    endBackgroundJob();
+    setModalOpen(0);
+    return aborted;
+}
+
+int Viewer::runBatchFiles(const BatchRun& run) {
     viewState_.batchResult = 0;
     KeyedList extensions;
     for (const std::string& e : batchExtensions(run.patterns)) extensions.appendText(e.c_str(), e.size());

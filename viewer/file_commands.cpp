@@ -210,16 +210,31 @@ int Viewer::renameFileTo(const char* newName) {
         return 1;
     }
     if (lstrcmpA(newPath, oldPath) == 0) return 0;
+    // The file system ignores letter case: a name that differs from the old
+    // one in case alone names the file itself, not another file.
+    char oldName[PATH_SIZE], stored[PATH_SIZE];
+    int caseOnly = 0;
     if (!fileMissing(newPath)) {
-        setModalOpen(1);
-        showViewerMessage(mainWindow, MESSAGE_NAME_TAKEN);
-        setModalOpen(0);
-        return 1;
+        caseOnly = fileNameOf(oldName, oldPath, 0) == 0 && storedFileName(newPath, stored) == 0 &&
+                   lstrcmpA(stored, oldName) == 0;
+        if (!caseOnly) {
+            setModalOpen(1);
+            showViewerMessage(mainWindow, MESSAGE_NAME_TAKEN);
+            setModalOpen(0);
+            return 1;
+        }
     }
-    int moved = moveFile(newPath, oldPath) == 0 && fileMissing(oldPath);
-    if (!moved) {
+    int moved;
+    if (caseOnly) {
+        // A copy onto the file itself cannot be made: the file is renamed where it lies.
+        moved = renameInPlace(newPath, oldPath) == 0 && storedFileName(newPath, stored) == 0 &&
+                lstrcmpA(stored, newName) == 0;
+    } else {
+        moved = moveFile(newPath, oldPath) == 0 && fileMissing(oldPath);
         // Whatever the copy left under the new name is not the user's: the name was free.
-        if (!fileMissing(newPath)) deleteFile(newPath, 0);
+        if (!moved && !fileMissing(newPath)) deleteFile(newPath, 0);
+    }
+    if (!moved) {
         reportFileFailure(FAILED_RENAME);
         return 1;
     }
@@ -288,13 +303,28 @@ void Viewer::fillFileInfo(FileInfo* out) {
                   static_cast<int>(seconds * 60), viewerMessage(MESSAGE_FRAMES));
 }
 
+int Viewer::shownPlace(int* index, int* count) const {
+    if (source_ == SOURCE_ARCHIVE_ENTRY) {
+        *index = currentArchiveIndex_;
+        *count = archiveEntryCount_;
+        return 0;
+    }
+    // A picture opened from another folder leaves the list of the old one
+    // until the list is built again: its place there is not this file's.
+    const FileEntry* entry =
+        source_ == SOURCE_FILE && folderList_ ? static_cast<const FileEntry*>(folderList_->find(currentFolderIndex_))
+                                              : nullptr;
+    const char* path = viewState_.path;
+    if (!entry || entry->hash != hashString(path) || lstrcmpA(entry->path, path) != 0) return 1;
+    *index = currentFolderIndex_;
+    *count = folderList_->count();
+    return 0;
+}
+
 void Viewer::fileInfoIndexText(char* out, int size, int imageCount) const {
-    if (source_ == SOURCE_ARCHIVE_ENTRY)
-        std::snprintf(out, size, "%d / %d (frame: %d / %d)", currentArchiveIndex_ + 1, archiveEntryCount_, 1,
-                      imageCount);
-    else if (source_ == SOURCE_FILE && folderList_)
-        std::snprintf(out, size, "%d / %d (frame: %d / %d)", currentFolderIndex_ + 1, folderList_->count(), 1,
-                      imageCount);
+    int index = 0, count = 0;
+    if (shownPlace(&index, &count) == 0)
+        std::snprintf(out, size, "%d / %d (frame: %d / %d)", index + 1, count, 1, imageCount);
     else
         std::snprintf(out, size, "(frame: %d / %d)", 1, imageCount);
 }

@@ -104,15 +104,16 @@ int Viewer::join(const JoinParams* record) {
 }
 
 int Viewer::split(const SplitParams* record) {
+    // The tiles go beside the picture's file: a picture without one has
+    // nowhere to put them, and its dialog is not shown.
+    char base[PATH_SIZE];
+    if (source_ != SOURCE_FILE || splitTileBase(viewState_.path, base) != 0) return 1;
     SplitParams chosen;
     record = recordOrDialog(*this, record, &chosen, &Viewer::showSplitDialog);
     if (!record) return 2;
     int width = 0, height = 0;
-    char base[PATH_SIZE];
-    // The tiles go beside the picture's file: a picture without one has nowhere to put them.
     if (checkSplitParams(*record) != 0 || !surfaceEngine_ ||
-        surfaceEngine_->getSize(SURFACE_IMAGE, &width, &height) != 0 || source_ != SOURCE_FILE ||
-        splitTileBase(viewState_.path, base) != 0)
+        surfaceEngine_->getSize(SURFACE_IMAGE, &width, &height) != 0)
         return 1;
     SurfaceEngine& engine = *surfaceEngine_;
     int withAlpha = record->bits == 32 && pictureHasAlphaChannel();

@@ -82,13 +82,18 @@ int Viewer::initAfterWindow() {
 SurfaceEngine* viewerSurfaceEngine() { return viewerInstance ? viewerInstance->surfaceEngine() : nullptr; }
 
 void Viewer::setModalOpen(int on) {
-    if (on) viewState_.flags |= VS_MODAL;
+    if (on) ++modalDepth_;
+    else if (modalDepth_ > 0) --modalDepth_;
+    if (modalDepth_ > 0) viewState_.flags |= VS_MODAL;
     else viewState_.flags &= ~VS_MODAL;
-    // A camera that arrived meanwhile is transferred now.
-    if (!on) cameraTransfer_->resumeSync();
+    // A camera that arrived meanwhile is transferred once the last one is closed.
+    if (!on && modalDepth_ == 0) cameraTransfer_->resumeSync();
 }
 
-void Viewer::resetViewState() { resetViewStateRecord(viewState_); }
+void Viewer::resetViewState() {
+    resetViewStateRecord(viewState_);
+    if (modalDepth_ > 0) viewState_.flags |= VS_MODAL;
+}
 
 void Viewer::freeFolderList() {
     folderList_.reset();

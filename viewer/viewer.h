@@ -121,7 +121,10 @@ public:
     // The cursor in picture pixels and the full-screen centring of the last frame.
     const ViewPlacement& placement() const { return placement_; }
 
-    int isModalOpen() const { return (viewState_.flags & VS_MODAL) ? 1 : 0; }
+    // The calls nest: a question asked inside a dialog that stays open (batch
+    // processing runs whole commands inside dialog 126) leaves it open when
+    // it ends, and closing a picture does not end it either.
+    int isModalOpen() const { return modalDepth_ > 0 ? 1 : 0; }
     void setModalOpen(int on);
     void resetViewState();
     void freeFolderList();
@@ -403,6 +406,10 @@ public:
     int renameFileTo(const char* newName);
     void setFileShellCalls(const FileShellCalls& calls) { fileShell_ = calls; }
     void fillFileInfo(FileInfo* out);
+    // The shown picture's place (0 up) among count entries of its archive or
+    // of the folder list; 1 when no list holds it (a picture without a file,
+    // or a folder list of another folder that was not built again).
+    int shownPlace(int* index, int* count) const;
     // The index line of the file information: the place in the folder or archive and the frame.
     void fileInfoIndexText(char* out, int size, int imageCount) const;
     void initFileInfoDialog(HWND dialog);
@@ -536,6 +543,8 @@ private:
     int saveBeforeFileCommand();
     // copyToFolder and moveToFolder.
     int fileToFolder(int move);
+    // The pictures of a batch run, one after the other; runBatch holds the modal state around it.
+    int runBatchFiles(const BatchRun& run);
     // The operation list into list box 1032, with entry select selected (-1 none).
     void showBatchList(HWND dialog, int select);
     // Shows a failure of a file command.
@@ -632,6 +641,7 @@ private:
     std::unique_ptr<KeyedList> undoCaptions_;
     ViewState undoViewState_;
     int closing_;  // set while closeImage runs its save question
+    int modalDepth_ = 0;  // modal dialogs and message boxes open, one inside the other
     std::unique_ptr<KeyedList> faces_;
     std::unique_ptr<KeyedList> batchOperations_;
     std::unique_ptr<KeyedList> batchNames_;

@@ -104,14 +104,6 @@ void writeCursorText(SurfaceEngine& engine, TextRenderer* renderer, HFONT font, 
     text.draw(146, 6, colour, WHITE, 0);
 }
 
-// The folder list holds the shown file at index: its place and its markers
-// are the shown file's (a picture opened from another folder leaves the
-// list of the old one until the list is built again).
-int holdsShownFile(const KeyedList* list, int index, const char* path) {
-    const FileEntry* entry = list ? static_cast<const FileEntry*>(list->find(index)) : nullptr;
-    return entry && entry->hash == hashString(path) && lstrcmpA(entry->path, path) == 0;
-}
-
 }  // namespace
 
 // ---- View menu commands ----
@@ -282,14 +274,9 @@ void Viewer::buildFileInfoPanel() {
     in.imageWidth = vs.imageWidth;
     in.imageHeight = vs.imageHeight;
     in.imageBits = vs.imageBits;
+    // The markers are kept by the place in the list, as the position is shown.
     int markerIndex = -1;
-    if (source_ == SOURCE_ARCHIVE_ENTRY) {
-        in.index = markerIndex = currentArchiveIndex_;
-        in.count = archiveEntryCount_;
-    } else if (source_ == SOURCE_FILE && holdsShownFile(folderList_.get(), currentFolderIndex_, vs.path)) {
-        in.index = markerIndex = currentFolderIndex_;
-        in.count = folderList_->count();
-    }
+    if (shownPlace(&in.index, &in.count) == 0) markerIndex = in.index;
     FilePanelTexts texts;
     filePanelTexts(in, &texts);
 

@@ -10,13 +10,18 @@
 
 #include <windows.h>
 
+#include <dbt.h>
 #include <shlobj.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/file_system.h"
+#include "core/keyed_list.h"
+#include "core/usb_devices.h"
 #include "formats/picture_info.h"
 #include "resources/resource.h"
 #include "shell/dialog_skin.h"
@@ -25,6 +30,9 @@
 #include "tests/support/window_shot.h"
 #include "tests/viewer/dialog_controls.h"
 #include "tests/viewer/viewer_window.h"
+#include "tools/tool_modes.h"
+#include "tools/tool_windows.h"
+#include "viewer/camera_transfer.h"
 #include "viewer/batch_records.h"
 #include "viewer/batch_run.h"
 #include "viewer/effect_records.h"
@@ -412,6 +420,210 @@ TEST(BatchRun, NoMatchingPictureIsReportedAndNothingRuns) {
     Calls calls;
     EXPECT_EQ(w.viewer().runBatch(batchRun(source + "\\missing", "*.png", nullptr, ops, calls)), 0);
     EXPECT_EQ(w.state().batchResult, 1);
+}
+
+// ---- what else may happen while a batch runs ----
+
+const char CAMERA_PORT[] = "Port_#0002.Hub_#0001";
+
+// The camera's drive is a folder; its ejections are noted.
+struct StandInCamera {
+    explicit StandInCamera(const std::string& root) {
+        drive() = root;
+        ejected().clear();
+        setUsbStorageCalls(&CALLS);
+    }
+    ~StandInCamera() { setUsbStorageCalls(nullptr); }
+    static std::string& drive() {
+        static std::string root;
+        return root;
+    }
+    static std::vector<std::string>& ejected() {
+        static std::vector<std::string> locations;
+        return locations;
+    }
+    static int list(KeyedList*) { return 0; }
+    static int find(const char* location, char* root) {
+        if (std::strcmp(location, CAMERA_PORT) != 0) return 1;
+        lstrcpynA(root, drive().c_str(), PATH_SIZE);
+        return 0;
+    }
+    static int eject(const char* location) {
+        ejected().push_back(location);
+        return 0;
+    }
+    static constexpr UsbStorageCalls CALLS = {list, find, eject};
+};
+
+// The main window as the system tells it of the camera's volume.
+void announceCamera(const std::string& root) {
+    DEV_BROADCAST_VOLUME volume = {};
+    volume.dbcv_size = sizeof volume;
+    volume.dbcv_devicetype = DBT_DEVTYP_VOLUME;
+    volume.dbcv_unitmask = 1u << (root[0] - 'A');
+    SendMessageA(mainWindow, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&volume));
+}
+
+// The main window as the shell drops one file on it.
+void dropOnMainWindow(const std::string& path) {
+    SIZE_T size = sizeof(DROPFILES) + path.size() + 2;
+    HGLOBAL drop = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+    DROPFILES* files = static_cast<DROPFILES*>(GlobalLock(drop));
+    files->pFiles = sizeof(DROPFILES);
+    std::memcpy(reinterpret_cast<char*>(files) + sizeof(DROPFILES), path.c_str(), path.size());
+    GlobalUnlock(drop);
+    SendMessageA(mainWindow, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
+}
+
+// A batch whose question comes while the picture is open and edited: the
+// moment at which something else may try to open or close a picture.
+struct Intrusion {
+    Intrusion(Viewer* v, std::function<void()> a) : viewer(v), act(std::move(a)) {}
+    Viewer* viewer;
+    std::function<void()> act;
+    std::vector<std::string> opened;  // what was open just after each intrusion
+    int modal = 1;                    // the modal state held at every intrusion
+    static int ask(void* context, const char*, int) {
+        Intrusion* self = static_cast<Intrusion*>(context);
+        self->act();
+        // The question's own message loop.
+        lmtest::pumpMessages();
+        self->modal &= self->viewer->isModalOpen();
+        self->opened.push_back(self->viewer->viewState().flags & VS_OPEN ? self->viewer->viewState().path : "");
+        return BATCH_GO_ON;
+    }
+};
+
+// The four pictures turned, a failed step that asks, saved as PNG into the
+// target, then flipped again so that closing asks the save question; the
+// question is answered No, and a folder chooser (a camera's transfer) is
+// cancelled, noting whether the batch still ran.
+struct BatchUnderWay {
+    explicit BatchUnderWay(const char* name) : w(name) {}
+    int run(const std::string& source, const std::string& target, Intrusion* intrusion) {
+        std::vector<BatchOperation> ops = {makeBatchOperation(BATCH_ROTATE_180), makeBatchOperation(54),
+                                           saveOperation(FORMAT_PNG, 0, 24, 0),
+                                           makeBatchOperation(BATCH_FLIP_LEFT_RIGHT)};
+        Calls calls;
+        calls.answer = BATCH_GO_ON;
+        BatchRun run = batchRun(source, "*.png", target.c_str(), ops, calls);
+        if (intrusion) {
+            run.askAbort = Intrusion::ask;
+            run.context = intrusion;
+            run.progress = nullptr;
+        }
+        running = 1;
+        int result = w.viewer().runBatch(run);
+        running = 0;
+        return result;
+    }
+    void answer(HWND dialog) {
+        if (lmtest::messageBoxText(dialog) == "変更をセーブしますか？") {
+            PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0);
+            return;
+        }
+        ++choosers;
+        choosersDuringBatch += running;
+        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    }
+    ViewerWindow w;
+    int running = 0;
+    int choosers = 0;
+    int choosersDuringBatch = 0;
+};
+
+std::vector<std::string> targetFiles() { return {"a.png", "c.png", "sub\\e.png"}; }
+
+// Nothing opens or closes a picture while a batch runs: a camera that
+// arrives, a tool window's open or close, a dropped file and a close of the
+// window from another copy all come while each picture is open and edited.
+// Every source and target is then byte for byte what a batch left alone
+// writes; the camera's automatic transfer starts once the batch has ended
+// and the close is carried out then.
+TEST(BatchRun, NothingElseOpensOrClosesAPictureWhileItRuns) {
+    std::string calmSource = copyPictures("batch_calm_source");
+    std::string calmTarget = lmtest::scratchPath("batch_calm_target");
+    for (const std::string& file : targetFiles()) DeleteFileA((calmTarget + "\\" + file).c_str());
+    {
+        BatchUnderWay calm("batch_calm");
+        std::vector<lmtest::DialogStep> steps(6, lmtest::DialogStep{0, "", [&](HWND d) { calm.answer(d); }});
+        lmtest::DialogScript script(steps);
+        ASSERT_EQ(calm.run(calmSource, calmTarget, nullptr), 0);
+    }
+    std::vector<std::vector<unsigned char>> written;
+    for (const std::string& file : targetFiles()) {
+        written.push_back(lmtest::fileBytes(calmTarget + "\\" + file));
+        ASSERT_FALSE(written.back().empty()) << file;
+    }
+
+    std::string camera = lmtest::scratchPath("batch_camera") + "\\";
+    CreateDirectoryA(camera.c_str(), nullptr);
+    CopyFileA(lmtest::fixturePath("red16x8.jpg").c_str(), (camera + "IMG_0001.JPG").c_str(), FALSE);
+    StandInCamera stand(camera);
+    std::string strayFolder = lmtest::scratchPath("batch_stray") + "\\";
+    CreateDirectoryA(strayFolder.c_str(), nullptr);
+    std::string stray = lmtest::writePatternPicture(strayFolder + "stray.bmp", 12, 8);
+    std::vector<unsigned char> strayBytes = lmtest::fileBytes(stray);
+
+    struct Case {
+        const char* what;
+        std::function<void(BatchUnderWay&)> intrude;
+    } cases[] = {
+        {"a camera arrives", [&](BatchUnderWay&) { announceCamera(camera); }},
+        {"a tool window opens a picture",
+         [&](BatchUnderWay&) { EXPECT_EQ(viewerServices().openPicture(stray.c_str()), 1) << "refused"; }},
+        {"a tool window closes the picture", [&](BatchUnderWay&) { viewerServices().closePicture(); }},
+        {"a file is dropped", [&](BatchUnderWay&) { dropOnMainWindow(stray); }},
+        {"another copy closes every window", [&](BatchUnderWay&) { SendMessageA(mainWindow, WM_CLOSE, 0, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string source = copyPictures("batch_busy_source");
+        std::string target = lmtest::scratchPath("batch_busy_target");
+        for (const std::string& file : targetFiles()) DeleteFileA((target + "\\" + file).c_str());
+        StandInCamera::ejected().clear();
+        BatchUnderWay busy("batch_busy");
+        lstrcpyA(busy.w.viewer().settings().cameraLocation, CAMERA_PORT);
+        busy.w.viewer().onCommand(IDM_CAMERA_AUTO_SYNC_ON);
+        ASSERT_TRUE(syncsCameraOnArrival());
+        busy.w.viewer().onToolsCommand(0);  // the tool windows' services, no window
+        std::vector<lmtest::DialogStep> steps(12, lmtest::DialogStep{0, "", [&](HWND d) { busy.answer(d); }});
+        lmtest::DialogScript script(steps);
+        Intrusion intrusion(&busy.w.viewer(), [&] { c.intrude(busy); });
+        EXPECT_EQ(busy.run(source, target, &intrusion), 0);
+
+        EXPECT_EQ(intrusion.modal, 1) << "the modal state was lost on the way";
+        std::vector<std::string> batchPictures = {source + "\\a.PNG", "", source + "\\c.png", source + "\\sub\\e.png"};
+        EXPECT_EQ(intrusion.opened, batchPictures) << "the picture open at each question";
+        EXPECT_EQ(busy.choosersDuringBatch, 0) << "a transfer began during the batch";
+        EXPECT_TRUE(StandInCamera::ejected().empty()) << "the camera was ejected during the batch";
+        for (const char* file : {"a.PNG", "b.png", "c.png", "sub\\e.png"})
+            EXPECT_EQ(lmtest::fileBytes(source + "\\" + file),
+                      lmtest::readFixture((std::string("viewer/batch/pics/") + file).c_str()))
+                << file << ": a source was written";
+        for (size_t i = 0; i < targetFiles().size(); ++i)
+            EXPECT_EQ(lmtest::fileBytes(target + "\\" + targetFiles()[i]), written[i]) << targetFiles()[i];
+        EXPECT_EQ(lmtest::fileBytes(stray), strayBytes);
+        EXPECT_FALSE(busy.w.state().flags & VS_OPEN);
+        EXPECT_TRUE(IsWindow(mainWindow)) << "the window closed during the batch";
+
+        // What waited comes now: the transfer (whose folder chooser is
+        // cancelled, then the camera ejected), or the close of the window.
+        const DWORD start = GetTickCount();
+        const bool arrival = busy.w.viewer().cameraTransfer().isSyncWaiting() != 0;
+        EXPECT_EQ(arrival, std::string(c.what) == "a camera arrives");
+        while (GetTickCount() - start < 30000 && arrival && StandInCamera::ejected().empty()) {
+            lmtest::pumpMessages();
+            Sleep(10);
+        }
+        lmtest::pumpMessages();
+        if (arrival) {
+            EXPECT_EQ(busy.choosers, 1) << "the transfer never began";
+            EXPECT_EQ(StandInCamera::ejected(), std::vector<std::string>{CAMERA_PORT});
+        }
+        EXPECT_EQ(IsWindow(mainWindow) == FALSE, std::string(c.what) == "another copy closes every window");
+        EXPECT_EQ(lmtest::fileNamesIn(camera), std::vector<std::string>{"IMG_0001.JPG"}) << "the photo stays";
+    }
 }
 
 // ---- dialog 126 ----

@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -335,6 +336,8 @@ TEST(CopyAndMove, AReadOnlyTargetIsEitherReplacedOrTheFailureSaid) {
     }
 }
 
+// The folder is checked by the names it lists: the file system ignores
+// letter case, so a name that differs in case alone is the file itself.
 TEST(Rename, RenamesInTheFolderOrSaysWhyNot) {
     struct Case {
         const char* newName;
@@ -344,7 +347,10 @@ TEST(Rename, RenamesInTheFolderOrSaysWhyNot) {
     } cases[] = {
         {"renamed.bmp", 0, "", "renamed.bmp"},
         {"b.bmp", 1, NAME_TAKEN, "a.bmp"},  // another file's name
+        {"B.bmp", 1, NAME_TAKEN, "a.bmp"},  // another file's name in other letters
         {"a.bmp", 0, "", "a.bmp"},          // the same name: nothing to do
+        {"A.bmp", 0, "", "A.bmp"},          // the letter case alone
+        {"a.BMP", 0, "", "a.BMP"},
         {"ソース.bmp", 0, "", "ソース.bmp"},  // a trail byte 0x5C is no folder
         {"sub\\a.bmp", 1, NOT_RENAMED, "a.bmp"},
         {"..\\a.bmp", 1, NOT_RENAMED, "a.bmp"},
@@ -356,15 +362,17 @@ TEST(Rename, RenamesInTheFolderOrSaysWhyNot) {
         std::string folder = f.folder("names");
         makePictures(folder, "abc");
         std::vector<unsigned char> picture = lmtest::fileBytes(folder + "a.bmp");
+        std::vector<unsigned char> other = lmtest::fileBytes(folder + "b.bmp");
         ASSERT_EQ(f.viewer().open((folder + "a.bmp").c_str(), -1, -1, nullptr), 0);
         MessageAnswer answer(IDOK);
         EXPECT_EQ(f.viewer().renameFileTo(c.newName), c.result);
         EXPECT_EQ(answer.text, c.text);
         EXPECT_EQ(f.shown(), c.shown);
+        std::vector<std::string> names = {c.shown, "b.bmp", "c.bmp"};
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(lmtest::fileNamesIn(folder), names);
         EXPECT_EQ(lmtest::fileBytes(folder + c.shown), picture);
-        if (std::string(c.shown) != "a.bmp") {
-            EXPECT_FALSE(exists(folder + "a.bmp"));
-        }
+        EXPECT_EQ(lmtest::fileBytes(folder + "b.bmp"), other);
         EXPECT_NE(f.w.title().find(folder + c.shown), std::string::npos) << f.w.title();
         EXPECT_FALSE(exists(folder + "sub")) << "no folder is made";
     }
@@ -455,13 +463,17 @@ TEST(FileCommands, APictureWithoutAFileOfItsOwnHasNoFileCommands) {
     NewImageRecord record = {20, 10, 24};
     ASSERT_EQ(f.viewer().newImage(&record), 0);
     for (int id : {IDM_FILE_RECYCLE, IDM_FILE_DELETE, IDM_FILE_RENAME, IDM_FILE_COPY_TO_FOLDER,
-                   IDM_FILE_MOVE_TO_FOLDER, IDM_FILE_PROPERTIES, IDM_EXTERNAL_IMAGE_EDITOR_1})
+                   IDM_FILE_MOVE_TO_FOLDER, IDM_FILE_PROPERTIES, IDM_EDIT_SPLIT, IDM_EXTERNAL_IMAGE_EDITOR_1})
         EXPECT_FALSE(menuBar->isEnabled(id)) << id;
-    for (int id : {IDM_FILE_INFO, IDM_FILE_CAMERA_INFO}) EXPECT_TRUE(menuBar->isEnabled(id)) << id;
+    for (int id : {IDM_FILE_INFO, IDM_FILE_CAMERA_INFO, IDM_EDIT_JOIN}) EXPECT_TRUE(menuBar->isEnabled(id)) << id;
     f.viewer().onCommand(IDM_FILE_DELETE);
     EXPECT_TRUE(shellCalls().deleted.empty());
     EXPECT_EQ(f.viewer().deleteCurrentFile(0), 2);
     EXPECT_TRUE(f.w.state().flags & VS_OPEN);
+    // Split has no folder for its tiles: its dialog does not even come up.
+    DialogScript none(SKIN_CANCEL);
+    EXPECT_EQ(f.viewer().split(nullptr), 1);
+    EXPECT_EQ(none.answered(), 0u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,51 @@ TEST(FileInformation, TheDialogShowsTheLinesAndClosesWithEscape) {
     }}});
     w.viewer().onCommand(IDM_FILE_INFO);
     EXPECT_EQ(lines, (std::vector<std::string>{"(frame: 1 / 1)", "8:8:8 RGB (24 bit) / V-Flip"}));
+}
+
+// The index line names a place only while the folder list holds the shown
+// file, as the file panel's position does: a picture opened from another
+// folder leaves the first folder's list behind, and a new picture has none.
+TEST(FileInformation, TheIndexLineTellsAPlaceOnlyWhereTheListHoldsTheShownFile) {
+    ViewerWindow w("file_info_place");
+    std::string four = w.folder() + "four\\", other = w.folder() + "other\\";
+    for (const std::string& folder : {four, other}) {
+        deleteFolder(folder.c_str(), 1);
+        CreateDirectoryA(folder.c_str(), nullptr);
+    }
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp", "d.bmp"}) lmtest::writePatternPicture(four + name, 12, 8);
+    lmtest::writePatternPicture(other + "x.bmp", 14, 8);
+    w.viewer().freeFolderList();
+    NewImageRecord made = {20, 10, 24};
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        const char* line;
+        int place;  // the place the panel shows (0 up), -1 none
+    } steps[] = {
+        {"c.bmp of four", [&] {
+             ASSERT_EQ(w.viewer().open((four + "c.bmp").c_str(), -1, -1, nullptr), 0);
+             w.viewer().buildFolderList();
+         }, "3 / 4 (frame: 1 / 1)", 2},
+        {"a picture of another folder", [&] { ASSERT_EQ(w.viewer().open((other + "x.bmp").c_str(), -1, -1, nullptr), 0); },
+         "(frame: 1 / 1)", -1},
+        {"c.bmp again, which the list still holds", [&] {
+             ASSERT_EQ(w.viewer().open((four + "c.bmp").c_str(), -1, -1, nullptr), 0);
+         }, "3 / 4 (frame: 1 / 1)", 2},
+        {"a new picture", [&] { ASSERT_EQ(w.viewer().newImage(&made), 0); }, "(frame: 1 / 1)", -1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        w.state().flags &= ~VS_MODIFIED;
+        step.act();
+        std::string line;
+        DialogScript script({{IDCANCEL, "", [&](HWND dialog) { line = itemText(dialog, IDC_FILE_INFO_INDEX); }}});
+        w.viewer().onCommand(IDM_FILE_INFO);
+        ASSERT_TRUE(script.finish()) << "no dialog appeared";
+        EXPECT_EQ(line, step.line);
+        int index = -1, count = 0;
+        EXPECT_EQ(w.viewer().shownPlace(&index, &count) == 0 ? index : -1, step.place) << "the file panel's place";
+    }
 }
 
 // The list view's rows: image, then the texts of its four columns.
