@@ -435,7 +435,12 @@ void Viewer::refreshHyperList() {
             std::vector<std::string> paths;
             for (KeyedListNode* node = folderList_ ? folderList_->head() : nullptr; node; node = node->next)
                 if (node->data) paths.push_back(static_cast<const FileEntry*>(node->data)->path);
-            list.start(paths, folder);
+            // Pictures the codecs refuse go to the plug-ins, which the worker loads for itself.
+            const char* pluginFolder = nullptr;
+#if LM_BITS == 32
+            if (!isToolPathMissing(0)) pluginFolder = settings_.pluginFolder;
+#endif
+            list.start(paths, folder, pluginFolder);
             int w = 0, h = 0;
             engine.getSize(SURFACE_VIEW, &w, &h);
             engine.createSurface(SURFACE_HYPER_STRIP, HYPER_STRIP_WIDTH, h, 0);

@@ -1,12 +1,14 @@
 // The plug-ins in the viewer: loading the plug-in folder, pictures and
-// archive entries on the open road, the archive browser (dialog 138) with
-// its entries opened in further copies of the program (the argument
-// recorder under the program's name), and the plug-in dialog (152).
+// archive entries on the open road, the hyper list's cells, the archive
+// browser (dialog 138) with its entries opened in further copies of the
+// program (the argument recorder under the program's name), and the plug-in
+// dialog (152).
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -26,7 +28,10 @@
 #include "tests/viewer/viewer_window.h"
 #include "viewer/effect_records.h"
 #include "viewer/geometry_records.h"
+#include "viewer/hyper_list.h"
+#include "viewer/on_screen_display.h"
 #include "viewer/plugin_dialogs.h"
+#include "viewer/surface_ids.h"
 #include "viewer/viewer.h"
 
 using namespace lmtest;
@@ -99,6 +104,17 @@ std::vector<std::vector<std::string>> waitForRecords(const std::string& folder, 
     }
     std::sort(records.begin(), records.end());
     return records;
+}
+
+// The most calls the import filter of the window's plug-in folder ever had
+// in progress at once, counted by the plug-in itself.
+int mostFilterCallsAtOnce(const ViewerWindow& w) {
+    HMODULE filter = LoadLibraryA((w.folder() + "plug-in\\tstimp.spi").c_str());
+    typedef int(WINAPI * Most)();
+    Most most = filter ? reinterpret_cast<Most>(GetProcAddress(filter, "TestMostCallsAtOnce")) : nullptr;
+    int calls = most ? most() : -1;
+    if (filter) FreeLibrary(filter);
+    return calls;
 }
 
 }  // namespace
@@ -227,6 +243,66 @@ TEST(PluginViewer, SecondPicturesAndAnEntrysCameraRowsComeThroughThePlugins) {
               0);
     ASSERT_GT(fromFile.count(), 0);
     EXPECT_EQ(fromEntry.count(), fromFile.count());
+}
+
+// The hyper list's worker offers the pictures the codecs refuse to plug-ins
+// of its own while the interface thread reads pictures through the viewer's:
+// every picture that a plug-in reads gets its cell, and the plug-in is never
+// called from both threads at once.
+TEST(PluginViewer, HyperListCellsComeThroughThePluginsBesideTheInterfaceThread) {
+    ViewerWindow w("plugins_hyper");
+    installPlugins(w);
+    std::string folder = w.folder() + "cells\\";
+    deleteFolder(folder.c_str(), 1);
+    makeFolderPath(folder.c_str());
+    std::string shown = writePatternPicture(folder + "a.bmp", 4, 3);
+    const int filterPictures = 12;
+    for (int i = 0; i < filterPictures; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "p%02d.tsti", i);
+        // One pixel: its colour fills the thumbnail.
+        writeBytes(folder + name, tstiBytes(PICTURE_GOOD, 1, 1));
+    }
+    writeBytes(folder + "z.tsti", std::vector<unsigned char>(64, 'q'));  // nothing reads it
+
+    Viewer& v = w.viewer();
+    ASSERT_EQ(v.open(shown.c_str(), -1, -1, nullptr), 0);
+    v.loadPlugins();
+    ASSERT_NE(v.plugins(), nullptr);
+    v.onCommand(IDM_VIEW_HYPER_LIST);
+    HyperList& list = v.osd().hyperList();
+    ASSERT_EQ(list.entryCount(), filterPictures + 2);
+    std::string own = folder + "p00.tsti";
+    int reads = 0, failedReads = 0;
+    DWORD start = GetTickCount();
+    while (list.pending() > 0 && GetTickCount() - start < 240000) {
+        if (w.engine().loadSurfaceWithPlugins(SURFACE_WORK, own.c_str(), 0, 0, 1, v.plugins()) != 0) ++failedReads;
+        ++reads;
+        v.tick(SURFACE_VIEW);  // takes the finished cells in
+        pumpMessages();
+    }
+    ASSERT_EQ(list.pending(), 0);
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(failedReads, 0);
+    EXPECT_EQ(mostFilterCallsAtOnce(w), 1);
+
+    // a.bmp, then p00 to p11; z.tsti has none.
+    std::vector<int> expected;
+    for (int i = 0; i <= filterPictures; ++i) expected.push_back(i);
+    EXPECT_EQ(list.cells(), expected);
+    for (int i = 1; i <= filterPictures; ++i)
+        EXPECT_EQ(w.engine().getPixel(hyperListCellId(i), 16, 16) & 0xFFFFFF, tstiColour(0, 0)) << i;
+
+    // Without a plug-in folder the worker asks the codecs alone.
+    v.onCommand(IDM_VIEW_HYPER_LIST);
+    clearPluginFolder(w);
+    v.onCommand(IDM_VIEW_HYPER_LIST);
+    start = GetTickCount();
+    while (list.pending() > 0 && GetTickCount() - start < 240000) {
+        v.tick(SURFACE_VIEW);
+        pumpMessages();
+    }
+    EXPECT_EQ(list.cells(), std::vector<int>{0});
 }
 
 // The browser's lines, the first entry selected, entries opened by double

@@ -1,5 +1,6 @@
-/* What both test plug-ins answer alike: the four info texts, and whether a
-   file (by its handle) or bytes in memory start with the plug-in's magic. */
+/* What both test plug-ins answer alike: the four info texts, whether a file
+   (by its handle) or bytes in memory start with the plug-in's magic, and the
+   count of calls in progress. */
 #pragma once
 
 #include <windows.h>
@@ -46,3 +47,21 @@ static int startsWithMagic(DWORD fileOrData, const char magic[4]) {
     if (!isReadable((const unsigned char*)data, HEAD_BYTES)) return 0;
     return memcmp(data, magic, 4) == 0;
 }
+
+/* The calls in progress and the most there ever were at once: a host that
+   calls from two threads at the same time shows here. */
+static volatile LONG callsNow, callsMost;
+
+static inline void enterCall(void) {
+    LONG now = InterlockedIncrement(&callsNow);
+    LONG most = callsMost;
+    while (most < now) {
+        LONG seen = InterlockedCompareExchange(&callsMost, now, most);
+        if (seen == most) break;
+        most = seen;
+    }
+}
+
+static inline void leaveCall(void) { InterlockedDecrement(&callsNow); }
+
+__declspec(dllexport) int WINAPI TestMostCallsAtOnce(void) { return (int)callsMost; }
