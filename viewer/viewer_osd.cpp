@@ -329,11 +329,10 @@ void Viewer::buildCameraInfoPanel() {
     SurfaceEngine& engine = *surfaceEngine_;
     const int textId = SURFACE_CAMERA_PANEL + 1;
     makeFrame(engine, SURFACE_CAMERA_PANEL, PANEL_CAMERA_INFO, textId);
+    // The rows the camera information dialog shows: a file's, or an archive entry's through the plug-ins.
     KeyedList rows;
-    if (source_ == SOURCE_FILE) {
-        ExifReader reader;
-        reader.read(viewState_.path, nullptr, 0, &rows, EXIF_JAPANESE);
-    }
+    ExifReader reader;
+    readExifEntries(reader, &rows);
     CameraPanelTexts texts;
     cameraPanelTexts(rows, &texts);
     viewState_.flags |= VS_CAMERA_PANEL_BUILT;

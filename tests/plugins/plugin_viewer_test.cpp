@@ -1,8 +1,8 @@
 // The plug-ins in the viewer: loading the plug-in folder, pictures and
-// archive entries on the open road, the hyper list's cells, the archive
-// browser (dialog 138) with its entries opened in further copies of the
-// program (the argument recorder under the program's name), and the plug-in
-// dialog (152).
+// archive entries on the open road, the hyper list's cells, the camera
+// panel of an entry, the archive browser (dialog 138) with its entries
+// opened in further copies of the program (the argument recorder under the
+// program's name), and the plug-in dialog (152).
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -303,6 +303,35 @@ TEST(PluginViewer, HyperListCellsComeThroughThePluginsBesideTheInterfaceThread) 
         pumpMessages();
     }
     EXPECT_EQ(list.cells(), std::vector<int>{0});
+}
+
+// The camera panel of an archive entry shows the rows of the entry's bytes,
+// as the panel of the same photo opened as a file does.
+TEST(PluginViewer, CameraPanelOfAnEntryShowsTheRowsOfItsPhoto) {
+    ViewerWindow w("plugins_camera_panel");
+    installPlugins(w);
+    Viewer& v = w.viewer();
+    const int text = SURFACE_CAMERA_PANEL + 1;
+    std::string plain = w.copyFixture("codecs/jpeg/rgb.jpg", "plain.jpg");
+    ASSERT_EQ(v.open(plain.c_str(), -1, -1, nullptr), 0);
+    v.buildCameraInfoPanel();
+    Pixels noRows = surfacePixels(w.engine(), text);
+    std::string photo = w.copyFixture("codecs/jpeg/exif_ii.jpg", "photo.jpg");
+    ASSERT_EQ(v.open(photo.c_str(), -1, -1, nullptr), 0);
+    v.buildCameraInfoPanel();
+    Pixels fromFile = surfacePixels(w.engine(), text);
+    ASSERT_FALSE(fromFile.empty());
+    ASSERT_NE(fromFile, noRows);
+
+    std::string archive = w.folder() + "photos.tsta";
+    writeBytes(archive, tstaBytes(ARCHIVE_GOOD, {{"", "plain.jpg", readFixture("codecs/jpeg/rgb.jpg")},
+                                                  {"", "photo.jpg", readFixture("codecs/jpeg/exif_ii.jpg")}}));
+    ASSERT_EQ(v.open(archive.c_str(), 1, 0, nullptr), 0);
+    v.buildCameraInfoPanel();
+    EXPECT_EQ(surfacePixels(w.engine(), text), fromFile);
+    ASSERT_EQ(v.open(archive.c_str(), 0, 0, nullptr), 0);
+    v.buildCameraInfoPanel();
+    EXPECT_EQ(surfacePixels(w.engine(), text), noRows);
 }
 
 // The browser's lines, the first entry selected, entries opened by double
