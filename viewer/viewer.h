@@ -184,6 +184,9 @@ public:
     // refuse it and a plug-in folder is set, by an import filter (whose
     // file-type text names it with describe). 0 made, 1 failed.
     int loadPicture(int id, const char* path, int describe);
+    // The plug-ins' half of loadPicture, for a picture the codecs refused: 1
+    // without a plug-in folder (and always in lm64).
+    int loadPictureWithPlugins(int id, const char* path, int describe);
     // 0 closed; 1 when the save asked for on closing failed and the picture stays.
     int closeImage(int shrink);
     void closeAll();

@@ -1,8 +1,8 @@
 // The plug-ins in the viewer: loading the plug-in folder, pictures and
 // archive entries on the open road, the hyper list's cells, the camera
-// panel of an entry, the archive browser (dialog 138) with its entries
-// opened in further copies of the program (the argument recorder under the
-// program's name), and the plug-in dialog (152).
+// panel of an entry, the falling-object sprite, the archive browser (dialog
+// 138) with its entries opened in further copies of the program (the
+// argument recorder under the program's name), and the plug-in dialog (152).
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include "core/menu_bar.h"
 #include "formats/exif_reader.h"
 #include "formats/picture_plugin.h"
+#include "resources/dev_tool_dialogs.h"
 #include "resources/resource.h"
 #include "shell/messages.h"
 #include "shell/process_objects.h"
@@ -26,6 +27,7 @@
 #include "tests/support/window_shot.h"
 #include "tests/viewer/dialog_controls.h"
 #include "tests/viewer/viewer_window.h"
+#include "tools/falling_object_controller.h"
 #include "viewer/effect_records.h"
 #include "viewer/geometry_records.h"
 #include "viewer/hyper_list.h"
@@ -332,6 +334,53 @@ TEST(PluginViewer, CameraPanelOfAnEntryShowsTheRowsOfItsPhoto) {
     ASSERT_EQ(v.open(archive.c_str(), 0, 0, nullptr), 0);
     v.buildCameraInfoPanel();
     EXPECT_EQ(surfacePixels(w.engine(), text), noRows);
+}
+
+// The falling-object sprite that only a plug-in reads plays; a sprite that
+// nothing reads, or that no plug-in folder is set to read, is named in the
+// failure message.
+TEST(PluginViewer, FallingObjectSpriteComesThroughThePlugins) {
+    ViewerWindow w("plugins_falling");
+    installPlugins(w);
+    std::string background = writePatternPicture(w.folder() + "bg.bmp", 40, 30);
+    std::string sprite = w.folder() + "sprite.tsti";
+    writeBytes(sprite, tstiBytes(PICTURE_GOOD, 4, 2));
+    std::string unread = w.folder() + "sprite.xyz";
+    writeBytes(unread, std::vector<unsigned char>(64, 'q'));
+    w.viewer().onCommand(IDM_TOOL_FALLING_OBJECT);
+    HWND dialog = fallingObjectController.dialog();
+    ASSERT_NE(dialog, nullptr);
+    SetDlgItemTextA(dialog, IDC_FALLING_BG, background.c_str());
+    SetDlgItemTextA(dialog, IDC_FALLING_SPRITE, sprite.c_str());
+    {
+        DialogScript unexpected(IDOK);  // a failure message, should one come
+        EXPECT_EQ(fallingObjectController.play(dialog), 0);
+        EXPECT_EQ(unexpected.answered(), 0u);
+    }
+    EXPECT_TRUE(fallingObjectController.isPlaying());
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(w.engine().getPixel(SURFACE_SPRITE, x, y) & 0xFFFFFF, tstiColour(x, y)) << x << "," << y;
+    EXPECT_EQ(std::string(w.state().path), background);
+
+    struct Case {
+        const std::string* path;
+        int withFolder;
+    } cases[] = {{&unread, 1}, {&sprite, 0}};
+    for (const Case& c : cases) {
+        if (!c.withFolder) clearPluginFolder(w);
+        SetDlgItemTextA(dialog, IDC_FALLING_SPRITE, c.path->c_str());
+        std::string text;
+        DialogScript script({{IDOK, "", [&](HWND box) { text = messageBoxText(box); }}});
+        EXPECT_EQ(fallingObjectController.play(dialog), 1) << *c.path;
+        EXPECT_TRUE(script.finish());
+        EXPECT_EQ(text, "Load Texture:\n\n [" + *c.path + "]");
+        EXPECT_EQ(script.title(), "Error");
+        EXPECT_FALSE(fallingObjectController.isPlaying());
+    }
+    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    pumpMessages();
+    EXPECT_EQ(fallingObjectController.dialog(), nullptr);
 }
 
 // The browser's lines, the first entry selected, entries opened by double
