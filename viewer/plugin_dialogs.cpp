@@ -182,15 +182,6 @@ int Viewer::listArchive(const char* path) {
     return 0;
 }
 
-int Viewer::archiveEntryText(int index, char* out, int size) const {
-    const PluginArchiveEntry* entry =
-        archiveEntries_ ? static_cast<const PluginArchiveEntry*>(archiveEntries_->find(index)) : nullptr;
-    if (!entry || !out || size <= 0) return 1;
-    std::snprintf(out, static_cast<size_t>(size), "%5d: %s%s%s", index, entry->path, entry->path[0] ? "/" : "",
-                  entry->name);
-    return 0;
-}
-
 int Viewer::startArchiveEntry(int index) {
     if (!archiveEntries_ || !archiveEntries_->find(index)) return 1;
     char program[PATH_SIZE * 2];
@@ -217,10 +208,14 @@ int Viewer::listArchiveEntries(HWND dialog) {
     }
     if (listArchive(viewState_.path) != 0) return 1;
     HWND list = GetDlgItem(dialog, IDC_ARCHIVE_LIST);
-    for (int i = 0; i < archiveEntries_->count(); ++i) {
+    // One walk down the list: each entry's line as it comes, keyed by its index.
+    for (KeyedListNode* node = archiveEntries_->head(); node; node = node->next) {
+        const PluginArchiveEntry* entry = static_cast<const PluginArchiveEntry*>(node->data);
+        if (!entry) continue;
         char line[PATH_SIZE * 2];
-        if (archiveEntryText(i, line, sizeof line) == 0)
-            SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
+        std::snprintf(line, sizeof line, "%5d: %s%s%s", node->key, entry->path, entry->path[0] ? "/" : "",
+                      entry->name);
+        SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
     }
     return 0;
 }

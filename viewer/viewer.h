@@ -441,8 +441,6 @@ public:
     // becomes the archive plug-in; 1 when none has an entry.
     int listArchive(const char* path);
     const KeyedList* archiveEntries() const { return archiveEntries_.get(); }
-    // An entry's line in the archive browser; 1 for an index not listed.
-    int archiveEntryText(int index, char* out, int size) const;
     // Entry index of the listed archive opened in a further copy of the
     // program, or extracted into folder by the archive plug-in; 0 done.
     int startArchiveEntry(int index);

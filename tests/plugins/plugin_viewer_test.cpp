@@ -435,6 +435,30 @@ TEST(ArchiveBrowser, ListsEntriesAndOpensTheChosenOnesInFurtherCopies) {
     SetCurrentDirectoryA(currentFolder);
 }
 
+// A large archive is listed whole, in its order, each line with its index.
+TEST(ArchiveBrowser, LargeArchiveIsListedWholeAndInOrder) {
+    ViewerWindow w("plugins_large_archive");
+    installPlugins(w);
+    const int count = 3000;
+    std::vector<ArchiveEntryBytes> entries;
+    std::vector<std::string> expected;
+    for (int i = 0; i < count; ++i) {
+        char folder[8] = "", name[16], line[64];
+        if (i % 3 == 0) std::snprintf(folder, sizeof folder, "d%d", i % 7);
+        std::snprintf(name, sizeof name, "e%04d.bin", i);
+        entries.push_back({folder, name, {static_cast<unsigned char>(i)}});
+        std::snprintf(line, sizeof line, "%5d: %s%s%s", i, folder, folder[0] ? "/" : "", name);
+        expected.push_back(line);
+    }
+    std::string archive = w.folder() + "large.tsta";
+    writeBytes(archive, tstaBytes(ARCHIVE_GOOD, entries));
+    std::vector<std::string> lines;
+    DialogScript script({{IDCANCEL, "", [&](HWND dialog) { lines = listBoxItems(dialog, IDC_ARCHIVE_LIST); }}});
+    EXPECT_EQ(w.viewer().open(archive.c_str(), -1, -1, nullptr), 1);
+    EXPECT_TRUE(script.finish());
+    EXPECT_EQ(lines, expected);
+}
+
 // A file no plug-in lists closes the picture without a word; without a
 // plug-in folder the browser asks for one first.
 TEST(ArchiveBrowser, StaysHiddenWithoutEntriesAndAsksForAMissingPluginFolder) {
