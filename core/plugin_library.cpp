@@ -45,3 +45,19 @@ void freeLocalHandle(void* handle) {
     HLOCAL local = static_cast<HLOCAL>(handle);
     if (isValidLocal(local)) LocalFree(local);
 }
+
+namespace {
+
+// Made before WinMain and never deleted (no destructor): a thread may still
+// be ending inside a plug-in call while the globals go.
+struct CallSection {
+    CRITICAL_SECTION section;
+    CallSection() { InitializeCriticalSection(&section); }
+};
+CallSection callSection;
+
+}  // namespace
+
+PluginCallLock::PluginCallLock() { EnterCriticalSection(&callSection.section); }
+
+PluginCallLock::~PluginCallLock() { LeaveCriticalSection(&callSection.section); }

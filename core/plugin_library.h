@@ -34,3 +34,14 @@ private:
 // Frees a handle a plug-in left behind after a failed call, when it is a
 // valid local-memory handle; anything else is left alone.
 void freeLocalHandle(void* handle);
+
+// Held while a thread calls into a plug-in library: plug-ins are not written
+// for calls from several threads at once, and a library loaded twice is one
+// module with one set of globals. The same thread may take it again.
+class PluginCallLock {
+public:
+    PluginCallLock();
+    ~PluginCallLock();
+    PluginCallLock(const PluginCallLock&) = delete;
+    PluginCallLock& operator=(const PluginCallLock&) = delete;
+};

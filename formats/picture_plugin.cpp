@@ -2,20 +2,26 @@
 
 #if LM_BITS == 32
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "core/byte_order.h"
 #include "core/file_handle.h"
+#include "core/file_system.h"
 #include "core/keyed_list.h"
 #include "core/plugin_library.h"
+#include "core/sjis_string.h"
+#include "core/text_table.h"
 
 namespace {
 
 const unsigned int FROM_FILE = 0;
 const unsigned int FROM_MEMORY = 1;
 const unsigned int TO_MEMORY = 0x100;
+// Names the plug-in folder's own list of plug-ins not to load.
+const char SKIP_FILE[] = "plug-in_setting.txt";
 // A plug-in reads the head of a file's bytes without being told their length:
 // shorter data is handed over padded with zeros to this size.
 const size_t SUPPORT_HEAD_SIZE = 2048;
@@ -55,6 +61,7 @@ PicturePlugin::PicturePlugin()
 }
 
 int PicturePlugin::load(const char* path) {
+    PluginCallLock lock;
     module_ = loadPluginLibrary(path);
     if (!module_) return 1;
     std::strncpy(path_, path, sizeof path_ - 1);
@@ -94,6 +101,7 @@ int PicturePlugin::load(const char* path) {
 
 void PicturePlugin::getDescription(PluginDescription* out) const {
     if (!out) return;
+    PluginCallLock lock;
     std::memset(out, 0, sizeof *out);
     out->flags = flags_;
     pluginText(getPluginInfo_, 1, out->name, sizeof out->name);
@@ -108,6 +116,7 @@ int PicturePlugin::isSupported(const char* path, const unsigned char* data) cons
 
 int PicturePlugin::isSupportedBytes(const char* path, const unsigned char* data, size_t length) const {
     if (!isSupported_) return 1;
+    PluginCallLock lock;
     if (data) {
         if (length >= SUPPORT_HEAD_SIZE)
             return isSupported_(path, reinterpret_cast<unsigned long>(data)) ? 0 : 1;
@@ -124,6 +133,7 @@ int PicturePlugin::isSupportedBytes(const char* path, const unsigned char* data,
 
 int PicturePlugin::getPicture(const char* pathOrData, int length) {
     if (!(flags_ & PLUGIN_IMPORT) || !getPicture_ || !pathOrData || length < 0) return 1;
+    PluginCallLock lock;
     const unsigned char* data = length > 0 ? reinterpret_cast<const unsigned char*>(pathOrData) : nullptr;
     if (isSupportedBytes(data ? nullptr : pathOrData, data, static_cast<size_t>(length)) != 0) return 1;
     void* infoHandle = nullptr;
@@ -163,6 +173,7 @@ void PicturePlugin::freeBitmap() {
 
 int PicturePlugin::listArchive(const char* path, KeyedList* list) {
     if (!(flags_ & PLUGIN_ARCHIVE) || !getArchiveInfo_ || !path || !list) return 1;
+    PluginCallLock lock;
     if (isSupportedBytes(path, nullptr, 0) != 0) return 1;
     void* handle = nullptr;
     int answer = getArchiveInfo_(path, 0, FROM_FILE, &handle);
@@ -187,6 +198,7 @@ int PicturePlugin::listArchive(const char* path, KeyedList* list) {
 
 int PicturePlugin::extractToMemory(const char* path, unsigned int position) {
     if (!(flags_ & PLUGIN_ARCHIVE) || !getFile_ || !path) return 1;
+    PluginCallLock lock;
     if (isSupportedBytes(path, nullptr, 0) != 0) return 1;
     void* handle = nullptr;
     int answer = getFile_(path, static_cast<long>(position), reinterpret_cast<char*>(&handle), TO_MEMORY, nullptr, 0);
@@ -213,6 +225,7 @@ void PicturePlugin::freeExtractedData() {
 
 int PicturePlugin::extractToFolder(const char* path, unsigned int position, const char* folder) {
     if (!(flags_ & PLUGIN_ARCHIVE) || !getFile_ || !path || !folder) return 1;
+    PluginCallLock lock;
     char destination[260];
     std::strncpy(destination, folder, sizeof destination - 1);
     destination[sizeof destination - 1] = 0;
@@ -229,6 +242,49 @@ void PicturePlugin::unload() {
 PicturePlugin* newPicturePlugin() {
     void* block = allocBlock(sizeof(PicturePlugin));
     return block ? new (block) PicturePlugin() : nullptr;
+}
+
+const char* pluginFileName(const char* path) {
+    const char* name = path;
+    for (const char* p = path; *p; p += isLeadByte(static_cast<unsigned char>(*p)) && p[1] ? 2 : 1)
+        if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
+    return name;
+}
+
+void loadPluginFolder(const char* folder, KeyedList* list) {
+    if (!folder || !folder[0] || !list) return;
+    char withSeparator[PATH_SIZE];
+    std::strncpy(withSeparator, folder, sizeof withSeparator - 1);
+    withSeparator[sizeof withSeparator - 1] = 0;
+    if (addTrailingBackslash(withSeparator) != 0) return;
+    char skipFile[PATH_SIZE * 2];
+    std::snprintf(skipFile, sizeof skipFile, "%s%s", withSeparator, SKIP_FILE);
+    TextTable skipped(nullptr, '\t', ',');
+    skipped.parse(skipFile, 0, TT_SKIP_EMPTY | TT_SKIP_COMMENTS, TT_TRIM);
+
+    KeyedList extensions;
+    for (const char* extension : {".dll", ".spi"}) extensions.appendText(extension);
+    KeyedList files;
+    listFolder(withSeparator, nullptr, &extensions, &files, LIST_FILES | LIST_SORT_BY_NAME);
+    for (KeyedListNode* node = files.head(); node; node = node->next) {
+        const FileEntry* file = static_cast<const FileEntry*>(node->data);
+        if (!file) continue;
+        const char* name = pluginFileName(file->path);
+        int skip = 0;
+        for (int row = 0; row < skipped.rowCount() && !skip; ++row) {
+            const char* cell = skipped.cell(row, 0, 0);
+            skip = cell && std::strcmp(cell, name) == 0;
+        }
+        if (skip) continue;
+        PicturePlugin* plugin = newPicturePlugin();
+        if (!plugin) continue;
+        if (plugin->load(file->path) == 0) {
+            list->append(plugin);
+        } else {
+            plugin->unload();
+            freeBlock(plugin);
+        }
+    }
 }
 
 void unloadPlugins(KeyedList* list) {

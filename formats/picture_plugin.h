@@ -104,5 +104,11 @@ private:
 PicturePlugin* newPicturePlugin();
 // Unloads every plug-in of the list (the list keeps its blocks).
 void unloadPlugins(KeyedList* list);
+// Appends to list, in file-name order, every .dll and .spi of the folder that
+// loads as a usable plug-in and that the folder's plug-in_setting.txt does
+// not name (first cell of a row, case-sensitive).
+void loadPluginFolder(const char* folder, KeyedList* list);
+// The file name of a plug-in's path.
+const char* pluginFileName(const char* path);
 
 #endif

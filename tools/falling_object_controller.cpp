@@ -177,11 +177,13 @@ int FallingObjectController::play(HWND dialog) {
     int fixed[FIXED_PARAMETER_COUNT], variable[VARIABLE_PARAMETER_COUNT];
     readParameters(dialog, fixed, variable);
 
-    if (!engine_ || engine_->loadSurface(FALLING_SPRITE_SURFACE, sprite, nullptr, 0, 0, 1, nullptr) != 0) {
+    const ViewerServices& viewer = viewerServices();
+    // The codecs first; a sprite they refuse may still be read by a picture plug-in.
+    if (!engine_ || (engine_->loadSurface(FALLING_SPRITE_SURFACE, sprite, nullptr, 0, 0, 1, nullptr) != 0 &&
+                     (!viewer.loadWithPlugins || viewer.loadWithPlugins(FALLING_SPRITE_SURFACE, sprite) != 0))) {
         showFailure(dialog, "Load Texture", sprite);
         return 1;
     }
-    const ViewerServices& viewer = viewerServices();
     if (!viewer.openPicture || viewer.openPicture(background) != 0) {
         engine_->deleteSurface(FALLING_SPRITE_SURFACE);
         showFailure(dialog, "Load Texture", background);

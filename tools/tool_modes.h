@@ -27,6 +27,9 @@ struct ViewerServices {
     void (*closePicture)();
     // The Open dialog's filter: NUL-ended pieces and a final NUL, in size bytes.
     void (*buildOpenFilter)(char* buffer, int size);
+    // A picture the codecs refused, decoded into surface id by the picture
+    // plug-ins (lm32, with a plug-in folder set); 0 made, 1 failed.
+    int (*loadWithPlugins)(int id, const char* path);
 };
 void setViewerServices(const ViewerServices& services);
 

@@ -10,6 +10,7 @@
 #include "core/gdi_font.h"
 #include "core/sjis_string.h"
 #include "core/worker_thread.h"
+#include "formats/picture_plugin.h"
 #include "shell/messages.h"
 #include "surface/surface_engine.h"
 #include "surface/text_renderer.h"
@@ -52,9 +53,30 @@ void hyperListCellName(const char* path, char out[64]) {
     lstrcpynA(out, name, CELL_NAME_LIMIT + 1);
 }
 
-int makeHyperListCell(SurfaceEngine& engine, SurfaceText& text, const char* path,
-                      std::vector<std::uint32_t>* pixels) {
-    if (engine.loadSurface(WORK_PICTURE, path, nullptr, 0, 0, 0, nullptr) != 0) return 1;
+#if LM_BITS == 32
+CellPlugins::CellPlugins(const std::string& folder) : folder_(folder), loaded_(0) {}
+
+CellPlugins::~CellPlugins() { unloadPlugins(&list_); }
+
+int CellPlugins::load(SurfaceEngine& engine, int id, const char* path) {
+    if (folder_.empty()) return 1;
+    if (!loaded_) {
+        loadPluginFolder(folder_.c_str(), &list_);
+        loaded_ = 1;
+    }
+    return engine.loadSurfaceWithPlugins(id, path, 0, 0, 0, &list_);
+}
+#endif
+
+int makeHyperListCell(SurfaceEngine& engine, SurfaceText& text, const char* path, std::vector<std::uint32_t>* pixels,
+                      CellPlugins* plugins) {
+    int loaded = engine.loadSurface(WORK_PICTURE, path, nullptr, 0, 0, 0, nullptr);
+#if LM_BITS == 32
+    if (loaded != 0 && plugins) loaded = plugins->load(engine, WORK_PICTURE, path);
+#else
+    (void)plugins;
+#endif
+    if (loaded != 0) return 1;
     int width = 0, height = 0;
     engine.getSize(WORK_PICTURE, &width, &height);
     if (engine.createSurface(WORK_CELL, HYPER_CELL_WIDTH, HYPER_CELL_HEIGHT, 0) != 0) {
@@ -104,6 +126,7 @@ int makeHyperListCell(SurfaceEngine& engine, SurfaceText& text, const char* path
 // tick takes them from the front without a lock.
 struct HyperListLoader {
     std::vector<std::string> paths;
+    std::string pluginFolder;
     std::vector<std::vector<std::uint32_t>> pixels;
     std::unique_ptr<volatile LONG[]> states;
     volatile LONG cancelled;
@@ -149,9 +172,15 @@ int HyperListLoader::run() {
                 SHIFTJIS_CHARSET);
     SurfaceText text(renderer);
     text.setFont(font.handle());
+#if LM_BITS == 32
+    CellPlugins pluginsOfThisThread(pluginFolder);
+    CellPlugins* plugins = &pluginsOfThisThread;
+#else
+    CellPlugins* plugins = nullptr;
+#endif
     for (size_t i = 0; i < paths.size(); ++i) {
         if (InterlockedCompareExchange(&cancelled, 0, 0)) break;
-        int made = makeHyperListCell(engine, text, paths[i].c_str(), &pixels[i]);
+        int made = makeHyperListCell(engine, text, paths[i].c_str(), &pixels[i], plugins);
         InterlockedExchange(&states[i], made == 0 ? CELL_MADE : CELL_REFUSED);
     }
     return 0;
@@ -172,7 +201,7 @@ void HyperList::stop() {
     loader_.reset();
 }
 
-int HyperList::start(const std::vector<std::string>& paths, const char* folder) {
+int HyperList::start(const std::vector<std::string>& paths, const char* folder, const char* pluginFolder) {
     stop();
     folder_ = folder ? folder : "";
     cells_.clear();
@@ -183,6 +212,7 @@ int HyperList::start(const std::vector<std::string>& paths, const char* folder) 
     if (entries_ == 0) return 0;
     std::unique_ptr<HyperListLoader> loader(new HyperListLoader());
     loader->paths.assign(paths.begin(), paths.begin() + static_cast<std::ptrdiff_t>(entries_));
+    if (pluginFolder) loader->pluginFolder = pluginFolder;
     loader->pixels.resize(entries_);
     loader->states.reset(new volatile LONG[entries_]);
     for (size_t i = 0; i < entries_; ++i) loader->states[i] = CELL_PENDING;

@@ -16,7 +16,6 @@
 #include "core/dialog_fields.h"
 #include "core/file_system.h"
 #include "core/keyed_list.h"
-#include "core/text_table.h"
 #include "core/window_placement.h"
 #include "formats/exif_reader.h"
 #include "formats/picture_plugin.h"
@@ -29,7 +28,6 @@
 
 namespace {
 
-const char SETTING_FILE[] = "plug-in_setting.txt";
 const int MESSAGE_CHOOSE_FOLDER = 20;
 const int MESSAGE_OPEN_FAILED = 21;
 const int MESSAGE_OPEN_SELECTED_FAILED = 22;
@@ -45,22 +43,6 @@ const DialogSkin PLUGIN_SKIN = {SURFACE_SKIN, 1, 67, SURFACE_SKIN, nullptr, 0};
 
 Viewer* dialogViewer(HWND dialog) { return reinterpret_cast<Viewer*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
 
-// The folder with its backslash.
-void withBackslash(char* folder, int size) {
-    int length = lstrlenA(folder);
-    if (length > 0 && folder[length - 1] != '\\' && folder[length - 1] != '/' && length + 1 < size) {
-        folder[length] = '\\';
-        folder[length + 1] = 0;
-    }
-}
-
-const char* fileNamePart(const char* path) {
-    const char* name = path;
-    for (const char* p = path; *p; p = CharNextExA(CP_ACP, p, 0))
-        if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
-    return name;
-}
-
 // The selected lines of the list box, in list order.
 std::vector<int> selectedLines(HWND dialog, int id) {
     HWND list = GetDlgItem(dialog, id);
@@ -75,37 +57,7 @@ std::vector<int> selectedLines(HWND dialog, int id) {
 void Viewer::loadPlugins() {
     if (plugins_ || isToolPathMissing(0)) return;
     plugins_.reset(new KeyedList());
-    char folder[PATH_SIZE];
-    lstrcpynA(folder, settings_.pluginFolder, sizeof folder);
-    withBackslash(folder, sizeof folder);
-    char settingFile[PATH_SIZE * 2];
-    std::snprintf(settingFile, sizeof settingFile, "%s%s", folder, SETTING_FILE);
-    TextTable skipped(nullptr, '\t', ',');
-    skipped.parse(settingFile, 0, TT_SKIP_EMPTY | TT_SKIP_COMMENTS, TT_TRIM);
-
-    KeyedList extensions;
-    for (const char* extension : {".dll", ".spi"}) extensions.appendText(extension);
-    KeyedList files;
-    listFolder(folder, nullptr, &extensions, &files, LIST_FILES | LIST_SORT_BY_NAME);
-    for (KeyedListNode* node = files.head(); node; node = node->next) {
-        const FileEntry* file = static_cast<const FileEntry*>(node->data);
-        if (!file) continue;
-        const char* name = fileNamePart(file->path);
-        int skip = 0;
-        for (int row = 0; row < skipped.rowCount() && !skip; ++row) {
-            const char* cell = skipped.cell(row, 0, 0);
-            skip = cell && std::strcmp(cell, name) == 0;
-        }
-        if (skip) continue;
-        PicturePlugin* plugin = newPicturePlugin();
-        if (!plugin) continue;
-        if (plugin->load(file->path) == 0) {
-            plugins_->append(plugin);
-        } else {
-            plugin->unload();
-            freeBlock(plugin);
-        }
-    }
+    loadPluginFolder(settings_.pluginFolder, plugins_.get());
 }
 
 void Viewer::appendPluginExtensions(KeyedList* out, int importOnly) {
@@ -230,15 +182,6 @@ int Viewer::listArchive(const char* path) {
     return 0;
 }
 
-int Viewer::archiveEntryText(int index, char* out, int size) const {
-    const PluginArchiveEntry* entry =
-        archiveEntries_ ? static_cast<const PluginArchiveEntry*>(archiveEntries_->find(index)) : nullptr;
-    if (!entry || !out || size <= 0) return 1;
-    std::snprintf(out, static_cast<size_t>(size), "%5d: %s%s%s", index, entry->path, entry->path[0] ? "/" : "",
-                  entry->name);
-    return 0;
-}
-
 int Viewer::startArchiveEntry(int index) {
     if (!archiveEntries_ || !archiveEntries_->find(index)) return 1;
     char program[PATH_SIZE * 2];
@@ -265,10 +208,14 @@ int Viewer::listArchiveEntries(HWND dialog) {
     }
     if (listArchive(viewState_.path) != 0) return 1;
     HWND list = GetDlgItem(dialog, IDC_ARCHIVE_LIST);
-    for (int i = 0; i < archiveEntries_->count(); ++i) {
+    // One walk down the list: each entry's line as it comes, keyed by its index.
+    for (KeyedListNode* node = archiveEntries_->head(); node; node = node->next) {
+        const PluginArchiveEntry* entry = static_cast<const PluginArchiveEntry*>(node->data);
+        if (!entry) continue;
         char line[PATH_SIZE * 2];
-        if (archiveEntryText(i, line, sizeof line) == 0)
-            SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
+        std::snprintf(line, sizeof line, "%5d: %s%s%s", node->key, entry->path, entry->path[0] ? "/" : "",
+                      entry->name);
+        SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
     }
     return 0;
 }
@@ -331,7 +278,7 @@ void Viewer::showPluginDetails(HWND dialog) {
     SetDlgItemTextA(dialog, IDC_PLUGIN_KIND, kind);
     SetDlgItemTextA(dialog, IDC_PLUGIN_EXTENSIONS, description.extensions);
     SetDlgItemTextA(dialog, IDC_PLUGIN_FILE_TYPE, description.fileType);
-    SetDlgItemTextA(dialog, IDC_PLUGIN_FILE, fileNamePart(description.path));
+    SetDlgItemTextA(dialog, IDC_PLUGIN_FILE, pluginFileName(description.path));
 }
 
 void pluginKindText(int flags, char* out, int size) {

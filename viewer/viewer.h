@@ -190,6 +190,9 @@ public:
     // refuse it and a plug-in folder is set, by an import filter (whose
     // file-type text names it with describe). 0 made, 1 failed.
     int loadPicture(int id, const char* path, int describe);
+    // The plug-ins' half of loadPicture, for a picture the codecs refused: 1
+    // without a plug-in folder (and always in lm64).
+    int loadPictureWithPlugins(int id, const char* path, int describe);
     // 0 closed; 1 when the save asked for on closing failed and the picture stays.
     int closeImage(int shrink);
     void closeAll();
@@ -451,8 +454,6 @@ public:
     // becomes the archive plug-in; 1 when none has an entry.
     int listArchive(const char* path);
     const KeyedList* archiveEntries() const { return archiveEntries_.get(); }
-    // An entry's line in the archive browser; 1 for an index not listed.
-    int archiveEntryText(int index, char* out, int size) const;
     // Entry index of the listed archive opened in a further copy of the
     // program, or extracted into folder by the archive plug-in; 0 done.
     int startArchiveEntry(int index);

@@ -186,11 +186,16 @@ void buildOpenFilterForTools(char* buffer, int size) {
     if (viewerInstance) viewerInstance->buildFileFilter(buffer, size, 0);
 }
 
+int loadWithPluginsForTools(int id, const char* path) {
+    return viewerInstance && path ? viewerInstance->loadPictureWithPlugins(id, path, 1) : 1;
+}
+
 }  // namespace
 
 void Viewer::onToolsCommand(int id) {
     if (!surfaceEngine_ || !textRenderer_) return;
-    setViewerServices(ViewerServices{openPictureForTools, closePictureForTools, buildOpenFilterForTools});
+    setViewerServices(
+        ViewerServices{openPictureForTools, closePictureForTools, buildOpenFilterForTools, loadWithPluginsForTools});
     openToolWindow(id, *surfaceEngine_, *textRenderer_);
 }
 

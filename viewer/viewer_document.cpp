@@ -199,12 +199,20 @@ int Viewer::loadImage(const char* path, int loadMode) {
 int Viewer::loadPicture(int id, const char* path, int describe) {
     if (!surfaceEngine_) return 1;
     if (surfaceEngine_->loadSurface(id, path, nullptr, 0, 0, describe, nullptr) == 0) return 0;
+    return loadPictureWithPlugins(id, path, describe);
+}
+
+int Viewer::loadPictureWithPlugins(int id, const char* path, int describe) {
 #if LM_BITS == 32
     // What the codecs refuse, an import filter may read.
-    if (!isToolPathMissing(0)) {
+    if (surfaceEngine_ && !isToolPathMissing(0)) {
         loadPlugins();
         return surfaceEngine_->loadSurfaceWithPlugins(id, path, 0, 0, describe, plugins_.get());
     }
+#else
+    (void)id;
+    (void)path;
+    (void)describe;
 #endif
     return 1;
 }

@@ -316,11 +316,10 @@ void Viewer::buildCameraInfoPanel() {
     SurfaceEngine& engine = *surfaceEngine_;
     const int textId = SURFACE_CAMERA_PANEL + 1;
     makeFrame(engine, SURFACE_CAMERA_PANEL, PANEL_CAMERA_INFO, textId);
+    // The rows the camera information dialog shows: a file's, or an archive entry's through the plug-ins.
     KeyedList rows;
-    if (source_ == SOURCE_FILE) {
-        ExifReader reader;
-        reader.read(viewState_.path, nullptr, 0, &rows, EXIF_JAPANESE);
-    }
+    ExifReader reader;
+    readExifEntries(reader, &rows);
     CameraPanelTexts texts;
     cameraPanelTexts(rows, &texts);
     viewState_.flags |= VS_CAMERA_PANEL_BUILT;
@@ -422,7 +421,12 @@ void Viewer::refreshHyperList() {
             std::vector<std::string> paths;
             for (KeyedListNode* node = folderList_ ? folderList_->head() : nullptr; node; node = node->next)
                 if (node->data) paths.push_back(static_cast<const FileEntry*>(node->data)->path);
-            list.start(paths, folder);
+            // Pictures the codecs refuse go to the plug-ins, which the worker loads for itself.
+            const char* pluginFolder = nullptr;
+#if LM_BITS == 32
+            if (!isToolPathMissing(0)) pluginFolder = settings_.pluginFolder;
+#endif
+            list.start(paths, folder, pluginFolder);
             int w = 0, h = 0;
             engine.getSize(SURFACE_VIEW, &w, &h);
             engine.createSurface(SURFACE_HYPER_STRIP, HYPER_STRIP_WIDTH, h, 0);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formats/image_file.h"
+#include "tests/support/guarded_bytes.h"
 
 namespace lmtest {
 
@@ -17,23 +18,6 @@ namespace lmtest {
 const int SOURCE_WIDTH = 13;
 const int SOURCE_HEIGHT = 7;
 std::vector<unsigned char> sourcePicture();
-
-// A copy of some bytes that ends right where a page without access begins:
-// reading one byte past them faults.
-class GuardedBytes {
-public:
-    explicit GuardedBytes(const std::vector<unsigned char>& bytes);
-    ~GuardedBytes();
-    GuardedBytes(const GuardedBytes&) = delete;
-    GuardedBytes& operator=(const GuardedBytes&) = delete;
-    const unsigned char* data() const { return data_; }
-    int size() const { return size_; }
-
-private:
-    void* block_;
-    const unsigned char* data_;
-    int size_;
-};
 
 // Opens (memory mode, from guarded bytes, when path is null) and decodes;
 // empty when the open fails.

@@ -15,6 +15,7 @@
 #include "formats/picture_plugin.h"
 #include "tests/plugins/plugin_fixtures.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/guarded_bytes.h"
 
 using namespace lmtest;
 
@@ -107,11 +108,14 @@ TEST(PicturePlugin, PictureBecomesAWholeBmpFile) {
     EXPECT_EQ(filter->getBitmapSize(), 0u);
 }
 
+// A plug-in reads 2 KB of bytes in memory to know them (the test filter
+// refuses a head it cannot read whole): shorter bytes, here right before
+// memory that cannot be read, are handed over inside a head of that size.
 TEST(PicturePlugin, PictureFromShortMemoryIsRead) {
     LoadedPlugins plugins({"tstimp.spi"});
-    std::vector<unsigned char> bytes = tstiBytes(PICTURE_GOOD, 2, 2);
-    ASSERT_EQ(plugins.at(0)->getPicture(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size())),
-              0);
+    GuardedBytes bytes(tstiBytes(PICTURE_GOOD, 2, 2));
+    ASSERT_NE(bytes.data(), nullptr);
+    ASSERT_EQ(plugins.at(0)->getPicture(reinterpret_cast<const char*>(bytes.data()), bytes.size()), 0);
     EXPECT_EQ(readLe32(plugins.at(0)->getBitmap() + 18), 2u);
 }
 

@@ -32,7 +32,8 @@ std::vector<unsigned char> tstiBytes(int mode, int width, int height) {
 
 std::vector<unsigned char> tstaBytes(int mode, const std::vector<ArchiveEntryBytes>& entries) {
     std::vector<unsigned char> bytes = {'T', 'S', 'T', 'A', static_cast<unsigned char>(mode),
-                                        static_cast<unsigned char>(entries.size()), 0, 0};
+                                        static_cast<unsigned char>(entries.size()),
+                                        static_cast<unsigned char>(entries.size() >> 8), 0};
     for (const ArchiveEntryBytes& entry : entries) {
         unsigned char head[36] = {};
         std::memcpy(head, entry.folder.data(), entry.folder.size() < 16 ? entry.folder.size() : 16);

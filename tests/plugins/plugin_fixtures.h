@@ -45,6 +45,7 @@ std::string testPluginPath(const char* file);
 std::vector<unsigned char> tstiBytes(int mode, int width, int height);
 // The colour tstiBytes gives pixel (x, y), as 0xAARRGGBB with alpha 0.
 unsigned int tstiColour(int x, int y);
+// At most 65,535 entries.
 std::vector<unsigned char> tstaBytes(int mode, const std::vector<ArchiveEntryBytes>& entries);
 void writeBytes(const std::string& path, const std::vector<unsigned char>& bytes);
 

@@ -1,12 +1,14 @@
 // The plug-ins in the viewer: loading the plug-in folder, pictures and
-// archive entries on the open road, the archive browser (dialog 138) with
-// its entries opened in further copies of the program (the argument
-// recorder under the program's name), and the plug-in dialog (152).
+// archive entries on the open road, the hyper list's cells, the camera
+// panel of an entry, the falling-object sprite, the archive browser (dialog
+// 138) with its entries opened in further copies of the program (the
+// argument recorder under the program's name), and the plug-in dialog (152).
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "core/menu_bar.h"
 #include "formats/exif_reader.h"
 #include "formats/picture_plugin.h"
+#include "resources/dev_tool_dialogs.h"
 #include "resources/resource.h"
 #include "shell/messages.h"
 #include "shell/process_objects.h"
@@ -24,9 +27,13 @@
 #include "tests/support/window_shot.h"
 #include "tests/viewer/dialog_controls.h"
 #include "tests/viewer/viewer_window.h"
+#include "tools/falling_object_controller.h"
 #include "viewer/effect_records.h"
 #include "viewer/geometry_records.h"
+#include "viewer/hyper_list.h"
+#include "viewer/on_screen_display.h"
 #include "viewer/plugin_dialogs.h"
+#include "viewer/surface_ids.h"
 #include "viewer/viewer.h"
 
 using namespace lmtest;
@@ -99,6 +106,17 @@ std::vector<std::vector<std::string>> waitForRecords(const std::string& folder, 
     }
     std::sort(records.begin(), records.end());
     return records;
+}
+
+// The most calls the import filter of the window's plug-in folder ever had
+// in progress at once, counted by the plug-in itself.
+int mostFilterCallsAtOnce(const ViewerWindow& w) {
+    HMODULE filter = LoadLibraryA((w.folder() + "plug-in\\tstimp.spi").c_str());
+    typedef int(WINAPI * Most)();
+    Most most = filter ? reinterpret_cast<Most>(GetProcAddress(filter, "TestMostCallsAtOnce")) : nullptr;
+    int calls = most ? most() : -1;
+    if (filter) FreeLibrary(filter);
+    return calls;
 }
 
 }  // namespace
@@ -229,6 +247,142 @@ TEST(PluginViewer, SecondPicturesAndAnEntrysCameraRowsComeThroughThePlugins) {
     EXPECT_EQ(fromEntry.count(), fromFile.count());
 }
 
+// The hyper list's worker offers the pictures the codecs refuse to plug-ins
+// of its own while the interface thread reads pictures through the viewer's:
+// every picture that a plug-in reads gets its cell, and the plug-in is never
+// called from both threads at once.
+TEST(PluginViewer, HyperListCellsComeThroughThePluginsBesideTheInterfaceThread) {
+    ViewerWindow w("plugins_hyper");
+    installPlugins(w);
+    std::string folder = w.folder() + "cells\\";
+    deleteFolder(folder.c_str(), 1);
+    makeFolderPath(folder.c_str());
+    std::string shown = writePatternPicture(folder + "a.bmp", 4, 3);
+    const int filterPictures = 12;
+    for (int i = 0; i < filterPictures; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "p%02d.tsti", i);
+        // One pixel: its colour fills the thumbnail.
+        writeBytes(folder + name, tstiBytes(PICTURE_GOOD, 1, 1));
+    }
+    writeBytes(folder + "z.tsti", std::vector<unsigned char>(64, 'q'));  // nothing reads it
+
+    Viewer& v = w.viewer();
+    ASSERT_EQ(v.open(shown.c_str(), -1, -1, nullptr), 0);
+    v.loadPlugins();
+    ASSERT_NE(v.plugins(), nullptr);
+    v.onCommand(IDM_VIEW_HYPER_LIST);
+    HyperList& list = v.osd().hyperList();
+    ASSERT_EQ(list.entryCount(), filterPictures + 2);
+    std::string own = folder + "p00.tsti";
+    int reads = 0, failedReads = 0;
+    DWORD start = GetTickCount();
+    while (list.pending() > 0 && GetTickCount() - start < 240000) {
+        if (w.engine().loadSurfaceWithPlugins(SURFACE_WORK, own.c_str(), 0, 0, 1, v.plugins()) != 0) ++failedReads;
+        ++reads;
+        v.tick(SURFACE_VIEW);  // takes the finished cells in
+        pumpMessages();
+    }
+    ASSERT_EQ(list.pending(), 0);
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(failedReads, 0);
+    EXPECT_EQ(mostFilterCallsAtOnce(w), 1);
+
+    // a.bmp, then p00 to p11; z.tsti has none.
+    std::vector<int> expected;
+    for (int i = 0; i <= filterPictures; ++i) expected.push_back(i);
+    EXPECT_EQ(list.cells(), expected);
+    for (int i = 1; i <= filterPictures; ++i)
+        EXPECT_EQ(w.engine().getPixel(hyperListCellId(i), 16, 16) & 0xFFFFFF, tstiColour(0, 0)) << i;
+
+    // Without a plug-in folder the worker asks the codecs alone.
+    v.onCommand(IDM_VIEW_HYPER_LIST);
+    clearPluginFolder(w);
+    v.onCommand(IDM_VIEW_HYPER_LIST);
+    start = GetTickCount();
+    while (list.pending() > 0 && GetTickCount() - start < 240000) {
+        v.tick(SURFACE_VIEW);
+        pumpMessages();
+    }
+    EXPECT_EQ(list.cells(), std::vector<int>{0});
+}
+
+// The camera panel of an archive entry shows the rows of the entry's bytes,
+// as the panel of the same photo opened as a file does.
+TEST(PluginViewer, CameraPanelOfAnEntryShowsTheRowsOfItsPhoto) {
+    ViewerWindow w("plugins_camera_panel");
+    installPlugins(w);
+    Viewer& v = w.viewer();
+    const int text = SURFACE_CAMERA_PANEL + 1;
+    std::string plain = w.copyFixture("codecs/jpeg/rgb.jpg", "plain.jpg");
+    ASSERT_EQ(v.open(plain.c_str(), -1, -1, nullptr), 0);
+    v.buildCameraInfoPanel();
+    Pixels noRows = surfacePixels(w.engine(), text);
+    std::string photo = w.copyFixture("codecs/jpeg/exif_ii.jpg", "photo.jpg");
+    ASSERT_EQ(v.open(photo.c_str(), -1, -1, nullptr), 0);
+    v.buildCameraInfoPanel();
+    Pixels fromFile = surfacePixels(w.engine(), text);
+    ASSERT_FALSE(fromFile.empty());
+    ASSERT_NE(fromFile, noRows);
+
+    std::string archive = w.folder() + "photos.tsta";
+    writeBytes(archive, tstaBytes(ARCHIVE_GOOD, {{"", "plain.jpg", readFixture("codecs/jpeg/rgb.jpg")},
+                                                  {"", "photo.jpg", readFixture("codecs/jpeg/exif_ii.jpg")}}));
+    ASSERT_EQ(v.open(archive.c_str(), 1, 0, nullptr), 0);
+    v.buildCameraInfoPanel();
+    EXPECT_EQ(surfacePixels(w.engine(), text), fromFile);
+    ASSERT_EQ(v.open(archive.c_str(), 0, 0, nullptr), 0);
+    v.buildCameraInfoPanel();
+    EXPECT_EQ(surfacePixels(w.engine(), text), noRows);
+}
+
+// The falling-object sprite that only a plug-in reads plays; a sprite that
+// nothing reads, or that no plug-in folder is set to read, is named in the
+// failure message.
+TEST(PluginViewer, FallingObjectSpriteComesThroughThePlugins) {
+    ViewerWindow w("plugins_falling");
+    installPlugins(w);
+    std::string background = writePatternPicture(w.folder() + "bg.bmp", 40, 30);
+    std::string sprite = w.folder() + "sprite.tsti";
+    writeBytes(sprite, tstiBytes(PICTURE_GOOD, 4, 2));
+    std::string unread = w.folder() + "sprite.xyz";
+    writeBytes(unread, std::vector<unsigned char>(64, 'q'));
+    w.viewer().onCommand(IDM_TOOL_FALLING_OBJECT);
+    HWND dialog = fallingObjectController.dialog();
+    ASSERT_NE(dialog, nullptr);
+    SetDlgItemTextA(dialog, IDC_FALLING_BG, background.c_str());
+    SetDlgItemTextA(dialog, IDC_FALLING_SPRITE, sprite.c_str());
+    {
+        DialogScript unexpected(IDOK);  // a failure message, should one come
+        EXPECT_EQ(fallingObjectController.play(dialog), 0);
+        EXPECT_EQ(unexpected.answered(), 0u);
+    }
+    EXPECT_TRUE(fallingObjectController.isPlaying());
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(w.engine().getPixel(SURFACE_SPRITE, x, y) & 0xFFFFFF, tstiColour(x, y)) << x << "," << y;
+    EXPECT_EQ(std::string(w.state().path), background);
+
+    struct Case {
+        const std::string* path;
+        int withFolder;
+    } cases[] = {{&unread, 1}, {&sprite, 0}};
+    for (const Case& c : cases) {
+        if (!c.withFolder) clearPluginFolder(w);
+        SetDlgItemTextA(dialog, IDC_FALLING_SPRITE, c.path->c_str());
+        std::string text;
+        DialogScript script({{IDOK, "", [&](HWND box) { text = messageBoxText(box); }}});
+        EXPECT_EQ(fallingObjectController.play(dialog), 1) << *c.path;
+        EXPECT_TRUE(script.finish());
+        EXPECT_EQ(text, "Load Texture:\n\n [" + *c.path + "]");
+        EXPECT_EQ(script.title(), "Error");
+        EXPECT_FALSE(fallingObjectController.isPlaying());
+    }
+    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    pumpMessages();
+    EXPECT_EQ(fallingObjectController.dialog(), nullptr);
+}
+
 // The browser's lines, the first entry selected, entries opened by double
 // click and by "開く" as further copies with "<archive>" "/a<n>"; closing
 // frees the list.
@@ -279,6 +433,30 @@ TEST(ArchiveBrowser, ListsEntriesAndOpensTheChosenOnesInFurtherCopies) {
                            {archive, "/a0"}, {archive, "/a1"}, {archive, "/a2"}}));
     SetEnvironmentVariableA("LM_RECORD_PATH", nullptr);
     SetCurrentDirectoryA(currentFolder);
+}
+
+// A large archive is listed whole, in its order, each line with its index.
+TEST(ArchiveBrowser, LargeArchiveIsListedWholeAndInOrder) {
+    ViewerWindow w("plugins_large_archive");
+    installPlugins(w);
+    const int count = 3000;
+    std::vector<ArchiveEntryBytes> entries;
+    std::vector<std::string> expected;
+    for (int i = 0; i < count; ++i) {
+        char folder[8] = "", name[16], line[64];
+        if (i % 3 == 0) std::snprintf(folder, sizeof folder, "d%d", i % 7);
+        std::snprintf(name, sizeof name, "e%04d.bin", i);
+        entries.push_back({folder, name, {static_cast<unsigned char>(i)}});
+        std::snprintf(line, sizeof line, "%5d: %s%s%s", i, folder, folder[0] ? "/" : "", name);
+        expected.push_back(line);
+    }
+    std::string archive = w.folder() + "large.tsta";
+    writeBytes(archive, tstaBytes(ARCHIVE_GOOD, entries));
+    std::vector<std::string> lines;
+    DialogScript script({{IDCANCEL, "", [&](HWND dialog) { lines = listBoxItems(dialog, IDC_ARCHIVE_LIST); }}});
+    EXPECT_EQ(w.viewer().open(archive.c_str(), -1, -1, nullptr), 1);
+    EXPECT_TRUE(script.finish());
+    EXPECT_EQ(lines, expected);
 }
 
 // A file no plug-in lists closes the picture without a word; without a

@@ -1,7 +1,8 @@
 /* A picture plug-in for the tests: an archive extractor for "TSTA" files.
-   Layout: "TSTA", a mode byte, the entry count, two reserved bytes; then per
-   entry a folder (16 bytes), a name (16 bytes), the size (4 bytes, little
-   endian) and the bytes. An entry's position is the offset of its folder.
+   Layout: "TSTA", a mode byte, the entry count (2 bytes, little endian), a
+   reserved byte; then per entry a folder (16 bytes), a name (16 bytes), the
+   size (4 bytes, little endian) and the bytes. An entry's position is the
+   offset of its folder.
    The mode steers the answers:
    0 good; 1 no closing record; 2 folder and name fields without a NUL;
    3 a block that ends inside a record, without a closing record;
@@ -45,13 +46,11 @@ static int readFile(const char* path, File* out) {
 
 static DWORD le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | ((DWORD)p[3] << 24); }
 
-/* The offset of entry n's folder field, or 0 when the file ends first. */
-static DWORD entryAt(const File* f, int n) {
-    DWORD at = 8;
-    for (int i = 0; i < n; i++) {
-        if (at + 36 > f->size) return 0;
-        at += 36 + le32(f->bytes + at + 32);
-    }
+/* The offset of the entry after the one at at, or 0 when the file ends first. */
+static DWORD nextEntry(const File* f, DWORD at) {
+    DWORD size = le32(f->bytes + at + 32);
+    if (size > f->size - at - 36) return 0;
+    at += 36 + size;
     return at + 36 <= f->size ? at : 0;
 }
 
@@ -65,7 +64,7 @@ __declspec(dllexport) int WINAPI IsSupported(LPCSTR name, DWORD fileOrData) { re
 __declspec(dllexport) int WINAPI GetArchiveInfo(LPCSTR path, long length, unsigned int flag, HLOCAL* records) {
     File f;
     if (readFile(path, &f)) return 1;
-    int mode = f.bytes[4], count = f.bytes[5];
+    int mode = f.bytes[4], count = f.bytes[5] | f.bytes[6] << 8;
     if (mode == 10) {
         LocalFree(f.bytes);
         return 1;
@@ -79,9 +78,8 @@ __declspec(dllexport) int WINAPI GetArchiveInfo(LPCSTR path, long length, unsign
     if (mode == 1) blockSize = (SIZE_T)RECORD * count;
     if (mode == 3) blockSize = (SIZE_T)RECORD * count + 100;
     unsigned char* block = (unsigned char*)LocalAlloc(LMEM_FIXED | LMEM_ZEROINIT, blockSize);
-    for (int i = 0; i < count; i++) {
-        DWORD at = entryAt(&f, i);
-        if (!at) break;
+    DWORD at = f.size >= 8 + 36 ? 8 : 0;
+    for (int i = 0; i < count && at; i++, at = nextEntry(&f, at)) {
         unsigned char* r = block + i * RECORD;
         DWORD size = le32(f.bytes + at + 32);
         memcpy(r, "stored", 6);

@@ -39,17 +39,24 @@ static unsigned char* readAll(const char* data, long length, unsigned int flag, 
 
 __declspec(dllexport) int WINAPI GetPluginInfo(int number, LPSTR buffer, int size) {
     static const char* const texts[4] = {TYPE_TEXT, "Test import filter", "*.tsti", "Test picture"};
-    return answerInfo(texts, number, buffer, size);
+    enterCall();
+    int length = answerInfo(texts, number, buffer, size);
+    leaveCall();
+    return length;
 }
 
-__declspec(dllexport) int WINAPI IsSupported(LPCSTR name, DWORD fileOrData) { return startsWithMagic(fileOrData, "TSTI"); }
+__declspec(dllexport) int WINAPI IsSupported(LPCSTR name, DWORD fileOrData) {
+    enterCall();
+    int ours = startsWithMagic(fileOrData, "TSTI");
+    leaveCall();
+    return ours;
+}
 
 __declspec(dllexport) int WINAPI GetPictureInfo(LPCSTR data, long length, unsigned int flag, void* info) {
     return 1;
 }
 
-__declspec(dllexport) int WINAPI GetPicture(LPCSTR data, long length, unsigned int flag, HLOCAL* info,
-                                            HLOCAL* bits, FARPROC progress, long user) {
+static int decode(LPCSTR data, long length, unsigned int flag, HLOCAL* info, HLOCAL* bits) {
     long size = 0;
     unsigned char* file = readAll(data, length, flag, &size);
     if (!file) return 1;
@@ -86,5 +93,15 @@ __declspec(dllexport) int WINAPI GetPicture(LPCSTR data, long length, unsigned i
         }
     }
     LocalFree(file);
+    return result;
+}
+
+__declspec(dllexport) int WINAPI GetPicture(LPCSTR data, long length, unsigned int flag, HLOCAL* info,
+                                            HLOCAL* bits, FARPROC progress, long user) {
+    enterCall();
+    /* A decode takes a while: a call from another thread would come in meanwhile. */
+    Sleep(1);
+    int result = decode(data, length, flag, info, bits);
+    leaveCall();
     return result;
 }
