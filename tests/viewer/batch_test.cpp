@@ -21,6 +21,7 @@
 #include "resources/resource.h"
 #include "shell/dialog_skin.h"
 #include "shell/messages.h"
+#include "tests/support/chooser_script.h"
 #include "tests/support/dialog_script.h"
 #include "tests/support/window_shot.h"
 #include "tests/viewer/dialog_controls.h"
@@ -462,6 +463,7 @@ TEST(BatchDialog, BuildsTheListThroughTheCommandsOwnDialogs) {
     bool disabledAtStart = false, enabledWithTwo = false, disabledWhenEmpty = false;
     std::vector<std::string> afterAdding, afterColourKey, afterUp, afterTopUp, afterDown, afterRemove;
     std::vector<int> selectedAfterRemove, selectedAfterDown;
+    lmtest::ChooserScript chooser(lmtest::chosen(batchFile));
     DialogScript script({
         {IDC_BATCH_ADD, "", [&](HWND dialog) {
              available = static_cast<int>(lmtest::listBoxItems(dialog, IDC_BATCH_AVAILABLE).size());
@@ -488,7 +490,7 @@ TEST(BatchDialog, BuildsTheListThroughTheCommandsOwnDialogs) {
              GetWindowTextA(dialog, title, sizeof title);
              effectTitle = title;
          }},
-        {IDC_BATCH_SAVE, "", [&](HWND dialog) {
+        {IDC_SKIN_CANCEL, "", [&](HWND dialog) {
              afterColourKey = lmtest::listBoxItems(dialog, IDC_BATCH_RUN_LIST);
              // For a person to look at: the dialog with three operations listed.
              RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
@@ -507,9 +509,7 @@ TEST(BatchDialog, BuildsTheListThroughTheCommandsOwnDialogs) {
              lmtest::click(dialog, IDC_BATCH_REMOVE);
              afterRemove = lmtest::listBoxItems(dialog, IDC_BATCH_RUN_LIST);
              selectedAfterRemove = selection(dialog, IDC_BATCH_RUN_LIST);
-         }},
-        {IDOK, batchFile, nullptr},
-        {IDC_SKIN_CANCEL, "", [&](HWND dialog) {
+             lmtest::press(dialog, IDC_BATCH_SAVE);
              selectOnly(dialog, IDC_BATCH_RUN_LIST, {0, 1});
              lmtest::click(dialog, IDC_BATCH_REMOVE);
              disabledWhenEmpty = runButtonsDisabled(dialog);
@@ -517,7 +517,11 @@ TEST(BatchDialog, BuildsTheListThroughTheCommandsOwnDialogs) {
     });
     EXPECT_EQ(w.viewer().batchProcess(), 2) << "cancelled: no message";
     ASSERT_TRUE(script.finish()) << script.answered() << " dialogs answered";
-    EXPECT_EQ(script.titles()[6], "バッチ設定を保存する");
+    ASSERT_TRUE(chooser.finish()) << "no file chooser was asked";
+    EXPECT_EQ(chooser.first().title, "バッチ設定を保存する");
+    EXPECT_EQ(chooser.first().save, 1);
+    EXPECT_EQ(chooser.first().initialFolder, w.folder() + "savedata\\batch\\");
+    EXPECT_EQ(chooser.first().defaultExtension, "batch");
     EXPECT_EQ(available, 54);
     EXPECT_EQ(name8, "キャンバスの回転 - 角度を指定");
     EXPECT_EQ(folder, "");
@@ -583,6 +587,7 @@ TEST(BatchDialog, LoadsBatchFilesAndRefusesDamagedOnes) {
     std::string refusal, droppedFolder, folderAfterTwo;
     bool enabledAfterLoad = false;
     std::string folder = w.folder().substr(0, w.folder().size() - 1);  // without its backslash
+    lmtest::ChooserScript chooser({lmtest::chosen(good), lmtest::chosen(damaged)});
     DialogScript script({
         {IDC_BATCH_OPEN, "", [&](HWND dialog) {
              dropOn(dialog, {folder, good});
@@ -594,13 +599,10 @@ TEST(BatchDialog, LoadsBatchFilesAndRefusesDamagedOnes) {
              dropped = lmtest::listBoxItems(dialog, IDC_BATCH_RUN_LIST);
              selectOnly(dialog, IDC_BATCH_RUN_LIST, {0, 1, 2});
              lmtest::click(dialog, IDC_BATCH_REMOVE);
-         }},
-        {IDOK, good, nullptr},
-        {IDC_BATCH_OPEN, "", [&](HWND dialog) {
+             lmtest::press(dialog, IDC_BATCH_OPEN);
              loaded = lmtest::listBoxItems(dialog, IDC_BATCH_RUN_LIST);
              enabledAfterLoad = runButtonsEnabled(dialog);
          }},
-        {IDOK, damaged, nullptr},
         {IDOK, "", [&](HWND box) { refusal = lmtest::messageBoxText(box); }},
         {IDC_SKIN_CANCEL, "", [&](HWND dialog) { afterDamaged = lmtest::listBoxItems(dialog, IDC_BATCH_RUN_LIST); }},
     });
@@ -608,8 +610,11 @@ TEST(BatchDialog, LoadsBatchFilesAndRefusesDamagedOnes) {
     EXPECT_TRUE(isCommandEnabled(IDM_FILE_BATCH));
     w.viewer().onCommand(IDM_FILE_BATCH);
     ASSERT_TRUE(script.finish()) << script.answered() << " dialogs answered";
+    ASSERT_TRUE(chooser.finish()) << chooser.answered() << " choosers answered";
     EXPECT_EQ(script.titles()[0], "バッチ処理");
-    EXPECT_EQ(script.titles()[1], "バッチ設定を開く");
+    EXPECT_EQ(chooser.first().title, "バッチ設定を開く");
+    EXPECT_EQ(chooser.first().save, 0);
+    EXPECT_EQ(chooser.first().initialFolder, w.folder() + "savedata\\batch\\");
     const std::vector<std::string> names = {"キャンバスの回転 - 角度を指定", "キャンバスの回転 - 180 度", "(54)"};
     EXPECT_TRUE(afterTwo.empty());
     EXPECT_EQ(folderAfterTwo, "");
