@@ -626,6 +626,40 @@ TEST(BatchDialog, LoadsBatchFilesAndRefusesDamagedOnes) {
     EXPECT_EQ(afterDamaged, names);
 }
 
+// "..." beside the source and the target folder opens the folder chooser at
+// the folder the field holds; the chosen folder replaces it, a cancel keeps it.
+TEST(BatchDialog, TheFolderButtonsChooseFromTheFieldsFolder) {
+    ViewerWindow w("batch_dialog_folders");
+    std::string pictures = w.folder() + "pictures", saved = w.folder() + "saved";
+    CreateDirectoryA(pictures.c_str(), nullptr);
+    CreateDirectoryA(saved.c_str(), nullptr);
+    std::string source, targetBefore, target, kept;
+    lmtest::ChooserScript chooser({lmtest::chosen(pictures), lmtest::chosen(saved), lmtest::cancelled()});
+    DialogScript script({{IDC_SKIN_CANCEL, "", [&](HWND dialog) {
+        lmtest::typeInto(dialog, IDC_BATCH_FOLDER, w.folder().c_str());
+        lmtest::press(dialog, IDC_BATCH_BROWSE);
+        source = lmtest::itemText(dialog, IDC_BATCH_FOLDER);
+        targetBefore = lmtest::itemText(dialog, IDC_BATCH_TARGET);
+        lmtest::press(dialog, IDC_BATCH_BROWSE_TARGET);
+        target = lmtest::itemText(dialog, IDC_BATCH_TARGET);
+        lmtest::press(dialog, IDC_BATCH_BROWSE_TARGET);
+        kept = lmtest::itemText(dialog, IDC_BATCH_TARGET);
+    }}});
+    EXPECT_EQ(w.viewer().batchProcess(), 2);
+    ASSERT_TRUE(script.finish());
+    ASSERT_TRUE(chooser.finish()) << chooser.answered() << " choosers answered";
+    const std::vector<lmtest::ChooserAsked>& asked = chooser.asked();
+    for (const lmtest::ChooserAsked& question : asked) EXPECT_TRUE(question.folder);
+    EXPECT_EQ(asked[0].title, viewerMessage(16));
+    EXPECT_EQ(asked[0].initialFolder, w.folder());
+    EXPECT_EQ(source, pictures + "\\");
+    EXPECT_EQ(asked[1].title, viewerMessage(20));
+    EXPECT_EQ(asked[1].initialFolder, targetBefore);
+    EXPECT_EQ(target, saved + "\\");
+    EXPECT_EQ(asked[2].initialFolder, target);
+    EXPECT_EQ(kept, target) << "a cancel keeps the folder";
+}
+
 // OK runs [rotate 180, save as PNG] (added save first, then moved) over the
 // ImageMagick folder into a target folder. The damaged picture asks: No goes
 // on and the run ends with message 17, Yes aborts with no message; a
