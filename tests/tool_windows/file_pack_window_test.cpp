@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child_processes.h"
 #include "tests/support/chooser_script.h"
 #include "tests/support/dialog_script.h"
 #include "tests/tool_windows/tool_window_desk.h"
@@ -287,12 +288,14 @@ TEST(FilePackWindow, TheEditorsGetTheFieldsPathQuotedAndNeverAQuote) {
 
     // A quote typed into the field would add items to the editor's command
     // line: nothing starts. Nor does Open DAT without a binary editor.
+    ASSERT_TRUE(lmtest::waitUntil([] { return lmtest::runningChildrenNamed(lmtest::recorderPath()) == 0; },
+                                  [] { Sleep(20); }));
     desk.recordInto(record);
     SetDlgItemTextA(window, IDC_PACK_LIST, "C:\\game\\a.lst\" /evil \"C:\\x.lst");
     pressButton(window, IDC_PACK_OPEN_LIST);
     SetDlgItemTextA(window, IDC_PACK_DAT, "C:\\game\\a.dat");
     pressButton(window, IDC_PACK_OPEN_DAT);
-    Sleep(3000);
+    EXPECT_EQ(lmtest::runningChildrenNamed(lmtest::recorderPath()), 0);
     EXPECT_FALSE(exists(record));
     pressButton(window, IDCANCEL);
 }

@@ -20,6 +20,7 @@
 #include "shell/dialog_skin.h"
 #include "shell/messages.h"
 #include "shell/settings.h"
+#include "tests/support/child_processes.h"
 #include "tests/support/chooser_script.h"
 #include "tests/support/dialog_script.h"
 #include "tests/viewer/viewer_window.h"
@@ -393,10 +394,11 @@ TEST(ExternalPrograms, TheEditorGetsThePictureAsOneQuotedItem) {
     }
 
     // A path that cannot stand between quotes is never handed over.
+    ASSERT_TRUE(lmtest::waitUntil([&] { return lmtest::runningChildrenNamed(editor) == 0; }, [] { Sleep(20); }));
     lstrcpyA(w.state().path, (pictures + "a\" \"b.bmp").c_str());
     DeleteFileA(record.c_str());
     EXPECT_EQ(w.viewer().launchExternalApp(3), 1);
-    Sleep(500);
+    EXPECT_EQ(lmtest::runningChildrenNamed(editor), 0);
     EXPECT_TRUE(fileMissing(record.c_str()));
     SetEnvironmentVariableA("LM_RECORD_PATH", nullptr);
     SetCurrentDirectoryA(working);
