@@ -59,14 +59,18 @@ struct RunningProgram {
     }
     // Opens a tool window from the menu: its dialog. The command again
     // while it is open makes no second one (the menu, which greys the item,
-    // cannot be read from another process under Wine).
+    // cannot be read from another process under Wine): sent, it has been
+    // handled when the call returns.
     HWND openTool(int menuId) {
         PostMessageA(window, WM_COMMAND, static_cast<WPARAM>(menuId), 0);
         HWND dialog = lmtest::waitForDialog(pi.dwProcessId, nullptr, WAIT);
         EXPECT_TRUE(dialog) << "menu " << menuId << " opened no window";
         if (dialog) {
-            PostMessageA(window, WM_COMMAND, static_cast<WPARAM>(menuId), 0);
-            Sleep(500);
+            DWORD_PTR answer = 0;
+            EXPECT_NE(SendMessageTimeoutA(window, WM_COMMAND, static_cast<WPARAM>(menuId), 0, SMTO_NORMAL, WAIT,
+                                          &answer),
+                      0)
+                << "menu " << menuId << " again was not handled";
             EXPECT_EQ(dialogCount(pi.dwProcessId), 1) << "menu " << menuId;
         }
         return dialog;
@@ -113,7 +117,7 @@ TEST(ToolWindows, EachOpensOnceFromTheMenuAndAgainWhenClosed) {
     for (const Tool& tool : tools) {
         HWND dialog = program.openTool(tool.menuId);
         if (!dialog) continue;
-        Sleep(300);
+        RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         EXPECT_EQ(lmtest::saveWindowShot(dialog, shotPath(tool.shot)), 0);
         program.closeTool(dialog, tool.menuId);
         // Closed, the menu opens it again.
@@ -216,6 +220,7 @@ TEST(ToolWindows, FallingObjectPreviewDrawsIntoTheView) {
         Sleep(100);
     }
     EXPECT_NE(lmtest::windowText(program.window).find("d.bmp"), std::string::npos) << lmtest::windowText(program.window);
+    // The shot shows the grains a second and a half into their fall.
     Sleep(1500);
     EXPECT_EQ(lmtest::saveWindowShot(program.window, shotPath("falling_object_preview")), 0);
     program.closeTool(dialog, IDM_TOOL_FALLING_OBJECT);
