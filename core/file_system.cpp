@@ -265,8 +265,20 @@ int readWholeFile(const char* path, std::vector<unsigned char>& bytes, unsigned 
     return 0;
 }
 
+static ChooserStandIn chooserStandIn = {nullptr, nullptr};
+
+ChooserStandIn setChooserStandIn(ChooserStandIn standIn) {
+    ChooserStandIn replaced = chooserStandIn;
+    chooserStandIn = standIn;
+    return replaced;
+}
+
 int chooseFile(HWND owner, int save, const char* title, char* file, const char* filter, int filterIndex,
                const char* defaultExtension, const char* initialFolder) {
+    if (chooserStandIn.answer) {
+        ChooserQuestion question = {0, save, owner, title, filter, filterIndex, defaultExtension, initialFolder};
+        return chooserStandIn.answer(chooserStandIn.context, question, file);
+    }
     OPENFILENAMEA ofn = {};
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = owner;
@@ -290,7 +302,8 @@ static int CALLBACK selectInitialFolder(HWND dialog, UINT message, LPARAM, LPARA
     return 0;
 }
 
-int chooseFolder(HWND owner, const char* title, char* path, const char* initialFolder) {
+// The shell's folder dialog: 0 with the folder (MAX_PATH bytes), 2 cancelled, 1 failed.
+static int shellFolderDialog(HWND owner, const char* title, const char* initialFolder, char* folder) {
     char display[MAX_PATH];
     BROWSEINFOA info = {};
     info.hwndOwner = owner;
@@ -302,13 +315,24 @@ int chooseFolder(HWND owner, const char* title, char* path, const char* initialF
     // The folder dialog wants COM in an apartment on this thread.
     HRESULT com = CoInitialize(nullptr);
     LPITEMIDLIST chosen = SHBrowseForFolderA(&info);
-    char folder[MAX_PATH] = "";
     BOOL ok = chosen && SHGetPathFromIDListA(chosen, folder);
     if (chosen) CoTaskMemFree(chosen);
     if (SUCCEEDED(com)) CoUninitialize();
     if (!chosen) return 2;
-    if (!ok || std::strlen(folder) + 1 >= static_cast<size_t>(PATH_SIZE) || addTrailingBackslash(folder) != 0)
-        return 1;
+    return ok ? 0 : 1;
+}
+
+int chooseFolder(HWND owner, const char* title, char* path, const char* initialFolder) {
+    char folder[MAX_PATH] = "";
+    int rc;
+    if (chooserStandIn.answer) {
+        ChooserQuestion question = {1, 0, owner, title, nullptr, 0, nullptr, initialFolder};
+        rc = chooserStandIn.answer(chooserStandIn.context, question, folder);
+    } else {
+        rc = shellFolderDialog(owner, title, initialFolder, folder);
+    }
+    if (rc != 0) return rc;
+    if (std::strlen(folder) + 1 >= static_cast<size_t>(PATH_SIZE) || addTrailingBackslash(folder) != 0) return 1;
     std::strcpy(path, folder);
     return 0;
 }

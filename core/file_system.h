@@ -69,6 +69,28 @@ int chooseFile(HWND__* owner, int save, const char* title, char* file, const cha
 // Folder dialog; path (260 bytes) gets the chosen folder with a trailing backslash.
 int chooseFolder(HWND__* owner, const char* title, char* path, const char* initialFolder);
 
+// What chooseFile (folder 0) or chooseFolder (folder 1) was asked.
+struct ChooserQuestion {
+    int folder;
+    int save;
+    HWND__* owner;
+    const char* title;
+    const char* filter;
+    int filterIndex;
+    const char* defaultExtension;
+    const char* initialFolder;
+};
+// Answers in place of the shell's dialogs, as they would: 0 with the chosen
+// path in path (PATH_SIZE bytes; a file chooser's start name on entry), 2
+// cancelled, 1 failed. A chosen folder gets its trailing backslash after.
+struct ChooserStandIn {
+    int (*answer)(void* context, const ChooserQuestion& question, char* path);
+    void* context;
+};
+// Tests answer the choosers through this; with no answer set (the program)
+// the shell's dialogs are shown. Gives the stand-in it replaces.
+ChooserStandIn setChooserStandIn(ChooserStandIn standIn);
+
 // Folder listings.
 const int LIST_DIRS = 0x1;
 const int LIST_FILES = 0x2;

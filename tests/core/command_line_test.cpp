@@ -10,7 +10,9 @@
 #include "core/command_line.h"
 #include "core/file_system.h"
 #include "core/keyed_list.h"
+#include "tests/support/child_processes.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/message_pump.h"
 
 namespace {
 
@@ -191,13 +193,16 @@ TEST_F(RunProgram, WholeCommandLineRunsUnchangedAndReportsStillActiveWithoutWait
 }
 
 TEST_F(RunProgram, FailsForAMissingProgramOrARefusedPath) {
+    // The copies an earlier case left running have ended.
+    auto running = [&] { return lmtest::runningChildrenNamed(program_) + lmtest::runningChildrenNamed(decoy_); };
+    ASSERT_TRUE(lmtest::waitUntil([&] { return running() == 0; }, [] { Sleep(20); }));
     CommandLine none;
     EXPECT_EQ(runProgram((folder_ + "\\missing.exe").c_str(), none, 1, nullptr), 1);
     EXPECT_EQ(runProgram("C:\\a\" b.exe", none, 1, nullptr), 1);
     CommandLine bad;
     bad.addPath("C:\\x\" \"C:\\y");
     EXPECT_EQ(runProgram(program_.c_str(), bad, 1, nullptr), 1);
-    Sleep(200);
+    EXPECT_EQ(running(), 0) << "nothing started";
     EXPECT_EQ(GetFileAttributesA(record_.c_str()), INVALID_FILE_ATTRIBUTES) << "nothing started";
 }
 

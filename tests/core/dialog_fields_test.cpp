@@ -11,6 +11,7 @@
 #include "core/list_view.h"
 #include "core/modeless_dialog.h"
 #include "tests/core/test_window.h"
+#include "tests/support/dialog_script.h"
 
 namespace {
 
@@ -232,40 +233,12 @@ TEST(ModelessDialog, SlotsTakeOnlyTheirOwnDialogsMessages) {
 
 namespace {
 
-struct DialogAnswer {
-    DWORD threadId;
-    WPARAM button;
-};
-
-BOOL CALLBACK findVisibleDialog(HWND window, LPARAM out) {
-    char name[16] = {};
-    GetClassNameA(window, name, sizeof name);
-    if (std::string(name) != "#32770" || !IsWindowVisible(window)) return TRUE;
-    *reinterpret_cast<HWND*>(out) = window;
-    return FALSE;
-}
-
-// Presses a button of the first dialog that appears on the given thread.
-DWORD WINAPI answerDialog(void* param) {
-    const DialogAnswer* answer = static_cast<const DialogAnswer*>(param);
-    for (int tries = 0; tries < 60000; tries++) {
-        HWND found = nullptr;
-        EnumThreadWindows(answer->threadId, findVisibleDialog, reinterpret_cast<LPARAM>(&found));
-        if (found) {
-            PostMessageA(found, WM_COMMAND, answer->button, 0);
-            return 0;
-        }
-        Sleep(10);
-    }
-    return 1;
-}
-
-int runColourChooser(HWND owner, WPARAM button, int* red, int* green, int* blue, int* alpha) {
-    DialogAnswer answer = {GetCurrentThreadId(), button};
-    HANDLE thread = CreateThread(nullptr, 0, answerDialog, &answer, 0, nullptr);
+// The colour chooser answered with a button from its own message loop, once
+// it is up.
+int runColourChooser(HWND owner, int button, int* red, int* green, int* blue, int* alpha) {
+    lmtest::DialogScript answer(button);
     int result = chooseColor(owner, red, green, blue, alpha);
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
+    EXPECT_TRUE(answer.finish()) << "no colour chooser appeared";
     return result;
 }
 

@@ -1,30 +1,138 @@
 // Shell dialogs: the file and folder choosers and the recycle-bin question,
-// answered from the dialog's own message loop.
+// answered from the dialog's own message loop. These are the only tests that
+// show the shell's choosers (the features' tests answer them through
+// lmtest::ChooserScript); each answer waits for the state it needs: the
+// dialog up, a name typed into its name field, the folder tree showing the
+// start folder selected.
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstring>
 #include <string>
 
 #include "core/file_system.h"
 #include "core/sjis_string.h"
+#include "tests/support/chooser_script.h"
 #include "tests/support/dialog_script.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/message_pump.h"
 
 namespace {
 
-// Every test that opens a shell dialog is here, the folder chooser first.
+const char LIST_FILTER[] = "List File (*.lst)\0*.lst\0All Files (*.*)\0*.*\0";
+
+// An emptied scratch folder, with its trailing backslash.
+std::string freshFolder(const char* name) {
+    std::string folder = lmtest::scratchPath(name) + "\\";
+    deleteFolder(folder.c_str(), 1);
+    makeFolderPath(folder.c_str());
+    return folder;
+}
+
+// The text of the folder tree's selected item; empty when none is selected.
+std::string selectedFolderName(HWND chooser) {
+    HWND tree = FindWindowExA(chooser, nullptr, WC_TREEVIEWA, nullptr);
+    HTREEITEM item = tree ? TreeView_GetSelection(tree) : nullptr;
+    char text[MAX_PATH] = {};
+    TVITEMA entry = {};
+    entry.mask = TVIF_TEXT;
+    entry.hItem = item;
+    entry.pszText = text;
+    entry.cchTextMax = sizeof text;
+    if (!item || !SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&entry))) return std::string();
+    return text;
+}
+
+TEST(FileDialogs, OpenGivesTheFileNamedAndCancelGivesTwo) {
+    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "Wine's shell dialogs are unreliable on an emulated processor";
+    lmtest::ShellChoosers shell;
+    std::string folder = freshFolder("file_dialog_open");
+    std::string wanted = folder + "game.lst";
+    ASSERT_EQ(createEmptyFile(wanted.c_str()), 0);
+    char file[PATH_SIZE] = "";
+    {
+        lmtest::DialogScript ok({{IDOK, wanted, nullptr}});
+        int rc = chooseFile(nullptr, 0, "select file.", file, LIST_FILTER, 1, nullptr, folder.c_str());
+        ASSERT_TRUE(ok.finish()) << "no dialog appeared";
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(ok.title(), "select file.");
+    }
+    EXPECT_EQ(lstrcmpiA(file, wanted.c_str()), 0) << file;
+
+    for (int save : {0, 1}) {
+        SCOPED_TRACE(save);
+        char start[PATH_SIZE] = "start.lst";
+        lmtest::DialogScript cancel(IDCANCEL);
+        int rc = chooseFile(nullptr, save, "select file.", start, LIST_FILTER, 1, save ? "lst" : nullptr, nullptr);
+        ASSERT_TRUE(cancel.finish()) << "no dialog appeared";
+        EXPECT_EQ(rc, 2);
+    }
+}
+
+// A name without an extension gets the default one; an existing file is
+// replaced only after the dialog's question is answered Yes.
+TEST(FileDialogs, SaveAddsTheDefaultExtensionAndAsksBeforeReplacing) {
+    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "Wine's shell dialogs are unreliable on an emulated processor";
+    lmtest::ShellChoosers shell;
+    std::string folder = freshFolder("file_dialog_save");
+    std::string existing = folder + "old.lst";
+    ASSERT_EQ(createEmptyFile(existing.c_str()), 0);
+    {
+        char file[PATH_SIZE] = "";
+        lmtest::DialogScript ok({{IDOK, folder + "new", nullptr}});
+        int rc = chooseFile(nullptr, 1, "save file.", file, LIST_FILTER, 1, "lst", folder.c_str());
+        ASSERT_TRUE(ok.finish()) << "no dialog appeared";
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(lstrcmpiA(file, (folder + "new.lst").c_str()), 0) << file;
+    }
+    {
+        // No to the question goes back to the dialog, which is then cancelled.
+        char file[PATH_SIZE] = "";
+        std::string question;
+        lmtest::DialogScript no({{IDOK, existing, nullptr},
+                                 {IDNO, "", [&](HWND box) { question = lmtest::messageBoxText(box); }},
+                                 {IDCANCEL, "", nullptr}});
+        int rc = chooseFile(nullptr, 1, "save file.", file, LIST_FILTER, 1, "lst", folder.c_str());
+        ASSERT_TRUE(no.finish()) << no.answered() << " dialogs answered";
+        EXPECT_EQ(rc, 2);
+        EXPECT_FALSE(question.empty()) << "no question was asked";
+    }
+    char file[PATH_SIZE] = "";
+    lmtest::DialogScript yes({{IDOK, existing, nullptr}, {IDYES, "", nullptr}});
+    int rc = chooseFile(nullptr, 1, "save file.", file, LIST_FILTER, 1, "lst", folder.c_str());
+    ASSERT_TRUE(yes.finish()) << yes.answered() << " dialogs answered";
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(lstrcmpiA(file, existing.c_str()), 0) << file;
+}
+
+// The chooser opens at the initial folder: OK, pressed once the tree shows
+// it selected, gives it with a trailing backslash; Cancel gives 2 and leaves
+// the path alone.
 TEST(FileDialogs, FolderChooserStartsAtTheInitialFolderAndAddsABackslash) {
     if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "Wine's shell dialogs are unreliable on an emulated processor";
-    // A folder Wine's chooser can walk to (it shows no hidden folders).
+    lmtest::ShellChoosers shell;
+    // A folder Wine's chooser walks to: it shows no hidden folders, and in a
+    // fresh prefix its tree may never show a folder below Z:\ selected.
     char folder[PATH_SIZE];
     ASSERT_NE(GetWindowsDirectoryA(folder, sizeof folder), 0u);
+    char name[PATH_SIZE];
+    ASSERT_EQ(fileNameOf(name, folder, 0), 0);
     char path[PATH_SIZE] = "";
+    bool shown = false;
+    std::string seen;
     {
-        lmtest::DialogScript ok(IDOK);
+        lmtest::DialogScript ok({{0, "", [&](HWND chooser) {
+                                      shown = lmtest::waitUntil([&] {
+                                          return lstrcmpiA(selectedFolderName(chooser).c_str(), name) == 0;
+                                      });
+                                      seen = selectedFolderName(chooser);
+                                      PostMessageA(chooser, WM_COMMAND, MAKEWPARAM(shown ? IDOK : IDCANCEL, BN_CLICKED), 0);
+                                  }}});
         int rc = chooseFolder(nullptr, "コピー先のフォルダーを選択してください。", path, folder);
         ASSERT_TRUE(ok.finish()) << "no dialog appeared";
+        ASSERT_TRUE(shown) << "the folder tree never showed " << folder << " selected (it shows \"" << seen << "\")";
         EXPECT_EQ(rc, 0);
     }
     EXPECT_EQ(lstrcmpiA(path, (std::string(folder) + "\\").c_str()), 0) << path;
@@ -34,20 +142,6 @@ TEST(FileDialogs, FolderChooserStartsAtTheInitialFolderAndAddsABackslash) {
     EXPECT_EQ(chooseFolder(nullptr, "select path.", untouched, nullptr), 2);
     EXPECT_TRUE(cancel.finish());
     EXPECT_STREQ(untouched, "as before");
-}
-
-TEST(FileDialogs, CancelledFileChoosersReturnTwo) {
-    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "Wine's shell dialogs are unreliable on an emulated processor";
-    const char filter[] = "List File (*.lst)\0*.lst\0All Files (*.*)\0*.*\0";
-    for (int save : {0, 1}) {
-        SCOPED_TRACE(save);
-        char file[PATH_SIZE] = "start.lst";
-        lmtest::DialogScript cancel(IDCANCEL);
-        int rc = chooseFile(nullptr, save, "select file.", file, filter, 1, save ? "lst" : nullptr, nullptr);
-        ASSERT_TRUE(cancel.finish()) << "no dialog appeared";
-        EXPECT_EQ(rc, 2);
-        EXPECT_EQ(cancel.title(), "select file.");
-    }
 }
 
 TEST(FileDialogs, RecycleBinDeleteCancelledByTheUserIsNoSuccess) {

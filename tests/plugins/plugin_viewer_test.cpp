@@ -23,6 +23,7 @@
 #include "shell/process_objects.h"
 #include "surface/surface_engine.h"
 #include "tests/plugins/plugin_fixtures.h"
+#include "tests/support/chooser_script.h"
 #include "tests/support/dialog_script.h"
 #include "tests/support/window_shot.h"
 #include "tests/viewer/dialog_controls.h"
@@ -500,6 +501,35 @@ TEST(ArchiveBrowser, ExtractionWritesTheEntryAndReportsAFailure) {
     ASSERT_EQ(w.viewer().listArchive(failing.c_str()), 0);
     EXPECT_EQ(w.viewer().extractArchiveEntry(0, target.c_str()), 1);
     w.viewer().freeArchiveEntries();
+}
+
+// "保存" in the browser asks for a folder, starting at the archive's, and
+// extracts the selected entries there; a cancelled chooser extracts nothing.
+TEST(ArchiveBrowser, SaveExtractsTheSelectedEntriesIntoTheChosenFolder) {
+    ViewerWindow w("plugins_browser_save");
+    installPlugins(w);
+    std::string target = w.folder() + "chosen\\";
+    deleteFolder(target.c_str(), 1);
+    makeFolderPath(target.c_str());
+    std::string archive = writeArchive(w, "three.tsta", ARCHIVE_GOOD);
+    ChooserScript chooser({chosen(target.substr(0, target.size() - 1)), cancelled()});
+    DialogScript script({{IDCANCEL, "", [&](HWND dialog) {
+                              HWND list = GetDlgItem(dialog, IDC_ARCHIVE_LIST);
+                              SendMessageA(list, LB_SETSEL, FALSE, -1);
+                              SendMessageA(list, LB_SETSEL, TRUE, 2);
+                              press(dialog, IDC_ARCHIVE_SAVE);
+                              SendMessageA(list, LB_SETSEL, FALSE, -1);
+                              SendMessageA(list, LB_SETSEL, TRUE, 1);
+                              press(dialog, IDC_ARCHIVE_SAVE);
+                          }}});
+    EXPECT_EQ(w.viewer().open(archive.c_str(), -1, -1, nullptr), 1);
+    EXPECT_TRUE(script.finish());
+    ASSERT_TRUE(chooser.finish()) << chooser.answered() << " choosers answered";
+    EXPECT_TRUE(chooser.first().folder);
+    EXPECT_EQ(chooser.first().title, viewerMessage(20));
+    EXPECT_EQ(chooser.first().initialFolder, w.folder());
+    EXPECT_EQ(fileNamesIn(target), std::vector<std::string>{"base_rgb.png"});
+    EXPECT_EQ(fileBytes(target + "base_rgb.png"), readFixture("codecs/base_rgb.png"));
 }
 
 TEST(PluginDialog, ListsPluginsAndShowsTheSelectedOnesDetails) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/fixtures.h"
+#include "tests/support/message_pump.h"
 
 namespace lmtest {
 
@@ -177,19 +178,16 @@ const Rgb ROAD_QUADRANTS[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255,
 void expectQuadrants(HWND window, const Rgb (&colours)[4], int tolerance, const char* what) {
     SetForegroundWindow(window);
     SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    Sleep(1500);  // a few frames, also where the program runs emulated
-    // On a busy machine the emulated program's frames can come later still:
-    // the colours are read again until they match or 15 s have passed.
+    // The picture is on the screen once the program has painted it, which
+    // an emulated program on a busy machine does late: the colours are read
+    // until they match (a minute at most, for a picture that is wrong).
     const POINT centres[4] = {{50, 37}, {150, 37}, {50, 112}, {150, 112}};
-    for (DWORD start = GetTickCount(); GetTickCount() - start < 15000; Sleep(200)) {
-        bool all = true;
-        for (int i = 0; i < 4 && all; ++i) {
-            Rgb got = screenColour(window, centres[i].x, centres[i].y);
-            all = std::abs(got.r - colours[i].r) <= tolerance && std::abs(got.g - colours[i].g) <= tolerance &&
-                  std::abs(got.b - colours[i].b) <= tolerance;
-        }
-        if (all) break;
-    }
+    auto matches = [&](int i) {
+        Rgb got = screenColour(window, centres[i].x, centres[i].y);
+        return std::abs(got.r - colours[i].r) <= tolerance && std::abs(got.g - colours[i].g) <= tolerance &&
+               std::abs(got.b - colours[i].b) <= tolerance;
+    };
+    waitUntil([&] { return matches(0) && matches(1) && matches(2) && matches(3); }, [] { Sleep(100); }, 60000);
     for (int i = 0; i < 4; ++i) {
         Rgb got = screenColour(window, centres[i].x, centres[i].y);
         EXPECT_LE(std::abs(got.r - colours[i].r), tolerance) << what << " quadrant " << i;

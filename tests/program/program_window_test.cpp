@@ -19,6 +19,7 @@
 #include "tests/program/program_support.h"
 #include "tests/support/desktop_lock.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/message_pump.h"
 
 namespace {
 
@@ -68,7 +69,8 @@ TEST(ProgramWindow, StartsEmptyShowsAboutAndEndsOnEscapeSavingSettings) {
     GetClientRect(window, &client);
     EXPECT_EQ(client.right - client.left, 400);
     EXPECT_EQ(client.bottom - client.top, 300);
-    Sleep(500);
+    // Painted before the shot (the paint is sent, so it is done when this returns).
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     lmtest::saveWindowShot(window, shotPath("main_window.bmp"));
 
     // Help > About: a skinned modal dialog, centred on the main window.
@@ -77,7 +79,7 @@ TEST(ProgramWindow, StartsEmptyShowsAboutAndEndsOnEscapeSavingSettings) {
     EXPECT_NE(about, nullptr) << "the about dialog did not open";
     if (about) {
         EXPECT_EQ(windowText(about), std::string("Lumasight ") + LM_BUILD_TAG);
-        Sleep(1000);
+        RedrawWindow(about, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         lmtest::saveWindowShot(about, shotPath("about_dialog.bmp"));
         PostMessageA(about, WM_KEYDOWN, VK_ESCAPE, 0);
         EXPECT_TRUE(lmtest::waitForWindowGone(about, EXIT_TIMEOUT)) << "Escape did not cancel the about dialog";
@@ -89,13 +91,13 @@ TEST(ProgramWindow, StartsEmptyShowsAboutAndEndsOnEscapeSavingSettings) {
 
     // Escape is the Exit accelerator while the main window is in front: no
     // other test program may take the foreground meanwhile.
-    // The desktop may hand the foreground over late: a key that arrived while
-    // the window was not in front is sent again.
+    // The desktop may hand the foreground over late: the key is sent once the
+    // window is in front, and again should it have lost it before the key came.
     {
         lmtest::SharedDesktopLock lock;
         for (int attempt = 0; attempt < 4 && IsWindow(window); ++attempt) {
             SetForegroundWindow(window);
-            Sleep(300);
+            lmtest::waitUntil([&] { return GetForegroundWindow() == window; }, [] { Sleep(20); }, EXIT_TIMEOUT / 4);
             PostMessageA(window, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
             lmtest::waitForWindowGone(window, EXIT_TIMEOUT / 4);
         }

@@ -10,8 +10,10 @@
 #include <string>
 
 #include "resources/resource.h"
+#include "shell/messages.h"
 #include "tests/program/program_support.h"
 #include "tests/support/desktop_lock.h"
+#include "tests/support/message_pump.h"
 
 namespace {
 
@@ -22,16 +24,50 @@ using lmtest::windowText;
 
 const DWORD STEP_TIMEOUT = 120000;
 
-// A dialog of the process other than except, answered with a command after
-// a name typed into a file dialog's name field.
-HWND answerDialog(DWORD pid, HWND except, int command, const std::string& fileName = "") {
+// A dialog of the process other than except, answered with a command. It is
+// shown only once its set-up is done, and the command waits behind whatever
+// that set-up posted.
+HWND answerDialog(DWORD pid, HWND except, int command) {
     HWND dialog = lmtest::waitForDialog(pid, except, STEP_TIMEOUT);
-    if (!dialog) return nullptr;
-    Sleep(700);
-    if (!fileName.empty() && !SetDlgItemTextA(dialog, 1148, fileName.c_str()))
-        SetDlgItemTextA(dialog, 1152, fileName.c_str());
-    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), 0);
+    if (dialog) PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), 0);
     return dialog;
+}
+
+// A step through the folder or the zoom, once the picture shown has been
+// loaded for longer than the wheel interval (50 ms): one sooner is dropped.
+void stepAfterTheWheelInterval(HWND window, int command) {
+    Sleep(200);
+    PostMessageA(window, WM_COMMAND, command, 0);
+}
+
+// The program's Save As through the shell's file dialog, as a user answers
+// it: the name typed, OK once the name field holds it, and the dialog gone.
+bool saveAsThroughTheFileDialog(DWORD pid, const std::string& path) {
+    HWND chooser = nullptr;
+    if (!lmtest::waitUntil(
+            [&] {
+                chooser = lmtest::waitForDialog(pid, nullptr, 0);
+                return chooser && windowText(chooser) == viewerMessage(1);
+            },
+            [] { Sleep(50); })) {
+        ADD_FAILURE() << "no Save As dialog";
+        return false;
+    }
+    // The name field: a combo box in the explorer-style dialog, an edit in the old one.
+    int field = GetDlgItem(chooser, 1148) ? 1148 : 1152;
+    bool typed = lmtest::waitUntil(
+        [&] {
+            SetDlgItemTextA(chooser, field, path.c_str());
+            char text[MAX_PATH] = {};
+            GetDlgItemTextA(chooser, field, text, sizeof text);
+            return path == text;
+        },
+        [] { Sleep(50); });
+    EXPECT_TRUE(typed) << "the name field never held " << path;
+    PostMessageA(chooser, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    bool closed = lmtest::waitUntil([&] { return !IsWindow(chooser); }, [] { Sleep(50); });
+    EXPECT_TRUE(closed) << "the Save As dialog stayed open with " << path;
+    return typed && closed;
 }
 
 TEST(ViewerRoad, OpenWalkSaveAndCloseAsAUserWould) {
@@ -43,34 +79,39 @@ TEST(ViewerRoad, OpenWalkSaveAndCloseAsAUserWould) {
     ASSERT_NE(window, nullptr);
     lmtest::expectFirstPictureShown(window, folder);
 
-    PostMessageA(window, WM_COMMAND, IDM_FILE_OPEN_NEXT, 0);
+    stepAfterTheWheelInterval(window, IDM_FILE_OPEN_NEXT);
     EXPECT_TRUE(waitForTitle(window, titleAtFullSize(folder + "b.jpg", 200, 150), STEP_TIMEOUT)) << windowText(window);
     lmtest::expectQuadrants(window, lmtest::ROAD_QUADRANTS, 12, "b.jpg");
 
     // The damaged c.png is passed over.
-    Sleep(200);
-    PostMessageA(window, WM_COMMAND, IDM_FILE_OPEN_NEXT, 0);
+    stepAfterTheWheelInterval(window, IDM_FILE_OPEN_NEXT);
     EXPECT_TRUE(waitForTitle(window, titleAtFullSize(folder + "d.bmp", 200, 150), STEP_TIMEOUT)) << windowText(window);
     const Rgb turned[4] = {{255, 255, 0}, {0, 0, 255}, {0, 255, 0}, {255, 0, 0}};
     lmtest::expectQuadrants(window, turned, 0, "d.bmp");
 
-    Sleep(200);
-    PostMessageA(window, WM_COMMAND, IDM_FILE_OPEN_PREVIOUS, 0);
+    stepAfterTheWheelInterval(window, IDM_FILE_OPEN_PREVIOUS);
     EXPECT_TRUE(waitForTitle(window, titleAtFullSize(folder + "b.jpg", 200, 150), STEP_TIMEOUT)) << windowText(window);
 
-    // e.png has an alpha ramp; Save As writes it to e_saved.png through both dialogs.
-    Sleep(200);
+    // e.png has an alpha ramp; Save As writes it to e_saved.png through both
+    // dialogs. Zoomed first: the viewer drops commands while the save runs,
+    // and 100 % asked for until the title shows it says that it has ended.
     PostMessageA(window, WM_COMMAND, IDM_FILE_OPEN_LAST, 0);
-    EXPECT_TRUE(waitForTitle(window, titleAtFullSize(folder + "e.png", 64, 48), STEP_TIMEOUT)) << windowText(window);
+    const std::string shownE = titleAtFullSize(folder + "e.png", 64, 48);
+    EXPECT_TRUE(waitForTitle(window, shownE, STEP_TIMEOUT)) << windowText(window);
+    stepAfterTheWheelInterval(window, IDM_ZOOM_IN);
+    EXPECT_TRUE(lmtest::waitUntil([&] { return windowText(window) != shownE; }, [] { Sleep(50); }))
+        << windowText(window);
     PostMessageA(window, WM_COMMAND, IDM_FILE_SAVE_AS, 0);
-    HWND chooser = answerDialog(pi.dwProcessId, nullptr, IDOK, folder + "e_saved.png");
-    EXPECT_NE(chooser, nullptr) << "no Save As dialog";
-    EXPECT_NE(answerDialog(pi.dwProcessId, chooser, IDOK), nullptr) << "no format dialog";
-    DWORD start = GetTickCount();
-    while (GetFileAttributesA((folder + "e_saved.png").c_str()) == INVALID_FILE_ATTRIBUTES &&
-           GetTickCount() - start < STEP_TIMEOUT)
-        Sleep(100);
-    Sleep(1000);
+    ASSERT_TRUE(saveAsThroughTheFileDialog(pi.dwProcessId, folder + "e_saved.png"));
+    EXPECT_NE(answerDialog(pi.dwProcessId, nullptr, IDOK), nullptr) << "no format dialog";
+    EXPECT_TRUE(lmtest::waitUntil(
+        [&] {
+            PostMessageA(window, WM_COMMAND, IDM_ZOOM_ACTUAL, 0);
+            return windowText(window) == shownE;
+        },
+        [] { Sleep(100); }))
+        << windowText(window);
+    EXPECT_NE(GetFileAttributesA((folder + "e_saved.png").c_str()), INVALID_FILE_ATTRIBUTES);
 
     // A new picture counts as modified: closing asks, and No lets it go.
     PostMessageA(window, WM_COMMAND, IDM_FILE_NEW, 0);

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <functional>
+
 namespace lmtest {
 
 inline void pumpMessages() {
@@ -12,6 +14,23 @@ inline void pumpMessages() {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
+}
+
+// Far beyond what any state a test waits for takes on a loaded machine: a
+// fault fails the test instead of holding up the whole run.
+const DWORD STATE_WAIT_LIMIT = 300000;
+
+// Runs step (by default: handles this thread's messages) until done() holds;
+// false when it did not within the limit.
+inline bool waitUntil(const std::function<bool()>& done, const std::function<void()>& step = pumpMessages,
+                      DWORD limit = STATE_WAIT_LIMIT) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start >= limit) return false;
+        step();
+        Sleep(5);
+    }
+    return true;
 }
 
 }  // namespace lmtest

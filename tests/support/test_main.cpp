@@ -1,8 +1,12 @@
 // Test entry: refuses to run unless Windows' ANSI code page is Shift_JIS,
-// because every text the program handles is Shift_JIS bytes.
+// because every text the program handles is Shift_JIS bytes. A test that
+// reaches a file or folder chooser without answering it fails: the shell's
+// dialogs fill in Wine's own time, so only their own tests show them.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <cstdio>
+
+#include "tests/support/chooser_script.h"
 
 namespace {
 
@@ -58,5 +62,6 @@ int main(int argc, char** argv) {
     testing::TestEventListeners& listeners = testing::UnitTest::GetInstance()->listeners();
     if (testing::TestEventListener* printer = listeners.default_result_printer())
         listeners.Append(new ResultPrinter(listeners.Release(printer)));
+    setChooserStandIn(ChooserStandIn{lmtest::refuseShellChooser, nullptr});
     return RUN_ALL_TESTS();
 }

@@ -11,8 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child_processes.h"
+#include "tests/support/chooser_script.h"
 #include "tests/support/dialog_script.h"
 #include "tests/tool_windows/tool_window_desk.h"
+#include "tools/file_pack_module.h"
 #include "tools/tool_windows.h"
 
 using lmtest::DialogScript;
@@ -149,6 +152,56 @@ TEST(FilePackWindow, StartsAtProjectZeroAndKeepsASavedProjectAcrossARestart) {
     EXPECT_EQ(readText(desk.path("savedata\\tool_hbx32.sav")).substr(0, 4), std::string("\4\0\0\0", 4));
 }
 
+// "..." beside the list, the .dat and the export folder: each chooser starts
+// at its field and fills it; a field the chooser cannot start at is left out
+// of a second asking, and a cancel keeps the field.
+TEST(FilePackWindow, TheChoosersFillTheirFields) {
+    lmtest::ToolWindowDesk desk("pack_window_choosers");
+    HWND window = openWindow();
+    ASSERT_NE(window, nullptr);
+    SetDlgItemTextA(window, IDC_PACK_LIST, "C:\\game\\old.lst");
+    SetDlgItemTextA(window, IDC_PACK_DAT, "C:\\game\\old.dat");
+    SetDlgItemTextA(window, IDC_PACK_EXPORT, "C:\\game\\");
+    lmtest::ChooserScript chooser({
+        lmtest::chosen("C:\\game\\graphic.lst"),
+        lmtest::ChooserAnswer{"", 1, nullptr},  // no start there
+        lmtest::chosen("C:\\game\\sound.lst"),
+        lmtest::chosen("C:\\game\\data\\graphic.dat"),
+        lmtest::chosen("C:\\game\\data"),
+        lmtest::cancelled(),
+    });
+    pressButton(window, IDC_PACK_CHOOSE_LIST);
+    EXPECT_EQ(fieldText(window, IDC_PACK_LIST), "C:\\game\\graphic.lst");
+    pressButton(window, IDC_PACK_CHOOSE_LIST);
+    EXPECT_EQ(fieldText(window, IDC_PACK_LIST), "C:\\game\\sound.lst");
+    pressButton(window, IDC_PACK_CHOOSE_DAT);
+    EXPECT_EQ(fieldText(window, IDC_PACK_DAT), "C:\\game\\data\\graphic.dat");
+    pressButton(window, IDC_PACK_CHOOSE_EXPORT);
+    EXPECT_EQ(fieldText(window, IDC_PACK_EXPORT), "C:\\game\\data\\");
+    pressButton(window, IDC_PACK_CHOOSE_EXPORT);
+    EXPECT_EQ(fieldText(window, IDC_PACK_EXPORT), "C:\\game\\data\\");
+    ASSERT_TRUE(chooser.finish()) << chooser.answered() << " choosers answered";
+
+    const std::vector<lmtest::ChooserAsked>& asked = chooser.asked();
+    EXPECT_EQ(asked[0].title, filePackMessage(0));
+    EXPECT_EQ(asked[0].start, "C:\\game\\old.lst");
+    EXPECT_EQ(asked[0].save, 0);
+    EXPECT_EQ(asked[0].filter, (std::vector<std::string>{"List File (*.lst)", "*.lst", "All Files (*.*)", "*.*"}));
+    EXPECT_EQ(asked[1].start, "C:\\game\\graphic.lst");
+    EXPECT_EQ(asked[2].start, "") << "asked again without the field's path";
+    EXPECT_EQ(asked[2].title, asked[1].title);
+    EXPECT_EQ(asked[3].start, "C:\\game\\old.dat");
+    EXPECT_EQ(asked[3].title, filePackMessage(1));
+    EXPECT_EQ(asked[3].save, 1);
+    EXPECT_EQ(asked[3].defaultExtension, "dat");
+    EXPECT_TRUE(asked[4].folder);
+    EXPECT_EQ(asked[4].title, filePackMessage(2));
+    EXPECT_EQ(asked[4].initialFolder, "C:\\game\\");
+    EXPECT_EQ(asked[5].initialFolder, "C:\\game\\data\\");
+    for (const lmtest::ChooserAsked& question : asked) EXPECT_EQ(question.owner, window);
+    pressButton(window, IDCANCEL);
+}
+
 TEST(FilePackWindow, PackShowsItsProgressAndTheBuildersErrors) {
     lmtest::ToolWindowDesk desk("pack_window_build");
     std::string project = desk.path("game\\");
@@ -235,12 +288,14 @@ TEST(FilePackWindow, TheEditorsGetTheFieldsPathQuotedAndNeverAQuote) {
 
     // A quote typed into the field would add items to the editor's command
     // line: nothing starts. Nor does Open DAT without a binary editor.
+    ASSERT_TRUE(lmtest::waitUntil([] { return lmtest::runningChildrenNamed(lmtest::recorderPath()) == 0; },
+                                  [] { Sleep(20); }));
     desk.recordInto(record);
     SetDlgItemTextA(window, IDC_PACK_LIST, "C:\\game\\a.lst\" /evil \"C:\\x.lst");
     pressButton(window, IDC_PACK_OPEN_LIST);
     SetDlgItemTextA(window, IDC_PACK_DAT, "C:\\game\\a.dat");
     pressButton(window, IDC_PACK_OPEN_DAT);
-    Sleep(3000);
+    EXPECT_EQ(lmtest::runningChildrenNamed(lmtest::recorderPath()), 0);
     EXPECT_FALSE(exists(record));
     pressButton(window, IDCANCEL);
 }

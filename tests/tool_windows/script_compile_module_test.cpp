@@ -10,6 +10,7 @@
 
 #include "core/command_line.h"
 #include "core/keyed_list.h"
+#include "tests/support/child_processes.h"
 #include "tests/tool_windows/tool_window_desk.h"
 #include "tools/message_text.h"
 #include "tools/script_compile_module.h"
@@ -140,13 +141,15 @@ TEST(ScriptModuleCommandLines, AQuoteInAnyPathKeepsTheOtherProgramFromStarting) 
     EXPECT_EQ(shaderCommandLine("C:\\fxc.exe", "C:\\game\\w\" /Fo \"C:\\windows\\x.fx", &line), 1);
 
     // Refused before anything starts: the recorder would write this record.
+    ASSERT_TRUE(lmtest::waitUntil([] { return lmtest::runningChildrenNamed(lmtest::recorderPath()) == 0; },
+                                  [] { Sleep(20); }));
     std::string recordPath = lmtest::scratchPath("edit_refused.rec");
     DeleteFileA(recordPath.c_str());
     SetEnvironmentVariableA("LM_RECORD_PATH", recordPath.c_str());
     EXPECT_EQ(editScriptFiles(lmtest::recorderPath().c_str(), {"C:\\a\" \"C:\\b.txt"}), 1);
     EXPECT_EQ(editScriptFiles("C:\\editor\".exe", {"C:\\a.txt"}), 1);
     SetEnvironmentVariableA("LM_RECORD_PATH", nullptr);
-    Sleep(200);
+    EXPECT_EQ(lmtest::runningChildrenNamed(lmtest::recorderPath()), 0);
     EXPECT_FALSE(exists(recordPath));
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/chooser_script.h"
 #include "tests/support/dialog_script.h"
 #include "tests/tool_windows/tool_window_desk.h"
 #include "tools/message_text.h"
@@ -144,6 +145,19 @@ TEST(ScriptCompileWindow, FoldersAreWalkedByDoubleClickAndNeverOfferedToTheActio
     EXPECT_FALSE(actionsEnabled(window));
     doubleClick(window, "<..>");
     EXPECT_EQ(fieldText(window, IDC_SCRIPT_ROOT), project);
+
+    // "..." chooses the folder, starting at the one shown; a cancel keeps it.
+    lmtest::ChooserScript chooser({lmtest::chosen(project + "sub"), lmtest::cancelled()});
+    pressButton(window, IDC_SCRIPT_CHOOSE_ROOT);
+    EXPECT_EQ(fieldText(window, IDC_SCRIPT_ROOT), project + "sub\\");
+    EXPECT_EQ(listItems(window), (std::vector<std::string>{"<..>", "inner.txt"}));
+    pressButton(window, IDC_SCRIPT_CHOOSE_ROOT);
+    EXPECT_EQ(fieldText(window, IDC_SCRIPT_ROOT), project + "sub\\");
+    ASSERT_TRUE(chooser.finish()) << chooser.answered() << " choosers answered";
+    EXPECT_TRUE(chooser.asked()[0].folder);
+    EXPECT_EQ(chooser.asked()[0].owner, window);
+    EXPECT_EQ(chooser.asked()[0].initialFolder, project);
+    EXPECT_EQ(chooser.asked()[1].initialFolder, project + "sub\\");
     pressButton(window, IDCANCEL);
 }
 

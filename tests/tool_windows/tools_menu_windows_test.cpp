@@ -60,14 +60,18 @@ struct RunningProgram {
     }
     // Opens a tool window from the menu: its dialog. The command again
     // while it is open makes no second one (the menu, which greys the item,
-    // cannot be read from another process under Wine).
+    // cannot be read from another process under Wine): sent, it has been
+    // handled when the call returns.
     HWND openTool(int menuId) {
         PostMessageA(window, WM_COMMAND, static_cast<WPARAM>(menuId), 0);
         HWND dialog = lmtest::waitForDialog(pi.dwProcessId, nullptr, WAIT);
         EXPECT_TRUE(dialog) << "menu " << menuId << " opened no window";
         if (dialog) {
-            PostMessageA(window, WM_COMMAND, static_cast<WPARAM>(menuId), 0);
-            Sleep(500);
+            DWORD_PTR answer = 0;
+            EXPECT_NE(SendMessageTimeoutA(window, WM_COMMAND, static_cast<WPARAM>(menuId), 0, SMTO_NORMAL, WAIT,
+                                          &answer),
+                      0)
+                << "menu " << menuId << " again was not handled";
             EXPECT_EQ(dialogCount(pi.dwProcessId), 1) << "menu " << menuId;
         }
         return dialog;
@@ -114,7 +118,7 @@ TEST(ToolWindows, EachOpensOnceFromTheMenuAndAgainWhenClosed) {
     for (const Tool& tool : tools) {
         HWND dialog = program.openTool(tool.menuId);
         if (!dialog) continue;
-        Sleep(300);
+        RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         EXPECT_EQ(lmtest::saveWindowShot(dialog, shotPath(tool.shot)), 0);
         program.closeTool(dialog, tool.menuId);
         // Closed, the menu opens it again.

@@ -16,6 +16,7 @@
 #include "resources/resource.h"
 #include "shell/messages.h"
 #include "shell/process_objects.h"
+#include "tests/support/chooser_script.h"
 #include "tests/support/dialog_script.h"
 #include "tests/viewer/viewer_window.h"
 #include "viewer/effect_records.h"
@@ -187,11 +188,22 @@ TEST(AlphaChannel, ImportTakesTheGrayOfAPictureOfTheSameSizeOnly) {
     EXPECT_EQ(same.viewer().importAlphaChannel(&bad), 1);
     EXPECT_FALSE(same.engine().findSurface(SURFACE_ALPHA));
 
-    // Without a record the file dialog asks; cancelled, 2.
-    lmtest::DialogScript cancel(IDCANCEL);
+    // Without a record the file chooser asks: the chosen file is imported;
+    // cancelled, 2.
+    {
+        lmtest::ChooserScript chooser(lmtest::chosen(record.path));
+        EXPECT_EQ(same.viewer().importAlphaChannel(nullptr), 0);
+        ASSERT_TRUE(chooser.finish());
+        EXPECT_EQ(chooser.first().title, viewerMessage(24));
+        EXPECT_EQ(chooser.first().save, 0);
+        EXPECT_EQ(pixelsOf(same.engine(), SURFACE_ALPHA), gray);
+        same.viewer().undo();
+    }
+    lmtest::ChooserScript cancel(lmtest::cancelled());
     EXPECT_EQ(same.viewer().importAlphaChannel(nullptr), 2);
     EXPECT_TRUE(cancel.finish());
-    EXPECT_EQ(cancel.title(), viewerMessage(24));
+    EXPECT_FALSE(same.engine().findSurface(SURFACE_ALPHA));
+    EXPECT_EQ(same.viewer().isModalOpen(), 0);
 }
 
 // ---- the clipboard ----

@@ -26,9 +26,11 @@
 #include "resources/resource.h"
 #include "shell/dialog_skin.h"
 #include "shell/messages.h"
+#include "tests/support/chooser_script.h"
 #include "tests/support/dialog_script.h"
 #include "tests/support/window_shot.h"
 #include "tests/viewer/dialog_controls.h"
+#include "tests/viewer/stand_in_camera.h"
 #include "tests/viewer/viewer_window.h"
 #include "tools/tool_modes.h"
 #include "tools/tool_windows.h"
@@ -424,45 +426,9 @@ TEST(BatchRun, NoMatchingPictureIsReportedAndNothingRuns) {
 
 // ---- what else may happen while a batch runs ----
 
-const char CAMERA_PORT[] = "Port_#0002.Hub_#0001";
-
-// The camera's drive is a folder; its ejections are noted.
-struct StandInCamera {
-    explicit StandInCamera(const std::string& root) {
-        drive() = root;
-        ejected().clear();
-        setUsbStorageCalls(&CALLS);
-    }
-    ~StandInCamera() { setUsbStorageCalls(nullptr); }
-    static std::string& drive() {
-        static std::string root;
-        return root;
-    }
-    static std::vector<std::string>& ejected() {
-        static std::vector<std::string> locations;
-        return locations;
-    }
-    static int list(KeyedList*) { return 0; }
-    static int find(const char* location, char* root) {
-        if (std::strcmp(location, CAMERA_PORT) != 0) return 1;
-        lstrcpynA(root, drive().c_str(), PATH_SIZE);
-        return 0;
-    }
-    static int eject(const char* location) {
-        ejected().push_back(location);
-        return 0;
-    }
-    static constexpr UsbStorageCalls CALLS = {list, find, eject};
-};
-
-// The main window as the system tells it of the camera's volume.
-void announceCamera(const std::string& root) {
-    DEV_BROADCAST_VOLUME volume = {};
-    volume.dbcv_size = sizeof volume;
-    volume.dbcv_devicetype = DBT_DEVTYP_VOLUME;
-    volume.dbcv_unitmask = 1u << (root[0] - 'A');
-    SendMessageA(mainWindow, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&volume));
-}
+using lmtest::announceVolume;
+using lmtest::CAMERA_PORT;
+using lmtest::StandInCamera;
 
 // The main window as the shell drops one file on it.
 void dropOnMainWindow(const std::string& path) {
@@ -518,13 +484,15 @@ struct BatchUnderWay {
         return result;
     }
     void answer(HWND dialog) {
-        if (lmtest::messageBoxText(dialog) == "変更をセーブしますか？") {
-            PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0);
-            return;
-        }
-        ++choosers;
-        choosersDuringBatch += running;
-        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        EXPECT_EQ(lmtest::messageBoxText(dialog), "変更をセーブしますか？");
+        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0);
+    }
+    // A camera transfer's folder chooser, cancelled.
+    lmtest::ChooserAnswer transferChooser() {
+        return lmtest::cancelled([this] {
+            ++choosers;
+            choosersDuringBatch += running;
+        });
     }
     ViewerWindow w;
     int running = 0;
@@ -569,7 +537,7 @@ TEST(BatchRun, NothingElseOpensOrClosesAPictureWhileItRuns) {
         const char* what;
         std::function<void(BatchUnderWay&)> intrude;
     } cases[] = {
-        {"a camera arrives", [&](BatchUnderWay&) { announceCamera(camera); }},
+        {"a camera arrives", [&](BatchUnderWay&) { announceVolume(camera); }},
         {"a tool window opens a picture",
          [&](BatchUnderWay&) { EXPECT_EQ(viewerServices().openPicture(stray.c_str()), 1) << "refused"; }},
         {"a tool window closes the picture", [&](BatchUnderWay&) { viewerServices().closePicture(); }},
@@ -589,6 +557,7 @@ TEST(BatchRun, NothingElseOpensOrClosesAPictureWhileItRuns) {
         busy.w.viewer().onToolsCommand(0);  // the tool windows' services, no window
         std::vector<lmtest::DialogStep> steps(12, lmtest::DialogStep{0, "", [&](HWND d) { busy.answer(d); }});
         lmtest::DialogScript script(steps);
+        lmtest::ChooserScript chooser(busy.transferChooser());
         Intrusion intrusion(&busy.w.viewer(), [&] { c.intrude(busy); });
         EXPECT_EQ(busy.run(source, target, &intrusion), 0);
 
@@ -609,13 +578,9 @@ TEST(BatchRun, NothingElseOpensOrClosesAPictureWhileItRuns) {
 
         // What waited comes now: the transfer (whose folder chooser is
         // cancelled, then the camera ejected), or the close of the window.
-        const DWORD start = GetTickCount();
         const bool arrival = busy.w.viewer().cameraTransfer().isSyncWaiting() != 0;
         EXPECT_EQ(arrival, std::string(c.what) == "a camera arrives");
-        while (GetTickCount() - start < 30000 && arrival && StandInCamera::ejected().empty()) {
-            lmtest::pumpMessages();
-            Sleep(10);
-        }
+        if (arrival) EXPECT_TRUE(lmtest::waitUntil([] { return !StandInCamera::ejected().empty(); }));
         lmtest::pumpMessages();
         if (arrival) {
             EXPECT_EQ(busy.choosers, 1) << "the transfer never began";
@@ -674,6 +639,7 @@ TEST(BatchDialog, BuildsTheListThroughTheCommandsOwnDialogs) {
     bool disabledAtStart = false, enabledWithTwo = false, disabledWhenEmpty = false;
     std::vector<std::string> afterAdding, afterColourKey, afterUp, afterTopUp, afterDown, afterRemove;
     std::vector<int> selectedAfterRemove, selectedAfterDown;
+    lmtest::ChooserScript chooser(lmtest::chosen(batchFile));
     DialogScript script({
         {IDC_BATCH_ADD, "", [&](HWND dialog) {
              available = static_cast<int>(lmtest::listBoxItems(dialog, IDC_BATCH_AVAILABLE).size());
@@ -700,7 +666,7 @@ TEST(BatchDialog, BuildsTheListThroughTheCommandsOwnDialogs) {
              GetWindowTextA(dialog, title, sizeof title);
              effectTitle = title;
          }},
-        {IDC_BATCH_SAVE, "", [&](HWND dialog) {
+        {IDC_SKIN_CANCEL, "", [&](HWND dialog) {
              afterColourKey = lmtest::listBoxItems(dialog, IDC_BATCH_RUN_LIST);
              // For a person to look at: the dialog with three operations listed.
              RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
@@ -719,9 +685,7 @@ TEST(BatchDialog, BuildsTheListThroughTheCommandsOwnDialogs) {
              lmtest::click(dialog, IDC_BATCH_REMOVE);
              afterRemove = lmtest::listBoxItems(dialog, IDC_BATCH_RUN_LIST);
              selectedAfterRemove = selection(dialog, IDC_BATCH_RUN_LIST);
-         }},
-        {IDOK, batchFile, nullptr},
-        {IDC_SKIN_CANCEL, "", [&](HWND dialog) {
+             lmtest::press(dialog, IDC_BATCH_SAVE);
              selectOnly(dialog, IDC_BATCH_RUN_LIST, {0, 1});
              lmtest::click(dialog, IDC_BATCH_REMOVE);
              disabledWhenEmpty = runButtonsDisabled(dialog);
@@ -729,7 +693,11 @@ TEST(BatchDialog, BuildsTheListThroughTheCommandsOwnDialogs) {
     });
     EXPECT_EQ(w.viewer().batchProcess(), 2) << "cancelled: no message";
     ASSERT_TRUE(script.finish()) << script.answered() << " dialogs answered";
-    EXPECT_EQ(script.titles()[6], "バッチ設定を保存する");
+    ASSERT_TRUE(chooser.finish()) << "no file chooser was asked";
+    EXPECT_EQ(chooser.first().title, "バッチ設定を保存する");
+    EXPECT_EQ(chooser.first().save, 1);
+    EXPECT_EQ(chooser.first().initialFolder, w.folder() + "savedata\\batch\\");
+    EXPECT_EQ(chooser.first().defaultExtension, "batch");
     EXPECT_EQ(available, 54);
     EXPECT_EQ(name8, "キャンバスの回転 - 角度を指定");
     EXPECT_EQ(folder, "");
@@ -795,6 +763,7 @@ TEST(BatchDialog, LoadsBatchFilesAndRefusesDamagedOnes) {
     std::string refusal, droppedFolder, folderAfterTwo;
     bool enabledAfterLoad = false;
     std::string folder = w.folder().substr(0, w.folder().size() - 1);  // without its backslash
+    lmtest::ChooserScript chooser({lmtest::chosen(good), lmtest::chosen(damaged)});
     DialogScript script({
         {IDC_BATCH_OPEN, "", [&](HWND dialog) {
              dropOn(dialog, {folder, good});
@@ -806,13 +775,10 @@ TEST(BatchDialog, LoadsBatchFilesAndRefusesDamagedOnes) {
              dropped = lmtest::listBoxItems(dialog, IDC_BATCH_RUN_LIST);
              selectOnly(dialog, IDC_BATCH_RUN_LIST, {0, 1, 2});
              lmtest::click(dialog, IDC_BATCH_REMOVE);
-         }},
-        {IDOK, good, nullptr},
-        {IDC_BATCH_OPEN, "", [&](HWND dialog) {
+             lmtest::press(dialog, IDC_BATCH_OPEN);
              loaded = lmtest::listBoxItems(dialog, IDC_BATCH_RUN_LIST);
              enabledAfterLoad = runButtonsEnabled(dialog);
          }},
-        {IDOK, damaged, nullptr},
         {IDOK, "", [&](HWND box) { refusal = lmtest::messageBoxText(box); }},
         {IDC_SKIN_CANCEL, "", [&](HWND dialog) { afterDamaged = lmtest::listBoxItems(dialog, IDC_BATCH_RUN_LIST); }},
     });
@@ -820,8 +786,11 @@ TEST(BatchDialog, LoadsBatchFilesAndRefusesDamagedOnes) {
     EXPECT_TRUE(isCommandEnabled(IDM_FILE_BATCH));
     w.viewer().onCommand(IDM_FILE_BATCH);
     ASSERT_TRUE(script.finish()) << script.answered() << " dialogs answered";
+    ASSERT_TRUE(chooser.finish()) << chooser.answered() << " choosers answered";
     EXPECT_EQ(script.titles()[0], "バッチ処理");
-    EXPECT_EQ(script.titles()[1], "バッチ設定を開く");
+    EXPECT_EQ(chooser.first().title, "バッチ設定を開く");
+    EXPECT_EQ(chooser.first().save, 0);
+    EXPECT_EQ(chooser.first().initialFolder, w.folder() + "savedata\\batch\\");
     const std::vector<std::string> names = {"キャンバスの回転 - 角度を指定", "キャンバスの回転 - 180 度", "(54)"};
     EXPECT_TRUE(afterTwo.empty());
     EXPECT_EQ(folderAfterTwo, "");
@@ -831,6 +800,40 @@ TEST(BatchDialog, LoadsBatchFilesAndRefusesDamagedOnes) {
     EXPECT_TRUE(enabledAfterLoad);
     EXPECT_EQ(refusal, "バッチ設定ファイルを読み込めませんでした。");
     EXPECT_EQ(afterDamaged, names);
+}
+
+// "..." beside the source and the target folder opens the folder chooser at
+// the folder the field holds; the chosen folder replaces it, a cancel keeps it.
+TEST(BatchDialog, TheFolderButtonsChooseFromTheFieldsFolder) {
+    ViewerWindow w("batch_dialog_folders");
+    std::string pictures = w.folder() + "pictures", saved = w.folder() + "saved";
+    CreateDirectoryA(pictures.c_str(), nullptr);
+    CreateDirectoryA(saved.c_str(), nullptr);
+    std::string source, targetBefore, target, kept;
+    lmtest::ChooserScript chooser({lmtest::chosen(pictures), lmtest::chosen(saved), lmtest::cancelled()});
+    DialogScript script({{IDC_SKIN_CANCEL, "", [&](HWND dialog) {
+        lmtest::typeInto(dialog, IDC_BATCH_FOLDER, w.folder().c_str());
+        lmtest::press(dialog, IDC_BATCH_BROWSE);
+        source = lmtest::itemText(dialog, IDC_BATCH_FOLDER);
+        targetBefore = lmtest::itemText(dialog, IDC_BATCH_TARGET);
+        lmtest::press(dialog, IDC_BATCH_BROWSE_TARGET);
+        target = lmtest::itemText(dialog, IDC_BATCH_TARGET);
+        lmtest::press(dialog, IDC_BATCH_BROWSE_TARGET);
+        kept = lmtest::itemText(dialog, IDC_BATCH_TARGET);
+    }}});
+    EXPECT_EQ(w.viewer().batchProcess(), 2);
+    ASSERT_TRUE(script.finish());
+    ASSERT_TRUE(chooser.finish()) << chooser.answered() << " choosers answered";
+    const std::vector<lmtest::ChooserAsked>& asked = chooser.asked();
+    for (const lmtest::ChooserAsked& question : asked) EXPECT_TRUE(question.folder);
+    EXPECT_EQ(asked[0].title, viewerMessage(16));
+    EXPECT_EQ(asked[0].initialFolder, w.folder());
+    EXPECT_EQ(source, pictures + "\\");
+    EXPECT_EQ(asked[1].title, viewerMessage(20));
+    EXPECT_EQ(asked[1].initialFolder, targetBefore);
+    EXPECT_EQ(target, saved + "\\");
+    EXPECT_EQ(asked[2].initialFolder, target);
+    EXPECT_EQ(kept, target) << "a cancel keeps the folder";
 }
 
 // OK runs [rotate 180, save as PNG] (added save first, then moved) over the

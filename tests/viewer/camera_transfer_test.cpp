@@ -11,9 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <commctrl.h>
 #include <dbt.h>
-#include <shlobj.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -29,9 +27,11 @@
 #include "resources/resource.h"
 #include "shell/dialog_skin.h"
 #include "shell/messages.h"
+#include "tests/support/chooser_script.h"
 #include "tests/support/dialog_script.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/window_shot.h"
+#include "tests/viewer/stand_in_camera.h"
 #include "tests/viewer/viewer_window.h"
 #include "viewer/camera_device_dialog.h"
 #include "viewer/camera_transfer.h"
@@ -43,8 +43,10 @@ using lmtest::DialogScript;
 using lmtest::DialogStep;
 using lmtest::ViewerWindow;
 
-const char CAMERA_PORT[] = "Port_#0002.Hub_#0001";
-const char OTHER_PORT[] = "Port_#0004.Hub_#0003";
+using lmtest::announceVolume;
+using lmtest::CAMERA_PORT;
+using lmtest::OTHER_PORT;
+using lmtest::StandInCamera;
 
 std::string freshFolder(const char* name) {
     std::string folder = lmtest::scratchPath(name);
@@ -83,48 +85,6 @@ int filesBelow(const std::string& folder) {
     listFolder(folder.c_str(), nullptr, nullptr, &files, LIST_FILES | LIST_RECURSE);
     return files.count();
 }
-
-// The camera's drive is a folder; the device list holds it and one other device.
-class StandInCamera {
-public:
-    explicit StandInCamera(const std::string& root) {
-        root_() = root;
-        ejected().clear();
-        setUsbStorageCalls(&CALLS);
-    }
-    ~StandInCamera() { setUsbStorageCalls(nullptr); }
-    StandInCamera(const StandInCamera&) = delete;
-    StandInCamera& operator=(const StandInCamera&) = delete;
-
-    static std::string& root_() {
-        static std::string root;
-        return root;
-    }
-    static std::vector<std::string>& ejected() {
-        static std::vector<std::string> locations;
-        return locations;
-    }
-
-private:
-    static int list(KeyedList* out) {
-        for (const char* location : {CAMERA_PORT, OTHER_PORT}) {
-            char* copy = static_cast<char*>(allocBlock(std::strlen(location) + 1));
-            std::strcpy(copy, location);
-            out->append(copy);
-        }
-        return 0;
-    }
-    static int find(const char* location, char* root) {
-        if (std::strcmp(location, CAMERA_PORT) != 0) return 1;
-        lstrcpynA(root, root_().c_str(), PATH_SIZE);
-        return 0;
-    }
-    static int eject(const char* location) {
-        ejected().push_back(location);
-        return 0;
-    }
-    static constexpr UsbStorageCalls CALLS = {list, find, eject};
-};
 
 PhotoTransfer transferTo(const std::string& destination, int move, const char* patterns = "*.jpg") {
     PhotoTransfer transfer = {};
@@ -383,70 +343,28 @@ TEST(CameraTransfer, TheCameraVolumeIsToldByTheUnitMaskOfItsArrival) {
 
 namespace {
 
-// The main window as the system tells it of a volume that arrived.
-void announceVolume(const std::string& root) {
-    DEV_BROADCAST_VOLUME volume = {};
-    volume.dbcv_size = sizeof volume;
-    volume.dbcv_devicetype = DBT_DEVTYP_VOLUME;
-    volume.dbcv_unitmask = 1u << (root[0] - 'A');
-    SendMessageA(mainWindow, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&volume));
-}
-
-// Messages for a while, with the frame tick polling the viewer's job.
-void runFor(ViewerWindow& w, DWORD milliseconds) {
-    DWORD start = GetTickCount();
-    while (GetTickCount() - start < milliseconds) {
+// What the window does with what it was sent and posted, the frame tick
+// polling the viewer's job; done when nothing more is waiting.
+void settle(ViewerWindow& w) {
+    MSG msg;
+    do {
         w.viewer().tick(SURFACE_VIEW);
         lmtest::pumpMessages();
-        Sleep(5);
-    }
+    } while (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
 }
 
-// The text of the folder tree's selected item; empty when none is selected.
-std::string selectedFolderName(HWND chooser) {
-    HWND tree = FindWindowExA(chooser, nullptr, "SysTreeView32", nullptr);
-    HTREEITEM item = tree ? TreeView_GetSelection(tree) : nullptr;
-    char text[MAX_PATH] = {};
-    TVITEMA entry = {};
-    entry.mask = TVIF_TEXT;
-    entry.hItem = item;
-    entry.pszText = text;
-    entry.cchTextMax = sizeof text;
-    if (!item || !SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&entry))) return std::string();
-    return text;
+// Until the save job and the transfer it held back have both ended.
+bool waitForTheTransfer(ViewerWindow& w) {
+    return lmtest::waitUntil([&] { return !w.viewer().isBusy() && !w.viewer().cameraTransfer().isSyncWaiting(); },
+                             [&] { settle(w); });
 }
 
-// The folder chooser's answer: the folder selected, then OK once the tree
-// shows it selected (a busy machine may still be filling the tree when the
-// dialog appears, and an OK pressed then chooses nothing). The dialog's
-// messages are handled while it waits. A tree that never shows it is
-// cancelled: OK would send the photos to whatever the tree shows, outside the
-// test's folders.
-std::vector<DialogStep> chooseFolderStep(const std::string& folder) {
-    std::string name = folder.substr(0, folder.find_last_not_of('\\') + 1);
-    name = name.substr(name.find_last_of('\\') + 1);
-    return {{0, "", [folder, name](HWND chooser) {
-                 const DWORD start = GetTickCount();
-                 bool shown = false;
-                 do {
-                     SendMessageA(chooser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));
-                     for (int i = 0; i < 10; ++i) {
-                         lmtest::pumpMessages();
-                         Sleep(10);
-                     }
-                     shown = lstrcmpiA(selectedFolderName(chooser).c_str(), name.c_str()) == 0;
-                 } while (!shown && GetTickCount() - start < 10000);
-                 HWND tree = FindWindowExA(chooser, nullptr, "SysTreeView32", nullptr);
-                 EXPECT_TRUE(shown) << "the folder tree did not show " << folder << " (it shows \""
-                                    << selectedFolderName(chooser) << "\" of " << (tree ? TreeView_GetCount(tree) : -1)
-                                    << " items)";
-                 PostMessageA(chooser, WM_COMMAND, MAKEWPARAM(shown ? IDOK : IDCANCEL, BN_CLICKED), 0);
-             }}};
-}
+// The folder a chooser gives: without the trailing backslash, as the shell's gives it.
+std::string asChosen(const std::string& folder) { return folder.substr(0, folder.find_last_not_of('\\') + 1); }
 
 HANDLE jobGate = nullptr;
 int gatedJob(int) {
-    WaitForSingleObject(jobGate, 30000);
+    WaitForSingleObject(jobGate, lmtest::STATE_WAIT_LIMIT);
     return 0;
 }
 
@@ -484,9 +402,9 @@ struct DialogWatch {
         char title[128] = {};
         GetWindowTextA(dialog, title, sizeof title);
         watch.title = title;
-        // Half-way, the dialog as a person sees it.
+        // Half-way, the dialog as a person sees it, painted first.
         if (std::strstr(text, "(2/3)") && !watch.shot) {
-            Sleep(800);
+            RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
             watch.shot = lmtest::saveWindowShot(dialog, shotPath("transfer_progress.bmp")) == 0;
         }
     }
@@ -495,26 +413,33 @@ struct DialogWatch {
 }  // namespace
 
 TEST(CameraTransferWindow, TransferFromTheMenuShowsItsProgressAndRemembersTheDestination) {
-    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "Wine's shell dialogs are unreliable on an emulated processor";
     std::string camera = cameraWithPhotos("camera_menu\\card", {"DCIM\\100CANON\\IMG_0001.JPG", "DCIM\\100CANON\\IMG_0002.JPG",
                                                                  "DCIM\\101CANON\\IMG_0003.JPG"});
+    std::string earlier = freshFolder("camera_menu\\earlier");
     std::string destination = freshFolder("camera_menu\\photos");
     StandInCamera stand(camera);
     ViewerWindow w("camera_menu");
     lstrcpyA(w.viewer().settings().cameraLocation, CAMERA_PORT);
-    lstrcpyA(w.viewer().settings().transferDestination, destination.c_str());
+    lstrcpyA(w.viewer().settings().transferDestination, earlier.c_str());
     w.viewer().onCommand(IDM_CAMERA_TRANSFER_COPY);
     ASSERT_TRUE(copiesAllPhotos());
 
     DialogWatch watch;
     TransferProgress watcher = {DialogWatch::seen, &watch};
     w.viewer().cameraTransfer().watch(&watcher);
-    DialogScript chooser(chooseFolderStep(destination));
+    int modal = 0;
+    lmtest::ChooserScript chooser(lmtest::chosen(asChosen(destination), [&] { modal = w.viewer().isModalOpen(); }));
     w.viewer().onCommand(IDM_CAMERA_TRANSFER);
     w.viewer().cameraTransfer().watch(nullptr);
-    EXPECT_TRUE(chooser.finish()) << "no folder chooser appeared";
+    ASSERT_TRUE(chooser.finish()) << "no folder chooser was asked";
+    EXPECT_TRUE(chooser.first().folder);
+    EXPECT_EQ(chooser.first().title, viewerMessage(32));
+    EXPECT_EQ(chooser.first().initialFolder, earlier) << "the chooser starts at the last destination";
+    EXPECT_EQ(chooser.first().owner, mainWindow);
+    EXPECT_EQ(modal, 1) << "the chooser counts as a modal dialog";
 
     EXPECT_EQ(lmtest::fileNamesIn(destination), (std::vector<std::string>{"IMG_0001.jpg", "IMG_0002.jpg", "IMG_0003.jpg"}));
+    EXPECT_TRUE(lmtest::fileNamesIn(earlier).empty());
     EXPECT_EQ(filesBelow(camera), 3);
     EXPECT_EQ(watch.percentAtEnd, "100% (3/3)");
     EXPECT_EQ(watch.title, viewerMessage(37));
@@ -523,15 +448,24 @@ TEST(CameraTransferWindow, TransferFromTheMenuShowsItsProgressAndRemembersTheDes
     EXPECT_EQ(w.viewer().isModalOpen(), 0);
     std::string first = w.state().firstTransferredFile;
     EXPECT_EQ(first.substr(0, destination.size()), destination);
-    // The destination is remembered in the settings file.
+    // The destination is remembered in the settings file, with its backslash.
     std::vector<unsigned char> stored;
     readWholeFile((w.folder() + "savedata\\system.sav").c_str(), stored);
     ASSERT_GT(stored.size(), offsetof(Settings, transferDestination) + destination.size());
     EXPECT_STREQ(reinterpret_cast<const char*>(&stored[offsetof(Settings, transferDestination)]), destination.c_str());
+
+    // A cancelled chooser ends the command: nothing moves, nothing is stored.
+    lmtest::ChooserScript cancel(lmtest::cancelled());
+    w.viewer().onCommand(IDM_CAMERA_TRANSFER);
+    EXPECT_TRUE(cancel.finish());
+    EXPECT_EQ(cancel.first().initialFolder, destination);
+    EXPECT_EQ(lmtest::fileNamesIn(destination).size(), 3u);
+    EXPECT_EQ(filesBelow(camera), 3);
+    EXPECT_STREQ(w.viewer().settings().transferDestination, destination.c_str());
+    EXPECT_EQ(w.viewer().isModalOpen(), 0);
 }
 
 TEST(CameraTransferWindow, AnArrivalWaitsForTheSaveJobThenTransfersEjectsAndOpensTheFirstPhoto) {
-    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "Wine's shell dialogs are unreliable on an emulated processor";
     std::string camera = cameraWithPhotos("camera_arrival\\card", {"DCIM\\100CANON\\IMG_0001.JPG"});
     std::string destination = freshFolder("camera_arrival\\photos");
     StandInCamera stand(camera);
@@ -541,7 +475,7 @@ TEST(CameraTransferWindow, AnArrivalWaitsForTheSaveJobThenTransfersEjectsAndOpen
 
     // Automatic synchronisation off: the camera is left alone.
     announceVolume(camera);
-    runFor(w, 500);
+    settle(w);
     EXPECT_EQ(w.viewer().cameraTransfer().isSyncWaiting(), 0);
 
     w.viewer().onCommand(IDM_CAMERA_AUTO_SYNC_ON);
@@ -549,18 +483,15 @@ TEST(CameraTransferWindow, AnArrivalWaitsForTheSaveJobThenTransfersEjectsAndOpen
     w.viewer().onCommand(IDM_CAMERA_TRANSFER_MOVE);
     jobGate = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     ASSERT_EQ(w.viewer().startJob(gatedJob, JOB_SAVE), 0);
-    DialogScript chooser(chooseFolderStep(destination));
+    lmtest::ChooserScript chooser(lmtest::chosen(asChosen(destination)));
     announceVolume(camera);
-    runFor(w, 1500);
+    settle(w);
     EXPECT_EQ(chooser.answered(), 0u) << "the transfer began while the save job ran";
     EXPECT_EQ(filesBelow(camera), 1);
     EXPECT_EQ(w.viewer().cameraTransfer().isSyncWaiting(), 1);
 
     SetEvent(jobGate);
-    DWORD start = GetTickCount();
-    while (GetTickCount() - start < 30000 && (w.viewer().isBusy() || w.viewer().cameraTransfer().isSyncWaiting()))
-        runFor(w, 50);
-    runFor(w, 200);
+    EXPECT_TRUE(waitForTheTransfer(w));
     CloseHandle(jobGate);
     EXPECT_TRUE(chooser.finish()) << "the transfer never came";
     EXPECT_EQ(lmtest::fileNamesIn(destination), (std::vector<std::string>{"IMG_0001.jpg"}));
@@ -570,7 +501,6 @@ TEST(CameraTransferWindow, AnArrivalWaitsForTheSaveJobThenTransfersEjectsAndOpen
 }
 
 TEST(CameraTransferWindow, AnArrivalWaitsForAnOpenDialogToClose) {
-    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "Wine's shell dialogs are unreliable on an emulated processor";
     std::string camera = cameraWithPhotos("camera_modal\\card", {"DCIM\\100CANON\\IMG_0001.JPG"});
     std::string destination = freshFolder("camera_modal\\photos");
     StandInCamera stand(camera);
@@ -580,18 +510,15 @@ TEST(CameraTransferWindow, AnArrivalWaitsForAnOpenDialogToClose) {
     w.viewer().onCommand(IDM_CAMERA_AUTO_SYNC_ON);
     w.viewer().onCommand(IDM_CAMERA_TRANSFER_COPY);
 
-    DialogScript chooser(chooseFolderStep(destination));
+    lmtest::ChooserScript chooser(lmtest::chosen(asChosen(destination)));
     w.viewer().setModalOpen(1);
     announceVolume(camera);
-    runFor(w, 1500);
+    settle(w);
     EXPECT_EQ(chooser.answered(), 0u) << "the transfer began over an open dialog";
     EXPECT_EQ(w.viewer().cameraTransfer().isSyncWaiting(), 1);
     w.viewer().setModalOpen(0);
     // Until the transfer that the closed dialog let begin has ended too.
-    DWORD start = GetTickCount();
-    while (GetTickCount() - start < 30000 && (w.viewer().isBusy() || w.viewer().cameraTransfer().isSyncWaiting()))
-        runFor(w, 50);
-    runFor(w, 200);
+    EXPECT_TRUE(waitForTheTransfer(w));
     EXPECT_TRUE(chooser.finish());
     EXPECT_EQ(lmtest::fileNamesIn(destination), (std::vector<std::string>{"IMG_0001.jpg"}));
     EXPECT_EQ(filesBelow(camera), 1);
@@ -607,7 +534,7 @@ TEST(CameraTransferWindow, TheCameraIsChosenAmongTheConnectedDevices) {
     auto chooseSecond = [&](HWND dialog) {
         items = static_cast<int>(SendDlgItemMessageA(dialog, IDC_CAMERA_DEVICE_LIST, LB_GETCOUNT, 0, 0));
         SendDlgItemMessageA(dialog, IDC_CAMERA_DEVICE_LIST, LB_SETCURSEL, 1, 0);
-        Sleep(300);
+        RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         lmtest::saveWindowShot(dialog, shotPath("camera_device.bmp"));
     };
     {

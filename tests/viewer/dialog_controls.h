@@ -33,6 +33,9 @@ inline void typeInto(HWND dialog, int id, const char* text) {
 // A button clicked: an automatic check box or radio button changes its mark,
 // and the dialog hears of the click.
 inline void click(HWND dialog, int id) { SendDlgItemMessageA(dialog, id, BM_CLICK, 0, 0); }
+// A push button's command, handled before this returns (a chooser it opens
+// is answered by then).
+inline void press(HWND dialog, int id) { SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
 
 // The items of a combo box or list box in order, and the text of the chosen one.
 inline std::vector<std::string> controlItems(HWND dialog, int id, UINT countMessage, UINT textMessage) {

@@ -18,6 +18,8 @@
 #include "core/sjis_string.h"
 #include "resources/resource.h"
 #include "shell/dialog_skin.h"
+#include "shell/messages.h"
+#include "tests/support/chooser_script.h"
 #include "tests/support/dialog_script.h"
 #include "tests/viewer/viewer_window.h"
 
@@ -264,6 +266,42 @@ TEST(CopyAndMove, MoveTakesTheFileAwayAndShowsTheNext) {
     EXPECT_EQ(lmtest::fileBytes(to + "b.bmp"), picture);
     EXPECT_EQ(f.shown(), "c.bmp");
     EXPECT_EQ(storedFolder(f.w, 1), to);
+}
+
+// From the menu the folder chooser asks first: at the picture's folder, then
+// at the folder used last; a cancel changes nothing.
+TEST(CopyAndMove, TheMenuChoosesTheFolderStartingWhereTheLastOneWent) {
+    FileViewer f("copy_menu");
+    std::string folder = f.folder("from");
+    std::string to = f.folder("to");
+    std::string away = f.folder("away");
+    makePictures(folder, "ab");
+    ASSERT_EQ(f.viewer().open((folder + "a.bmp").c_str(), -1, -1, nullptr), 0);
+    const std::string chosenTo = to.substr(0, to.size() - 1);  // as the shell gives it
+    {
+        lmtest::ChooserScript chooser({lmtest::chosen(chosenTo), lmtest::cancelled()});
+        f.viewer().onCommand(IDM_FILE_COPY_TO_FOLDER);
+        f.viewer().onCommand(IDM_FILE_COPY_TO_FOLDER);
+        ASSERT_TRUE(chooser.finish()) << chooser.answered() << " choosers answered";
+        EXPECT_TRUE(chooser.asked()[0].folder);
+        EXPECT_EQ(chooser.asked()[0].title, viewerMessage(7));
+        EXPECT_EQ(chooser.asked()[0].initialFolder, folder);
+        EXPECT_EQ(chooser.asked()[1].initialFolder, to);
+    }
+    EXPECT_EQ(lmtest::fileNamesIn(to), std::vector<std::string>{"a.bmp"});
+    EXPECT_EQ(storedFolder(f.w, 0), to);
+    {
+        lmtest::ChooserScript chooser(lmtest::chosen(away));
+        f.viewer().onCommand(IDM_FILE_MOVE_TO_FOLDER);
+        ASSERT_TRUE(chooser.finish());
+        EXPECT_EQ(chooser.first().title, viewerMessage(9));
+        EXPECT_EQ(chooser.first().initialFolder, folder) << "the move has a folder of its own";
+    }
+    EXPECT_EQ(lmtest::fileNamesIn(away), std::vector<std::string>{"a.bmp"});
+    EXPECT_EQ(lmtest::fileNamesIn(folder), std::vector<std::string>{"b.bmp"});
+    EXPECT_EQ(f.shown(), "b.bmp");
+    EXPECT_EQ(storedFolder(f.w, 1), away);
+    EXPECT_EQ(f.viewer().isModalOpen(), 0);
 }
 
 // A copy or move the file system refuses is said, and no file is lost or

@@ -16,6 +16,7 @@
 #include "shell/dialog_skin.h"
 #include "shell/messages.h"
 #include "surface/surface_engine.h"
+#include "tests/support/chooser_script.h"
 #include "tests/support/dialog_script.h"
 #include "tests/viewer/dialog_controls.h"
 #include "tests/viewer/viewer_window.h"
@@ -30,6 +31,7 @@ using lmtest::comboChoice;
 using lmtest::comboItems;
 using lmtest::DialogScript;
 using lmtest::itemText;
+using lmtest::press;
 using lmtest::readOnly;
 using lmtest::typeInto;
 using lmtest::ViewerWindow;
@@ -274,15 +276,17 @@ TEST(AngleDialog, StartsAtZeroAndClampsToAFullTurn) {
 
 // The path starts with the picture's folder; at most one side box is
 // checked, bottom at first, and a click on the checked one clears it; "..."
-// opens the file chooser with its title.
+// opens the file chooser, or the folder chooser for a folder, with its title
+// at the path, and what is chosen becomes the path.
 TEST(JoinDialog, OneSideOrNoneAndThePathStartsInThePicturesFolder) {
     DialogWindow w("join_dialog", 50, 30);
     JoinParams record = {};
-    std::string start, chooserTitle;
+    std::string start, afterCancel;
     bool fileKind = false, bottom = false;
     std::vector<int> afterClicks;
     const int sides[4] = {IDC_JOIN_TOP, IDC_JOIN_BOTTOM, IDC_JOIN_LEFT, IDC_JOIN_RIGHT};
-    DialogScript script({{0, "", [&](HWND dialog) {
+    lmtest::ChooserScript chooser(lmtest::cancelled());
+    DialogScript script({{SKIN_OK, "", [&](HWND dialog) {
                               start = itemText(dialog, IDC_JOIN_PATH);
                               fileKind = checked(dialog, IDC_JOIN_FILE) && !checked(dialog, IDC_JOIN_FOLDER);
                               bottom = checked(dialog, IDC_JOIN_BOTTOM);
@@ -291,24 +295,39 @@ TEST(JoinDialog, OneSideOrNoneAndThePathStartsInThePicturesFolder) {
                               click(dialog, IDC_JOIN_TOP);
                               for (int i = 0; i < 4; ++i)
                                   if (checked(dialog, sides[i])) afterClicks.push_back(i);
-                              PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_JOIN_BROWSE, BN_CLICKED), 0);
-                          }},
-                         {IDCANCEL, "", [&](HWND dialog) {
-                              char title[256] = {};
-                              GetWindowTextA(dialog, title, sizeof title);
-                              chooserTitle = title;
-                          }},
-                         {SKIN_OK, "", nullptr}});
+                              press(dialog, IDC_JOIN_BROWSE);
+                              afterCancel = itemText(dialog, IDC_JOIN_PATH);
+                          }}});
     EXPECT_EQ(w.viewer().showJoinDialog(mainWindow, &record), 0);
-    ASSERT_EQ(script.answered(), 3u);
+    ASSERT_EQ(script.answered(), 1u);
+    ASSERT_TRUE(chooser.finish()) << "no chooser was asked";
     EXPECT_EQ(start, w.window.folder());
     EXPECT_TRUE(fileKind);
     EXPECT_TRUE(bottom);
     EXPECT_EQ(afterClicks, std::vector<int>{0});
-    EXPECT_EQ(chooserTitle, viewerMessage(26));
+    EXPECT_FALSE(chooser.first().folder);
+    EXPECT_EQ(chooser.first().title, viewerMessage(26));
+    EXPECT_EQ(chooser.first().initialFolder, w.window.folder());
+    EXPECT_EQ(afterCancel, w.window.folder()) << "a cancelled chooser leaves the path";
     EXPECT_EQ(record.kind, JOIN_FILE);
     EXPECT_EQ(record.sides, JOIN_TOP);
     EXPECT_EQ(std::string(record.path), w.window.folder());
+
+    // A folder to join: the folder chooser's folder, with its backslash.
+    std::string pictures = w.window.folder() + "pictures";
+    CreateDirectoryA(pictures.c_str(), nullptr);
+    lmtest::ChooserScript folderChooser(lmtest::chosen(pictures));
+    DialogScript folderKind({{SKIN_OK, "", [&](HWND dialog) {
+        click(dialog, IDC_JOIN_FOLDER);
+        press(dialog, IDC_JOIN_BROWSE);
+    }}});
+    EXPECT_EQ(w.viewer().showJoinDialog(mainWindow, &record), 0);
+    ASSERT_TRUE(folderChooser.finish()) << "no chooser was asked";
+    EXPECT_TRUE(folderChooser.first().folder);
+    EXPECT_EQ(folderChooser.first().title, viewerMessage(27));
+    EXPECT_EQ(folderChooser.first().initialFolder, w.window.folder());
+    EXPECT_EQ(record.kind, JOIN_FOLDER);
+    EXPECT_EQ(std::string(record.path), pictures + "\\");
 
     // Every side cleared: the join refuses.
     DialogScript none({{SKIN_OK, "", [&](HWND dialog) {

@@ -20,6 +20,7 @@
 #include "formats/exif_reader.h"
 #include "resources/resource.h"
 #include "shell/dialog_skin.h"
+#include "tests/support/chooser_script.h"
 #include "tests/support/dialog_script.h"
 #include "tests/viewer/viewer_window.h"
 #include "viewer/geometry_records.h"
@@ -378,7 +379,7 @@ TEST(LosslessRotation, TheTurnedFileSaysOrientationOne) {
 // Yes to the save question: the edits are written before the file is
 // turned, so the turned file holds them; a cancelled save turns nothing.
 TEST(LosslessRotation, TheSaveAskedForFirstHasFinishedBeforeTheTurn) {
-    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "Wine's file dialogs are unreliable on an emulated processor";
+    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "message boxes are answered by a timer that is unreliable when emulated";
     ViewerWindow w("lossless_save");
     std::string path = copyFixtureTo("viewer/geometry/s444_48x32.jpg", w.folder() + "photo.jpg");
     ASSERT_EQ(w.viewer().open(path.c_str(), -1, -1, nullptr), 0);
@@ -386,18 +387,23 @@ TEST(LosslessRotation, TheSaveAskedForFirstHasFinishedBeforeTheTurn) {
     ASSERT_EQ(w.viewer().flipCanvas(0), 0);
     std::vector<unsigned char> before = fileBytes(path);
     {
-        DialogScript script({{IDYES, "", nullptr}, {IDCANCEL, "", nullptr}});
+        DialogScript script({{IDYES, "", nullptr}});
+        lmtest::ChooserScript chooser(lmtest::cancelled());
         TransformParams left = {0};
         EXPECT_EQ(w.viewer().losslessRotate(&left), 2);
-        EXPECT_EQ(script.answered(), 2u);
+        EXPECT_EQ(script.answered(), 1u);
+        EXPECT_TRUE(chooser.finish());
         EXPECT_EQ(fileBytes(path), before);
         EXPECT_TRUE(w.state().flags & VS_MODIFIED);
     }
-    // Yes, the same name, replace it, JPEG in the format dialog.
-    DialogScript script({{IDYES, "", nullptr}, {IDOK, path, nullptr}, {IDYES, "", nullptr}, {SKIN_OK, "", nullptr}});
+    // Yes, the same name (the chooser's question to replace it answered),
+    // JPEG in the format dialog.
+    DialogScript script({{IDYES, "", nullptr}, {SKIN_OK, "", nullptr}});
+    lmtest::ChooserScript chooser(lmtest::chosen(path));
     TransformParams left = {0};
     EXPECT_EQ(w.viewer().losslessRotate(&left), 0);
-    EXPECT_EQ(script.answered(), 4u) << "questions answered";
+    EXPECT_EQ(script.answered(), 2u) << "questions answered";
+    EXPECT_TRUE(chooser.finish());
     // Turned left, the flipped block is near the top-left corner: the turn had the saved edit.
     EXPECT_EQ(w.state().imageWidth, 32);
     std::uint32_t block = rgb(w.engine(), SURFACE_IMAGE, 5, 7);

@@ -18,7 +18,10 @@
 #include "core/scroll_bar.h"
 #include "resources/resource.h"
 #include "shell/dialog_skin.h"
+#include "shell/messages.h"
 #include "shell/settings.h"
+#include "tests/support/child_processes.h"
+#include "tests/support/chooser_script.h"
 #include "tests/support/dialog_script.h"
 #include "tests/viewer/viewer_window.h"
 #include "viewer/mouse_actions.h"
@@ -85,6 +88,50 @@ TEST(Preferences, OkWithoutAChangeWritesNothing) {
     ASSERT_TRUE(DeleteFileA(settingsFile(w).c_str()));
     runPreferences(w, SKIN_OK, [](HWND) {});
     EXPECT_TRUE(fileMissing(settingsFile(w).c_str())) << "the settings were saved for nothing";
+}
+
+// Each "..." chooses from what its field holds: a folder for the plug-ins, a
+// program for the others; what is chosen replaces the field, a cancel keeps it.
+TEST(Preferences, TheBrowseButtonsChooseFromTheirFields) {
+    ViewerWindow w("preferences_browse");
+    const struct {
+        int button, field;
+        bool folder;
+        int title;
+        const char* before;
+        const char* chosen;
+        const char* after;
+    } cases[] = {
+        {IDC_PREF_BROWSE_PLUGIN, IDC_PREF_PLUGIN_FOLDER, true, 44, "C:\\plug-ins\\", "C:\\windows", "C:\\windows\\"},
+        {IDC_PREF_BROWSE_IMAGE_EDITOR_1, IDC_PREF_IMAGE_EDITOR_1, false, 45, "a.exe", "C:\\写真\\edit.exe", nullptr},
+        {IDC_PREF_BROWSE_IMAGE_EDITOR_2, IDC_PREF_IMAGE_EDITOR_2, false, 46, "", "C:\\tools\\paint.exe", nullptr},
+        {IDC_PREF_BROWSE_BINARY_EDITOR, IDC_PREF_BINARY_EDITOR, false, 47, "b.exe", "C:\\bin.exe", nullptr},
+        {IDC_PREF_BROWSE_TEXT_EDITOR, IDC_PREF_TEXT_EDITOR, false, 48, "c.exe", "C:\\text.exe", nullptr},
+        {IDC_PREF_BROWSE_SHADER_COMPILER, IDC_PREF_SHADER_COMPILER, false, 49, "d.exe", "C:\\fxc.exe", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        std::string chosen, kept;
+        lmtest::ChooserScript chooser({lmtest::chosen(c.chosen), lmtest::cancelled()});
+        runPreferences(w, SKIN_CANCEL, [&](HWND dialog) {
+            setText(dialog, c.field, c.before);
+            SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED), 0);
+            chosen = text(dialog, c.field);
+            SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED), 0);
+            kept = text(dialog, c.field);
+        });
+        ASSERT_TRUE(chooser.finish()) << chooser.answered() << " choosers answered";
+        const lmtest::ChooserAsked& asked = chooser.asked()[0];
+        EXPECT_EQ(asked.folder, c.folder);
+        EXPECT_EQ(asked.title, viewerMessage(c.title));
+        EXPECT_EQ(c.folder ? asked.initialFolder : asked.start, c.before);
+        if (!c.folder) {
+            EXPECT_EQ(asked.save, 0);
+            EXPECT_FALSE(asked.filter.empty());
+        }
+        EXPECT_EQ(chosen, c.after ? c.after : c.chosen);
+        EXPECT_EQ(kept, chosen);
+    }
 }
 
 TEST(Preferences, CancelAndEscapeChangeNothingTheCameraChoiceIncluded) {
@@ -347,10 +394,11 @@ TEST(ExternalPrograms, TheEditorGetsThePictureAsOneQuotedItem) {
     }
 
     // A path that cannot stand between quotes is never handed over.
+    ASSERT_TRUE(lmtest::waitUntil([&] { return lmtest::runningChildrenNamed(editor) == 0; }, [] { Sleep(20); }));
     lstrcpyA(w.state().path, (pictures + "a\" \"b.bmp").c_str());
     DeleteFileA(record.c_str());
     EXPECT_EQ(w.viewer().launchExternalApp(3), 1);
-    Sleep(500);
+    EXPECT_EQ(lmtest::runningChildrenNamed(editor), 0);
     EXPECT_TRUE(fileMissing(record.c_str()));
     SetEnvironmentVariableA("LM_RECORD_PATH", nullptr);
     SetCurrentDirectoryA(working);
@@ -419,6 +467,37 @@ TEST(MacFiles, OnlyWhatMacSystemsLeaveIsDeleted) {
     for (const Entry& e : entries) EXPECT_EQ(!fileMissing((root + e.path).c_str()), e.kept) << e.path;
     EXPECT_TRUE(fileMissing((root + "__MACOSX").c_str()));
     EXPECT_TRUE(fileMissing((root + "sub\\__MACOSX").c_str()));
+}
+
+// From the menu: the chosen folder is cleaned, said and remembered, and the
+// chooser starts there the next time; a cancel cleans nothing.
+TEST(MacFiles, TheMenuCleansTheChosenFolderAndStartsThereNextTime) {
+    ViewerWindow w("mac_files_menu");
+    std::string root = w.folder() + "card\\";
+    deleteFolder(root.c_str(), 1);
+    makeFolderPath(root.c_str());
+    for (const char* name : {"photo.jpg", "._photo.jpg"}) ASSERT_EQ(createEmptyFile((root + name).c_str()), 0);
+    {
+        std::string said;
+        lmtest::ChooserScript chooser(lmtest::chosen(root.substr(0, root.size() - 1)));
+        DialogScript done({{IDOK, "", [&](HWND box) { said = lmtest::messageBoxText(box); }}});
+        w.viewer().onCommand(IDM_CLEAN_MAC_FILES);
+        ASSERT_TRUE(chooser.finish()) << "no folder chooser was asked";
+        EXPECT_TRUE(done.finish()) << "nothing was said";
+        EXPECT_TRUE(chooser.first().folder);
+        EXPECT_EQ(chooser.first().title, viewerMessage(30));
+        EXPECT_EQ(said, viewerMessage(31));
+    }
+    EXPECT_EQ(lmtest::fileNamesIn(root), std::vector<std::string>{"photo.jpg"});
+    EXPECT_STREQ(storedSettings(w).macCleanFolder, root.c_str());
+
+    ASSERT_EQ(createEmptyFile((root + ".DS_Store").c_str()), 0);
+    lmtest::ChooserScript cancel(lmtest::cancelled());
+    EXPECT_EQ(w.viewer().cleanMacFiles(), 2);
+    ASSERT_TRUE(cancel.finish());
+    EXPECT_EQ(cancel.first().initialFolder, root);
+    EXPECT_FALSE(fileMissing((root + ".DS_Store").c_str()));
+    EXPECT_EQ(w.viewer().isModalOpen(), 0);
 }
 
 TEST(MonitorAdjustment, TheTestPictureFillsTheWorkAreaWithTheFramedWindow) {

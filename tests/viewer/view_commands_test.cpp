@@ -14,6 +14,7 @@
 #include "resources/resource.h"
 #include "surface/operations.h"
 #include "surface/surface_engine.h"
+#include "tests/support/chooser_script.h"
 #include "tests/support/dialog_script.h"
 #include "tests/support/fixtures.h"
 #include "tests/viewer/dialog_controls.h"
@@ -498,16 +499,19 @@ TEST(ViewCommands, ZoomDialogShowsTheZoomAndSetsTheClampedEntry) {
 }
 
 TEST(ViewCommands, PictureBackgroundWithoutAPictureAsksForOneFirst) {
-    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "Wine's shell dialogs are unreliable on an emulated processor";
     ViewWindow w("background_chooser");
     ASSERT_TRUE(w.ready());
     Viewer& v = w.viewer;
     ASSERT_EQ(v.surfaceEngine()->findSurface(SURFACE_BACKGROUND), nullptr);
     {
-        lmtest::DialogScript cancel(IDCANCEL);
+        int modal = 0;
+        lmtest::ChooserScript cancel(lmtest::cancelled([&] { modal = v.isModalOpen(); }));
         v.setBackgroundMode(1);
-        ASSERT_TRUE(cancel.finish()) << "no file chooser appeared";
-        EXPECT_EQ(cancel.title(), "背景に表示する画像を選択してください。");
+        ASSERT_TRUE(cancel.finish()) << "no file chooser was asked";
+        EXPECT_EQ(cancel.first().title, "背景に表示する画像を選択してください。");
+        EXPECT_FALSE(cancel.first().folder);
+        EXPECT_EQ(cancel.first().save, 0);
+        EXPECT_EQ(modal, 1);
     }
     EXPECT_EQ(w.bar.isChecked(IDM_BACKGROUND_FILL), 1);
     EXPECT_EQ(w.bar.isChecked(IDM_BACKGROUND_IMAGE), 0);
@@ -517,7 +521,7 @@ TEST(ViewCommands, PictureBackgroundWithoutAPictureAsksForOneFirst) {
     // A file named in the chooser: the picture mode with that picture.
     std::string picture = lmtest::fixturePath("red16x8.jpg");
     {
-        lmtest::DialogScript script({{IDOK, picture, nullptr}});
+        lmtest::ChooserScript script(lmtest::chosen(picture));
         v.setBackgroundMode(1);
         ASSERT_TRUE(script.finish());
     }
@@ -531,7 +535,7 @@ TEST(ViewCommands, PictureBackgroundWithoutAPictureAsksForOneFirst) {
     // The settings item in picture mode asks for a picture again; one that
     // does not load changes nothing, the shown background included.
     {
-        lmtest::DialogScript script({{IDOK, lmtest::fixturePath("make-fixtures.sh"), nullptr}});
+        lmtest::ChooserScript script(lmtest::chosen(lmtest::fixturePath("make-fixtures.sh")));
         EXPECT_EQ(v.chooseBackground(-1), 1);
         ASSERT_TRUE(script.finish());
     }

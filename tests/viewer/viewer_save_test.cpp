@@ -14,6 +14,8 @@
 
 #include "core/file_system.h"
 #include "resources/resource.h"
+#include "shell/messages.h"
+#include "tests/support/chooser_script.h"
 #include "tests/support/dialog_script.h"
 #include "tests/viewer/viewer_window.h"
 
@@ -121,7 +123,6 @@ TEST(Save, ChangedExtensionWritesBesideAndShowsTheWrittenFile) {
 }
 
 TEST(SaveDialogs, SaveAsksBeforeReplacingAnotherExistingFile) {
-    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "Wine's file dialogs are unreliable on an emulated processor";
     ViewerWindow w("save_other");
     std::string shown = w.copyFixture("viewer/gray.jpg", "photo.jpeg");
     std::string other = w.copyFixture("quad.png", "photo.jpg");
@@ -129,25 +130,33 @@ TEST(SaveDialogs, SaveAsksBeforeReplacingAnotherExistingFile) {
     ASSERT_EQ(w.viewer().open(shown.c_str(), -1, -1, nullptr), 0);
     w.viewer().setModified(1);
     {
-        DialogScript script({{IDCANCEL, "", nullptr}});
+        lmtest::ChooserScript chooser(lmtest::cancelled());
         EXPECT_NE(w.viewer().save(nullptr, 1), 0);
-        EXPECT_EQ(script.answered(), 1u) << "no dialog asked";
+        ASSERT_EQ(chooser.answered(), 1u) << "no chooser asked";
+        // Save As, starting at the shown file's name and folder.
+        EXPECT_EQ(chooser.first().save, 1);
+        EXPECT_EQ(chooser.first().title, viewerMessage(1));
+        EXPECT_EQ(chooser.first().start, w.folder() + "photo");
+        EXPECT_EQ(chooser.first().initialFolder, w.folder());
+        EXPECT_EQ(chooser.first().defaultExtension, "bmp");
     }
     EXPECT_EQ(lmtest::fileBytes(other), kept);
     EXPECT_TRUE(w.state().flags & VS_MODIFIED);
 }
 
 TEST(SaveDialogs, SaveAsRefusesAFinalNameThatIsAnotherFile) {
-    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "Wine's file dialogs are unreliable on an emulated processor";
+    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "message boxes are answered by a timer that is unreliable when emulated";
     ViewerWindow w("save_as_final");
     std::string shown = lmtest::writePatternPicture(w.folder() + "pic.bmp", 30, 20);
     std::string existing = w.copyFixture("quad.png", "out.bmp");
     std::vector<unsigned char> kept = lmtest::fileBytes(existing);
     ASSERT_EQ(w.viewer().open(shown.c_str(), -1, -1, nullptr), 0);
     // "out.xyz": no writable format has it, so BMP is offered and the name becomes out.bmp.
-    DialogScript script({{IDOK, w.folder() + "out.xyz", nullptr}, {IDOK, "", nullptr}, {IDOK, "", nullptr}});
+    lmtest::ChooserScript chooser(lmtest::chosen(w.folder() + "out.xyz"));
+    DialogScript script({{IDOK, "", nullptr}, {IDOK, "", nullptr}});
     EXPECT_EQ(w.viewer().saveAs(1), 2);
-    EXPECT_EQ(script.answered(), 3u);
+    EXPECT_TRUE(chooser.finish());
+    EXPECT_EQ(script.answered(), 2u);
     EXPECT_EQ(lmtest::fileBytes(existing), kept);
 }
 
@@ -166,7 +175,7 @@ TEST(SaveDialogs, CloseQuestionNoDiscardsTheEdits) {
 }
 
 TEST(SaveDialogs, AFailedSaveOnClosingKeepsThePictureAndItsEdits) {
-    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "Wine's file dialogs are unreliable on an emulated processor";
+    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "message boxes are answered by a timer that is unreliable when emulated";
     ViewerWindow w("close_fail");
     std::string shown = lmtest::writePatternPicture(w.folder() + "pic.bmp", 30, 20);
     std::string target = w.folder() + "out.bmp";
@@ -175,12 +184,13 @@ TEST(SaveDialogs, AFailedSaveOnClosingKeepsThePictureAndItsEdits) {
     w.viewer().setModified(1);
     // Yes, a new name, then a folder of that name made before OK in the
     // format dialog, so that the write fails; OK to the failure message.
+    lmtest::ChooserScript chooser(lmtest::chosen(target));
     DialogScript script({{IDYES, "", nullptr},
-                         {IDOK, target, nullptr},
                          {IDOK, "", [&](HWND) { CreateDirectoryA(target.c_str(), nullptr); }},
                          {IDOK, "", nullptr}});
     EXPECT_EQ(w.viewer().closeImage(1), 1);
-    EXPECT_EQ(script.answered(), 4u);
+    EXPECT_TRUE(chooser.finish());
+    EXPECT_EQ(script.answered(), 3u);
     EXPECT_TRUE(w.state().flags & VS_OPEN);
     EXPECT_TRUE(w.state().flags & VS_MODIFIED);
     EXPECT_NE(w.engine().findSurface(SURFACE_IMAGE), nullptr);
