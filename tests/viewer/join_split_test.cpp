@@ -419,9 +419,11 @@ TEST(LosslessRotation, TheSaveAskedForFirstHasFinishedBeforeTheTurn) {
     copyFixtureTo("viewer/geometry/orient_6.jpg", path);
     ASSERT_EQ(w.viewer().open(path.c_str(), -1, -1, nullptr), 0);
     ASSERT_EQ(w.state().imageWidth, 32);
-    DialogScript upright({{IDYES, "", nullptr}, {IDOK, path, nullptr}, {IDYES, "", nullptr}, {SKIN_OK, "", nullptr}});
+    DialogScript upright({{IDYES, "", nullptr}, {SKIN_OK, "", nullptr}});
+    lmtest::ChooserScript sameName(lmtest::chosen(path));
     EXPECT_EQ(w.viewer().losslessRotate(&left), 0);
-    EXPECT_EQ(upright.answered(), 4u) << "questions answered";
+    EXPECT_EQ(upright.answered(), 2u) << "questions answered";
+    EXPECT_TRUE(sameName.finish());
     EXPECT_EQ(w.state().imageWidth, 48);
     EXPECT_EQ(w.state().imageHeight, 32);
 }
