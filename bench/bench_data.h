@@ -1,5 +1,5 @@
 // Data for the benchmarks, the same bytes on every run: photo-like and
-// script-like text, a clock and a file writer.
+// script-like text, script sources, a clock and a file writer.
 #pragma once
 
 #include <windows.h>
@@ -71,6 +71,43 @@ inline Bytes textBytes(size_t size, uint32_t seed) {
     }
     b.resize(size);
     return b;
+}
+
+// A script of about the given number of lines: constants, then blocks of a
+// label, arithmetic with expressions, a jump to the next block's label, a
+// string and a two-line message text.
+inline std::string scriptSource(int lines) {
+    std::string s =
+        "// generated benchmark script\r\n"
+        "#define SPEED 3\r\n"
+        "#define LIMIT 0x40\r\n"
+        "#define MASK LIMIT|0x0F\r\n"
+        "#ifndef DEBUG\r\n"
+        "#define STEP SPEED*2\r\n"
+        "#endif\r\n"
+        "/* the blocks\r\n"
+        "   follow */\r\n"
+        "\r\n";
+    const int headerLines = 10, blockLines = 10;
+    const int blocks = (lines - headerLines) / blockLines;
+    char line[512];
+    for (int i = 0; i < blocks; ++i) {
+        int target = i + 1 < blocks ? i + 1 : 0;
+        std::snprintf(line, sizeof line,
+                      "label_%d:\r\n"
+                      "mov\r\n"
+                      "\tr%d, %d + STEP * 2\r\n"
+                      "jumpne\r\n"
+                      "\tr%d, MASK & %d, label_%d\r\n"
+                      "trace\r\n"
+                      "\t\"event %d\"\r\n"
+                      "msg\r\n"
+                      "\t「こんにちは」%d 番目の台詞です。@W\r\n"
+                      "\t続きの行です。@P\r\n",
+                      i, i % 16, i, i % 16, i, target, i, i);
+        s += line;
+    }
+    return s;
 }
 
 inline bool writeFile(const std::string& path, const Bytes& bytes) {

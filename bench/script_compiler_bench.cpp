@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_data.h"
 #include "bench/bench_timing.h"
 #include "core/file_handle.h"
 #include "core/sjis_string.h"
@@ -16,44 +17,6 @@
 namespace {
 
 const int LINES = 100000;
-const int HEADER_LINES = 10;
-const int BLOCK_LINES = 10;
-
-// Constants, then blocks of a label, arithmetic with expressions, a jump to
-// the next block's label, a string and a two-line message text.
-std::string generateScript() {
-    std::string s =
-        "// generated benchmark script\r\n"
-        "#define SPEED 3\r\n"
-        "#define LIMIT 0x40\r\n"
-        "#define MASK LIMIT|0x0F\r\n"
-        "#ifndef DEBUG\r\n"
-        "#define STEP SPEED*2\r\n"
-        "#endif\r\n"
-        "/* the blocks\r\n"
-        "   follow */\r\n"
-        "\r\n";
-    const int blocks = (LINES - HEADER_LINES) / BLOCK_LINES;
-    char line[512];
-    for (int i = 0; i < blocks; ++i) {
-        int target = i + 1 < blocks ? i + 1 : 0;
-        std::snprintf(line, sizeof line,
-                      "label_%d:\r\n"
-                      "mov\r\n"
-                      "\tr%d, %d + STEP * 2\r\n"
-                      "jumpne\r\n"
-                      "\tr%d, MASK & %d, label_%d\r\n"
-                      "trace\r\n"
-                      "\t\"event %d\"\r\n"
-                      "msg\r\n"
-                      "\t「こんにちは」%d 番目の台詞です。@W\r\n"
-                      "\t続きの行です。@P\r\n",
-                      i, i % 16, i, i % 16, i, target, i, i);
-        s += line;
-    }
-    return s;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,7 +27,7 @@ int main(int argc, char** argv) {
     std::string folder = argv[1];
     if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
     std::string source = folder + "bench.txt", output = folder + "bench.sce";
-    std::string script = generateScript();
+    std::string script = benchdata::scriptSource(LINES);
     FILE* f = std::fopen(source.c_str(), "wb");
     if (!f || std::fwrite(script.data(), 1, script.size(), f) != script.size()) {
         std::fprintf(stderr, "cannot write %s\n", source.c_str());

@@ -8,7 +8,7 @@ void* allocBlock(size_t bytes) { return ::operator new(bytes == 0 ? 1 : bytes); 
 
 void freeBlock(void* block) { ::operator delete(block); }
 
-KeyedList::KeyedList() : head_(nullptr), tail_(nullptr), count_(0) {}
+KeyedList::KeyedList() : head_(nullptr), tail_(nullptr), count_(0), counted_(true) {}
 
 KeyedList::~KeyedList() { clear(); }
 
@@ -16,6 +16,7 @@ int KeyedList::initEmpty() {
     head_ = nullptr;
     tail_ = nullptr;
     count_ = 0;
+    counted_ = true;
     return 0;
 }
 
@@ -51,9 +52,12 @@ int KeyedList::findInt(int key) const {
 void KeyedList::renumber(int firstKey) {
     int key = firstKey;
     for (KeyedListNode* node = head_; node; node = node->next) node->key = key++;
+    counted_ = firstKey == 0 || count_ == 0;
 }
 
 void KeyedList::unlink(KeyedListNode* node) {
+    // Only the last node leaves the keys counted.
+    if (node != tail_) counted_ = false;
     if (node->prev) node->prev->next = node->next; else head_ = node->next;
     if (node->next) node->next->prev = node->prev; else tail_ = node->prev;
     --count_;
@@ -76,6 +80,7 @@ int KeyedList::setData(int key, void* data) {
 
 void KeyedList::link(int key, void* data) {
     KeyedListNode* node = new KeyedListNode{tail_, nullptr, key, data};
+    counted_ = (counted_ || count_ == 0) && key == count_;
     if (tail_) tail_->next = node; else head_ = node;
     tail_ = node;
     ++count_;
@@ -88,9 +93,10 @@ int KeyedList::put(int key, void* data) {
 }
 
 int KeyedList::append(void* data) {
-    // The key is the count before any removal, so a stale node with that key is replaced.
+    // The key is the count before any removal, so a stale node with that key is
+    // replaced; while the keys are counted no node has it.
     int key = count_;
-    remove(key);
+    if (!counted_) remove(key);
     link(key, data);
     return 0;
 }

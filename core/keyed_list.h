@@ -1,5 +1,6 @@
 // The one general container: a doubly linked list of keyed data blocks that
-// the list owns. Lookups walk from the head and take the first match.
+// the list owns. Lookups walk from the head and take the first match. Keys
+// change only through the list's own operations.
 #pragma once
 
 #include <cstddef>
@@ -51,4 +52,7 @@ private:
     KeyedListNode* head_;
     KeyedListNode* tail_;
     int count_;
+    // The keys are 0, 1, 2... in list order, so append finds no node of its
+    // key without walking the list.
+    bool counted_;
 };

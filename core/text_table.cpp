@@ -19,6 +19,8 @@ void TextTable::clear() {
     // A row's cells belong to the row: released before the list frees it.
     for (TextTableRow* row : index_) row->cells.clear();
     index_.clear();
+    cells_.clear();
+    firstCell_.clear();
     delete rows_;
     rows_ = nullptr;
 }
@@ -28,6 +30,12 @@ static char* copyText(const char* text, size_t length) {
     std::memcpy(copy, text, length);
     copy[length] = 0;
     return copy;
+}
+
+void TextTable::appendCell(TextTableRow* row, const char* text, size_t length) {
+    char* copy = copyText(text, length);
+    row->cells.append(copy);
+    cells_.push_back(copy);
 }
 
 void TextTable::splitCells(TextTableRow* row, const char* line, size_t length) {
@@ -40,18 +48,19 @@ void TextTable::splitCells(TextTableRow* row, const char* line, size_t length) {
         }
         char separator = row->cells.count() == 0 || second_ == 0 ? first_ : second_;
         if (separator != 0 && line[i] == separator) {
-            row->cells.append(copyText(line + start, i - start));
+            appendCell(row, line + start, i - start);
             start = i + 1;
         }
         ++i;
     }
-    row->cells.append(copyText(line + start, length - start));
+    appendCell(row, line + start, length - start);
 }
 
 void TextTable::addRow(const char* line, size_t length, int cellFlags) {
     TextTableRow* row = static_cast<TextTableRow*>(allocBlock(sizeof(TextTableRow)));
     row->kind = length == 0 ? 1 : 0;
     new (&row->cells) KeyedList();
+    firstCell_.push_back(cells_.size());
     if (length > 0) {
         if (cellFlags & TT_TRIM) {
             while (length > 0 && line[0] == ' ') ++line, --length;
@@ -109,9 +118,8 @@ int TextTable::cellCount(int row) const {
 
 const char* TextTable::cell(int row, int column, int flags) const {
     const TextTableRow* r = this->row(row);
-    if (!r) return nullptr;
-    const char* text = static_cast<const char*>(r->cells.find(column));
-    if (!text) return nullptr;
+    if (!r || column < 0 || column >= r->cells.count()) return nullptr;
+    const char* text = cells_[firstCell_[row] + column];
     if (isLead(static_cast<unsigned char>(*text))) return text;
     while ((*text == ' ' && (flags & TT_SKIP_SPACES)) || (*text == '\t' && (flags & TT_SKIP_TABS))) ++text;
     return text;

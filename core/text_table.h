@@ -45,11 +45,16 @@ public:
 private:
     void addRow(const char* line, size_t length, int cellFlags);
     void splitCells(TextTableRow* row, const char* line, size_t length);
+    void appendCell(TextTableRow* row, const char* text, size_t length);
     bool isLead(unsigned char c) const;
 
     const CharsetMode* charset_;
     KeyedList* rows_;
     std::vector<TextTableRow*> index_;  // rows by key, for direct access
+    // Every cell text in file order, and where each row's cells begin in it:
+    // a cell is reached without walking its row.
+    std::vector<const char*> cells_;
+    std::vector<size_t> firstCell_;
     char first_;
     char second_;
 };

@@ -185,6 +185,12 @@ void MessageTagParser::strip(char* out, const char* text) {
     out[o + length - from] = 0;
 }
 
+const char* MessageTagParser::closingCode(int number) {
+    if (mode_ == 0) std::snprintf(code_, sizeof code_, "@R%02d@W", number);
+    else std::snprintf(code_, sizeof code_, "@Ct%d@W", number + 4);
+    return code_;
+}
+
 const char* MessageTagParser::codeAt(int position) {
     if (!spans_) return nullptr;
     int number = 0;
@@ -192,13 +198,28 @@ const char* MessageTagParser::codeAt(int position) {
         if (node->key < firstOfScan_) continue;
         const TagSpan* span = static_cast<const TagSpan*>(node->data);
         if (span->outStart == position) return "@W";
-        if (span->outEnd == position) {
-            if (mode_ == 0) std::snprintf(code_, sizeof code_, "@R%02d@W", number);
-            else std::snprintf(code_, sizeof code_, "@Ct%d@W", number + 4);
-            return code_;
-        }
+        if (span->outEnd == position) return closingCode(number);
     }
     return nullptr;
+}
+
+void MessageTagParser::appendCodes(std::vector<std::string>& codes) {
+    if (!spans_) return;
+    // As in codeAt, the first span at a position gives its code, its start
+    // before its end.
+    std::vector<bool> given(codes.size(), false);
+    auto give = [&](int position, const char* code) {
+        if (position < 0 || static_cast<size_t>(position) >= codes.size() || given[position]) return;
+        given[position] = true;
+        codes[position] += code;
+    };
+    int number = 0;
+    for (KeyedListNode* node = spans_->head(); node; node = node->next, ++number) {
+        if (node->key < firstOfScan_) continue;
+        const TagSpan* span = static_cast<const TagSpan*>(node->data);
+        give(span->outStart, "@W");
+        give(span->outEnd, closingCode(number));
+    }
 }
 
 static TraceSink traceSink = nullptr;
@@ -240,14 +261,21 @@ void appendFormat(std::string& out, const char* format, ...) {
 }
 
 void appendLogLine(KeyedList* log, const char* format, ...) {
-    std::string text;
+    // Most lines fit the buffer: the log's copy is then the only text made.
+    char buffer[512];
     va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    if (n >= 0 && static_cast<size_t>(n) < sizeof buffer) {
+        log->appendText(buffer, static_cast<size_t>(n));
+        return;
+    }
+    std::string text;
     va_start(args, format);
     appendFormatList(text, format, args);
     va_end(args);
-    char* line = static_cast<char*>(allocBlock(text.size() + 1));
-    std::memcpy(line, text.c_str(), text.size() + 1);
-    log->append(line);
+    log->appendText(text.c_str(), text.size());
 }
 
 int writeOutputFile(const char* path, const char* data, size_t size) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 class CharsetMode;
 class KeyedList;
@@ -57,8 +58,14 @@ public:
     // The code to write before the character at this position of the stripped
     // text, or null.
     const char* codeAt(int position);
+    // Appends codeAt of every position from 0 to codes.size() - 1 to its
+    // element, in one walk of the spans.
+    void appendCodes(std::vector<std::string>& codes);
 
 private:
+    // The code at the end of the span of this number in the list.
+    const char* closingCode(int number);
+
     KeyedList* spans_;
     const CharsetMode* charset_;
     char code_[32];

@@ -134,6 +134,11 @@ ScriptCompiler::ScriptCompiler(const CharsetMode* charset, HWND__* owner, const 
 
 ScriptCompiler::~ScriptCompiler() {
     releaseCompile();
+    clearStringPool();
+}
+
+void ScriptCompiler::clearStringPool() {
+    poolIndex_.clear();
     stringPool_.clear();
 }
 
@@ -160,7 +165,10 @@ void ScriptCompiler::releaseCompile() {
     delete macroLibrary_;
     macroLibrary_ = nullptr;
     defines_.clear();
+    defineIndex_.clear();
+    nextDefine_.clear();
     labels_.clear();
+    labelIndex_.clear();
     references_.clear();
 }
 
@@ -229,7 +237,7 @@ int ScriptCompiler::compileSource(const char* outputPath) {
     conditionalLine_ = -1;
     inBlockComment_ = textOpen_ = 0;
     textStartLine_ = -1;
-    stringPool_.clear();
+    clearStringPool();
 
     if (options_ & COMPILE_PREDEFINE) {
         DefineRecord record;
@@ -465,13 +473,10 @@ int ScriptCompiler::addStringData(const char* text, int length, int* index, cons
 }
 
 int ScriptCompiler::poolString(const char* text, int length, int* index, const char* field) {
-    uint32_t hash = static_cast<uint32_t>(hashBytes(text, length));
-    for (KeyedListNode* node = stringPool_.head(); node; node = node->next) {
-        const StringPoolEntry* entry = static_cast<const StringPoolEntry*>(node->data);
-        if (entry->hash == hash && entry->length == length && std::memcmp(entry->text, text, length) == 0) {
-            *index = entry->index;
-            return 0;
-        }
+    auto found = poolIndex_.find(std::string_view(text, static_cast<size_t>(length)));
+    if (found != poolIndex_.end()) {
+        *index = found->second->index;
+        return 0;
     }
     uint32_t offset = dataPosition_;
     if (addStringData(text, length, index, field) != 0) return 1;
@@ -482,10 +487,11 @@ int ScriptCompiler::poolString(const char* text, int length, int* index, const c
     entry->text = reinterpret_cast<char*>(entry + 1);
     std::memcpy(entry->text, text, length);
     entry->text[length] = 0;
-    entry->hash = hash;
+    entry->hash = static_cast<uint32_t>(hashBytes(text, length));
     entry->dataOffset = offset;
     entry->index = *index;
     stringPool_.append(entry);
+    poolIndex_.emplace(std::string_view(entry->text, static_cast<size_t>(length)), entry);
     return 0;
 }
 
@@ -577,14 +583,12 @@ int ScriptCompiler::parseTextLine(char* field, int length) {
 
 int ScriptCompiler::defineLabel(const char* name) {
     if (std::strcmp(name, "NA") == 0) return fail(MSG_LABEL_BUILT_IN, name);
-    uint32_t hash = hashOf(name);
-    for (const LabelRecord& label : labels_)
-        if (label.nameHash == hash && std::strcmp(label.name, name) == 0) return fail(MSG_LABEL_DUPLICATE, name);
+    if (!labelIndex_.emplace(name, labels_.size()).second) return fail(MSG_LABEL_DUPLICATE, name);
     LabelRecord record;
     std::memset(&record, 0, sizeof record);
     std::strcpy(record.name, name);
     record.codeOffset = codePosition_;
-    record.nameHash = hash;
+    record.nameHash = hashOf(name);
     labels_.push_back(record);
     return 0;
 }
@@ -605,14 +609,9 @@ int ScriptCompiler::resolveLabels() {
     for (const LabelReference& reference : references_) {
         // The built-in label NA stands for 0.
         if (std::strcmp(reference.name, "NA") == 0) continue;
-        const LabelRecord* found = nullptr;
-        for (const LabelRecord& label : labels_)
-            if (label.nameHash == reference.nameHash && std::strcmp(label.name, reference.name) == 0) {
-                found = &label;
-                break;
-            }
-        if (!found) return failAt(reference.line, 1, MSG_LABEL_MISSING, reference.name);
-        writeLe32(area_ + reference.patchPosition, found->codeOffset);
+        auto found = labelIndex_.find(reference.name);
+        if (found == labelIndex_.end()) return failAt(reference.line, 1, MSG_LABEL_MISSING, reference.name);
+        writeLe32(area_ + reference.patchPosition, labels_[found->second].codeOffset);
     }
     return 0;
 }

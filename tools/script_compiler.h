@@ -5,6 +5,9 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/keyed_list.h"
@@ -116,6 +119,7 @@ private:
     int addOffsetEntry(uint32_t dataOffset, int* index, const char* field);
     int addStringData(const char* text, int length, int* index, const char* field);
     int poolString(const char* text, int length, int* index, const char* field);
+    void clearStringPool();
 
     // Labels.
     int defineLabel(const char* name);
@@ -139,6 +143,7 @@ private:
     int handleElse(const char* content, int length);
     int handleEndif(const char* content, int length);
     int addDefine(const DefineRecord& record, int testDuplicates);
+    void pushDefine(const DefineRecord& record);
     int findDefine(const char* name, int type) const;
     int includeDefineTable(const char* path);
     int includeMacroLibrary(const char* path);
@@ -227,6 +232,18 @@ private:
     std::vector<DefineRecord> defines_;
     std::vector<LabelRecord> labels_;
     std::vector<LabelReference> references_;
+    // Indexes into the tables, so that a source of many names compiles in
+    // time in proportion to its length: the first and the last define of a
+    // name, with each define's next one of its name (-1 at the last); the
+    // label of a name; the pooled entry of a text.
+    struct DefineChain {
+        int first;
+        int last;
+    };
+    std::unordered_map<std::string, DefineChain> defineIndex_;
+    std::vector<int> nextDefine_;
+    std::unordered_map<std::string, size_t> labelIndex_;
+    std::unordered_map<std::string_view, const StringPoolEntry*> poolIndex_;
 
     int conditional_;
     int skipping_;

@@ -126,22 +126,33 @@ int ScriptCompiler::handleDefine(const char* content, int length) {
 }
 
 int ScriptCompiler::addDefine(const DefineRecord& record, int testDuplicates) {
-    if (testDuplicates)
-        for (const DefineRecord& d : defines_)
-            if (d.nameHash == record.nameHash && std::strcmp(d.name, record.name) == 0)
-                return fail(MSG_DEFINE_DUPLICATE, record.name);
-    defines_.push_back(record);
+    if (testDuplicates && findDefine(record.name, -1) >= 0) return fail(MSG_DEFINE_DUPLICATE, record.name);
+    pushDefine(record);
     return 0;
 }
 
+// Appends the record to the chain of its name. A record whose hash is not
+// that of its name (from a damaged table) is never found, as no lookup
+// matches it, and joins no chain.
+void ScriptCompiler::pushDefine(const DefineRecord& record) {
+    const int at = static_cast<int>(defines_.size());
+    defines_.push_back(record);
+    nextDefine_.push_back(-1);
+    if (record.nameHash != static_cast<uint32_t>(hashString(record.name))) return;
+    auto added = defineIndex_.emplace(record.name, DefineChain{at, at});
+    if (added.second) return;
+    nextDefine_[static_cast<size_t>(added.first->second.last)] = at;
+    added.first->second.last = at;
+}
+
+// The first define of the name (of the type, unless it is negative), or -1.
 int ScriptCompiler::findDefine(const char* name, int type) const {
-    uint32_t hash = static_cast<uint32_t>(hashString(name));
-    for (size_t i = 0; i < defines_.size(); ++i) {
-        const DefineRecord& d = defines_[i];
-        if ((type < 0 || d.type == type) && d.nameHash == hash && std::strcmp(d.name, name) == 0)
-            return static_cast<int>(i);
-    }
-    return -1;
+    auto found = defineIndex_.find(name);
+    if (found == defineIndex_.end()) return -1;
+    int at = found->second.first;
+    while (at >= 0 && type >= 0 && defines_[static_cast<size_t>(at)].type != type)
+        at = nextDefine_[static_cast<size_t>(at)];
+    return at;
 }
 
 int ScriptCompiler::handleIfdef(const char* content, int length, int negate) {
@@ -239,7 +250,7 @@ int ScriptCompiler::includeDefineTable(const char* path) {
         DefineRecord record;
         std::memcpy(&record, bytes.data() + COMPILED_HEADER_SIZE + i * sizeof(DefineRecord), sizeof record);
         record.name[sizeof record.name - 1] = 0;
-        defines_.push_back(record);
+        pushDefine(record);
     }
     defineTableIncluded_ = 1;
     return 0;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "core/file_system.h"
 #include "core/keyed_list.h"
@@ -80,9 +81,12 @@ bool hasDoubleByte(const MessageText& text, const char* line) {
     return false;
 }
 
-void putLine(std::string& out, int indent, const std::string& text) {
+// One output line of its parts, each added where it stands (no text is made
+// of them first).
+template <typename... Parts>
+void putLine(std::string& out, int indent, const Parts&... parts) {
     out.append(static_cast<size_t>(indent), '\t');
-    out += text;
+    (out += ... += parts);
     out += "\r\n";
 }
 
@@ -192,6 +196,7 @@ void TextToScriptConverter::loadNameList(const char* path) {
         entry.voiceCounter = firstVoice;
         traceText("    name: %02d: [%s] = [%s], color = (%d, %d, %d).\n", static_cast<int>(names_.size()),
                   entry.name.c_str(), entry.abbreviation.c_str(), entry.red, entry.green, entry.blue);
+        nameIndex_.emplace(entry.name, static_cast<int>(names_.size()));
         names_.push_back(entry);
     }
 }
@@ -236,40 +241,49 @@ int TextToScriptConverter::loadCodeConv(const char* folder) {
 
 int TextToScriptConverter::loadCvConv(const char* folder) {
     std::string path = std::string(folder) + "list_cv_conv.txt";
-    TextTable* table = new TextTable(charset_, '\t', 0);
-    if (table->parse(path.c_str(), 0, TT_SKIP_EMPTY | TT_SKIP_COMMENTS, TT_TRIM) != 0) {
-        delete table;
-        return 1;
+    TextTable table(charset_, '\t', 0);
+    if (table.parse(path.c_str(), 0, TT_SKIP_EMPTY | TT_SKIP_COMMENTS, TT_TRIM) != 0) return 1;
+    VoiceTable* voices = new VoiceTable;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        const std::string prefix = trimmedCell(table, row, 0);
+        const int length = std::atoi(trimmedCell(table, row, 1).c_str());
+        voices->constants.push_back(trimmedCell(table, row, 2));
+        if (length == 0 && voices->firstAnyRow < 0) voices->firstAnyRow = row;
+        // A prefix of another length than its row gives never matches.
+        if (length <= 0 || prefix.size() != static_cast<size_t>(length)) continue;
+        if (voices->firstRowOf.emplace(prefix, row).second &&
+            std::find(voices->lengths.begin(), voices->lengths.end(), prefix.size()) == voices->lengths.end())
+            voices->lengths.push_back(prefix.size());
     }
     delete voiceTable_;
-    voiceTable_ = table;
+    voiceTable_ = voices;
     return 0;
 }
 
+// The constant of the first row whose prefix length is 0 or whose prefix
+// begins the voice name; empty when none.
 std::string TextToScriptConverter::lookupVoiceConstant(const std::string& voiceName) const {
     if (!voiceTable_) return std::string();
-    for (int row = 0; row < voiceTable_->rowCount(); ++row) {
-        const std::string prefix = trimmedCell(*voiceTable_, row, 0);
-        const int length = std::atoi(trimmedCell(*voiceTable_, row, 1).c_str());
-        if (length == 0 ||
-            (length > 0 && voiceName.size() >= static_cast<size_t>(length) && voiceName.compare(0, length, prefix) == 0))
-            return trimmedCell(*voiceTable_, row, 2);
+    int first = voiceTable_->firstAnyRow;
+    for (size_t length : voiceTable_->lengths) {
+        if (length > voiceName.size()) continue;
+        auto found = voiceTable_->firstRowOf.find(voiceName.substr(0, length));
+        if (found != voiceTable_->firstRowOf.end() && (first < 0 || found->second < first)) first = found->second;
     }
-    return std::string();
+    return first < 0 ? std::string() : voiceTable_->constants[static_cast<size_t>(first)];
 }
 
 int TextToScriptConverter::findName(const std::string& name) const {
-    for (size_t i = 0; i < names_.size(); ++i)
-        if (names_[i].name == name) return static_cast<int>(i);
-    return -1;
+    auto found = nameIndex_.find(name);
+    return found == nameIndex_.end() ? -1 : found->second;
 }
 
-void TextToScriptConverter::addRecord(int kind, int indent, const std::string& line) {
+void TextToScriptConverter::addRecord(int kind, int indent, std::string line) {
     ScriptRecord record;
     record.kind = kind;
     record.indent = indent;
-    record.lines.push_back(line);
-    records_.push_back(record);
+    record.lines.push_back(std::move(line));
+    records_.push_back(std::move(record));
 }
 
 // --- Parsing -----------------------------------------------------------------
@@ -382,22 +396,23 @@ bool TextToScriptConverter::parseChoiceDeclaration(const char* line) {
 }
 
 bool TextToScriptConverter::parseCall(const char* line, ScriptCall& call) const {
-    const std::string text(line);
     std::string arguments;
     if (tabCalls_) {
-        if (text.empty() || text[0] != '\t') return false;
-        const size_t nameEnd = text.find('\t', 1);
-        call.name = text.substr(1, nameEnd == std::string::npos ? std::string::npos : nameEnd - 1);
-        if (nameEnd != std::string::npos) {
-            const size_t end = text.find('\t', nameEnd + 1);
-            arguments = text.substr(nameEnd + 1, end == std::string::npos ? std::string::npos : end - nameEnd - 1);
+        if (line[0] != '\t') return false;
+        const char* nameEnd = std::strchr(line + 1, '\t');
+        if (!nameEnd) {
+            call.name = line + 1;
+        } else {
+            call.name.assign(line + 1, nameEnd);
+            const char* end = std::strchr(nameEnd + 1, '\t');
+            arguments = end ? std::string(nameEnd + 1, end) : std::string(nameEnd + 1);
         }
     } else {
-        const size_t open = text.find('(');
-        const size_t close = open == std::string::npos ? open : text.find(')', open);
-        if (close == std::string::npos || text.find(';', close) == std::string::npos) return false;
-        call.name = trimmed(text.substr(0, open));
-        arguments = text.substr(open + 1, close - open - 1);
+        const char* open = std::strchr(line, '(');
+        const char* close = open ? std::strchr(open, ')') : nullptr;
+        if (!close || !std::strchr(close, ';')) return false;
+        call.name = trimmed(std::string(line, open));
+        arguments.assign(open + 1, close);
     }
     if (call.name.empty()) return false;
     call.arguments = splitArguments(arguments);
@@ -426,8 +441,8 @@ void TextToScriptConverter::splitSpeaker(const char* line) {
     if (!name.empty()) addRecord(RECORD_SPEAKER, 0, name);
     else records_.push_back(ScriptRecord{RECORD_NARRATION, 0, {}});
     ScriptRecord record{RECORD_MESSAGE, 0, {}};
-    if (hasMessage) record.lines.push_back(message);
-    records_.push_back(record);
+    if (hasMessage) record.lines.push_back(std::move(message));
+    records_.push_back(std::move(record));
 }
 
 // --- Calls ---------------------------------------------------------------------
@@ -565,8 +580,8 @@ void TextToScriptConverter::generateSpeaker(std::string& out, const std::string&
     if (settings_.faceWindow) {
         if (entry) {
             putLine(out, 1, "scriptSetParam7");
-            putLine(out, 2, "GID_FACE1, FID_GRAPHIC_F_" + entry->abbreviation +
-                                "_01_01_DEF_BMP, FACE_X, FACE_Y, 0, 0, TIME_FACE_FADE");
+            putLine(out, 2, "GID_FACE1, FID_GRAPHIC_F_", entry->abbreviation,
+                    "_01_01_DEF_BMP, FACE_X, FACE_Y, 0, 0, TIME_FACE_FADE");
             putLine(out, 1, "script");
             putLine(out, 2, "\"\", FID_SCRIPT_LIB_FACE_IN_SCE");
         } else {
@@ -578,7 +593,7 @@ void TextToScriptConverter::generateSpeaker(std::string& out, const std::string&
     }
     if (settings_.expression && entry) {
         putLine(out, 1, "scriptSetParam3");
-        putLine(out, 2, "GID_CHAR1, FID_GRAPHIC_C_" + entry->abbreviation + "_01_01_DEF_BMP, TIME_CHAR_FADE");
+        putLine(out, 2, "GID_CHAR1, FID_GRAPHIC_C_", entry->abbreviation, "_01_01_DEF_BMP, TIME_CHAR_FADE");
         putLine(out, 1, "script");
         putLine(out, 2, "\"\", FID_SCRIPT_LIB_CHAR_CHANGE_FACE_SCE");
     }
@@ -605,7 +620,7 @@ void TextToScriptConverter::generateSpeaker(std::string& out, const std::string&
         putLine(out, 2, line);
     } else if (settings_.nameWindow) {
         putLine(out, 1, "msgName");
-        putLine(out, 2, "\"" + shownName + "\"");
+        putLine(out, 2, "\"", shownName, "\"");
     }
 }
 
@@ -617,29 +632,34 @@ void TextToScriptConverter::generateMessage(std::string& out, int index, const S
     ruby.setSpans(&rubies);
     colour.setSpans(&colours);
     // Each line without its tags, with the codes to write before each of its
-    // bytes (and after its last one).
+    // bytes (and after its last one); a line without tags is its own text and
+    // has no codes.
     struct Processed {
-        std::string text;
+        const std::string* text;
+        std::string stripped;
         std::vector<std::string> codes;
     };
-    std::vector<Processed> lines;
-    for (const std::string& line : record.lines) {
+    std::vector<Processed> lines(record.lines.size());
+    for (size_t k = 0; k < record.lines.size(); ++k) {
+        const std::string& line = record.lines[k];
+        Processed& processed = lines[k];
+        processed.text = &line;
+        // Only a '<' begins a tag.
+        if (line.find('<') == std::string::npos) continue;
         const int rubiesBefore = rubies.count(), coloursBefore = colours.count();
         ruby.scan("R", line.c_str(), 0);
         colour.scan("C", line.c_str(), 1);
-        std::string stripped(line.size() + 1, '\0');
-        if (rubies.count() > rubiesBefore) ruby.strip(&stripped[0], line.c_str());
-        else if (colours.count() > coloursBefore) colour.strip(&stripped[0], line.c_str());
-        else stripped = line;
-        Processed processed;
-        processed.text = stripped.c_str();
-        for (size_t position = 0; position <= processed.text.size(); ++position) {
-            std::string codes;
-            if (const char* code = ruby.codeAt(static_cast<int>(position))) codes += code;
-            if (const char* code = colour.codeAt(static_cast<int>(position))) codes += code;
-            processed.codes.push_back(codes);
-        }
-        lines.push_back(processed);
+        MessageTagParser* tagged = rubies.count() > rubiesBefore    ? &ruby
+                                   : colours.count() > coloursBefore ? &colour
+                                                                     : nullptr;
+        if (!tagged) continue;
+        processed.stripped.assign(line.size() + 1, '\0');
+        tagged->strip(&processed.stripped[0], line.c_str());
+        processed.stripped.resize(std::strlen(processed.stripped.c_str()));
+        processed.text = &processed.stripped;
+        processed.codes.resize(processed.stripped.size() + 1);
+        ruby.appendCodes(processed.codes);
+        colour.appendCodes(processed.codes);
     }
     ruby.clearSpans();
     colour.clearSpans();
@@ -665,10 +685,11 @@ void TextToScriptConverter::generateMessage(std::string& out, int index, const S
 
     const int width = settings_.charsPerLine * 2;
     for (size_t k = 0; k < lines.size(); ++k) {
-        const std::string& line = lines[k].text;
+        const std::string& line = *lines[k].text;
+        const std::vector<std::string>& codes = lines[k].codes;
         const char* end = k + 1 == lines.size() ? "@I@P" : "";
         if (settings_.charsPerLine <= 0) {
-            putLine(out, 2, line + end);
+            putLine(out, 2, line, end);
             continue;
         }
         out += "\t\t";
@@ -691,13 +712,13 @@ void TextToScriptConverter::generateMessage(std::string& out, int index, const S
                     breakNext = false;
                 }
             }
-            out += lines[k].codes[at];
+            if (!codes.empty()) out += codes[at];
             out.append(p, static_cast<size_t>(n));
             used += n;
             at += static_cast<size_t>(n);
         }
         // A tag that closes at the end of the line still gets its code.
-        out += lines[k].codes[line.size()];
+        if (!codes.empty()) out += codes[line.size()];
         out += end;
         out += "\r\n";
     }

@@ -4,11 +4,11 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CharsetMode;
 class KeyedList;
-class TextTable;
 
 // The options of one run.
 struct TextToScriptSettings {
@@ -87,6 +87,16 @@ struct CodeTemplate {
     std::vector<TemplateLine> lines;
 };
 
+// The rows of list_cv_conv.txt as the lookup of a voice name needs them: the
+// name's prefixes of the lengths the table uses are looked up, the rows are
+// not walked.
+struct VoiceTable {
+    std::vector<std::string> constants;               // by row
+    int firstAnyRow = -1;                             // the first row of prefix length 0
+    std::unordered_map<std::string, int> firstRowOf;  // a prefix's first row
+    std::vector<size_t> lengths;                      // the prefix lengths used, each once
+};
+
 class TextToScriptConverter {
 public:
     explicit TextToScriptConverter(const CharsetMode* charset);
@@ -124,15 +134,16 @@ private:
     void generateMessage(std::string& out, int index, const ScriptRecord& record) const;
     void generateActingScript(std::string& out);
     int writeOutput(const char* destination, const std::string& body) const;
-    void addRecord(int kind, int indent, const std::string& line);
+    void addRecord(int kind, int indent, std::string line);
 
     const CharsetMode* charset_;
     TextToScriptSettings settings_;
     std::vector<ScriptRecord> records_;
     bool nameListLoaded_;
     std::vector<NameListEntry> names_;
+    std::unordered_map<std::string, int> nameIndex_;  // a name's first entry
     std::vector<CodeTemplate> templates_;
-    TextTable* voiceTable_;
+    VoiceTable* voiceTable_;
     bool tabCalls_;
     // Parsing state of the current source.
     bool inBlockComment_;

@@ -28,6 +28,13 @@ bool isFinalEmptyRow(const TextTable& table, int row) {
     return row == table.rowCount() - 1 && table.row(row)->kind == 1;
 }
 
+std::string messageKey(const char* scriptName, int number) {
+    std::string key = scriptName;
+    key += '\n';
+    key += std::to_string(number);
+    return key;
+}
+
 }  // namespace
 
 void translationOutputPath(const char* scriptPath, char* out) {
@@ -45,6 +52,7 @@ TranslationTable::~TranslationTable() { clear(); }
 void TranslationTable::clear() {
     delete table_;
     table_ = nullptr;
+    rowOf_.clear();
 }
 
 int TranslationTable::load(const char* path) {
@@ -55,18 +63,19 @@ int TranslationTable::load(const char* path) {
         clear();
         return 1;
     }
-    return 0;
-}
-
-const char* TranslationTable::lookup(const char* scriptName, int number, int column) const {
-    if (!table_) return nullptr;
     for (int row = 0; row < table_->rowCount(); ++row) {
         const char* name = table_->cell(row, 1, TT_SKIP_SPACES | TT_SKIP_TABS);
         const char* at = table_->cell(row, 2, 0);
-        if (name && at && std::strcmp(name, scriptName) == 0 && std::atoi(at) == number)
-            return table_->cell(row, column, 0);
+        if (name && at) rowOf_.emplace(messageKey(name, std::atoi(at)), row);
     }
-    return nullptr;
+    return 0;
+}
+
+// The cell of the first row of the script name and number; a later row of
+// the same two is never read.
+const char* TranslationTable::lookup(const char* scriptName, int number, int column) const {
+    auto found = rowOf_.find(messageKey(scriptName, number));
+    return found == rowOf_.end() ? nullptr : table_->cell(found->second, column, 0);
 }
 
 const char* TranslationTable::lookupName(const char* scriptName, int number) const {

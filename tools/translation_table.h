@@ -2,6 +2,9 @@
 // translated table into a translated copy of the script) and Voice Numbering.
 #pragma once
 
+#include <string>
+#include <unordered_map>
+
 class CharsetMode;
 class KeyedList;
 class TextTable;
@@ -50,4 +53,7 @@ private:
 
     const CharsetMode* charset_;
     TextTable* table_;
+    // The first row of each script name and message number, keyed by the
+    // name, a line feed (which no cell holds) and the number.
+    std::unordered_map<std::string, int> rowOf_;
 };

@@ -115,6 +115,42 @@ TEST(TextTable, CellAccessorsSkipBlanksAndMissHarmlessly) {
     EXPECT_EQ(t.cellCount(9), 0);
 }
 
+TEST(TextTable, EveryCellIsReachedInAnyOrderAndOnlyInItsRow) {
+    // One row of many cells, then rows of one, none (an empty line) and three.
+    std::string text;
+    const int many = 3000;
+    for (int c = 0; c < many; ++c) text += "c" + std::to_string(c) + ",";
+    text += "last\nsolo\n\nx,y,z\n";
+    TextTable t(nullptr, ',', 0);
+    ASSERT_EQ(t.parse(text.c_str(), static_cast<unsigned>(text.size()), 0, 0), 0);
+    ASSERT_EQ(t.rowCount(), 5);
+    ASSERT_EQ(t.cellCount(0), many + 1);
+    for (int c = many; c >= 0; --c) {
+        SCOPED_TRACE(c);
+        ASSERT_STREQ(t.cell(0, c, 0), c == many ? "last" : ("c" + std::to_string(c)).c_str());
+    }
+    for (int c = 0; c <= many; c += 7) ASSERT_STREQ(t.cell(0, c, 0), ("c" + std::to_string(c)).c_str());
+    // A column past a row's end is no cell, never one of the next row's.
+    EXPECT_EQ(t.cell(0, many + 1, 0), nullptr);
+    EXPECT_STREQ(t.cell(1, 0, 0), "solo");
+    EXPECT_EQ(t.cell(1, 1, 0), nullptr);
+    EXPECT_EQ(t.cell(2, 0, 0), nullptr);
+    EXPECT_EQ(t.cell(3, -1, 0), nullptr);
+    EXPECT_STREQ(t.cell(3, 2, 0), "z");
+    EXPECT_EQ(t.cell(3, 3, 0), nullptr);
+    EXPECT_EQ(t.cell(4, 0, 0), nullptr);  // the empty row after the last line end
+    // The cells of a row read by its list are the same texts.
+    int column = 0;
+    for (KeyedListNode* node = t.row(3)->cells.head(); node; node = node->next, ++column)
+        EXPECT_EQ(node->data, static_cast<const void*>(t.cell(3, column, 0)));
+
+    // A second parse replaces every row and cell.
+    ASSERT_EQ(t.parse("a,b\n", 4, TT_SKIP_EMPTY, 0), 0);
+    EXPECT_EQ(rowsOf(t), (Rows{"a|b"}));
+    EXPECT_EQ(t.cell(0, 2, 0), nullptr);
+    EXPECT_EQ(t.cell(1, 0, 0), nullptr);
+}
+
 TEST(TextTable, FilesAreReadWholeAndAMissingFileChangesNothing) {
     std::string path = lmtest::scratchPath("tt_list.lst");
     const char text[] = "//#dir\r\nimage\\a.bmp,6,3\r\n\r\nimage\\b.bmp,-1\r\n";

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/keyed_list.h"
 #include "core/sjis_string.h"
@@ -124,6 +125,9 @@ TEST(MessageTags, SpansAreNumberedInTheirList) {
         {"R", 0, "text<R", "text<R", "", ""},                 // nothing after the name
         {"R", 0, "a<C=1>b</C>", "a<C=1>b</C>", "", ""},       // another tag
         {"R", 0, "a<R=1>b</", "a<R=1>b</", "", ""},           // a closing '<' needs a character after '/'
+        // Where two codes fall on one position the first span's first code wins.
+        {"R", 0, "x<R=a></R>y", "xy", "a", "1=@W"},
+        {"R", 0, "x<R=a>b</R><R=c></R>d", "xbd", "a|c", "1=@W 2=@R00@W"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -142,6 +146,14 @@ TEST(MessageTags, SpansAreNumberedInTheirList) {
         for (int position = 0; position <= static_cast<int>(std::strlen(out)); ++position)
             if (const char* code = parser.codeAt(position))
                 codes += (codes.empty() ? "" : " ") + std::to_string(position) + "=" + code;
+        EXPECT_EQ(codes, c.codes);
+        // The codes of all positions in one walk are the same.
+        std::vector<std::string> all(std::strlen(out) + 1);
+        parser.appendCodes(all);
+        codes.clear();
+        for (size_t position = 0; position < all.size(); ++position)
+            if (!all[position].empty())
+                codes += (codes.empty() ? "" : " ") + std::to_string(position) + "=" + all[position];
         EXPECT_EQ(codes, c.codes);
     }
 }
@@ -163,6 +175,10 @@ TEST(MessageTags, LinesOfOneMessageShareTheNumbering) {
     EXPECT_EQ(parser.codeAt(1), nullptr);
     EXPECT_STREQ(parser.codeAt(2), "@W");
     EXPECT_STREQ(parser.codeAt(3), "@R01@W");
+    // Codes are added to what a position holds already.
+    std::vector<std::string> codes = {"", "", "", "@K"};
+    parser.appendCodes(codes);
+    EXPECT_EQ(codes, (std::vector<std::string>{"", "", "@W", "@K@R01@W"}));
 }
 
 }  // namespace

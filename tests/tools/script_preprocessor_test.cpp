@@ -206,6 +206,36 @@ TEST_F(ScriptProject, DefineTablesMadeByTheCompilerAreIncluded) {
     EXPECT_EQ(parse(out.output).code, Op(14) + Imm(6));
 }
 
+TEST_F(ScriptProject, IncludedDefinesOfOneNameAreReadAtTheirFirstRecord) {
+    makeFolders();
+    // A record whose stored hash is not its name's is never found.
+    auto badHash = [](const char* name, int32_t value) {
+        Bytes record = defineRecord(name, 1, value);
+        record.replace(72, 4, U32(0x12345678u));
+        return record;
+    };
+    const Bytes records = defineRecord("K", 1, 7) + defineRecord("K", 1, 9) + defineRecord("FLAG", 0, 0) +
+                          defineRecord("FLAG", 1, 4) + badHash("BAD", 5) + defineRecord("BAD", 1, 6) +
+                          badHash("ONLYBAD", 8);
+    addCompiled("t.txt", table(records, 7));
+    Outcome out = compileMain(
+        "#include \"t.txt\"\n#define ONLYBAD 2\n#ifdef FLAG\nwait\nK\n#endif\nwait\nFLAG\nwait\nBAD\nwait\nONLYBAD\n");
+    ASSERT_EQ(out.result, 0) << out.message;
+    EXPECT_EQ(parse(out.output).code, Op(14) + Imm(7) + Op(14) + Imm(4) + Op(14) + Imm(6) + Op(14) + Imm(2));
+
+    Outcome again = compileMain("#include \"t.txt\"\n#define K 1\n");
+    EXPECT_EQ(again.result, 1);
+    EXPECT_EQ(again.message, "    2: [K]\n\n  定義名が重複しています。");
+
+    // A define table repeats the records; the one a value was read from is marked used.
+    Outcome repeat = compileMain("#include \"t.txt\"\n#define N K\n#define M BAD\n");
+    ASSERT_EQ(repeat.result, 0) << repeat.message;
+    EXPECT_EQ(parse(repeat.output).records,
+              defineRecord("K", 1, 7, 1) + defineRecord("K", 1, 9) + defineRecord("FLAG", 0, 0) +
+                  defineRecord("FLAG", 1, 4) + badHash("BAD", 5) + defineRecord("BAD", 1, 6, 1) +
+                  badHash("ONLYBAD", 8) + defineRecord("N", 1, 7) + defineRecord("M", 1, 6));
+}
+
 TEST_F(ScriptProject, FaultyIncludesFailAtTheirLine) {
     makeFolders();
     addCompiled("def.txt", table(defineRecord("K", 1, 7), 1));
@@ -354,6 +384,19 @@ TEST_F(ScriptProject, MacroCallsExpandTheBodyWithTheirOperands) {
         EXPECT_EQ(c.data, Z("hi") + Z("hi"));
         EXPECT_EQ(c.offsets, (std::vector<uint32_t>{0, 3}));
     }
+}
+
+TEST_F(ScriptProject, StringsPassedToMacrosShareTheEntryOfTheirFirstUse) {
+    makeFolders();
+    ASSERT_EQ(compileIntoBin("lib.txt", LIBRARY_SOURCE).result, 0);
+    Outcome out = compileMain(
+        "#include \"lib.txt\"\nsay\n\"hi\"\nsay\n\"ho\"\nsay\n\"\"\nsay\n\"hi\"\nsay\n\"ho\"\nsay\n\"\"\n");
+    ASSERT_EQ(out.result, 0) << out.message;
+    Compiled c = parse(out.output);
+    EXPECT_EQ(c.code, Op(9) + Str(0) + Op(9) + Str(1) + Op(9) + Str(2) + Op(9) + Str(0) + Op(9) + Str(1) + Op(9) +
+                          Str(2));
+    EXPECT_EQ(c.data, Z("hi") + Z("ho") + Z(""));
+    EXPECT_EQ(c.offsets, (std::vector<uint32_t>{0, 3, 6}));
 }
 
 TEST_F(ScriptProject, LibrariesHoldAtMost320Macros) {

@@ -333,6 +333,44 @@ TEST_F(GameScript, MultiSpeakerMessage) {
                     "\tmsg", "\t\t一", "\t\t二", "\t\t三@I@P"}));
 }
 
+TEST_F(GameScript, NamesAndVoiceConstantsComeFromTheirFirstMatchingRow) {
+    const std::string cvConv = crlf({
+        "abcd\t4\tCHAR_ABCD",
+        "ab\t2\tCHAR_AB",
+        "x\t3\tCHAR_SHORT",  // a prefix shorter than its length never matches
+        "abc\t-3\tCHAR_NEGATIVE",
+        "\t0\tCHAR_ANY",     // any name from here on
+        "zz\t2\tCHAR_ZZ",
+        "ab\t2\tCHAR_AB_AGAIN",
+    });
+    const std::string dir = sourceFolder("t2s_first_rows", "", cvConv);
+    writeFile(dir + "names.txt", "太郎\tTAR\t1\t2\t3\r\n太郎\tTWO\t4\t5\t6\r\n");
+    TextToScriptSettings settings = plainSettings();
+    settings.textColour = 1;
+    std::strcpy(settings.nameListPath, (dir + "names.txt").c_str());
+    const std::string source = crlf({
+        "太郎「は」",
+        "PrintMultiMessage(0, \"A\", \"一\", \"abcdef\", 0, \"B\", \"二\", \"abx\", 0, \"C\", \"三\", \"x12\");",
+        "PrintMultiMessage(0, \"A\", \"一\", \"zz1\", 0, \"B\", \"二\", \"ab\", 0, \"C\", \"三\", \"a\");",
+    });
+    auto multi = [](const char* v0, const char* v1, const char* v2) {
+        return crlf({"\t//音声:", "\tvPlayMulti", v0, "\tvPlayMulti", v1, "\tvPlayMulti", v2, "\tmsgName",
+                     "\t\t\"A・B・C\"", "\ttag", "\t\tTAG_TYPE_SUB_COUNT, 2", "\tmsg", "\t\t一", "\t\t二",
+                     "\t\t三@I@P"});
+    };
+    EXPECT_EQ(gameScript(dir, source, settings),
+              crlf({"\tmsgNameWithColor", "\t\t\"太郎\", 1, 2, 3", "\tmsg", "\t\t「は」@I@P", STARS}) +
+                  multi("\t\tCHAR_ABCD, FID_VOICE_ABCDEF, 0", "\t\tCHAR_AB, FID_VOICE_ABX, 1",
+                        "\t\tCHAR_ANY, FID_VOICE_X12, 2") +
+                  multi("\t\tCHAR_ANY, FID_VOICE_ZZ1, 0", "\t\tCHAR_AB, FID_VOICE_AB, 1",
+                        "\t\tCHAR_ANY, FID_VOICE_A, 2"));
+    // Without the row for any name, a name that no prefix begins has no constant.
+    writeFile(dir + "list_cv_conv.txt", crlf({"ab\t2\tCHAR_AB", "zz\t2\tCHAR_ZZ", "abcd\t4\tCHAR_ABCD"}));
+    EXPECT_EQ(gameScript(dir, source.substr(source.find("PrintMultiMessage")), plainSettings()),
+              multi("\t\tCHAR_AB, FID_VOICE_ABCDEF, 0", "\t\tCHAR_AB, FID_VOICE_ABX, 1", "\t\t, FID_VOICE_X12, 2") +
+                  multi("\t\tCHAR_ZZ, FID_VOICE_ZZ1, 0", "\t\tCHAR_AB, FID_VOICE_AB, 1", "\t\t, FID_VOICE_A, 2"));
+}
+
 TEST_F(GameScript, MissingInputsWriteNothing) {
     const std::string dir = sourceFolder("t2s_missing");
     const std::string out = dir + "output\\s.txt";

@@ -112,6 +112,52 @@ TEST(TranslationImport, MessagesBecomeTheTranslatedLines) {
                                         }));
 }
 
+TEST(TranslationImport, LookupsReadTheFirstRowOfEachMessage) {
+    const std::string dir = texttools::freshFolder("tt_lookup");
+    writeFile(dir + "table.txt", crlf({
+                                     "1\tscene01\t0\tx\ty\tFirst\tFirst text",
+                                     "2\tscene01\t0\tx\ty\tSecond\tSecond text",
+                                     "3\t  scene01\t007\tx\ty\tSeven",  // blanks before the name; no text column
+                                     "4\tscene01\t7\tx\ty\tLater\tLater text",
+                                     "5\tscene01\t3abc\t\t\tThree\tThree text",
+                                     "6\tscene01",
+                                     "7\tScene01\t1\t\t\tCase\tCase text",
+                                 }));
+    CharsetMode charset;
+    TranslationTable table(&charset);
+    ASSERT_EQ(table.load((dir + "table.txt").c_str()), 0);
+    struct Case {
+        const char* script;
+        int number;
+        const char* name;  // null: no row
+        const char* text;
+    };
+    const Case cases[] = {
+        {"scene01", 0, "First", "First text"},
+        // The first row of a message decides, also where it lacks the column.
+        {"scene01", 7, "Seven", nullptr},
+        {"scene01", 3, "Three", "Three text"},
+        {"scene01", 1, nullptr, nullptr},  // names are compared as they are written
+        {"Scene01", 1, "Case", "Case text"},
+        {"scene0", 0, nullptr, nullptr},
+        {"scene01\n0", 0, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.script) + "-" + std::to_string(c.number));
+        const char* name = table.lookupName(c.script, c.number);
+        const char* text = table.lookupText(c.script, c.number);
+        EXPECT_EQ(name ? std::string(name) : "<none>", c.name ? c.name : "<none>");
+        EXPECT_EQ(text ? std::string(text) : "<none>", c.text ? c.text : "<none>");
+    }
+    // Another table takes the place of the first; one that cannot be read leaves none.
+    writeFile(dir + "other.txt", "1\tscene01\t0\t\t\tOther\tOther text\r\n");
+    ASSERT_EQ(table.load((dir + "other.txt").c_str()), 0);
+    EXPECT_STREQ(table.lookupName("scene01", 0), "Other");
+    EXPECT_EQ(table.lookupName("scene01", 3), nullptr);
+    EXPECT_EQ(table.load((dir + "missing.txt").c_str()), 1);
+    EXPECT_EQ(table.lookupName("scene01", 0), nullptr);
+}
+
 TEST(TranslationImport, ExportThenImportGivesBackTheScript) {
     const std::string dir = texttools::freshFolder("tt_round_trip");
     // Each message one text line, as an import writes them.
