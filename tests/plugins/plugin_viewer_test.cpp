@@ -277,6 +277,7 @@ TEST(PluginViewer, HyperListCellsComeThroughThePluginsBesideTheInterfaceThread) 
     ASSERT_EQ(list.entryCount(), filterPictures + 2);
     std::string own = folder + "p00.tsti";
     int reads = 0, failedReads = 0;
+    // No pause between the reads: they are to meet the worker's calls.
     DWORD start = GetTickCount();
     while (list.pending() > 0 && GetTickCount() - start < 240000) {
         if (w.engine().loadSurfaceWithPlugins(SURFACE_WORK, own.c_str(), 0, 0, 1, v.plugins()) != 0) ++failedReads;
@@ -300,11 +301,10 @@ TEST(PluginViewer, HyperListCellsComeThroughThePluginsBesideTheInterfaceThread) 
     v.onCommand(IDM_VIEW_HYPER_LIST);
     clearPluginFolder(w);
     v.onCommand(IDM_VIEW_HYPER_LIST);
-    start = GetTickCount();
-    while (list.pending() > 0 && GetTickCount() - start < 240000) {
+    lmtest::waitUntil([&] { return list.pending() == 0; }, [&] {
         v.tick(SURFACE_VIEW);
         pumpMessages();
-    }
+    });
     EXPECT_EQ(list.cells(), std::vector<int>{0});
 }
 

@@ -15,6 +15,7 @@
 #include "tests/program/program_support.h"
 #include "tests/support/desktop_lock.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/message_pump.h"
 
 namespace {
 
@@ -238,13 +239,20 @@ TEST(ToolWindows, FallingObjectPreviewDrawsIntoTheView) {
 
     // Grains appear over the picture, and a later frame shows them elsewhere.
     std::vector<int> first, later;
-    for (DWORD start = GetTickCount(); first.empty() && GetTickCount() - start < WAIT; Sleep(50))
-        first = pixelsOverThePicture(program.window);
+    const auto aMoment = [] { Sleep(50); };
+    lmtest::waitUntil(
+        [&] {
+            first = pixelsOverThePicture(program.window);
+            return !first.empty();
+        },
+        aMoment, WAIT);
     ASSERT_FALSE(first.empty()) << "no grain was drawn over the picture";
-    for (DWORD start = GetTickCount(); GetTickCount() - start < WAIT; Sleep(50)) {
-        later = pixelsOverThePicture(program.window);
-        if (!later.empty() && later != first) break;
-    }
+    lmtest::waitUntil(
+        [&] {
+            later = pixelsOverThePicture(program.window);
+            return !later.empty() && later != first;
+        },
+        aMoment, WAIT);
     EXPECT_FALSE(later.empty()) << "the grains were gone";
     EXPECT_TRUE(later != first) << "the grains stood still";
     EXPECT_EQ(lmtest::saveWindowShot(program.window, shotPath("falling_object_preview")), 0);
