@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -196,32 +197,48 @@ TEST(ToolWindows, FontConvertModuleConvertsBehindItsProgressAndKeepsItsSlotAcros
     CloseHandle(pi.hProcess);
 }
 
-// The places of the view, over d.bmp shown at 100 % in the client's top-left
-// corner, whose colour is not the picture's own.
-std::vector<int> pixelsOverThePicture(HWND window) {
+// The falling-object grain of the preview: opaque magenta, which none of
+// the road pictures holds, so it reaches the screen unblended.
+const uint32_t GRAIN_COLOUR = 0xFF00FF;
+
+// What the screen shows of d.bmp at 100 % in the client's top-left corner:
+// whether the picture itself is there (every pixel its own colour or a
+// grain's) and the places of the grains.
+struct PreviewFrame {
+    bool pictureShown = false;
+    std::vector<int> grains;
+};
+
+PreviewFrame readPreview(HWND window) {
     const int w = 200, h = 150;
     const std::vector<uint32_t> shown = lmtest::clientPixels(window, RECT{0, 0, w, h});
-    std::vector<int> changed;
-    if (shown.empty()) return changed;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            // d.bmp is a.png turned half round: its quadrants in the other order.
-            const lmtest::Rgb& c = lmtest::ROAD_QUADRANTS[3 - ((y >= h / 2) * 2 + (x >= w / 2))];
-            const uint32_t expected = static_cast<uint32_t>(c.r) << 16 | c.g << 8 | c.b;
-            if (shown[static_cast<size_t>(y) * w + x] != expected) changed.push_back(y * w + x);
-        }
-    return changed;
+    PreviewFrame frame;
+    int own = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const int x = static_cast<int>(i) % w, y = static_cast<int>(i) / w;
+        // d.bmp is a.png turned half round: its quadrants in the other order.
+        const lmtest::Rgb& c = lmtest::ROAD_QUADRANTS[3 - ((y >= h / 2) * 2 + (x >= w / 2))];
+        const uint32_t expected = static_cast<uint32_t>(c.r) << 16 | c.g << 8 | c.b;
+        if (shown[i] == expected) ++own;
+        else if (shown[i] == GRAIN_COLOUR) frame.grains.push_back(static_cast<int>(i));
+        else return PreviewFrame();
+    }
+    frame.pictureShown = own > 0;
+    return frame;
 }
 
 TEST(ToolWindows, FallingObjectPreviewDrawsIntoTheView) {
     lmtest::SharedDesktopLock desktop;  // other test programs show windows too
     RunningProgram program("tool_windows_falling");
     ASSERT_TRUE(program.window);
+    ASSERT_TRUE(CopyFileA(lmtest::fixturePath("viewer/grain.png").c_str(), (program.folder + "grain.png").c_str(),
+                          FALSE));
     HWND dialog = program.openTool(IDM_TOOL_FALLING_OBJECT);
     ASSERT_TRUE(dialog);
-    // Many small orange grains over the whole of d.bmp, from its top to its bottom.
+    // Many small grains over the whole of d.bmp, from its top to its bottom
+    // in a second's fall.
     setText(dialog, IDC_FALLING_BG, program.folder + "d.bmp");
-    setText(dialog, IDC_FALLING_SPRITE, program.folder + "e.png");
+    setText(dialog, IDC_FALLING_SPRITE, program.folder + "grain.png");
     const struct {
         int id;
         const char* value;
@@ -237,24 +254,30 @@ TEST(ToolWindows, FallingObjectPreviewDrawsIntoTheView) {
     EXPECT_TRUE(lmtest::waitForTitle(program.window, lmtest::titleAtFullSize(program.folder + "d.bmp", 200, 150), WAIT))
         << lmtest::windowText(program.window);
 
-    // Grains appear over the picture, and a later frame shows them elsewhere.
-    std::vector<int> first, later;
-    const auto aMoment = [] { Sleep(50); };
-    lmtest::waitUntil(
-        [&] {
-            first = pixelsOverThePicture(program.window);
-            return !first.empty();
-        },
-        aMoment, WAIT);
-    ASSERT_FALSE(first.empty()) << "no grain was drawn over the picture";
-    lmtest::waitUntil(
-        [&] {
-            later = pixelsOverThePicture(program.window);
-            return !later.empty() && later != first;
-        },
-        aMoment, WAIT);
-    EXPECT_FALSE(later.empty()) << "the grains were gone";
-    EXPECT_TRUE(later != first) << "the grains stood still";
+    PreviewFrame frame;
+    const auto readUntil = [&](const std::function<bool()>& done) {
+        return lmtest::waitUntil(
+            [&] {
+                frame = readPreview(program.window);
+                return frame.pictureShown && done();
+            },
+            [] { Sleep(50); }, WAIT);
+    };
+    // Until the program paints d.bmp the screen holds a.png or nothing, where
+    // any look for grains would see what it wants.
+    ASSERT_TRUE(readUntil([] { return true; })) << "d.bmp was not painted";
+    ASSERT_TRUE(readUntil([&] { return !frame.grains.empty(); })) << "no grain was drawn over the picture";
+    // The grains keep falling: for six seconds (several falls of a second)
+    // the view comes to differ from each read before, so a preview that
+    // stops after a while is seen standing.
+    const DWORD run = 6000;
+    const DWORD started = GetTickCount();
+    for (int changes = 0; GetTickCount() - started < run; ++changes) {
+        const std::vector<int> before = frame.grains;
+        const DWORD seen = GetTickCount() - started;
+        ASSERT_TRUE(readUntil([&] { return !frame.grains.empty() && frame.grains != before; }))
+            << "the grains stood still from " << seen << " ms of falling on, after " << changes << " changes";
+    }
     EXPECT_EQ(lmtest::saveWindowShot(program.window, shotPath("falling_object_preview")), 0);
     program.closeTool(dialog, IDM_TOOL_FALLING_OBJECT);
 }
