@@ -262,6 +262,19 @@ void makeScene(int lines) {
     writeText(path("names.txt"), NAMES);
 }
 
+// As many templates as calls, each call of a template of its own name,
+// spread over the list.
+void makeTemplateCalls(int calls) {
+    std::string conv, scene;
+    for (int i = 0; i < calls; ++i) appendFormat(conv, "#func,call%06d\r\nop%06d\r\n$(00N0)\r\n#func\r\n", i, i);
+    for (int i = 0; i < calls; ++i)
+        appendFormat(scene, "call%06d(%d);\r\n", static_cast<int>((i * 7919LL) % calls), i);
+    writeText(path(INPUT), scene);
+    writeText(path("list_code_conv.txt"), conv);
+    writeText(path("list_cv_conv.txt"), CV_CONV);
+    writeText(path("names.txt"), NAMES);
+}
+
 void makeMessages(int lines) { writeText(path("scene.txt"), messageScript(lines)); }
 
 void makeTranslation(int lines) {
@@ -354,6 +367,7 @@ const Reader READERS[] = {
     {"text table, one row", "cells", input(tableCells), false, [] { readTable(','); }},
     {"message analyser", "lines", input(messageScript), false, [] { analyse(INPUT); }},
     {"text-to-script converter", "lines", makeScene, false, convert},
+    {"converter, a template per call", "calls", makeTemplateCalls, false, convert},
     {"Convert FID", "lines", input(fidScript), true, convertFid},
     {"Convert FID, one operand line", "cells", input(fidCells), true, convertFid},
     {"Voice Numbering", "lines", input(voiceScript), true, renumber},

@@ -363,7 +363,8 @@ void BmpCodec::decode(unsigned char* out, int alphaOnly) {
 
 int BmpCodec::save(const unsigned char* pixels, int width, int height, SaveOptions* options) {
     if (!options || options->saveFormat < 0 || options->saveFormat > 6) return 1;
-    if (!pixels || width < 1 || height < 1) return 1;
+    // No larger than the reader takes.
+    if (!pixels || width < 1 || height < 1 || width > MAX_PICTURE_SIDE || height > MAX_PICTURE_SIDE) return 1;
     const int format = options->saveFormat;
     const int bits = SAVE_BITS[format];
     const bool bitfields = format >= 1 && format <= 4;

@@ -18,8 +18,9 @@
 
 #include "formats/picture_info.h"
 
-// The largest side any codec accepts; surfaces go up to this size.
-const int MAX_PICTURE_SIDE = 32768;
+// The largest side every reader takes: a writer refuses a larger picture
+// rather than write a file that cannot be opened again.
+const int MAX_PICTURE_SIDE = 32767;
 
 extern const unsigned char EXPAND_2BIT[4];
 extern const unsigned char EXPAND_4BIT[16];

@@ -96,7 +96,8 @@ void FntCodec::decode(unsigned char* out) {
 
 int FntCodec::save(const unsigned char* pixels, int width, int height, SaveOptions* options) {
     if (!options || options->saveFormat != 0) return 1;
-    if (!pixels || width < 1 || height < 1 || width > 65535 || height > 65535) return 1;
+    // No larger than the reader takes, though the header has 16 bits.
+    if (!pixels || width < 1 || height < 1 || width > MAX_PICTURE_SIDE || height > MAX_PICTURE_SIDE) return 1;
     uint32_t code, first, second;
     if (!parseCodeText(options->fntCode, &code, &first, &second)) return 1;
 

@@ -154,8 +154,8 @@ void PcxCodec::decode(unsigned char* out) {
 
 int PcxCodec::save(const unsigned char* pixels, int width, int height, SaveOptions* options) {
     if (!options || options->saveFormat != 0) return 1;
-    // The header holds the last column and row and the bytes per line in 16 bits.
-    if (!pixels || width < 1 || height < 1 || width > 65535 || height > 65535) return 1;
+    // No larger than the reader takes, though the header has 16 bits.
+    if (!pixels || width < 1 || height < 1 || width > MAX_PICTURE_SIDE || height > MAX_PICTURE_SIDE) return 1;
     std::vector<unsigned char> file;
     if (!tryResize(file, HEADER_SIZE + 3 * static_cast<uint64_t>(width) * height)) return 1;
     unsigned char* h = file.data();

@@ -238,8 +238,8 @@ size_t PicCodec::encodeRle(unsigned char* out, const unsigned char* row, int wid
 
 int PicCodec::save(const unsigned char* pixels, int width, int height, SaveOptions* options) {
     if (!options || options->saveFormat < 0 || options->saveFormat > 1) return 1;
-    // Sizes are stored in 16 bits.
-    if (!pixels || width < 1 || height < 1 || width > 0xFFFF || height > 0xFFFF) return 1;
+    // No larger than the reader takes, though the header has 16 bits.
+    if (!pixels || width < 1 || height < 1 || width > PIC_MAX_SIDE || height > PIC_MAX_SIDE) return 1;
     if (!options->toMemory && !options->path[0]) return 1;
     int withAlpha = options->saveFormat == 1;
     int compression = options->option ? 2 : 0;

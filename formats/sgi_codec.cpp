@@ -146,8 +146,8 @@ void SgiCodec::decode(unsigned char* out) {
 
 int SgiCodec::save(const unsigned char* pixels, int width, int height, SaveOptions* options) {
     if (!options || options->saveFormat < 0 || options->saveFormat > 2) return 1;
-    // The header holds the sizes in 16 bits.
-    if (!pixels || width < 1 || height < 1 || width > 65535 || height > 65535) return 1;
+    // No larger than the reader takes, though the header has 16 bits.
+    if (!pixels || width < 1 || height < 1 || width > MAX_PICTURE_SIDE || height > MAX_PICTURE_SIDE) return 1;
     static const int CHANNELS[3] = {1, 3, 4};
     const int channels = CHANNELS[options->saveFormat];
     const uint64_t planeSize = static_cast<uint64_t>(width) * height;

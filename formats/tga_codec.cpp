@@ -206,8 +206,8 @@ void TgaCodec::decode(unsigned char* out) {
 
 int TgaCodec::save(const unsigned char* pixels, int width, int height, SaveOptions* options) {
     if (!options || options->saveFormat < 0 || options->saveFormat > 3) return 1;
-    // The header holds the sizes in 16 bits.
-    if (!pixels || width < 1 || height < 1 || width > 65535 || height > 65535) return 1;
+    // No larger than the reader takes, though the header has 16 bits.
+    if (!pixels || width < 1 || height < 1 || width > MAX_PICTURE_SIDE || height > MAX_PICTURE_SIDE) return 1;
     static const int BITS[4] = {8, 16, 24, 32};
     // Bit 5: rows top-down. The low bits count the attribute (alpha) bits:
     // 5:5:5 has none, or readers would take its clear bit 15 for transparency.

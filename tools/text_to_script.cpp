@@ -206,6 +206,7 @@ int TextToScriptConverter::loadCodeConv(const char* folder) {
     TextTable table(charset_, ',', 0);
     if (table.parse(path.c_str(), 0, 0, TT_TRIM) != 0) return 1;
     templates_.clear();
+    templatesByName_.clear();
     bool open = false;
     int nextKind = TEMPLATE_INSTRUCTION;
     for (int row = 0; row < table.rowCount(); ++row) {
@@ -221,6 +222,7 @@ int TextToScriptConverter::loadCodeConv(const char* folder) {
             added.name = cells[1];
             for (size_t i = 2; i < cells.size() && !cells[i].empty(); ++i) added.patterns.push_back(cells[i]);
             added.countedLines = 0;
+            templatesByName_[added.name].push_back(templates_.size());
             templates_.push_back(added);
             nextKind = TEMPLATE_INSTRUCTION;
             continue;
@@ -448,8 +450,11 @@ void TextToScriptConverter::splitSpeaker(const char* line) {
 // --- Calls ---------------------------------------------------------------------
 
 const CodeTemplate* TextToScriptConverter::findTemplate(const ScriptCall& call) const {
-    for (const CodeTemplate& candidate : templates_) {
-        if (candidate.name != call.name || candidate.patterns.size() % 2 != 0) continue;
+    const auto named = templatesByName_.find(call.name);
+    if (named == templatesByName_.end()) return nullptr;
+    for (size_t at : named->second) {
+        const CodeTemplate& candidate = templates_[at];
+        if (candidate.patterns.size() % 2 != 0) continue;
         bool match = true;
         for (size_t i = 0; match && i < candidate.patterns.size(); i += 2) {
             const int index = std::atoi(candidate.patterns[i].c_str());

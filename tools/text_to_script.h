@@ -143,6 +143,8 @@ private:
     std::vector<NameListEntry> names_;
     std::unordered_map<std::string, int> nameIndex_;  // a name's first entry
     std::vector<CodeTemplate> templates_;
+    // The templates of each name, in list order: a call looks at its own only.
+    std::unordered_map<std::string, std::vector<size_t>> templatesByName_;
     VoiceTable* voiceTable_;
     bool tabCalls_;
     // Parsing state of the current source.

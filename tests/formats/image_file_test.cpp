@@ -139,6 +139,56 @@ TEST(ImageFile, SavesReplaceOlderFilesAndMakeTheirFolders) {
     EXPECT_EQ(lmtest::readFile(fresh).size(), 18u + 3 * 13 * 7);
 }
 
+// Every writer and every pixel format it saves: a side the readers take is
+// saved and opens again at that size; a larger one is refused before the
+// target is touched, rather than written as a file that cannot be opened.
+TEST(ImageFile, EveryWriterSavesOnlySidesThatOpenAgain) {
+    const int formats[] = {FORMAT_BMP, FORMAT_DDS, FORMAT_JPEG, FORMAT_PCX, FORMAT_PNG,
+                           FORMAT_SGI, FORMAT_TGA, FORMAT_TIFF, FORMAT_PIC, FORMAT_FNT};
+    struct Size {
+        int width, height;
+    };
+    const Size taken[] = {{32767, 1}, {1, 32767}};
+    const Size refused[] = {{32768, 1}, {1, 32768}, {40000, 2}, {65535, 1}};
+    std::vector<unsigned char> pixels(4u * 65535 * 2, 0x80);
+    std::vector<unsigned char> old = {'o', 'l', 'd'};
+    for (int formatId : formats) {
+        FormatCaps caps = {};
+        ImageFile(0).getCaps(formatId, &caps);
+        ASSERT_GT(caps.saveFormatCount, 0) << formatId;
+        for (int saveFormat = 0; saveFormat < caps.saveFormatCount; ++saveFormat) {
+            for (int option = 0; option <= 1; ++option) {
+                SaveOptions options = {};
+                options.formatId = formatId;
+                options.saveFormat = saveFormat;
+                options.option = option;
+                options.quality = 90;
+                std::strcpy(options.fntCode, "0x00000001 001 001");
+                const std::string where = std::to_string(formatId) + "/" + std::to_string(saveFormat) + "/" +
+                                          std::to_string(option) + " ";
+                const std::string path = lmtest::writeScratch("image_file/sides/picture.bin", old);
+                std::strcpy(options.path, path.c_str());
+                for (const Size& size : refused) {
+                    ImageFile saver(0);
+                    EXPECT_EQ(saver.save(pixels.data(), size.width, size.height, &options), 1)
+                        << where << size.width << "x" << size.height;
+                    EXPECT_EQ(lmtest::readFile(path), old) << where << size.width << "x" << size.height;
+                }
+                for (const Size& size : taken) {
+                    ImageFile saver(0);
+                    ASSERT_EQ(saver.save(pixels.data(), size.width, size.height, &options), 0)
+                        << where << size.width << "x" << size.height;
+                    ImageFile reader(0);
+                    ASSERT_EQ(reader.open(path.c_str(), nullptr, 0, 0), 0) << where << size.width << "x" << size.height;
+                    EXPECT_EQ(reader.formatId(), formatId) << where;
+                    EXPECT_EQ(reader.getInfo()->width, size.width) << where;
+                    EXPECT_EQ(reader.getInfo()->height, size.height) << where;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 
 namespace {
