@@ -152,7 +152,7 @@ int copyFileVerified(const char* destination, const char* source, int replace) {
     // nothing to keep once it deletes the source.
     char full[2][PATH_SIZE];
     if (!GetFullPathNameA(destination, PATH_SIZE, full[0], nullptr) ||
-        !GetFullPathNameA(source, PATH_SIZE, full[1], nullptr) || lstrcmpiA(full[0], full[1]) == 0)
+        !GetFullPathNameA(source, PATH_SIZE, full[1], nullptr) || samePath(full[0], full[1]))
         return 1;
     FileReplacement out(destination);
     if (out.create() != 0) return 1;

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/keyed_list.h"
 
@@ -44,6 +45,16 @@ int copyPath(char* out, const char* src, size_t n) {
     std::memmove(out, src, n);
     out[n] = 0;
     return 0;
+}
+
+// The text in UTF-16; false when it is not text of the code page.
+bool wideText(const char* text, std::wstring* out) {
+    int n = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text, -1, nullptr, 0);
+    if (n <= 0) return false;
+    out->assign(static_cast<size_t>(n), L'\0');
+    if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text, -1, &(*out)[0], n) != n) return false;
+    out->resize(static_cast<size_t>(n - 1));
+    return true;
 }
 
 }  // namespace
@@ -194,6 +205,17 @@ int joinPath(const char* base, const char* relative, char* out) {
     }
     std::strcpy(out, work);
     return result;
+}
+
+int samePath(const char* a, const char* b) {
+    if (!a || !b) return 0;
+    if (std::strcmp(a, b) == 0) return 1;
+    // Ordinal, as the file system compares: no locale's word sort, whose
+    // ignored characters would make two names one.
+    std::wstring wideA, wideB;
+    if (!wideText(a, &wideA) || !wideText(b, &wideB)) return 0;
+    return CompareStringOrdinal(wideA.data(), static_cast<int>(wideA.size()), wideB.data(),
+                                static_cast<int>(wideB.size()), TRUE) == CSTR_EQUAL;
 }
 
 int toUpperAscii(char* text) {

@@ -34,6 +34,11 @@ int addTrailingBackslash(char* text);
 int parentFolderOf(const char* path, char* out);
 // 0 when a ".." was folded, else 1; when base + relative do not fit a path, out is empty and 1.
 int joinPath(const char* base, const char* relative, char* out);
+// 1 when two paths name one file as the file system reads names: letter case
+// ignored by the system's own table, over characters, never bytes (a trail
+// byte may look like a letter). Text that is not of the code page matches
+// only byte for byte. Relative parts and short names are not resolved.
+int samePath(const char* a, const char* b);
 
 // Text.
 int toUpperAscii(char* text);

@@ -72,7 +72,7 @@ void fillExportFolder(PackProject* project) {
 
 int findProjectOfList(const PackProjects& projects, const char* listPath) {
     for (int i = 0; i < PACK_PROJECT_COUNT; ++i)
-        if (std::strcmp(projects.projects[i].listPath, listPath) == 0) return i;
+        if (samePath(projects.projects[i].listPath, listPath)) return i;
     return -1;
 }
 

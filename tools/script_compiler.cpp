@@ -89,15 +89,13 @@ const BuiltIn BUILT_INS[] = {
 uint32_t hashOf(const char* text) { return static_cast<uint32_t>(hashString(text)); }
 
 // Windows paths name the same file regardless of case and of relative parts.
-int samePath(const char* a, const char* b) {
+int sameFullPath(const char* a, const char* b) {
     char fullA[PATH_SIZE], fullB[PATH_SIZE];
     DWORD na = GetFullPathNameA(a, sizeof fullA, fullA, nullptr);
     DWORD nb = GetFullPathNameA(b, sizeof fullB, fullB, nullptr);
     if (na == 0 || na >= sizeof fullA) std::snprintf(fullA, sizeof fullA, "%s", a);
     if (nb == 0 || nb >= sizeof fullB) std::snprintf(fullB, sizeof fullB, "%s", b);
-    toLowerAscii(fullA);
-    toLowerAscii(fullB);
-    return std::strcmp(fullA, fullB) == 0;
+    return samePath(fullA, fullB);
 }
 
 }  // namespace
@@ -188,7 +186,7 @@ int ScriptCompiler::compile(const char* rootFolder, const char* outputPath, cons
     int result = 1;
     if (!outputPath || !outputPath[0] || !sourcePath_[0]) {
         failAt(-1, 0, MSG_SOURCE_CANNOT_OPEN);
-    } else if (samePath(outputPath, sourcePath_)) {
+    } else if (sameFullPath(outputPath, sourcePath_)) {
         // The output would replace its own source.
         failAt(-1, 0, MSG_OUTPUT_IS_SOURCE);
     } else {

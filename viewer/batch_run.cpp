@@ -28,9 +28,7 @@ std::string outputBase(const BatchRun& run, const char* path) {
     std::string folder = run.folder ? run.folder : "";
     if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
     std::string relative;
-    if (folder.size() <= std::strlen(path) && CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, path,
-                                                             static_cast<int>(folder.size()), folder.c_str(),
-                                                             static_cast<int>(folder.size())) == CSTR_EQUAL) {
+    if (folder.size() <= std::strlen(path) && samePath(std::string(path, folder.size()).c_str(), folder.c_str())) {
         relative = path + folder.size();
     } else {
         char name[PATH_SIZE];

@@ -56,7 +56,7 @@ void showCount(const TransferProgress* progress, int done, int count) {
 
 int isTaken(const std::vector<std::string>& written, const char* path) {
     for (const std::string& done : written)
-        if (lstrcmpiA(done.c_str(), path) == 0) return 1;
+        if (samePath(done.c_str(), path)) return 1;
     return 0;
 }
 

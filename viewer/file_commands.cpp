@@ -171,7 +171,7 @@ int Viewer::putFileInFolder(const char* folder, int move) {
     // The next file is the one after this in its folder, as for delete.
     if (move) buildFolderList();
     // The file itself is never its own target: a move would delete it.
-    int done = lstrcmpiA(target, source) != 0;
+    int done = !samePath(target, source);
     if (done) done = (move ? moveFile(target, source) : copyFile(target, source)) == 0;
     // A move whose source could not be deleted left the file where it was.
     if (done && move) done = fileMissing(source);
@@ -211,11 +211,13 @@ int Viewer::renameFileTo(const char* newName) {
     }
     if (lstrcmpA(newPath, oldPath) == 0) return 0;
     // The file system ignores letter case: a name that differs from the old
-    // one in case alone names the file itself, not another file.
+    // one in case alone names the file itself, not another file. The shown
+    // path may have other letters than the file's stored name, so the names
+    // the file system keeps for both are what tell.
     char oldName[PATH_SIZE], stored[PATH_SIZE];
     int caseOnly = 0;
     if (!fileMissing(newPath)) {
-        caseOnly = fileNameOf(oldName, oldPath, 0) == 0 && storedFileName(newPath, stored) == 0 &&
+        caseOnly = storedFileName(oldPath, oldName) == 0 && storedFileName(newPath, stored) == 0 &&
                    lstrcmpA(stored, oldName) == 0;
         if (!caseOnly) {
             setModalOpen(1);
@@ -241,7 +243,7 @@ int Viewer::renameFileTo(const char* newName) {
     lstrcpynA(vs.path, newPath, sizeof vs.path);
     if (folderList_) {
         FileEntry* entry = static_cast<FileEntry*>(folderList_->find(currentFolderIndex_));
-        if (entry && lstrcmpA(entry->path, oldPath) == 0) {
+        if (entry && samePath(entry->path, oldPath)) {
             lstrcpynA(entry->path, newPath, sizeof entry->path);
             stripExtension(entry->name, newName, 0);
             entry->hash = hashString(entry->path);
@@ -315,7 +317,7 @@ int Viewer::shownPlace(int* index, int* count) const {
         source_ == SOURCE_FILE && folderList_ ? static_cast<const FileEntry*>(folderList_->find(currentFolderIndex_))
                                               : nullptr;
     const char* path = viewState_.path;
-    if (!entry || entry->hash != hashString(path) || lstrcmpA(entry->path, path) != 0) return 1;
+    if (!entry || !samePath(entry->path, path)) return 1;
     *index = currentFolderIndex_;
     *count = folderList_->count();
     return 0;

@@ -36,10 +36,9 @@ void listJoinPictures(const JoinParams& p, const char* shown, const KeyedList& e
     lstrcpynA(folder, p.path, sizeof folder);
     if (!folder[0] || addTrailingBackslash(folder) != 0) return;
     listFolder(folder, nullptr, &extensions, out, LIST_FILES | LIST_SORT_BY_NAME);
-    int hash = hashString(shown);
     for (KeyedListNode* node = out->head(); node; node = node->next) {
         const FileEntry* entry = static_cast<const FileEntry*>(node->data);
-        if (entry && entry->hash == hash && lstrcmpA(entry->path, shown) == 0) {
+        if (entry && samePath(entry->path, shown)) {
             out->remove(node->key);
             out->renumber(0);
             break;

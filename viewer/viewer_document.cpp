@@ -401,9 +401,11 @@ int nextWalkIndex(int index, int step, int count, int loop) {
 
 void Viewer::buildFolderList() {
     const char* shown = viewState_.path;
+    // The shown path may name its file in other letters than the listing:
+    // the file system takes them for one file, and so does the list.
     if (folderList_ && currentFolderIndex_ >= 0) {
         const FileEntry* entry = static_cast<const FileEntry*>(folderList_->find(currentFolderIndex_));
-        if (entry && entry->hash == hashString(shown) && lstrcmpA(entry->path, shown) == 0) return;
+        if (entry && samePath(entry->path, shown)) return;
     }
     freeFolderList();
     folderList_.reset(new KeyedList());
@@ -418,7 +420,7 @@ void Viewer::buildFolderList() {
     int index = -1;
     for (KeyedListNode* node = folderList_->head(); node; node = node->next) {
         const FileEntry* entry = static_cast<const FileEntry*>(node->data);
-        if (entry && lstrcmpA(entry->path, shown) == 0) {
+        if (entry && samePath(entry->path, shown)) {
             index = node->key;
             break;
         }

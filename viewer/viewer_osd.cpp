@@ -414,7 +414,7 @@ void Viewer::refreshHyperList() {
         char folder[PATH_SIZE] = {};
         folderOf(folder, vs.path);
         // Built when missing and again for the folder of a picture opened from elsewhere.
-        if (!engine.findSurface(SURFACE_HYPER_STRIP) || lstrcmpiA(folder, list.folder().c_str()) != 0) {
+        if (!engine.findSurface(SURFACE_HYPER_STRIP) || !samePath(folder, list.folder().c_str())) {
             list.close(engine);
             startPanelAnimation(HYPER_LIST_TWEEN);
             buildFolderList();

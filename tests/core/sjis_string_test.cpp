@@ -122,6 +122,37 @@ TEST(SjisString, CaseAndReplacementLeaveDoubleByteCharactersAlone) {
     EXPECT_EQ(findSubstring("abc", "x"), -1);
 }
 
+// Paths compare as the file system reads names: letters in any case are one
+// character, a trail byte that looks like a letter is part of its own.
+TEST(SjisString, SamePathIgnoresLetterCaseButNeverFoldsATrailByte) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int same;
+    } cases[] = {
+        {"C:\\four\\b.bmp", "C:\\FOUR\\B.BMP", 1},
+        {"C:\\four\\b.bmp", "C:\\four\\b.bmp", 1},
+        {"C:\\four\\b.bmp", "C:\\four\\c.bmp", 0},
+        {"C:\\four\\b.bmp", "C:\\four\\b.bmp.", 0},
+        {"ア.bmp", "ヂ.bmp", 0},  // 83 41 and 83 61
+        {"エ.bmp", "ト.bmp", 0},  // 83 47 and 83 67
+        {"アb.bmp", "アB.BMP", 1},
+        {"ソ\\x", "ソ\\X", 1},
+        {"Ａ.bmp", "ａ.bmp", 1},  // full-width letters have case too
+        {"ｱ.bmp", "ア.bmp", 0},    // half-width kana is another character
+        {"a-b.bmp", "ab.bmp", 0},  // no word sort: a hyphen is a character
+        {"x\x81", "x\x82", 0},     // not Shift_JIS: bytes alone decide
+        {"x\x81", "x\x81", 1},
+        {"", "", 1},
+        {"", "a", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        EXPECT_EQ(samePath(c.a, c.b), c.same);
+        EXPECT_EQ(samePath(c.b, c.a), c.same);
+    }
+}
+
 TEST(SjisString, SplitKeepsEmptyPiecesAndDoubleByteSeparators) {
     KeyedList list;
     splitString("a,,ソ\\,", ',', &list);

@@ -104,7 +104,7 @@ TEST(PackModuleOptions, TheBoxesAndTheTypeMakeTheOptionBits) {
     EXPECT_EQ(packTypeOf(0x2), 0);
 }
 
-TEST(PackModuleProjects, AnEmptyExportFolderIsTheDatsAndListsAreFoundExactly) {
+TEST(PackModuleProjects, AnEmptyExportFolderIsTheDatsAndListsAreFoundAsTheFileSystemNamesThem) {
     PackProjects projects;
     defaultPackProjects(&projects);
     PackProject& p = projects.projects[4];
@@ -118,8 +118,13 @@ TEST(PackModuleProjects, AnEmptyExportFolderIsTheDatsAndListsAreFoundExactly) {
     std::strcpy(projects.projects[2].listPath, "C:\\game\\a.lst");
     std::strcpy(projects.projects[7].listPath, "C:\\game\\a.lst");
     EXPECT_EQ(findProjectOfList(projects, "C:\\game\\a.lst"), 2);
-    EXPECT_EQ(findProjectOfList(projects, "C:\\GAME\\a.lst"), -1);
+    // The same file in other letters, as a drop gives its stored name.
+    EXPECT_EQ(findProjectOfList(projects, "C:\\GAME\\A.LST"), 2);
     EXPECT_EQ(findProjectOfList(projects, "C:\\game\\b.lst"), -1);
+    // ア (83 41) and ヂ (83 61) are two names, whatever their trail bytes look like.
+    std::strcpy(projects.projects[5].listPath, "C:\\game\\ア.lst");
+    EXPECT_EQ(findProjectOfList(projects, "C:\\game\\ヂ.lst"), -1);
+    EXPECT_EQ(findProjectOfList(projects, "C:\\game\\ア.LST"), 5);
 }
 
 TEST_F(PackModule, AFolderBecomesListLinesSortedWithoutItsSvnFiles) {

@@ -322,13 +322,16 @@ TEST(FilePackWindow, DroppedListsPickTheirProjectAndDroppedFoldersBecomeListText
     }
     setProject(window, 0);
 
-    // Two items, an unknown list and a list in another case: nothing changes.
+    // Two items and an unknown list: nothing changes.
     drop(window, {listFile, root + "a.wav"});
     drop(window, {root + "other.lst"});
+    EXPECT_EQ(fieldText(window, IDC_PACK_PROJECT), "0");
+    // The list named in other letters is the same file.
     std::string upper = listFile;
     upper.replace(upper.size() - 3, 3, "LST");
     drop(window, {upper});
-    EXPECT_EQ(fieldText(window, IDC_PACK_PROJECT), "0");
+    EXPECT_EQ(fieldText(window, IDC_PACK_PROJECT), "2");
+    setProject(window, 0);
     drop(window, {listFile});
     EXPECT_EQ(fieldText(window, IDC_PACK_PROJECT), "2");
     EXPECT_EQ(fieldText(window, IDC_PACK_LIST), listFile);
