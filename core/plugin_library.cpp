@@ -48,16 +48,57 @@ void freeLocalHandle(void* handle) {
 
 namespace {
 
-// Made before WinMain and never deleted (no destructor): a thread may still
-// be ending inside a plug-in call while the globals go.
-struct CallSection {
-    CRITICAL_SECTION section;
-    CallSection() { InitializeCriticalSection(&section); }
+// Made before WinMain and never closed (no destructor): a thread may still
+// be ending inside a plug-in call while the globals go. A mutex rather than
+// a critical section, so that a wait for it can also end on a give-way signal.
+struct CallLock {
+    HANDLE mutex;
+    DWORD giveWaySlot;  // the thread's give-way event
+    CallLock() : mutex(CreateMutexA(nullptr, FALSE, nullptr)), giveWaySlot(TlsAlloc()) {}
 };
-CallSection callSection;
+CallLock callLock;
+
+HANDLE giveWayOfThisThread() {
+    if (callLock.giveWaySlot == TLS_OUT_OF_INDEXES) return nullptr;
+    return static_cast<HANDLE>(TlsGetValue(callLock.giveWaySlot));
+}
 
 }  // namespace
 
-PluginCallLock::PluginCallLock() { EnterCriticalSection(&callSection.section); }
+PluginCallLock::PluginCallLock() : held_(0) {
+    HANDLE giveWay = giveWayOfThisThread();
+    DWORD result;
+    DWORD mutexIndex = 0;
+    if (giveWay) {
+        // The signal first: once it is set no further call starts on this thread.
+        HANDLE handles[2] = {giveWay, callLock.mutex};
+        result = WaitForMultipleObjects(2, handles, FALSE, INFINITE);
+        mutexIndex = 1;
+    } else {
+        result = WaitForSingleObject(callLock.mutex, INFINITE);
+    }
+    // Abandoned by a thread that ended inside a call: taken all the same.
+    held_ = result == WAIT_OBJECT_0 + mutexIndex || result == WAIT_ABANDONED_0 + mutexIndex;
+}
 
-PluginCallLock::~PluginCallLock() { LeaveCriticalSection(&callSection.section); }
+PluginCallLock::~PluginCallLock() {
+    if (held_) ReleaseMutex(callLock.mutex);
+}
+
+PluginGiveWay::PluginGiveWay() : event_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
+
+PluginGiveWay::~PluginGiveWay() {
+    if (event_) CloseHandle(event_);
+}
+
+void PluginGiveWay::set() {
+    if (event_) SetEvent(event_);
+}
+
+PluginGiveWayScope::PluginGiveWayScope(PluginGiveWay& signal) : previous_(giveWayOfThisThread()) {
+    if (callLock.giveWaySlot != TLS_OUT_OF_INDEXES) TlsSetValue(callLock.giveWaySlot, signal.event_);
+}
+
+PluginGiveWayScope::~PluginGiveWayScope() {
+    if (callLock.giveWaySlot != TLS_OUT_OF_INDEXES) TlsSetValue(callLock.giveWaySlot, previous_);
+}

@@ -38,10 +38,48 @@ void freeLocalHandle(void* handle);
 // Held while a thread calls into a plug-in library: plug-ins are not written
 // for calls from several threads at once, and a library loaded twice is one
 // module with one set of globals. The same thread may take it again.
+// A thread whose calls give way (PluginGiveWayScope) stops waiting once its
+// signal is set; the lock is then not held and the call must not be made.
 class PluginCallLock {
 public:
     PluginCallLock();
     ~PluginCallLock();
     PluginCallLock(const PluginCallLock&) = delete;
     PluginCallLock& operator=(const PluginCallLock&) = delete;
+
+    int held() const { return held_; }
+
+private:
+    int held_;
+};
+
+// Set by a thread that is about to wait for another whose plug-in calls give
+// way to it: the waiting thread may itself hold the lock (inside a plug-in
+// that handles messages), so the other must not go on waiting for it. Once
+// set it stays set.
+class PluginGiveWay {
+public:
+    PluginGiveWay();
+    ~PluginGiveWay();
+    PluginGiveWay(const PluginGiveWay&) = delete;
+    PluginGiveWay& operator=(const PluginGiveWay&) = delete;
+
+    void set();
+
+private:
+    friend class PluginGiveWayScope;
+    void* event_;
+};
+
+// While it lives, the plug-in calls of the thread that made it give way to
+// the signal.
+class PluginGiveWayScope {
+public:
+    explicit PluginGiveWayScope(PluginGiveWay& signal);
+    ~PluginGiveWayScope();
+    PluginGiveWayScope(const PluginGiveWayScope&) = delete;
+    PluginGiveWayScope& operator=(const PluginGiveWayScope&) = delete;
+
+private:
+    void* previous_;
 };

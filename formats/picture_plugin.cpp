@@ -62,6 +62,7 @@ PicturePlugin::PicturePlugin()
 
 int PicturePlugin::load(const char* path) {
     PluginCallLock lock;
+    if (!lock.held()) return 1;
     module_ = loadPluginLibrary(path);
     if (!module_) return 1;
     std::strncpy(path_, path, sizeof path_ - 1);
@@ -104,9 +105,11 @@ void PicturePlugin::getDescription(PluginDescription* out) const {
     PluginCallLock lock;
     std::memset(out, 0, sizeof *out);
     out->flags = flags_;
-    pluginText(getPluginInfo_, 1, out->name, sizeof out->name);
-    pluginText(getPluginInfo_, 2, out->extensions, sizeof out->extensions);
-    pluginText(getPluginInfo_, 3, out->fileType, sizeof out->fileType);
+    if (lock.held()) {
+        pluginText(getPluginInfo_, 1, out->name, sizeof out->name);
+        pluginText(getPluginInfo_, 2, out->extensions, sizeof out->extensions);
+        pluginText(getPluginInfo_, 3, out->fileType, sizeof out->fileType);
+    }
     std::memcpy(out->path, path_, sizeof out->path);
 }
 
@@ -117,6 +120,7 @@ int PicturePlugin::isSupported(const char* path, const unsigned char* data) cons
 int PicturePlugin::isSupportedBytes(const char* path, const unsigned char* data, size_t length) const {
     if (!isSupported_) return 1;
     PluginCallLock lock;
+    if (!lock.held()) return 1;
     if (data) {
         if (length >= SUPPORT_HEAD_SIZE)
             return isSupported_(path, reinterpret_cast<unsigned long>(data)) ? 0 : 1;
@@ -134,6 +138,7 @@ int PicturePlugin::isSupportedBytes(const char* path, const unsigned char* data,
 int PicturePlugin::getPicture(const char* pathOrData, int length) {
     if (!(flags_ & PLUGIN_IMPORT) || !getPicture_ || !pathOrData || length < 0) return 1;
     PluginCallLock lock;
+    if (!lock.held()) return 1;
     const unsigned char* data = length > 0 ? reinterpret_cast<const unsigned char*>(pathOrData) : nullptr;
     if (isSupportedBytes(data ? nullptr : pathOrData, data, static_cast<size_t>(length)) != 0) return 1;
     void* infoHandle = nullptr;
@@ -174,6 +179,7 @@ void PicturePlugin::freeBitmap() {
 int PicturePlugin::listArchive(const char* path, KeyedList* list) {
     if (!(flags_ & PLUGIN_ARCHIVE) || !getArchiveInfo_ || !path || !list) return 1;
     PluginCallLock lock;
+    if (!lock.held()) return 1;
     if (isSupportedBytes(path, nullptr, 0) != 0) return 1;
     void* handle = nullptr;
     int answer = getArchiveInfo_(path, 0, FROM_FILE, &handle);
@@ -199,6 +205,7 @@ int PicturePlugin::listArchive(const char* path, KeyedList* list) {
 int PicturePlugin::extractToMemory(const char* path, unsigned int position) {
     if (!(flags_ & PLUGIN_ARCHIVE) || !getFile_ || !path) return 1;
     PluginCallLock lock;
+    if (!lock.held()) return 1;
     if (isSupportedBytes(path, nullptr, 0) != 0) return 1;
     void* handle = nullptr;
     int answer = getFile_(path, static_cast<long>(position), reinterpret_cast<char*>(&handle), TO_MEMORY, nullptr, 0);
@@ -226,6 +233,7 @@ void PicturePlugin::freeExtractedData() {
 int PicturePlugin::extractToFolder(const char* path, unsigned int position, const char* folder) {
     if (!(flags_ & PLUGIN_ARCHIVE) || !getFile_ || !path || !folder) return 1;
     PluginCallLock lock;
+    if (!lock.held()) return 1;
     char destination[260];
     std::strncpy(destination, folder, sizeof destination - 1);
     destination[sizeof destination - 1] = 0;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/gdi_font.h"
+#include "core/plugin_library.h"
 #include "core/sjis_string.h"
 #include "core/worker_thread.h"
 #include "formats/picture_plugin.h"
@@ -130,6 +131,9 @@ struct HyperListLoader {
     std::vector<std::vector<std::uint32_t>> pixels;
     std::unique_ptr<volatile LONG[]> states;
     volatile LONG cancelled;
+    // Set with cancelled: a stop may be asked for by the interface thread
+    // while it is inside a plug-in call itself.
+    PluginGiveWay pluginsGiveWay;
     int slot;
     WorkerThread worker;
 
@@ -164,6 +168,7 @@ int loaderJob(int slot) {
 }  // namespace
 
 int HyperListLoader::run() {
+    PluginGiveWayScope giveWayOnStop(pluginsGiveWay);
     SurfaceEngine engine(0, 0, 32);
     TextRenderer renderer(512);
     GdiFont font(this, 0);
@@ -195,6 +200,7 @@ HyperList::~HyperList() { stop(); }
 void HyperList::stop() {
     if (!loader_) return;
     InterlockedExchange(&loader_->cancelled, 1);
+    loader_->pluginsGiveWay.set();
     // Waited for, never killed: a worker ended inside a decoder could leave the heap locked.
     waitForWorker(&loader_->worker);
     releaseSlot(loader_->slot);

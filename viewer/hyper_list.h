@@ -22,7 +22,8 @@ struct HyperListLoader;
 // refuse it: those of the plug-in folder, loaded on first need by the thread
 // that uses them and unloaded with this object. The viewer's own list stays
 // the interface thread's; the libraries are shared, and their calls are
-// taken one at a time (PluginCallLock).
+// taken one at a time (PluginCallLock). Once the list stops the worker, the
+// worker's calls give way instead of waiting for the lock.
 class CellPlugins {
 public:
     // folder empty: no plug-in folder is set, nothing is offered.

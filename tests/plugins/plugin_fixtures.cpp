@@ -13,6 +13,22 @@ std::string testPluginPath(const char* file) {
     return path;
 }
 
+FilterMessageLoop::FilterMessageLoop() {
+    // The name the import filter opens: its own for each process.
+    char name[64];
+    std::snprintf(name, sizeof name, "lm_test_filter_pump_%lu", GetCurrentProcessId());
+    released_ = CreateEventA(nullptr, TRUE, FALSE, name);
+}
+
+FilterMessageLoop::~FilterMessageLoop() {
+    release();
+    if (released_) CloseHandle(released_);
+}
+
+void FilterMessageLoop::release() {
+    if (released_) SetEvent(released_);
+}
+
 unsigned int tstiColour(int x, int y) {
     return static_cast<unsigned int>((x * 40 + 10) << 16 | (y * 60 + 20) << 8 | (x * 7 + y * 11 + 3));
 }

@@ -19,6 +19,9 @@ const int PICTURE_NULL_INFO = 2;
 const int PICTURE_REFUSED = 3;
 const int PICTURE_SHORT_BITS = 4;
 const int PICTURE_SHORT_INFO = 5;
+// A good picture whose GetPicture first handles the calling thread's
+// messages until a FilterMessageLoop of the process is released.
+const int PICTURE_HANDLES_MESSAGES = 6;
 
 // Modes of the archive extractor.
 const int ARCHIVE_GOOD = 0;
@@ -48,6 +51,22 @@ unsigned int tstiColour(int x, int y);
 // At most 65,535 entries.
 std::vector<unsigned char> tstaBytes(int mode, const std::vector<ArchiveEntryBytes>& entries);
 void writeBytes(const std::string& path, const std::vector<unsigned char>& bytes);
+
+// While it lives and is not released, the import filter's GetPicture of a
+// PICTURE_HANDLES_MESSAGES picture runs a message loop of its own (the
+// event the filter looks for by its name); without one it handles none.
+class FilterMessageLoop {
+public:
+    FilterMessageLoop();
+    ~FilterMessageLoop();
+    FilterMessageLoop(const FilterMessageLoop&) = delete;
+    FilterMessageLoop& operator=(const FilterMessageLoop&) = delete;
+    // The filter's loops end and no further call starts one.
+    void release();
+
+private:
+    void* released_;
+};
 
 // Plug-ins loaded from the build into a list, in the order given; unloaded
 // when the object goes.

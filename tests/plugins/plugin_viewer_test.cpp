@@ -120,6 +120,39 @@ int mostFilterCallsAtOnce(const ViewerWindow& w) {
     return calls;
 }
 
+// A folder of the window for the hyper list: a.bmp, then filterPictures
+// one-pixel pictures p00.tsti, p01.tsti... that only the import filter reads
+// (the pixel's colour fills the thumbnail). Its path, with the backslash.
+std::string writeCellFolder(const ViewerWindow& w, int filterPictures) {
+    std::string folder = w.folder() + "cells\\";
+    deleteFolder(folder.c_str(), 1);
+    makeFolderPath(folder.c_str());
+    writePatternPicture(folder + "a.bmp", 4, 3);
+    for (int i = 0; i < filterPictures; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "p%02d.tsti", i);
+        writeBytes(folder + name, tstiBytes(PICTURE_GOOD, 1, 1));
+    }
+    return folder;
+}
+
+bool waitForEveryCell(Viewer& v) {
+    return lmtest::waitUntil([&] { return v.osd().hyperList().pending() == 0; }, [&] {
+        v.tick(SURFACE_VIEW);
+        pumpMessages();
+    });
+}
+
+// a.bmp and the filter's pictures after it have their cells, each thumbnail
+// of the filter's colour.
+void expectCellsOfEveryPicture(ViewerWindow& w, int filterPictures) {
+    std::vector<int> expected;
+    for (int i = 0; i <= filterPictures; ++i) expected.push_back(i);
+    EXPECT_EQ(w.viewer().osd().hyperList().cells(), expected);
+    for (int i = 1; i <= filterPictures; ++i)
+        EXPECT_EQ(w.engine().getPixel(hyperListCellId(i), 16, 16) & 0xFFFFFF, tstiColour(0, 0)) << i;
+}
+
 }  // namespace
 
 TEST(PluginViewer, PluginFolderLoadsInNameOrderWithoutSkippedOrRefusedPlugins) {
@@ -255,17 +288,9 @@ TEST(PluginViewer, SecondPicturesAndAnEntrysCameraRowsComeThroughThePlugins) {
 TEST(PluginViewer, HyperListCellsComeThroughThePluginsBesideTheInterfaceThread) {
     ViewerWindow w("plugins_hyper");
     installPlugins(w);
-    std::string folder = w.folder() + "cells\\";
-    deleteFolder(folder.c_str(), 1);
-    makeFolderPath(folder.c_str());
-    std::string shown = writePatternPicture(folder + "a.bmp", 4, 3);
     const int filterPictures = 12;
-    for (int i = 0; i < filterPictures; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "p%02d.tsti", i);
-        // One pixel: its colour fills the thumbnail.
-        writeBytes(folder + name, tstiBytes(PICTURE_GOOD, 1, 1));
-    }
+    std::string folder = writeCellFolder(w, filterPictures);
+    std::string shown = folder + "a.bmp";
     writeBytes(folder + "z.tsti", std::vector<unsigned char>(64, 'q'));  // nothing reads it
 
     Viewer& v = w.viewer();
@@ -291,21 +316,142 @@ TEST(PluginViewer, HyperListCellsComeThroughThePluginsBesideTheInterfaceThread) 
     EXPECT_EQ(mostFilterCallsAtOnce(w), 1);
 
     // a.bmp, then p00 to p11; z.tsti has none.
-    std::vector<int> expected;
-    for (int i = 0; i <= filterPictures; ++i) expected.push_back(i);
-    EXPECT_EQ(list.cells(), expected);
-    for (int i = 1; i <= filterPictures; ++i)
-        EXPECT_EQ(w.engine().getPixel(hyperListCellId(i), 16, 16) & 0xFFFFFF, tstiColour(0, 0)) << i;
+    expectCellsOfEveryPicture(w, filterPictures);
 
     // Without a plug-in folder the worker asks the codecs alone.
     v.onCommand(IDM_VIEW_HYPER_LIST);
     clearPluginFolder(w);
     v.onCommand(IDM_VIEW_HYPER_LIST);
-    lmtest::waitUntil([&] { return list.pending() == 0; }, [&] {
-        v.tick(SURFACE_VIEW);
-        pumpMessages();
-    });
+    waitForEveryCell(v);
     EXPECT_EQ(list.cells(), std::vector<int>{0});
+}
+
+namespace {
+
+// Ends the test program with a failure when what it watches never ends: a
+// hang fails the run instead of holding it up.
+class HangWatch {
+public:
+    explicit HangWatch(const char* what) : what_(what), done_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
+        thread_ = CreateThread(nullptr, 0, watch, this, 0, nullptr);
+    }
+    ~HangWatch() {
+        SetEvent(done_);
+        if (thread_) {
+            WaitForSingleObject(thread_, INFINITE);
+            CloseHandle(thread_);
+        }
+        CloseHandle(done_);
+    }
+    HangWatch(const HangWatch&) = delete;
+    HangWatch& operator=(const HangWatch&) = delete;
+
+private:
+    static DWORD WINAPI watch(void* self) {
+        HangWatch* w = static_cast<HangWatch*>(self);
+        if (WaitForSingleObject(w->done_, STATE_WAIT_LIMIT) == WAIT_OBJECT_0) return 0;
+        std::printf("%s:%d: Failure\n%s did not end: the program hangs\n", __FILE__, __LINE__, w->what_);
+        std::fflush(stdout);
+        TerminateProcess(GetCurrentProcess(), 1);
+        return 1;
+    }
+
+    const char* what_;
+    HANDLE done_;
+    HANDLE thread_;
+};
+
+// What the user does while the import filter handles messages inside its
+// call: the hyper list on, once its worker has made the first cell (and so
+// goes on to a picture that needs the plug-ins) the next picture, then the
+// hyper list off; then the filter's loop may end.
+struct CommandsDuringTheCall {
+    Viewer* viewer;
+    SurfaceEngine* engine;
+    FilterMessageLoop* loop;
+    UINT_PTR timer;
+    int busy;
+    int listOn;
+    int entries;  // of the hyper list turned on
+    int offReturned;
+};
+CommandsDuringTheCall* commandsDuringTheCall;
+
+void CALLBACK runCommandsDuringTheCall(HWND, UINT, UINT_PTR, DWORD) {
+    CommandsDuringTheCall* c = commandsDuringTheCall;
+    if (!c || c->busy || c->offReturned) return;
+    c->busy = 1;
+    HyperList& list = c->viewer->osd().hyperList();
+    if (!c->listOn) {
+        c->viewer->onCommand(IDM_VIEW_HYPER_LIST);
+        c->listOn = 1;
+        c->entries = list.entryCount();
+    } else {
+        list.collect(*c->engine);
+        if (c->entries == 0 || list.pending() < c->entries) {
+            c->viewer->onCommand(IDM_FILE_OPEN_NEXT);
+            c->viewer->onCommand(IDM_VIEW_HYPER_LIST);
+            c->offReturned = 1;
+            KillTimer(nullptr, c->timer);
+            c->loop->release();
+        }
+    }
+    c->busy = 0;
+}
+
+}  // namespace
+
+// A plug-in may run a message loop of its own inside GetPicture (here a read
+// through the viewer's plug-ins while a picture is shown: an open has none
+// shown), and the viewer takes commands meanwhile: the hyper list on, the
+// next picture, the hyper list off. Off stops the worker while this thread
+// holds the plug-in lock, and the worker, past its first cell, waits for that
+// lock: it gives way, the commands return, the list made again afterwards has
+// every cell, and the window closes.
+TEST(PluginViewer, HyperListStopsWhileAPluginHandlesMessagesInItsCall) {
+    ViewerWindow w("plugins_message_loop");
+    installPlugins(w);
+    const int filterPictures = 11;
+    std::string folder = writeCellFolder(w, filterPictures);
+    // Read through the viewer's plug-ins while p00 is shown; not in the folder.
+    std::string looping = w.folder() + "looping.tsti";
+    writeBytes(looping, tstiBytes(PICTURE_HANDLES_MESSAGES, 2, 2));
+
+    Viewer& v = w.viewer();
+    // The next picture is asked for at once; the settings are read again from the file.
+    v.settings().inputInterval = 0;
+    v.settingsStore()->save();
+    ASSERT_EQ(v.open((folder + "p00.tsti").c_str(), -1, -1, nullptr), 0);
+    ASSERT_NE(v.plugins(), nullptr);
+    HWND window = mainWindow;
+    HyperList& list = v.osd().hyperList();
+    {
+        HangWatch watch("The commands given while the plug-in handles messages");
+        FilterMessageLoop loop;
+        CommandsDuringTheCall commands = {&v, &w.engine(), &loop, 0, 0, 0, 0, 0};
+        // Only the filter's loop handles this thread's messages until it ends.
+        commands.timer = SetTimer(nullptr, 0, 10, runCommandsDuringTheCall);
+        ASSERT_NE(commands.timer, 0u);
+        commandsDuringTheCall = &commands;
+        EXPECT_EQ(w.engine().loadSurfaceWithPlugins(SURFACE_WORK, looping.c_str(), 0, 0, 1, v.plugins()), 0);
+        commandsDuringTheCall = nullptr;
+        EXPECT_EQ(commands.entries, filterPictures + 1);
+        EXPECT_EQ(commands.offReturned, 1);
+        EXPECT_EQ(w.engine().getPixel(SURFACE_WORK, 1, 1) & 0xFFFFFF, tstiColour(1, 1));
+        EXPECT_EQ(std::string(w.state().path), folder + "p01.tsti");
+        EXPECT_NE(w.title().find("p01.tsti"), std::string::npos) << w.title();
+        EXPECT_FALSE(menuBar->isChecked(IDM_VIEW_HYPER_LIST));
+        EXPECT_EQ(list.entryCount(), 0);
+
+        v.onCommand(IDM_VIEW_HYPER_LIST);
+        ASSERT_EQ(list.entryCount(), filterPictures + 1);
+        ASSERT_TRUE(waitForEveryCell(v));
+        expectCellsOfEveryPicture(w, filterPictures);
+
+        SendMessageA(window, WM_CLOSE, 0, 0);
+        pumpMessages();
+        EXPECT_FALSE(IsWindow(window));
+    }
 }
 
 // The camera panel of an archive entry shows the rows of the entry's bytes,

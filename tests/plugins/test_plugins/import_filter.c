@@ -3,13 +3,18 @@
    width x height pixels of B, G, R. The mode steers the answer:
    0 a good 24-bit bitmap; 1 a null bits handle with result 0; 2 a null info
    handle with result 0; 3 result 1; 4 bits shorter than the header asks for;
-   5 an info block too short for a header. */
+   5 an info block too short for a header; 6 a good bitmap, but first the
+   calling thread's messages are handled, as a plug-in that shows a window
+   does, until the event that PUMP_EVENT_FORMAT names for the process is set
+   (without that event none are handled). */
 #include <windows.h>
 #include <string.h>
 
 #include "test_plugin.h"
 
 #define HEAD_SIZE 8
+#define MODE_PUMP 6
+#define PUMP_EVENT_FORMAT "lm_test_filter_pump_%lu"
 
 /* Built again with another type text for the tests of refused plug-ins. */
 #ifndef TYPE_TEXT
@@ -56,6 +61,28 @@ __declspec(dllexport) int WINAPI GetPictureInfo(LPCSTR data, long length, unsign
     return 1;
 }
 
+static void handleMessagesUntilReleased(void) {
+    char name[64];
+    wsprintfA(name, PUMP_EVENT_FORMAT, GetCurrentProcessId());
+    HANDLE released = OpenEventA(SYNCHRONIZE, FALSE, name);
+    if (!released) return;
+    for (;;) {
+        MSG msg;
+        while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                /* Left for the host's own loop. */
+                PostQuitMessage((int)msg.wParam);
+                CloseHandle(released);
+                return;
+            }
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        if (MsgWaitForMultipleObjects(1, &released, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0) break;
+    }
+    CloseHandle(released);
+}
+
 static int decode(LPCSTR data, long length, unsigned int flag, HLOCAL* info, HLOCAL* bits) {
     long size = 0;
     unsigned char* file = readAll(data, length, flag, &size);
@@ -63,6 +90,7 @@ static int decode(LPCSTR data, long length, unsigned int flag, HLOCAL* info, HLO
     int result = 1;
     if (size >= HEAD_SIZE && isOurs(file)) {
         int mode = file[4], width = file[5], height = file[6];
+        if (mode == MODE_PUMP) handleMessagesUntilReleased();
         int stride = (width * 3 + 3) & ~3;
         if (size >= HEAD_SIZE + (long)width * height * 3 && mode != 3) {
             BITMAPINFOHEADER* header = (BITMAPINFOHEADER*)LocalAlloc(LMEM_FIXED | LMEM_ZEROINIT, sizeof *header);
