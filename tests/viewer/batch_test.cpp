@@ -580,7 +580,9 @@ TEST(BatchRun, NothingElseOpensOrClosesAPictureWhileItRuns) {
         // cancelled, then the camera ejected), or the close of the window.
         const bool arrival = busy.w.viewer().cameraTransfer().isSyncWaiting() != 0;
         EXPECT_EQ(arrival, std::string(c.what) == "a camera arrives");
-        if (arrival) EXPECT_TRUE(lmtest::waitUntil([] { return !StandInCamera::ejected().empty(); }));
+        if (arrival) {
+            EXPECT_TRUE(lmtest::waitUntil([] { return !StandInCamera::ejected().empty(); }));
+        }
         lmtest::pumpMessages();
         if (arrival) {
             EXPECT_EQ(busy.choosers, 1) << "the transfer never began";
