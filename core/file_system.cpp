@@ -130,6 +130,86 @@ int renameInPlace(const char* destination, const char* source) {
     return 1;
 }
 
+namespace {
+
+struct FileIdentity {
+    unsigned long long volume;
+    unsigned char index[16];
+};
+
+enum IdentityResult { IDENTITY_READ, IDENTITY_MISSING, IDENTITY_UNKNOWN };
+
+// Folders too: the identity of a new file's folder stands for the file.
+IdentityResult identityOf(const char* path, FileIdentity* id) {
+    std::memset(id, 0, sizeof *id);
+    HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return IDENTITY_MISSING;
+        return fileMissing(path) ? IDENTITY_MISSING : IDENTITY_UNKNOWN;
+    }
+    // The 128-bit id where the system has it (Windows 8 on; ReFS needs it),
+    // the older record else. The program is built for Windows 7, whose
+    // headers lack the class: its record and number are written out here.
+    struct {
+        ULONGLONG volumeSerialNumber;
+        unsigned char fileId[16];
+    } full;
+    const FILE_INFO_BY_HANDLE_CLASS FILE_ID_INFO_CLASS = static_cast<FILE_INFO_BY_HANDLE_CLASS>(18);
+    BY_HANDLE_FILE_INFORMATION info;
+    IdentityResult result = IDENTITY_UNKNOWN;
+    if (GetFileInformationByHandleEx(h, FILE_ID_INFO_CLASS, &full, sizeof full)) {
+        id->volume = full.volumeSerialNumber;
+        std::memcpy(id->index, full.fileId, sizeof id->index);
+        result = IDENTITY_READ;
+    } else if (GetFileInformationByHandle(h, &info)) {
+        id->volume = info.dwVolumeSerialNumber;
+        unsigned long long index = static_cast<unsigned long long>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+        std::memcpy(id->index, &index, sizeof index);
+        result = IDENTITY_READ;
+    }
+    CloseHandle(h);
+    return result;
+}
+
+bool sameIdentity(const FileIdentity& a, const FileIdentity& b) {
+    return a.volume == b.volume && std::memcmp(a.index, b.index, sizeof a.index) == 0;
+}
+
+// The full path, short names in it made long where the file is there.
+bool fullPathOf(const char* path, char* out) {
+    char full[PATH_SIZE];
+    DWORD n = GetFullPathNameA(path, PATH_SIZE, full, nullptr);
+    if (n == 0 || n >= static_cast<DWORD>(PATH_SIZE)) return false;
+    n = GetLongPathNameA(full, out, PATH_SIZE);
+    if (n == 0 || n >= static_cast<DWORD>(PATH_SIZE)) std::strcpy(out, full);
+    return true;
+}
+
+}  // namespace
+
+int sameFile(const char* a, const char* b) {
+    if (!a || !b || !a[0] || !b[0]) return 0;
+    char fullA[PATH_SIZE], fullB[PATH_SIZE];
+    if (!fullPathOf(a, fullA) || !fullPathOf(b, fullB)) return samePath(a, b);
+    FileIdentity idA, idB;
+    IdentityResult ra = identityOf(fullA, &idA), rb = identityOf(fullB, &idB);
+    if (ra == IDENTITY_READ && rb == IDENTITY_READ) return sameIdentity(idA, idB) ? 1 : 0;
+    if ((ra == IDENTITY_MISSING) != (rb == IDENTITY_MISSING)) return 0;
+    if (ra == IDENTITY_UNKNOWN || rb == IDENTITY_UNKNOWN) return samePath(fullA, fullB);
+    // Neither is there: the same name in one folder.
+    char nameA[PATH_SIZE], nameB[PATH_SIZE], folderA[PATH_SIZE], folderB[PATH_SIZE];
+    if (fileNameOf(nameA, fullA, 0) != 0 || fileNameOf(nameB, fullB, 0) != 0 || !samePath(nameA, nameB) ||
+        folderOf(folderA, fullA) != 0 || folderOf(folderB, fullB) != 0)
+        return samePath(fullA, fullB);
+    if (!nameA[0]) return samePath(fullA, fullB);
+    FileIdentity folderIdA, folderIdB;
+    if (identityOf(folderA, &folderIdA) == IDENTITY_READ && identityOf(folderB, &folderIdB) == IDENTITY_READ)
+        return sameIdentity(folderIdA, folderIdB) ? 1 : 0;
+    return samePath(fullA, fullB);
+}
+
 int storedFileName(const char* path, char* name) {
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(path, &found);

@@ -33,6 +33,15 @@ int moveFile(const char* destination, const char* source);
 // another file; also a change of letter case alone, which a copy onto the
 // file itself cannot make.
 int renameInPlace(const char* destination, const char* source);
+// 1 when two paths name one file: an existing file by the identity the system
+// gives an open file (its volume and file index), so that other letters, the
+// short name or another drive or mapping that reaches the same folder count
+// as one; a file not there yet by its folder's identity and its name compared
+// as the file system compares names. A file that exists is never one with a
+// path that names nothing. Where no identity can be read, the full paths are
+// compared as text (samePath). For the path text itself (lists, names shown)
+// use samePath.
+int sameFile(const char* a, const char* b);
 // The name (without folder) under which the file system keeps the file that
 // path names, in its own letter case; 1 when there is no such file.
 int storedFileName(const char* path, char* name);

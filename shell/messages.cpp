@@ -101,6 +101,11 @@ int showViewerMessage(HWND owner, int n) {
                        messageKindStyle(viewerMessageKind(n)));
 }
 
+std::string sameFileRefusal(const char* path) {
+    return std::string(path ? path : "") +
+           "\n\n出力先が、この処理の入力または別の出力と同じファイルです。ファイルを失わないよう、何も書き込みませんでした。";
+}
+
 const char* uiLanguageName() { return "Japanese"; }
 
 static const OsdFontPreset OSD_FONT_PRESETS[OSD_FONT_PRESET_COUNT] = {

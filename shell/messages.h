@@ -2,6 +2,8 @@
 // the message-box kinds, the language name and the on-screen font presets.
 #pragma once
 
+#include <string>
+
 typedef struct HWND__* HWND;
 
 const int VIEWER_MESSAGE_COUNT = 60;
@@ -28,6 +30,11 @@ const char* messageCaption();
 // failure); returns the button pressed (IDYES is 6). The caller brackets it with
 // the viewer's modal state.
 int showViewerMessage(HWND owner, int n);
+
+// The refusal of an operation whose output would be one of its own inputs
+// (or another of its outputs) under some name: the file named, and that
+// nothing was written. For message boxes and the tool modes' error output.
+std::string sameFileRefusal(const char* path);
 
 // "Japanese".
 const char* uiLanguageName();

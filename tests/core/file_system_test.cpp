@@ -11,6 +11,7 @@
 #include "core/file_system.h"
 #include "core/sjis_string.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/path_aliases.h"
 
 namespace {
 
@@ -223,6 +224,54 @@ TEST(FileSystem, ModuleFolderEndsWithABackslashAndAnUnknownModuleGivesNothing) {
     EXPECT_EQ(moduleFolder("kernel32.dll", folder), 0);
     EXPECT_EQ(moduleFolder("no_such_module.dll", folder), 1);
     EXPECT_STREQ(folder, "");
+}
+
+}  // namespace
+
+namespace {
+
+// One file under every name the system gives it is one file; its neighbour,
+// a name with a trail byte that looks like a letter, and a new name are not.
+TEST(FileSystem, SameFileKnowsAFileByEveryNameAndANewFileByItsFolder) {
+    std::string folder = lmtest::twoDriveFolder("same_file");
+    ASSERT_FALSE(folder.empty());
+    std::string file = folder + "a long picture name.bmp";
+    std::string neighbour = folder + "a long picture name 2.bmp";
+    writeText(file, "picture");
+    writeText(neighbour, "other");
+    for (int alias = 0; alias < lmtest::ALIAS_COUNT; ++alias) {
+        SCOPED_TRACE(lmtest::aliasName(static_cast<lmtest::PathAlias>(alias)));
+        std::string name = lmtest::aliasOf(file, static_cast<lmtest::PathAlias>(alias));
+        ASSERT_FALSE(name.empty()) << "the system gives no such name";
+        EXPECT_EQ(sameFile(name.c_str(), file.c_str()), 1) << name;
+        EXPECT_EQ(sameFile(file.c_str(), name.c_str()), 1) << name;
+        EXPECT_EQ(sameFile(name.c_str(), neighbour.c_str()), 0) << name;
+    }
+    // A relative name of the same file.
+    char current[MAX_PATH];
+    GetCurrentDirectoryA(sizeof current, current);
+    SetCurrentDirectoryA(folder.c_str());
+    EXPECT_EQ(sameFile("a long picture name.bmp", file.c_str()), 1);
+    SetCurrentDirectoryA(current);
+
+    // A file not there yet is its folder's, by any name of the folder.
+    std::string fresh = folder + "new output.txt";
+    std::string freshElsewhere = lmtest::otherDrivePath(folder) + "NEW OUTPUT.TXT";
+    std::string folderShort = lmtest::shortNamePath(folder);
+    ASSERT_FALSE(folderShort.empty());
+    EXPECT_EQ(sameFile(fresh.c_str(), freshElsewhere.c_str()), 1) << freshElsewhere;
+    EXPECT_EQ(sameFile(fresh.c_str(), (folderShort + "new output.txt").c_str()), 1);
+    EXPECT_EQ(sameFile(fresh.c_str(), (folder + "new output 2.txt").c_str()), 0);
+    EXPECT_EQ(sameFile(fresh.c_str(), file.c_str()), 0);
+    EXPECT_EQ(sameFile(file.c_str(), fresh.c_str()), 0);
+    EXPECT_EQ(sameFile(fresh.c_str(), lmtest::scratchPath("new output.txt").c_str()), 0);
+
+    // ア (83 41) and ヂ (83 61) differ in a byte that looks like a letter's case.
+    writeText(folder + "ア.bmp", "a");
+    EXPECT_EQ(sameFile((folder + "ア.bmp").c_str(), (folder + "ヂ.bmp").c_str()), 0);
+    EXPECT_EQ(sameFile((folder + "ア.txt").c_str(), (folder + "ヂ.txt").c_str()), 0);
+    EXPECT_EQ(sameFile("", file.c_str()), 0);
+    deleteFolder(folder.c_str(), 1);
 }
 
 }  // namespace
