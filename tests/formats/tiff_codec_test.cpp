@@ -57,23 +57,28 @@ const TiffCase CASES[] = {
     {"ycbcr_lzw", COLOR_RGB, 3, 0, 1, 24, "8:8:8 RGB (24 bit)", LZW},
 };
 
-// Temporary files the memory road may have left behind.
-int leftoverTemporaryFiles() {
-    char folder[MAX_PATH];
-    GetTempPathA(sizeof folder, folder);
-    std::string pattern = std::string(folder) + "pre*.tmp";
-    WIN32_FIND_DATAA found;
-    HANDLE h = FindFirstFileA(pattern.c_str(), &found);
-    if (h == INVALID_HANDLE_VALUE) return 0;
-    int n = 0;
-    do ++n;
-    while (FindNextFileA(h, &found));
-    FindClose(h);
-    return n;
-}
+// The temporary folder of this test alone while it lives: lm32's and lm64's
+// tests run at once in one Wine prefix, whose shared temporary folder the
+// other build's memory road fills and empties meanwhile.
+class OwnTemporaryFolder {
+public:
+    OwnTemporaryFolder() : folder_(lmtest::scratchPath(sizeof(void*) == 8 ? "tiff_temp_64\\" : "tiff_temp_32\\")) {
+        GetEnvironmentVariableA("TMP", old_, sizeof old_);
+        deleteFolder(folder_.c_str(), 1);
+        makeFolderPath(folder_.c_str());
+        SetEnvironmentVariableA("TMP", folder_.c_str());
+    }
+    ~OwnTemporaryFolder() { SetEnvironmentVariableA("TMP", old_[0] ? old_ : nullptr); }
+    // Temporary files the memory road left behind.
+    int leftovers() const { return static_cast<int>(lmtest::fileNamesIn(folder_).size()); }
+
+private:
+    std::string folder_;
+    char old_[MAX_PATH] = "";
+};
 
 TEST(TiffCodec, DecodesEachCompressionAndLayoutLikeTheReferences) {
-    int leftovers = leftoverTemporaryFiles();
+    OwnTemporaryFolder temporary;
     for (const TiffCase& c : CASES) {
         SCOPED_TRACE(c.name);
         std::string tif = std::string("codecs/tiff/") + c.name + ".tif";
@@ -103,7 +108,7 @@ TEST(TiffCodec, DecodesEachCompressionAndLayoutLikeTheReferences) {
             EXPECT_LE(codectest::maxDifference(pixels, ref), 0);
         }
     }
-    EXPECT_EQ(leftoverTemporaryFiles(), leftovers);
+    EXPECT_EQ(temporary.leftovers(), 0);
 }
 
 TEST(TiffCodec, WhiteIsZeroShowsTheSamplesInverted) {
