@@ -9,8 +9,10 @@
 //   // result 1: builder.errors() holds the texts, in the order raised.
 //
 // Results: 0 built, nothing to pack, or already up to date; 1 failed; 2 stopped
-// by requestStop. Every file is written through a temporary file beside it: a
-// build that fails or is stopped leaves the old .dat and text files whole.
+// by requestStop. Every output (the .dat, the text files, the define table) is
+// written to a temporary file beside it, and all of them replace their targets
+// only once every one is complete: a build that fails or is stopped leaves
+// every old file whole and no temporary file.
 #pragma once
 
 #include <atomic>

@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -570,6 +571,68 @@ TEST(PackBuilder, FailuresLeaveEveryFileAsItWas) {
                 EXPECT_TRUE(readFile(folder + files[i]) == before[i]) << c.what << " " << files[i];
             }
         }
+    }
+}
+
+// Every output of a build made, then one of their targets that cannot be
+// replaced: held open by a program that shares it with no one, or a folder of
+// that name. The build fails naming it, every old file stays byte for byte
+// (those put in place before it too) and no temporary file is left.
+TEST(PackBuilder, AnOutputThatCannotBePutInPlaceLeavesEveryOldFile) {
+    std::string folder = freshFolder("unwritable");
+    writeSources(folder, {{"a.bin", noise(10, 1)}, {"b.bin", noise(20, 2)}, {"c.bin", noise(30, 3)}});
+    writeText(folder + "game.lst", "\"a.bin\",\r\n\"b.bin\",\r\n");
+    const int options = PACK_INDEPENDENT | PACK_TIME_TABLE | PACK_ID_FILE | PACK_OFFSET_FILE | PACK_SIZE_FILE |
+                        PACK_DEF_ID_FILE | PACK_FOR_SCRIPT;
+    ASSERT_EQ(build(folder, options), 0);
+    // A third entry changes every output.
+    writeText(folder + "game.lst", "\"a.bin\",\r\n\"b.bin\",\r\n\"c.bin\",\r\n");
+    const std::vector<std::string> files = filesIn(folder);
+    std::vector<Bytes> before;
+    for (const std::string& f : files) before.push_back(readFile(folder + f));
+    const std::vector<std::string> targets = {"game.dat",           "fid_game_id.txt", "fid_game_offset.txt",
+                                              "fid_game_size.txt", "fid_game.txt",    "fid_game.sce"};
+    for (const std::string& target : targets) {
+        const std::string path = folder + target;
+        for (int asFolder = 0; asFolder < 2; ++asFolder) {
+            SCOPED_TRACE(target + (asFolder ? ": a folder of its name" : ": held open"));
+            HANDLE held = INVALID_HANDLE_VALUE;
+            const Bytes old = readFile(path);
+            if (asFolder) {
+                ASSERT_TRUE(DeleteFileA(path.c_str()));
+                ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr));
+                writeText(path + "\\inside.txt", "kept");
+            } else {
+                held = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+                ASSERT_NE(held, INVALID_HANDLE_VALUE);
+            }
+            TestBuilder builder;
+            EXPECT_EQ(build(builder, folder, options), 1);
+            const std::vector<std::string> errors = errorTexts(builder);
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_NE(errors[0].find("[" + path + "]"), std::string::npos) << errors[0];
+            if (asFolder) {
+                EXPECT_EQ(readText(path + "\\inside.txt"), "kept");
+                deleteFolder(path.c_str(), 1);
+                writeFile(path, old);
+            } else {
+                CloseHandle(held);
+            }
+            EXPECT_EQ(filesIn(folder), files);
+            for (size_t i = 0; i < files.size(); ++i)
+                EXPECT_TRUE(readFile(folder + files[i]) == before[i]) << files[i];
+        }
+    }
+    // Nothing in the way, read-only targets too: every output is new, and
+    // the old files moved aside are gone.
+    SetFileAttributesA((folder + "game.dat").c_str(), FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesA((folder + "fid_game.sce").c_str(), FILE_ATTRIBUTE_READONLY);
+    ASSERT_EQ(build(folder, options), 0);
+    EXPECT_EQ(filesIn(folder), files);
+    for (const std::string& target : targets) {
+        const size_t i = static_cast<size_t>(std::find(files.begin(), files.end(), target) - files.begin());
+        ASSERT_LT(i, files.size()) << target;
+        EXPECT_FALSE(readFile(folder + target) == before[i]) << target;
     }
 }
 
