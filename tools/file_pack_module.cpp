@@ -78,6 +78,7 @@ int findProjectOfList(const PackProjects& projects, const char* listPath) {
 
 int runPackRequest(PackRequest* request) {
     request->errors.clear();
+    request->refusedOutput.clear();
     char folder[PATH_SIZE];
     std::memcpy(folder, request->exportFolder, sizeof folder);
     folder[PATH_SIZE - 1] = 0;
@@ -92,6 +93,7 @@ int runPackRequest(PackRequest* request) {
                                static_cast<int>(request->options), request->prefix);
     for (KeyedListNode* n = builder.errors().head(); n; n = n->next)
         if (n->data) request->errors.push_back(static_cast<const char*>(n->data));
+    request->refusedOutput = builder.refusedOutput();
     return result == 0 && request->errors.empty() ? 0 : 1;
 }
 

@@ -56,9 +56,11 @@ struct PackRequest {
     int threadCount;  // of the builder; 0 one per core
     JobProgress progress;
     std::vector<std::string> errors;  // the builder's texts, in the order raised
+    std::string refusedOutput;        // an output that was one of the build's inputs: nothing was written
 };
 // The build from the window: the export folder is both script and text
-// folder. 0 built (or up to date), 1 failed; the errors are kept in the request.
+// folder. 0 built (or up to date), 1 failed; the errors, or the output for
+// which the build was refused, are kept in the request.
 int runPackRequest(PackRequest* request);
 
 // The list-file lines of the files in the folder, sorted by path: each path

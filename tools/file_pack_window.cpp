@@ -18,6 +18,7 @@
 #include "core/window_placement.h"
 #include "resources/resource.h"
 #include "shell/dialog_skin.h"
+#include "shell/messages.h"
 #include "shell/process_objects.h"
 #include "tools/file_pack_module.h"
 #include "tools/tool_files.h"
@@ -114,9 +115,14 @@ void pack(HWND window) {
     request.progress = JobProgress{nullptr, IDC_PROGRESS_FOLDER, IDC_PROGRESS_FILE, IDC_PROGRESS_PERCENT,
                                    IDC_PROGRESS_BAR};
     request.errors.clear();
+    request.refusedOutput.clear();
     runJobDialog(window, IDD_PACK_PROGRESS, PLACE_CLIENT_ORIGIN | PLACE_CENTRE, &state.job, runPackJob,
                  &request.progress.dialog);
-    if (!request.errors.empty()) runModalDialog(window, IDD_PACK_RESULT, packResultDialogProc, &request.errors);
+    if (!request.refusedOutput.empty())
+        MessageBoxA(window, sameFileRefusal(request.refusedOutput.c_str()).c_str(), FILE_PACK_CAPTION,
+                    MB_OK | MB_ICONEXCLAMATION);
+    else if (!request.errors.empty())
+        runModalDialog(window, IDD_PACK_RESULT, packResultDialogProc, &request.errors);
 }
 
 // The field's file in the configured editor; nothing without either.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "core/file_handle.h"
@@ -588,30 +589,129 @@ int PackBuilder::writeFailed(FileReplacement* dat) {
     return 1;
 }
 
+// ---------------------------------------------------------------------------
+// Outputs named as inputs
+
+int PackBuilder::refuseSameFiles(const std::vector<std::string>& outputs, const char* listPath) {
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        bool same = sameFile(outputs[i].c_str(), listPath) != 0;
+        for (size_t j = 0; !same && j < i; ++j) same = sameFile(outputs[i].c_str(), outputs[j].c_str()) != 0;
+        if (same) {
+            refusedOutput_ = outputs[i];
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// A packed file that is an output would be read and then replaced. Only an
+// output that is there now can be one, and only a file of its size and
+// last-write time is asked about by identity: a list of thousands of entries
+// costs one look at each file.
+int PackBuilder::refusePackedOutputs(const std::vector<std::string>& outputs, const char* listFolder) {
+    struct Present {
+        size_t index;
+        DWORD sizeHigh, sizeLow;
+        FILETIME written;
+    };
+    std::vector<Present> present;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    for (size_t i = 0; i < outputs.size(); ++i)
+        if (GetFileAttributesExA(outputs[i].c_str(), GetFileExInfoStandard, &data) &&
+            !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            present.push_back({i, data.nFileSizeHigh, data.nFileSizeLow, data.ftLastWriteTime});
+    if (present.empty()) return 0;
+    std::vector<std::string> sources;
+    sourcePaths(listFolder, sources);
+    for (const std::string& source : sources) {
+        if (!GetFileAttributesExA(source.c_str(), GetFileExInfoStandard, &data)) continue;
+        for (const Present& p : present) {
+            if (p.sizeHigh != data.nFileSizeHigh || p.sizeLow != data.nFileSizeLow ||
+                CompareFileTime(&p.written, &data.ftLastWriteTime) != 0)
+                continue;
+            if (sameFile(source.c_str(), outputs[p.index].c_str())) {
+                refusedOutput_ = outputs[p.index];
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Putting the outputs in place
+
+namespace {
+
+// Moves an existing target to a free name beside it (aside stays empty when
+// there is none). false when it is there and cannot be moved: held open by a
+// program that does not share it, or not to be read at all.
+bool moveAside(const char* target, std::string& aside) {
+    aside.clear();
+    if (GetFileAttributesA(target) == INVALID_FILE_ATTRIBUTES) {
+        DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    }
+    char folder[PATH_SIZE], name[PATH_SIZE];
+    if (folderOf(folder, target) != 0) std::strcpy(folder, ".\\");
+    if (!GetTempFileNameA(folder, "lm", 0, name)) return false;
+    if (!MoveFileExA(target, name, MOVEFILE_REPLACE_EXISTING)) {
+        DeleteFileA(name);
+        return false;
+    }
+    aside = name;
+    return true;
+}
+
+// Puts complete outputs in their targets' places, all or none: each old
+// target is moved aside before its new file moves in, and the old files are
+// deleted only once every new one is in place. When a step fails, the new
+// files already in place are taken away and the old ones moved back, the
+// last first. 0 done; 1 with *failed the target that could not be replaced.
+int commitTogether(const std::vector<FileReplacement*>& files, const char** failed) {
+    // A folder of a target's name would move aside as easily as a file.
+    for (FileReplacement* f : files) {
+        DWORD attributes = GetFileAttributesA(f->target());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            *failed = f->target();
+            return 1;
+        }
+    }
+    const size_t count = files.size();
+    std::vector<std::string> aside(count);
+    size_t placed = 0;
+    while (placed < count && moveAside(files[placed]->target(), aside[placed]) && files[placed]->commit() == 0)
+        ++placed;
+    if (placed == count) {
+        for (const std::string& old : aside)
+            if (!old.empty()) deleteFile(old.c_str(), 0);
+        return 0;
+    }
+    *failed = files[placed]->target();
+    for (size_t i = placed + 1; i-- > 0;) {
+        if (!aside[i].empty()) MoveFileExA(aside[i].c_str(), files[i]->target(), MOVEFILE_REPLACE_EXISTING);
+        else if (i < placed) DeleteFileA(files[i]->target());
+    }
+    return 1;
+}
+
+// Where each output comes from: the archive, a text file by its export mode,
+// the define table.
+const int OUTPUT_ARCHIVE = -1;
+const int OUTPUT_TABLE = -2;
+
+}  // namespace
+
 int PackBuilder::build(const char* datPath, const char* listPath, const char* scriptFolder, const char* textFolder,
                        const char* exportName, int options, const char* prefix) {
     errors_.clear();
+    refusedOutput_.clear();
     if (!(options & PACK_INDEPENDENT)) options &= ~PACK_TIME_TABLE;
     if (!(options & PACK_DEF_ID_FILE)) options &= ~PACK_FOR_SCRIPT;
     if (!scriptFolder) scriptFolder = "";
     if (!textFolder) textFolder = "";
     char listFolder[PATH_SIZE];
     folderOf(listFolder, listPath);  // a list without folder: the current one
-
-    if (parseList(listPath, options, prefix) != 0) return 1;
-    if (entries_.empty()) return 0;
-    if ((options & PACK_INCREMENTAL) && isListChanged(datPath) == 0 && sourcesChanged(listFolder, datPath) == 0)
-        return 0;
-
-    // Every file is made aside and put in place at the end, the archive first:
-    // a build that fails or is stopped on the way changes nothing.
-    FileReplacement dat(datPath);
-    if (!(options & PACK_NO_DAT)) {
-        if (dat.create() != 0) return writeFailed(&dat);
-        int packed = packEntries(listFolder, (options & PACK_INDEPENDENT) ? PACK_HEADER_BLOCK : 0, &dat);
-        if (packed != 0) return packed;
-        if ((options & PACK_INDEPENDENT) && writeTables(listFolder, &dat, options) != 0) return 1;
-    }
 
     char name[PATH_SIZE];
     if (exportName) {
@@ -622,54 +722,84 @@ int PackBuilder::build(const char* datPath, const char* listPath, const char* sc
         size_t n = std::strlen(name);
         name[n > 4 ? n - 4 : 0] = 0;
     }
+    // Every output, in the order it is made and put in place.
     static const struct {
         int option;
         const char* format;
-        int mode;
+        int kind;
     } exports[] = {{PACK_ID_FILE, "%sfid_%s_id.txt", EXPORT_ID},
                    {PACK_OFFSET_FILE, "%sfid_%s_offset.txt", EXPORT_OFFSET},
                    {PACK_SIZE_FILE, "%sfid_%s_size.txt", EXPORT_SIZE},
-                   {PACK_DEF_ID_FILE, "%sfid_%s.txt", EXPORT_DEFINES}};
-    const int exportCount = static_cast<int>(sizeof exports / sizeof exports[0]);
-    std::vector<FileReplacement*> texts;
-    struct TextsOwner {
-        std::vector<FileReplacement*>& files;
-        ~TextsOwner() {
-            for (FileReplacement* f : files) delete f;  // discards what was not committed
-        }
-    } owner{texts};
-    for (int i = 0; i < exportCount; ++i) {
-        if (!(options & exports[i].option)) continue;
-        char path[1024];
-        std::snprintf(path, sizeof path, exports[i].format, textFolder, name);
-        FileReplacement* file = new FileReplacement(path);
-        texts.push_back(file);
-        if (std::strlen(path) >= static_cast<size_t>(PATH_SIZE) || writeExportText(file, exports[i].mode) != 0) {
-            queueError("txt: エクスポートに失敗しました。[%s]", path);
-            return 1;
-        }
+                   {PACK_DEF_ID_FILE, "%sfid_%s.txt", EXPORT_DEFINES},
+                   {PACK_FOR_SCRIPT, "%sfid_%s.sce", OUTPUT_TABLE}};
+    std::vector<std::string> outputs;
+    std::vector<int> kinds;
+    if (!(options & PACK_NO_DAT)) {
+        outputs.push_back(datPath);
+        kinds.push_back(OUTPUT_ARCHIVE);
     }
-    if (options & PACK_FOR_SCRIPT) {
-        // The #define list is the last text made; the compiler reads it where
-        // it waits to be put in place, and reports it by the list's name.
-        FileReplacement* defines = texts.back();
-        char output[1024];
-        std::snprintf(output, sizeof output, "%sfid_%s.sce", scriptFolder, name);
-        ScriptCompiler compiler(application_, compilerWindow_, nullptr);
-        compiler.reportSourceAs(defines->target());
-        if (defines->close() != 0 || compiler.compile(textFolder, output, defines->temporaryPath(), 0) != 0) {
-            queueError("txt: 定義ファイルのコンパイルに失敗しました。[%s]\n%s", defines->target(), compiler.errorText());
-            return 1;
+    for (const auto& e : exports) {
+        if (!(options & e.option)) continue;
+        char path[1024];
+        std::snprintf(path, sizeof path, e.format, e.kind == OUTPUT_TABLE ? scriptFolder : textFolder, name);
+        outputs.push_back(path);
+        kinds.push_back(e.kind);
+    }
+
+    // Nothing is read or written for a build that would replace its own list.
+    if (refuseSameFiles(outputs, listPath) != 0) return 1;
+    if (parseList(listPath, options, prefix) != 0) return 1;
+    if (entries_.empty()) return 0;
+    if (refusePackedOutputs(outputs, listFolder) != 0) return 1;
+    if ((options & PACK_INCREMENTAL) && isListChanged(datPath) == 0 && sourcesChanged(listFolder, datPath) == 0)
+        return 0;
+
+    // Every output is made aside; none is put in place before all are made.
+    std::vector<std::unique_ptr<FileReplacement>> files;
+    std::vector<FileReplacement*> all;
+    for (const std::string& path : outputs) {
+        files.emplace_back(new FileReplacement(path.c_str()));
+        all.push_back(files.back().get());
+    }
+    FileReplacement* defines = nullptr;
+    for (size_t i = 0; i < files.size(); ++i) {
+        FileReplacement* file = all[i];
+        if (kinds[i] == OUTPUT_ARCHIVE) {
+            if (file->create() != 0) return writeFailed(file);
+            int packed = packEntries(listFolder, (options & PACK_INDEPENDENT) ? PACK_HEADER_BLOCK : 0, file);
+            if (packed != 0) return packed;
+            if ((options & PACK_INDEPENDENT) && writeTables(listFolder, file, options) != 0) return 1;
+        } else if (kinds[i] == OUTPUT_TABLE) {
+            // The compiler reads the #define list where it waits to be put in
+            // place, reports it by the list's name, and writes the table to a
+            // temporary file beside the table's own.
+            if (file->create() != 0) {
+                queueError("txt: エクスポートに失敗しました。[%s]", file->target());
+                return 1;
+            }
+            ScriptCompiler compiler(application_, compilerWindow_, nullptr);
+            compiler.reportSourceAs(defines->target());
+            if (defines->close() != 0 ||
+                compiler.compile(textFolder, file->temporaryPath(), defines->temporaryPath(), 0) != 0) {
+                queueError("txt: 定義ファイルのコンパイルに失敗しました。[%s]\n%s", defines->target(),
+                           compiler.errorText());
+                return 1;
+            }
+        } else {
+            if (outputs[i].size() >= static_cast<size_t>(PATH_SIZE) || writeExportText(file, kinds[i]) != 0) {
+                queueError("txt: エクスポートに失敗しました。[%s]", outputs[i].c_str());
+                return 1;
+            }
+            if (kinds[i] == EXPORT_DEFINES) defines = file;
         }
     }
     if (stopRequested_) return 2;
 
-    if (!(options & PACK_NO_DAT) && dat.commit() != 0) return writeFailed(&dat);
-    for (FileReplacement* file : texts) {
-        if (file->commit() != 0) {
-            queueError("txt: エクスポートに失敗しました。[%s]", file->target());
-            return 1;
-        }
+    const char* failed = nullptr;
+    if (commitTogether(all, &failed) != 0) {
+        if (!(options & PACK_NO_DAT) && failed == all[0]->target()) return writeFailed(all[0]);
+        queueError("txt: エクスポートに失敗しました。[%s]", failed);
+        return 1;
     }
     return 0;
 }

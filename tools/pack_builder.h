@@ -6,15 +6,21 @@
 //   PackBuilder builder(&charset, nullptr, 1);
 //   builder.bindProgress(dialog, listText, fileText, percentText, bar);  // optional
 //   int result = builder.build(dat, list, folder, folder, nullptr, options, "FID_");
-//   // result 1: builder.errors() holds the texts, in the order raised.
+//   // result 1: builder.errors() holds the texts, in the order raised, or
+//   // builder.refusedOutput() names an output that was one of the inputs.
 //
 // Results: 0 built, nothing to pack, or already up to date; 1 failed; 2 stopped
-// by requestStop. Every file is written through a temporary file beside it: a
-// build that fails or is stopped leaves the old .dat and text files whole.
+// by requestStop. Every output (the .dat, the text files, the define table) is
+// written to a temporary file beside it, and all of them replace their targets
+// only once every one is complete: a build that fails or is stopped leaves
+// every old file whole and no temporary file. A build whose output is one of
+// its inputs (the list, a packed file) or another of its outputs, under any
+// name, is refused before anything is written: refusedOutput() names it.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/keyed_list.h"
@@ -75,6 +81,9 @@ public:
               const char* exportName, int options, const char* prefix);
     // Texts of 260-byte blocks, in the order raised by the last build.
     const KeyedList& errors() const { return errors_; }
+    // The output, as named to the last build, that was one of its inputs or
+    // another of its outputs; empty unless that build was refused for it.
+    const std::string& refusedOutput() const { return refusedOutput_; }
     // From any thread: a running build ends at its next entry with 2.
     void requestStop() { stopRequested_ = 1; }
     // Threads that read and compress entries; 0 (the default) one per core.
@@ -100,6 +109,10 @@ private:
     void defineName(const char* path, int style, char* out) const;
     int isLead(unsigned char c) const;
 
+    int refuseSameFiles(const std::vector<std::string>& outputs, const char* listPath);
+    int refusePackedOutputs(const std::vector<std::string>& outputs, const char* listFolder);
+    // The files packing reads: every source, and the JPEG of a JAB picture made.
+    void sourcePaths(const char* listFolder, std::vector<std::string>& out) const;
     int isListChanged(const char* datPath) const;
     int sourcesChanged(const char* listFolder, const char* datPath) const;
     int packEntries(const char* listFolder, uint32_t startOffset, FileReplacement* dat);
@@ -118,6 +131,7 @@ private:
     int longestIdentifier_;
     const char* prefix_;
     KeyedList errors_;
+    std::string refusedOutput_;
     uint16_t listTime_[8];  // SYSTEMTIME of the list file, local time
     JobProgress progress_;
     std::atomic<int> stopRequested_;

@@ -104,13 +104,20 @@ int readAll(FileHandle& file, unsigned char* out, uint32_t size) {
 // The JAB picture made from <folder>z\<name>.jpg and the BMP's alpha, in
 // memory. 1 when there is no such JPEG or the picture cannot be made: the BMP
 // is then packed as it is.
-int makeJab(const char* bmp, int keepFile, PackedItem& item) {
-    char folder[PATH_SIZE], name[PATH_SIZE], jpeg[PATH_SIZE], jab[PATH_SIZE];
+// The JPEG a JAB picture of the BMP is made from: <folder>z\\<name>.jpg; 1
+// when its path does not fit.
+int jabJpegOf(const char* bmp, char* jpeg) {
+    char folder[PATH_SIZE], name[PATH_SIZE];
     if (folderOf(folder, bmp) != 0) folder[0] = 0;
     if (fileNameOf(name, bmp, 0) != 0) std::snprintf(name, sizeof name, "%s", bmp);
-    if (std::snprintf(jpeg, sizeof jpeg, "%sz\\%s", folder, name) >= PATH_SIZE ||
-        changeExtension(jpeg, ".jpg") != 0 || fileMissing(jpeg))
-        return 1;
+    return std::snprintf(jpeg, PATH_SIZE, "%sz\\%s", folder, name) >= PATH_SIZE || changeExtension(jpeg, ".jpg") != 0
+               ? 1
+               : 0;
+}
+
+int makeJab(const char* bmp, int keepFile, PackedItem& item) {
+    char jpeg[PATH_SIZE], jab[PATH_SIZE];
+    if (jabJpegOf(bmp, jpeg) != 0 || fileMissing(jpeg)) return 1;
     std::strcpy(jab, jpeg);
     changeExtension(jab, ".jab");
     SaveOptions options;
@@ -358,6 +365,19 @@ private:
 };
 
 }  // namespace
+
+void PackBuilder::sourcePaths(const char* listFolder, std::vector<std::string>& out) const {
+    for (const PackEntry& e : entries_) {
+        if (e.placeholder) continue;
+        std::string source = std::string(listFolder) + e.path;
+        char extension[PATH_SIZE], jpeg[PATH_SIZE];
+        if (e.makeJab && source.size() < static_cast<size_t>(PATH_SIZE)) {
+            extensionOf(extension, source.c_str(), 1);
+            if (std::strcmp(extension, ".bmp") == 0 && jabJpegOf(source.c_str(), jpeg) == 0) out.push_back(jpeg);
+        }
+        out.push_back(std::move(source));
+    }
+}
 
 void PackBuilder::showProgress(int done, const char* path) const {
     if (done == 0) showJobStart(progress_, path, entryCount());

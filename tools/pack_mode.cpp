@@ -6,6 +6,7 @@
 
 #include "core/keyed_list.h"
 #include "core/sjis_string.h"
+#include "shell/messages.h"
 #include "tools/message_text.h"
 #include "tools/pack_builder.h"
 #include "tools/tool_modes.h"
@@ -30,6 +31,8 @@ int packFromCommandLine(const char* listFile, int options, const char* prefix) {
             std::snprintf(line, sizeof line, "[error] %s.\n", static_cast<const char*>(n->data));
             traceText("%s", line);
         }
+        if (!builder.refusedOutput().empty())
+            traceText("[error] %s.\n", sameFileRefusal(builder.refusedOutput().c_str()).c_str());
         failed = result != 0 || builder.errors().count() > 0;
     }
     std::snprintf(line, sizeof line, "pack: [%s], option=0x%08X, prefix=[%s] - %s.\n", listFile,

@@ -14,7 +14,9 @@
 #include "tests/support/child_processes.h"
 #include "tests/support/chooser_script.h"
 #include "tests/support/dialog_script.h"
+#include "tests/support/path_aliases.h"
 #include "tests/tool_windows/tool_window_desk.h"
+#include "shell/messages.h"
 #include "tools/file_pack_module.h"
 #include "tools/tool_windows.h"
 
@@ -343,6 +345,47 @@ TEST(FilePackWindow, DroppedListsPickTheirProjectAndDroppedFoldersBecomeListText
     drop(window, {root.substr(0, root.size() - 1)});
     holdShift(false);
     EXPECT_EQ(clipboardText(), "\"a.wav\",\r\n\"bg/room.bmp\",\r\n\"graphic.lst\",\r\n");
+    pressButton(window, IDCANCEL);
+}
+
+// The .dat field naming the list itself, by the same name, in other letters,
+// by the short name or through the other drive: Pack shows the refusal naming
+// the .dat as the user gave it, under the tool's caption, and writes nothing.
+TEST(FilePackWindow, PackOntoItsOwnListIsRefusedWithAMessage) {
+    lmtest::ToolWindowDesk desk("pack_window_same_file");
+    HWND window = openWindow();
+    ASSERT_NE(window, nullptr);
+    for (int a = 0; a < lmtest::ALIAS_COUNT; ++a) {
+        const lmtest::PathAlias alias = static_cast<lmtest::PathAlias>(a);
+        SCOPED_TRACE(lmtest::aliasName(alias));
+        const std::string folder = lmtest::twoDriveFolder("pack window same file");
+        ASSERT_FALSE(folder.empty());
+        writeText(folder + "a.bin", "0123456789");
+        const std::string list = folder + "a long list name.lst";
+        const std::string text = "\"a.bin\",\r\n";
+        writeText(list, text);
+        const std::string dat = lmtest::aliasOf(list, alias);
+        ASSERT_FALSE(dat.empty()) << "the system gives no such name";
+        SetDlgItemTextA(window, IDC_PACK_LIST, list.c_str());
+        SetDlgItemTextA(window, IDC_PACK_DAT, dat.c_str());
+        SetDlgItemTextA(window, IDC_PACK_EXPORT, folder.c_str());
+        std::string shown;
+        {
+            DialogScript script({DialogStep{IDOK, "", [&](HWND box) { shown = messageBoxText(box); }, "HBX32"}});
+            pressButton(window, IDC_PACK_PACK);
+            EXPECT_TRUE(script.finish());
+        }
+        EXPECT_EQ(shown, sameFileRefusal(dat.c_str()));
+        EXPECT_TRUE(readText(list) == text) << "the list is no longer itself";
+        WIN32_FIND_DATAA found;
+        int count = 0;
+        HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
+        for (BOOL more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileA(search, &found))
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++count;
+        if (search != INVALID_HANDLE_VALUE) FindClose(search);
+        EXPECT_EQ(count, 2) << "nothing beside the list and its source";
+        EXPECT_TRUE(IsWindowEnabled(window));
+    }
     pressButton(window, IDCANCEL);
 }
 

@@ -1,12 +1,14 @@
 // The pack builder: archives read back through PackArchive byte for byte for
 // every compression and alignment, the same bytes from any number of threads,
 // the text files, the per-file treatments (stored JPEGs, cleaned texts, JAB
-// pictures), incremental builds, and failures that leave every file as it was.
+// pictures), incremental builds, failures that leave every file as it was,
+// and outputs that are the build's own inputs under another name, refused.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,6 +20,7 @@
 #include "formats/jab_codec.h"
 #include "formats/picture_info.h"
 #include "tests/support/file_times.h"
+#include "tests/support/path_aliases.h"
 #include "tests/tools/pack_test_support.h"
 #include "tests/tools/text_tools_support.h"
 #include "tools/compiled_script.h"
@@ -570,6 +573,132 @@ TEST(PackBuilder, FailuresLeaveEveryFileAsItWas) {
                 EXPECT_TRUE(readFile(folder + files[i]) == before[i]) << c.what << " " << files[i];
             }
         }
+    }
+}
+
+// An output that is one of the build's inputs, or another of its outputs,
+// named alike, in other letters, by its short name or through the other
+// drive: the build is refused with that output named, before anything is
+// read or written; every file stays byte for byte and nothing is added.
+TEST(PackBuilder, AnOutputThatIsAnInputByAnyNameIsRefused) {
+    struct Operation {
+        const char* what;
+        const char* list;     // in the folder
+        const char* named;    // the file given by its other name
+        int namedIsList;      // 1: the list is given by the other name, else the .dat
+        const char* dat;      // when the list is the one named
+        const char* exportName;
+        int options;
+        const char* refused;  // in the folder; null: the other name itself
+    } operations[] = {
+        {"the archive onto the list", "a long list name.lst", "a long list name.lst", 0, nullptr, nullptr,
+         PACK_INDEPENDENT, nullptr},
+        {"the #define list onto the list", "fid_a long name.txt", "fid_a long name.txt", 1, "a long name.dat",
+         nullptr, PACK_INDEPENDENT | PACK_DEF_ID_FILE, "fid_a long name.txt"},
+        {"the archive onto a packed file", "game.lst", "a_long_source_name.bin", 0, nullptr, nullptr,
+         PACK_INDEPENDENT, nullptr},
+        {"the archive onto the id text", "game.lst", "fid_a long name_id.txt", 0, nullptr, "a long name",
+         PACK_INDEPENDENT | PACK_ID_FILE, "fid_a long name_id.txt"},
+    };
+    for (const Operation& op : operations) {
+        for (int a = 0; a < lmtest::ALIAS_COUNT; ++a) {
+            const lmtest::PathAlias alias = static_cast<lmtest::PathAlias>(a);
+            SCOPED_TRACE(std::string(op.what) + ", " + lmtest::aliasName(alias));
+            const std::string folder = lmtest::twoDriveFolder("pack same file");
+            ASSERT_FALSE(folder.empty());
+            const std::string list = folder + op.list;
+            writeFile(folder + "a_long_source_name.bin", noise(3000, 7));
+            writeText(folder + "fid_a long name_id.txt", "\tFID_OLD,\r\n\tFID_MAX\r\n");
+            writeText(list, "\"a_long_source_name.bin\",\r\n");
+            const std::vector<std::string> files = filesIn(folder);
+            std::vector<Bytes> before;
+            for (const std::string& f : files) before.push_back(readFile(folder + f));
+
+            const std::string other = lmtest::aliasOf(folder + op.named, alias);
+            ASSERT_FALSE(other.empty()) << "the system gives no such name";
+            const std::string listGiven = op.namedIsList ? other : list;
+            const std::string dat = op.namedIsList ? folder + op.dat : other;
+            TestBuilder builder;
+            EXPECT_EQ(builder.build(dat.c_str(), listGiven.c_str(), folder.c_str(), folder.c_str(), op.exportName,
+                                    op.options, "FID_"),
+                      1);
+            EXPECT_EQ(builder.refusedOutput(), op.refused ? folder + op.refused : other);
+            EXPECT_EQ(filesIn(folder), files);
+            for (size_t i = 0; i < files.size(); ++i)
+                EXPECT_TRUE(readFile(folder + files[i]) == before[i]) << files[i];
+        }
+    }
+    // The same build with outputs of their own names is made.
+    const std::string folder = lmtest::twoDriveFolder("pack same file");
+    writeFile(folder + "a_long_source_name.bin", noise(3000, 7));
+    writeText(folder + "a long list name.lst", "\"a_long_source_name.bin\",\r\n");
+    TestBuilder builder;
+    EXPECT_EQ(builder.build((folder + "a long name.dat").c_str(), (folder + "a long list name.lst").c_str(),
+                            folder.c_str(), folder.c_str(), nullptr, PACK_INDEPENDENT, "FID_"),
+              0);
+    EXPECT_EQ(builder.refusedOutput(), "");
+    EXPECT_EQ(readFile(folder + "a long name.dat").size(), 2048u + 4096u + sizeof(PackTableEntry));
+}
+
+// Every output of a build made, then one of their targets that cannot be
+// replaced: held open by a program that shares it with no one, or a folder of
+// that name. The build fails naming it, every old file stays byte for byte
+// (those put in place before it too) and no temporary file is left.
+TEST(PackBuilder, AnOutputThatCannotBePutInPlaceLeavesEveryOldFile) {
+    std::string folder = freshFolder("unwritable");
+    writeSources(folder, {{"a.bin", noise(10, 1)}, {"b.bin", noise(20, 2)}, {"c.bin", noise(30, 3)}});
+    writeText(folder + "game.lst", "\"a.bin\",\r\n\"b.bin\",\r\n");
+    const int options = PACK_INDEPENDENT | PACK_TIME_TABLE | PACK_ID_FILE | PACK_OFFSET_FILE | PACK_SIZE_FILE |
+                        PACK_DEF_ID_FILE | PACK_FOR_SCRIPT;
+    ASSERT_EQ(build(folder, options), 0);
+    // A third entry changes every output.
+    writeText(folder + "game.lst", "\"a.bin\",\r\n\"b.bin\",\r\n\"c.bin\",\r\n");
+    const std::vector<std::string> files = filesIn(folder);
+    std::vector<Bytes> before;
+    for (const std::string& f : files) before.push_back(readFile(folder + f));
+    const std::vector<std::string> targets = {"game.dat",           "fid_game_id.txt", "fid_game_offset.txt",
+                                              "fid_game_size.txt", "fid_game.txt",    "fid_game.sce"};
+    for (const std::string& target : targets) {
+        const std::string path = folder + target;
+        for (int asFolder = 0; asFolder < 2; ++asFolder) {
+            SCOPED_TRACE(target + (asFolder ? ": a folder of its name" : ": held open"));
+            HANDLE held = INVALID_HANDLE_VALUE;
+            const Bytes old = readFile(path);
+            if (asFolder) {
+                ASSERT_TRUE(DeleteFileA(path.c_str()));
+                ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr));
+                writeText(path + "\\inside.txt", "kept");
+            } else {
+                held = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+                ASSERT_NE(held, INVALID_HANDLE_VALUE);
+            }
+            TestBuilder builder;
+            EXPECT_EQ(build(builder, folder, options), 1);
+            const std::vector<std::string> errors = errorTexts(builder);
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_NE(errors[0].find("[" + path + "]"), std::string::npos) << errors[0];
+            if (asFolder) {
+                EXPECT_EQ(readText(path + "\\inside.txt"), "kept");
+                deleteFolder(path.c_str(), 1);
+                writeFile(path, old);
+            } else {
+                CloseHandle(held);
+            }
+            EXPECT_EQ(filesIn(folder), files);
+            for (size_t i = 0; i < files.size(); ++i)
+                EXPECT_TRUE(readFile(folder + files[i]) == before[i]) << files[i];
+        }
+    }
+    // Nothing in the way, read-only targets too: every output is new, and
+    // the old files moved aside are gone.
+    SetFileAttributesA((folder + "game.dat").c_str(), FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesA((folder + "fid_game.sce").c_str(), FILE_ATTRIBUTE_READONLY);
+    ASSERT_EQ(build(folder, options), 0);
+    EXPECT_EQ(filesIn(folder), files);
+    for (const std::string& target : targets) {
+        const size_t i = static_cast<size_t>(std::find(files.begin(), files.end(), target) - files.begin());
+        ASSERT_LT(i, files.size()) << target;
+        EXPECT_FALSE(readFile(folder + target) == before[i]) << target;
     }
 }
 

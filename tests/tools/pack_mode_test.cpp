@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "shell/messages.h"
+#include "tests/support/path_aliases.h"
 #include "tests/tools/pack_test_support.h"
+#include "tests/tools/text_tools_support.h"
 #include "tools/tool_modes.h"
 
 using namespace packtest;
@@ -36,6 +39,32 @@ TEST(PackMode, TheArchiveTakesTheListsNameBesideIt) {
     }
     // A list that cannot be read ends with 1.
     EXPECT_EQ(packFromCommandLine((folder + "missing.lst").c_str(), PACK_INDEPENDENT, "FID_"), 1);
+}
+
+// A list whose own name ends in .dat, given by any of its names: the
+// archive would be the list itself. The build is refused on the error output
+// with exit code 1, and the list stays byte for byte with nothing beside it.
+TEST(PackMode, AListNamedAsItsArchiveIsRefused) {
+    for (int a = 0; a < lmtest::ALIAS_COUNT; ++a) {
+        const lmtest::PathAlias alias = static_cast<lmtest::PathAlias>(a);
+        SCOPED_TRACE(lmtest::aliasName(alias));
+        const std::string folder = lmtest::twoDriveFolder("pack mode same file");
+        ASSERT_FALSE(folder.empty());
+        writeFile(folder + "a.bin", noise(20, 1));
+        const std::string list = folder + "a long list name.dat";
+        const std::string text = "\"a.bin\",\r\n";
+        writeText(list, text);
+        const std::string given = lmtest::aliasOf(list, alias);
+        ASSERT_FALSE(given.empty()) << "the system gives no such name";
+        const std::string dat = given.substr(0, given.size() - 4) + ".dat";
+
+        texttools::TraceLines traces;
+        EXPECT_EQ(packFromCommandLine(given.c_str(), PACK_INDEPENDENT | PACK_ID_FILE, "FID_"), 1);
+        EXPECT_TRUE(traces.has("[error] " + sameFileRefusal(dat.c_str()) + ".\n"));
+        EXPECT_TRUE(traces.has("pack: [" + given + "], option=0x00000041, prefix=[FID_] - failed.\n"));
+        EXPECT_TRUE(readText(list) == text) << "the list is no longer itself";
+        EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"a long list name.dat", "a.bin"}));
+    }
 }
 
 }  // namespace
