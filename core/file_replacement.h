@@ -16,6 +16,8 @@
 //     return out.commit();
 #pragma once
 
+#include <vector>
+
 class FileHandle;
 
 class FileReplacement {
@@ -53,3 +55,12 @@ private:
     FileHandle* file_;  // open while writing
     int failed_;
 };
+
+// Puts complete replacements in their targets' places, all or none: each old
+// target is moved aside before its new file moves in, and the old files are
+// deleted only once every new one is in place; when a step fails, the new
+// files already placed are taken away and the old ones put back. A target
+// that is a folder, or held open by a program that does not share it, fails
+// the whole before or where it comes. 0 done; 1 with *failed naming the
+// target that could not be replaced.
+int commitTogether(const std::vector<FileReplacement*>& files, const char** failed);

@@ -643,58 +643,6 @@ int PackBuilder::refusePackedOutputs(const std::vector<std::string>& outputs, co
 
 namespace {
 
-// Moves an existing target to a free name beside it (aside stays empty when
-// there is none). false when it is there and cannot be moved: held open by a
-// program that does not share it, or not to be read at all.
-bool moveAside(const char* target, std::string& aside) {
-    aside.clear();
-    if (GetFileAttributesA(target) == INVALID_FILE_ATTRIBUTES) {
-        DWORD error = GetLastError();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-    }
-    char folder[PATH_SIZE], name[PATH_SIZE];
-    if (folderOf(folder, target) != 0) std::strcpy(folder, ".\\");
-    if (!GetTempFileNameA(folder, "lm", 0, name)) return false;
-    if (!MoveFileExA(target, name, MOVEFILE_REPLACE_EXISTING)) {
-        DeleteFileA(name);
-        return false;
-    }
-    aside = name;
-    return true;
-}
-
-// Puts complete outputs in their targets' places, all or none: each old
-// target is moved aside before its new file moves in, and the old files are
-// deleted only once every new one is in place. When a step fails, the new
-// files already in place are taken away and the old ones moved back, the
-// last first. 0 done; 1 with *failed the target that could not be replaced.
-int commitTogether(const std::vector<FileReplacement*>& files, const char** failed) {
-    // A folder of a target's name would move aside as easily as a file.
-    for (FileReplacement* f : files) {
-        DWORD attributes = GetFileAttributesA(f->target());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            *failed = f->target();
-            return 1;
-        }
-    }
-    const size_t count = files.size();
-    std::vector<std::string> aside(count);
-    size_t placed = 0;
-    while (placed < count && moveAside(files[placed]->target(), aside[placed]) && files[placed]->commit() == 0)
-        ++placed;
-    if (placed == count) {
-        for (const std::string& old : aside)
-            if (!old.empty()) deleteFile(old.c_str(), 0);
-        return 0;
-    }
-    *failed = files[placed]->target();
-    for (size_t i = placed + 1; i-- > 0;) {
-        if (!aside[i].empty()) MoveFileExA(aside[i].c_str(), files[i]->target(), MOVEFILE_REPLACE_EXISTING);
-        else if (i < placed) DeleteFileA(files[i]->target());
-    }
-    return 1;
-}
-
 // Where each output comes from: the archive, a text file by its export mode,
 // the define table.
 const int OUTPUT_ARCHIVE = -1;
