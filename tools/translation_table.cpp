@@ -197,7 +197,8 @@ int TranslationTable::importTable(const char* scriptPath, const char* scriptName
 
 int TranslationTable::renumberVoices(const char* scriptPath, VoiceNumberingSettings* settings) {
     TextTable script(charset_, ',', 0);
-    if (script.parse(scriptPath, 0, 0, TT_TRIM) != 0) return 1;
+    // A script the table cannot give back whole is left as it is.
+    if (parseRewritableScript(script, scriptPath, 0, TT_TRIM) != 0) return 1;
     const int digits = settings->digits == 5 ? 5 : 4;
     const int step = digits == 5 ? 10 : 1;
     const int limit = digits == 5 ? 99999 : 9999;

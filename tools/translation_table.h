@@ -45,7 +45,8 @@ public:
     int importTable(const char* scriptPath, const char* scriptName, int mode, KeyedList* log);
     // Renumbers the voice identifiers after each sPlayMsgV and advances the
     // settings' next numbers. 1 (nothing changed) when the file cannot be read
-    // or written, or a number would not fit its field.
+    // or written, holds what the rewrite would lose (a NUL byte, a UTF-16
+    // byte-order mark), or a number would not fit its field.
     int renumberVoices(const char* scriptPath, VoiceNumberingSettings* settings);
 
 private:
