@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/file_system.h"
 #include "core/sjis_string.h"
@@ -91,20 +92,20 @@ TEST(ScriptRewrite, FilesARewriteWouldCutAreRefusedAndKept) {
     // あ and † (20 20): no NUL byte, and a trim would take the dagger for two spaces.
     const std::string leWithoutNul = "\xFF\xFE\x42\x30\x20\x20";
 
+    auto written = [](const std::string& bytes) { return Outcome{0, bytes}; };
     auto refused = [](const std::string& bytes) { return Outcome{1, bytes}; };
     auto replaced = [](std::string bytes) { return Outcome{0, bytes.replace(bytes.find("GID_BG"), 6, "GID_X")}; };
-    const FileCase cases[] = {
-        // Every line rebuilt with CR LF; Convert FID adds its empty last line.
-        {"a clean script", clean, {0, converted + "// ソ\r\n\r\n"}, {0, numbered + "// ソ\r\n"},
-         {0, original + "// ソ\r\n"}, replaced(clean)},
-        // Line ends and Replace keep every byte of their own.
-        {"a NUL byte in a comment", withNul, refused(withNul), refused(withNul),
-         {0, original + std::string("// ソ\0note\r\n", 12)}, replaced(withNul)},
-        {"UTF-16LE with its byte-order mark", le, refused(le), refused(le), refused(le), {0, le}},
-        {"UTF-16BE with its byte-order mark", be, refused(be), refused(be), refused(be), {0, be}},
-        {"UTF-16LE without a NUL byte", leWithoutNul, refused(leWithoutNul), refused(leWithoutNul),
-         refused(leWithoutNul), {0, leWithoutNul}},
-    };
+    std::vector<FileCase> cases;
+    // Every line rebuilt with CR LF; Convert FID adds its empty last line.
+    cases.push_back({"a clean script", clean, written(converted + "// ソ\r\n\r\n"), written(numbered + "// ソ\r\n"),
+                     written(original + "// ソ\r\n"), replaced(clean)});
+    // Line ends and Replace keep every byte of their own.
+    cases.push_back({"a NUL byte in a comment", withNul, refused(withNul), refused(withNul),
+                     written(original + std::string("// ソ\0note\r\n", 12)), replaced(withNul)});
+    cases.push_back({"UTF-16LE with its byte-order mark", le, refused(le), refused(le), refused(le), written(le)});
+    cases.push_back({"UTF-16BE with its byte-order mark", be, refused(be), refused(be), refused(be), written(be)});
+    cases.push_back({"UTF-16LE without a NUL byte", leWithoutNul, refused(leWithoutNul), refused(leWithoutNul),
+                     refused(leWithoutNul), written(leWithoutNul)});
     struct Rewrite {
         const char* name;
         std::function<int(const std::string&)> run;
