@@ -559,6 +559,8 @@ int appendFileContents(const char* a, const char* b, int direction) {
 int normalizeLineEnds(const char* path) {
     std::vector<unsigned char> in;
     if (readWholeFile(path, in) != 0) return 1;
+    // UTF-16 line ends are two-byte units: the byte rule would break each of them.
+    if (in.size() >= 2 && ((in[0] == 0xFF && in[1] == 0xFE) || (in[0] == 0xFE && in[1] == 0xFF))) return 1;
     std::vector<unsigned char> out;
     out.reserve(in.size() + in.size() / 8);
     bool changed = false;

@@ -135,6 +135,7 @@ int prependFile(const char* target, const char* head);
 // destination counts as empty.
 int appendFileContents(const char* a, const char* b, int direction);
 // Lone CR and lone LF become CR LF; rewritten only when something changed.
+// 1 (the file kept) for text that begins with a UTF-16 byte-order mark.
 int normalizeLineEnds(const char* path);
 // Both texts are unescaped first; *count gets the number of replacements.
 int replaceInFile(const char* path, const char* find, const char* replacement, int* count);

@@ -7,6 +7,7 @@
 #include "core/file_system.h"
 #include "core/sjis_string.h"
 #include "core/text_table.h"
+#include "tools/message_text.h"
 
 const ConvertFidCommand CONVERT_FID_COMMANDS[CONVERT_FID_COMMAND_COUNT] = {
     {"script", "\"script.dat\"", 0, 1, 0}, {"gLoad", "\"graphic.dat\"", 1, 2, 0},
@@ -78,7 +79,8 @@ bool convertOperands(std::string& out, const TextTable& table, int row, const Co
 
 int ScriptCompiler::convertFid(const char* path, const ConvertFidCommand* commands, int count) {
     TextTable table(charset_, ',', 0);
-    if (table.parse(path, 0, 0, TT_TRIM) != 0) return 1;
+    // A script the table cannot give back whole is left as it is.
+    if (parseRewritableScript(table, path, 0, TT_TRIM) != 0) return 1;
     std::string out;
     out.reserve(static_cast<size_t>(fileSizeOf(path)) * 2);
     const ConvertFidCommand* pending = nullptr;

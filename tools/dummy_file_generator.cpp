@@ -14,6 +14,7 @@
 #include "core/window_placement.h"
 #include "resources/dev_tool_dialogs.h"
 #include "resources/resource.h"
+#include "shell/messages.h"
 #include "shell/process_objects.h"
 #include "tools/small_generators.h"
 #include "tools/tool_window_frame.h"
@@ -87,6 +88,22 @@ void copyNumberedFiles(const char* source, const char* prefix, int digits, int f
     }
 }
 
+int dummyFileMeetsCopies(const char* output, const char* source, const char* prefix, int digits, int first,
+                         int last) {
+    if (!output[0] || !source[0]) return 0;
+    if (sameFile(output, source)) return 1;
+    // The copies go beside the source.
+    char outputFolder[PATH_SIZE], sourceFolder[PATH_SIZE];
+    if (folderOf(outputFolder, output) == 0 && folderOf(sourceFolder, source) == 0 &&
+        !sameFile(outputFolder, sourceFolder))
+        return 0;
+    for (long long v = first; v <= last; ++v) {
+        char name[PATH_SIZE];
+        if (numberedCopyName(name, source, prefix, digits, v) == 0 && sameFile(output, name)) return 1;
+    }
+    return 0;
+}
+
 namespace {
 
 int chosenUnit(HWND dialog) {
@@ -113,6 +130,16 @@ void generateDummyFiles(HWND dialog) {
     GetDlgItemTextA(dialog, IDC_DUMMY_OUTPUT, output, sizeof output);
     GetDlgItemTextA(dialog, IDC_DUMMY_SOURCE, source, sizeof source);
     GetDlgItemTextA(dialog, IDC_DUMMY_PREFIX, prefix, sizeof prefix);
+    BOOL ok = FALSE;
+    int digits = static_cast<int>(GetDlgItemInt(dialog, IDC_DUMMY_DIGITS, &ok, TRUE));
+    const bool copies = source[0] && ok && digits > 0;
+    int first = static_cast<int>(GetDlgItemInt(dialog, IDC_DUMMY_FIRST, nullptr, TRUE));
+    int last = static_cast<int>(GetDlgItemInt(dialog, IDC_DUMMY_LAST, nullptr, TRUE));
+    // The zeros would take the place of the file to copy, or of a copy.
+    if (copies && dummyFileMeetsCopies(output, source, prefix, digits, first, last)) {
+        MessageBoxA(dialog, sameFileRefusal(output).c_str(), DUMMY_CAPTION, MB_OK | MB_ICONWARNING);
+        return;
+    }
     if (output[0]) {
         // The unit may have changed after the field was clamped: the size is
         // taken within the unit's limit again.
@@ -122,13 +149,7 @@ void generateDummyFiles(HWND dialog) {
             return;
         }
     }
-    BOOL ok = FALSE;
-    int digits = static_cast<int>(GetDlgItemInt(dialog, IDC_DUMMY_DIGITS, &ok, TRUE));
-    if (source[0] && ok && digits > 0) {
-        int first = static_cast<int>(GetDlgItemInt(dialog, IDC_DUMMY_FIRST, nullptr, TRUE));
-        int last = static_cast<int>(GetDlgItemInt(dialog, IDC_DUMMY_LAST, nullptr, TRUE));
-        copyNumberedFiles(source, prefix, digits, first, last);
-    }
+    if (copies) copyNumberedFiles(source, prefix, digits, first, last);
     MessageBoxA(dialog, dummyFileMessage(2), DUMMY_CAPTION, MB_OK | MB_ICONINFORMATION);
 }
 

@@ -284,6 +284,18 @@ int writeOutputFile(const char* path, const char* data, size_t size) {
     return replaceFileContents(path, reinterpret_cast<const unsigned char*>(data), size);
 }
 
+int parseRewritableScript(TextTable& table, const char* path, int lineFlags, int cellFlags) {
+    std::vector<unsigned char> bytes;
+    if (readWholeFile(path, bytes) != 0 || bytes.size() > 0xFFFFFFFFu) return 1;
+    if (std::memchr(bytes.data(), 0, bytes.size())) return 1;
+    if (bytes.size() >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF)))
+        return 1;
+    // A length of 0 names a file: an empty script is read as one.
+    if (bytes.empty()) return table.parse(path, 0, lineFlags, cellFlags);
+    return table.parse(reinterpret_cast<const char*>(bytes.data()), static_cast<unsigned int>(bytes.size()),
+                       lineFlags, cellFlags);
+}
+
 const char* lineOf(const TextTable& table, int row, int skipFlags) {
     const char* text = table.cell(row, 0, skipFlags);
     return text ? text : "";

@@ -86,6 +86,12 @@ void appendLogLine(KeyedList* log, const char* format, ...) __attribute__((forma
 // Writes a whole output file, making its folders: the bytes go to a temporary
 // file beside it that then takes its place, so a failure leaves an old file whole.
 int writeOutputFile(const char* path, const char* data, size_t size);
+// Reads a script that is to be rewritten through a table and parses it into
+// table as TextTable::parse would the file. 1 (table unchanged) when the file
+// cannot be read or a table would not give it back whole: a NUL byte ends a
+// cell, and text that begins with a UTF-16 byte-order mark is read byte by
+// byte as if it were Shift_JIS.
+int parseRewritableScript(TextTable& table, const char* path, int lineFlags, int cellFlags);
 // The text of a row of a one-cell-per-line table with the given blanks
 // skipped; "" for an empty row.
 const char* lineOf(const TextTable& table, int row, int skipFlags);

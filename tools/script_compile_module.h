@@ -93,8 +93,12 @@ int saveTextToScriptOptions(const char* path, const TextToScriptOptions& options
 // 1 (options untouched) for a file that is missing, of another size or damaged.
 int loadTextToScriptOptions(const char* path, TextToScriptOptions* options);
 // Game script: each item to output\<item>; acting script: all of them into
-// output\acting_script.txt. 0, or 1 when any conversion failed.
-int runTextToScript(const char* root, const std::vector<std::string>& items, const TextToScriptSettings& settings);
+// output\acting_script.txt. 0, or 1 when any conversion failed. An output
+// that is one of the files read (the scripts, the lists beside them, the
+// name list, header or footer) or another output, under any name, refuses
+// the whole run before anything is written: 1, with its path in *refused.
+int runTextToScript(const char* root, const std::vector<std::string>& items, const TextToScriptSettings& settings,
+                    std::string* refused = nullptr);
 
 // 1, 1, 0, 1, 28, 4.
 void defaultAnalyzeMsgSettings(AnalyzeMsgSettings* settings);
@@ -110,12 +114,19 @@ int saveVoiceNumbering(const char* path, const VoiceNumberingSettings& settings)
 // 1 (settings untouched) for a file that is missing, of another size or damaged.
 int loadVoiceNumbering(const char* path, VoiceNumberingSettings* settings);
 
+// The log of Acting Script, in output\ beside the scripts.
+extern const char* const ACTING_SCRIPT_LOG;
 // Acting Script export: each item's table into output\, and all of them
-// into output\all.txt.
-void exportActingTables(const char* root, const std::vector<std::string>& items, KeyedList* log);
+// into output\all.txt. 0; 1 (nothing written) when the folder's paths do
+// not fit, or an output (a table, all.txt, the log) is one of the scripts
+// or another output under any name: its path is then in *refused.
+int exportActingTables(const char* root, const std::vector<std::string>& items, KeyedList* log,
+                       std::string* refused = nullptr);
 // Import: the translated copies from the table; 1 (nothing done) when the
-// table cannot be read.
-int importActingTables(const char* root, const std::vector<std::string>& items, const char* table, KeyedList* log);
+// table cannot be read, or an output (a copy, the log) is the table, a
+// script or another output under any name: its path is then in *refused.
+int importActingTables(const char* root, const std::vector<std::string>& items, const char* table, KeyedList* log,
+                       std::string* refused = nullptr);
 
 // The log lines, each ended by CR LF, into root + "output\" + name (folders
 // made, an old file replaced only when the new one is whole). out gets the

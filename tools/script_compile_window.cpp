@@ -14,6 +14,7 @@
 #include "core/modeless_dialog.h"
 #include "core/window_placement.h"
 #include "resources/resource.h"
+#include "shell/messages.h"
 #include "shell/process_objects.h"
 #include "tools/script_compile_module.h"
 #include "tools/script_tool_dialogs.h"
@@ -164,7 +165,9 @@ void runTextToScriptOnSelection(HWND window) {
     if (runTextToScriptDialog(window, &settings) != 0) return;
     char root[PATH_SIZE];
     readRoot(window, root);
-    runTextToScript(root, selectedItems(window), settings);
+    std::string refused;
+    runTextToScript(root, selectedItems(window), settings, &refused);
+    if (!refused.empty()) tell(window, sameFileRefusal(refused.c_str()).c_str(), MB_ICONWARNING);
 }
 
 void runAnalyzeMsg(HWND window) {
@@ -200,9 +203,16 @@ void runActingScript(HWND window) {
     char root[PATH_SIZE];
     readRoot(window, root);
     KeyedList log;
-    if (choice.mode == 0) exportActingTables(root, selectedItems(window), &log);
-    else if (importActingTables(root, selectedItems(window), choice.table, &log) != 0) return;
-    writeLog(window, "log_acting_script.txt", log);
+    std::string refused;
+    int result = choice.mode == 0 ? exportActingTables(root, selectedItems(window), &log, &refused)
+                                  : importActingTables(root, selectedItems(window), choice.table, &log, &refused);
+    if (!refused.empty()) {
+        tell(window, sameFileRefusal(refused.c_str()).c_str(), MB_ICONWARNING);
+        return;
+    }
+    // A table that cannot be read is told only to the debugger output.
+    if (choice.mode == 1 && result != 0) return;
+    writeLog(window, ACTING_SCRIPT_LOG, log);
 }
 
 void openListItem(HWND window) {

@@ -10,6 +10,7 @@
 
 #include "core/file_handle.h"
 #include "core/file_system.h"
+#include "shell/messages.h"
 #include "tools/macro_library.h"
 
 namespace {
@@ -87,16 +88,6 @@ const BuiltIn BUILT_INS[] = {
 };
 
 uint32_t hashOf(const char* text) { return static_cast<uint32_t>(hashString(text)); }
-
-// Windows paths name the same file regardless of case and of relative parts.
-int sameFullPath(const char* a, const char* b) {
-    char fullA[PATH_SIZE], fullB[PATH_SIZE];
-    DWORD na = GetFullPathNameA(a, sizeof fullA, fullA, nullptr);
-    DWORD nb = GetFullPathNameA(b, sizeof fullB, fullB, nullptr);
-    if (na == 0 || na >= sizeof fullA) std::snprintf(fullA, sizeof fullA, "%s", a);
-    if (nb == 0 || nb >= sizeof fullB) std::snprintf(fullB, sizeof fullB, "%s", b);
-    return samePath(fullA, fullB);
-}
 
 }  // namespace
 
@@ -186,9 +177,9 @@ int ScriptCompiler::compile(const char* rootFolder, const char* outputPath, cons
     int result = 1;
     if (!outputPath || !outputPath[0] || !sourcePath_[0]) {
         failAt(-1, 0, MSG_SOURCE_CANNOT_OPEN);
-    } else if (sameFullPath(outputPath, sourcePath_)) {
-        // The output would replace its own source.
-        failAt(-1, 0, MSG_OUTPUT_IS_SOURCE);
+    } else if (sameFile(outputPath, sourcePath_)) {
+        // The output would replace its own source, under whatever name.
+        reportError(sameFileRefusal(outputPath).c_str(), -1, 0);
     } else {
         result = compileSource(outputPath);
     }

@@ -1,17 +1,86 @@
 // The Script Compile Module's actions on the selected scripts: line ends,
 // Replace, Convert FID, Text to Script, Analyze msg, Voice Numbering and the
 // Acting Script tables, with their option files and logs.
+#include <windows.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "core/file_system.h"
 #include "core/keyed_list.h"
+#include "core/sjis_string.h"
 #include "tools/convert_fid.h"
 #include "tools/message_text.h"
 #include "tools/script_compile_module.h"
 #include "tools/script_compiler.h"
 #include "tools/tool_files.h"
+
+namespace {
+
+// What any two names of one file agree on, read once for each path: an
+// existing file's size and last write, a missing file's name (sameFile takes
+// a file that is there and a path that names nothing for two). Only paths
+// that agree are asked of sameFile, so a long selection is not compared
+// pair by pair through the file system.
+struct FileSign {
+    enum { THERE, MISSING, UNKNOWN } state;
+    unsigned int size;
+    SYSTEMTIME written;
+    char name[PATH_SIZE];
+};
+
+FileSign signOf(const std::string& path) {
+    FileSign sign;
+    std::memset(&sign, 0, sizeof sign);
+    if (fileMissing(path.c_str())) {
+        sign.state = fileNameOf(sign.name, path.c_str(), 0) == 0 ? FileSign::MISSING : FileSign::UNKNOWN;
+        return sign;
+    }
+    // A file that cannot be opened is asked of sameFile whatever it is.
+    sign.size = fileSizeOf(path.c_str());
+    sign.state = fileTimeOf(path.c_str(), &sign.written) == 0 ? FileSign::THERE : FileSign::UNKNOWN;
+    return sign;
+}
+
+bool mayBeOneFile(const FileSign& a, const FileSign& b) {
+    if (a.state == FileSign::UNKNOWN || b.state == FileSign::UNKNOWN) return true;
+    if (a.state != b.state) return false;
+    if (a.state == FileSign::MISSING) return samePath(a.name, b.name) != 0;
+    return a.size == b.size && std::memcmp(&a.written, &b.written, sizeof a.written) == 0;
+}
+
+// The first output that is one of the inputs or an earlier output, under
+// any name; empty when there is none.
+std::string firstSharedFile(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs) {
+    std::vector<FileSign> outputSigns, inputSigns;
+    for (const std::string& path : outputs) outputSigns.push_back(signOf(path));
+    for (const std::string& path : inputs) inputSigns.push_back(signOf(path));
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        const char* output = outputs[i].c_str();
+        for (size_t j = 0; j < inputs.size(); ++j)
+            if (mayBeOneFile(outputSigns[i], inputSigns[j]) && sameFile(output, inputs[j].c_str())) return outputs[i];
+        for (size_t j = 0; j < i; ++j)
+            if (mayBeOneFile(outputSigns[i], outputSigns[j]) && sameFile(output, outputs[j].c_str()))
+                return outputs[i];
+    }
+    return std::string();
+}
+
+// An operation whose outputs meet its inputs writes nothing: *refused gets
+// the output's path. 1 then, else 0.
+int refuseSharedFiles(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs,
+                      std::string* refused) {
+    std::string shared = firstSharedFile(outputs, inputs);
+    if (refused) *refused = shared;
+    return shared.empty() ? 0 : 1;
+}
+
+void addPath(std::vector<std::string>& paths, const char* path) {
+    if (path && path[0]) paths.push_back(path);
+}
+
+}  // namespace
 
 void convertLineEndsOfFiles(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) normalizeLineEnds(path.c_str());
@@ -95,35 +164,55 @@ int loadTextToScriptOptions(const char* path, TextToScriptOptions* options) {
     return 0;
 }
 
-int runTextToScript(const char* root, const std::vector<std::string>& items, const TextToScriptSettings& settings) {
+int runTextToScript(const char* root, const std::vector<std::string>& items, const TextToScriptSettings& settings,
+                    std::string* refused) {
+    if (refused) refused->clear();
     CharsetMode charset;
     char source[PATH_SIZE];
     char destination[PATH_SIZE];
     int failed = 0;
+    // What the conversion reads besides the scripts: the lists beside them,
+    // and the name list, header and footer the user chose.
+    std::vector<std::string> inputs;
+    std::vector<std::string> outputs;
+    addPath(inputs, settings.nameListPath);
+    addPath(inputs, settings.headerPath);
+    addPath(inputs, settings.footerPath);
+    std::vector<std::string> sourcePaths;
+    for (const std::string& item : items) {
+        if (scriptItemPath(root, item.c_str(), source) != 0) failed = 1;
+        // An item that does not fit a path stays in its place, empty.
+        sourcePaths.push_back(source);
+        addPath(inputs, source);
+    }
     if (settings.fileFormat == 1) {
         KeyedList sources;
-        for (const std::string& item : items) {
-            if (scriptItemPath(root, item.c_str(), source) != 0) {
-                failed = 1;
-                continue;
-            }
-            sources.appendText(source);
-        }
+        for (const std::string& path : sourcePaths)
+            if (!path.empty()) sources.appendText(path.c_str());
+        if (scriptItemPath(root, "output\\acting_script.txt", destination) != 0) return 1;
+        outputs.push_back(destination);
+        if (refuseSharedFiles(outputs, inputs, refused) != 0) return 1;
         TextToScriptConverter converter(&charset);
-        if (scriptItemPath(root, "output\\acting_script.txt", destination) != 0 ||
-            converter.convertToActingScript(destination, &sources, settings) != 0)
-            failed = 1;
+        if (converter.convertToActingScript(destination, &sources, settings) != 0) failed = 1;
         return failed;
     }
+    for (const char* list : {"list_code_conv.txt", "list_cv_conv.txt"})
+        if (scriptItemPath(root, list, source) == 0) addPath(inputs, source);
+    std::vector<std::string> destinations;
     for (const std::string& item : items) {
         std::string output = "output\\" + item;
-        if (scriptItemPath(root, item.c_str(), source) != 0 ||
-            scriptItemPath(root, output.c_str(), destination) != 0) {
+        if (scriptItemPath(root, output.c_str(), destination) != 0) destination[0] = 0;
+        destinations.push_back(destination);
+        addPath(outputs, destination);
+    }
+    if (refuseSharedFiles(outputs, inputs, refused) != 0) return 1;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (sourcePaths[i].empty() || destinations[i].empty()) {
             failed = 1;
             continue;
         }
         TextToScriptConverter converter(&charset);
-        if (converter.convertToGameScript(destination, source, settings) != 0) failed = 1;
+        if (converter.convertToGameScript(destinations[i].c_str(), sourcePaths[i].c_str(), settings) != 0) failed = 1;
     }
     return failed;
 }
@@ -175,40 +264,77 @@ int loadVoiceNumbering(const char* path, VoiceNumberingSettings* settings) {
 
 // --- Acting Script ------------------------------------------------------------
 
-void exportActingTables(const char* root, const std::vector<std::string>& items, KeyedList* log) {
+const char* const ACTING_SCRIPT_LOG = "log_acting_script.txt";
+
+namespace {
+
+// Each item's script and the table written for it (empty where the item
+// does not fit a path), the log among the outputs.
+void actingFiles(const char* root, const std::vector<std::string>& items, std::vector<std::string>* scripts,
+                 std::vector<std::string>* tables, std::vector<std::string>* outputs) {
+    char path[PATH_SIZE];
+    char written[PATH_SIZE];
+    for (const std::string& item : items) {
+        written[0] = 0;
+        if (scriptItemPath(root, item.c_str(), path) == 0) translationOutputPath(path, written);
+        scripts->push_back(path);
+        tables->push_back(written);
+        addPath(*outputs, written);
+    }
+    std::string log = std::string("output\\") + ACTING_SCRIPT_LOG;
+    if (scriptItemPath(root, log.c_str(), path) == 0) outputs->push_back(path);
+}
+
+}  // namespace
+
+int exportActingTables(const char* root, const std::vector<std::string>& items, KeyedList* log,
+                       std::string* refused) {
+    if (refused) refused->clear();
     CharsetMode charset;
     TranslationTable table(&charset);
     char all[PATH_SIZE];
-    if (scriptItemPath(root, "output\\all.txt", all) != 0) return;
+    if (scriptItemPath(root, "output\\all.txt", all) != 0) return 1;
+    std::vector<std::string> scripts, tables, outputs;
+    actingFiles(root, items, &scripts, &tables, &outputs);
+    outputs.push_back(all);
+    std::vector<std::string> inputs;
+    for (const std::string& script : scripts) addPath(inputs, script.c_str());
+    if (refuseSharedFiles(outputs, inputs, refused) != 0) return 1;
     char folder[PATH_SIZE];
     folderOf(folder, all);
     makeFolderPath(folder);
     deleteFile(all, 0);
-    for (const std::string& item : items) {
-        appendLogLine(log, "file = [%s]", item.c_str());
-        char path[PATH_SIZE];
-        if (scriptItemPath(root, item.c_str(), path) == 0 && table.exportTable(path, 0, log) == 0) {
+    for (size_t i = 0; i < items.size(); ++i) {
+        appendLogLine(log, "file = [%s]", items[i].c_str());
+        const char* path = scripts[i].c_str();
+        if (path[0] && table.exportTable(path, 0, log) == 0) {
             // all.txt gathers the tables as they were written.
-            char written[PATH_SIZE];
-            translationOutputPath(path, written);
+            const char* written = tables[i].c_str();
             if (!fileMissing(written)) appendFileContents(all, written, 0);
         }
         appendLogLine(log, "    ");
     }
+    return 0;
 }
 
 int importActingTables(const char* root, const std::vector<std::string>& items, const char* tablePath,
-                       KeyedList* log) {
+                       KeyedList* log, std::string* refused) {
+    if (refused) refused->clear();
     CharsetMode charset;
     TranslationTable table(&charset);
     if (table.load(tablePath) != 0) return 1;
-    for (const std::string& item : items) {
+    std::vector<std::string> scripts, tables, outputs;
+    actingFiles(root, items, &scripts, &tables, &outputs);
+    std::vector<std::string> inputs(1, tablePath);
+    for (const std::string& script : scripts) addPath(inputs, script.c_str());
+    if (refuseSharedFiles(outputs, inputs, refused) != 0) return 1;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const std::string& item = items[i];
         appendLogLine(log, "file = [%s]", item.c_str());
-        char path[PATH_SIZE];
         char name[PATH_SIZE];
         // A name without an extension is the script's name whole.
         if (stripExtension(name, item.c_str(), 1) != 0) std::snprintf(name, sizeof name, "%s", item.c_str());
-        if (scriptItemPath(root, item.c_str(), path) == 0) table.importTable(path, name, 0, log);
+        if (!scripts[i].empty()) table.importTable(scripts[i].c_str(), name, 0, log);
         appendLogLine(log, "    ");
     }
     return 0;

@@ -41,6 +41,10 @@ int numberedCopyName(char* out, const char* source, const char* prefix, int digi
 // Copies source to every number from first to last (none when last < first).
 // Failed copies are skipped.
 void copyNumberedFiles(const char* source, const char* prefix, int digits, int first, int last);
+// 1 when the dummy file at output would be the copies' source (when one is
+// given) or one of the copies under some name: the run then writes nothing.
+int dummyFileMeetsCopies(const char* output, const char* source, const char* prefix, int digits, int first,
+                         int last);
 
 // ---- Path Generator ----
 const char* pathGeneratorMessage(int n);

@@ -9,6 +9,7 @@
 #include "core/keyed_list.h"
 #include "core/sjis_string.h"
 #include "core/text_table.h"
+#include "shell/messages.h"
 #include "tools/message_text.h"
 
 namespace {
@@ -37,6 +38,20 @@ std::string messageKey(const char* scriptName, int number) {
 
 }  // namespace
 
+void appendRefusalLines(KeyedList* log, const char* path) {
+    const std::string text = sameFileRefusal(path);
+    const char* prefix = "    [error] ";
+    for (size_t start = 0; start <= text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start) {
+            appendLogLine(log, "%s%s", prefix, text.substr(start, end - start).c_str());
+            prefix = "    ";
+        }
+        start = end + 1;
+    }
+}
+
 void translationOutputPath(const char* scriptPath, char* out) {
     char folder[PATH_SIZE];
     char name[PATH_SIZE];
@@ -53,6 +68,7 @@ void TranslationTable::clear() {
     delete table_;
     table_ = nullptr;
     rowOf_.clear();
+    tablePath_.clear();
 }
 
 int TranslationTable::load(const char* path) {
@@ -63,6 +79,7 @@ int TranslationTable::load(const char* path) {
         clear();
         return 1;
     }
+    tablePath_ = path;
     for (int row = 0; row < table_->rowCount(); ++row) {
         const char* name = table_->cell(row, 1, TT_SKIP_SPACES | TT_SKIP_TABS);
         const char* at = table_->cell(row, 2, 0);
@@ -140,6 +157,13 @@ int TranslationTable::exportTable(const char* scriptPath, int, KeyedList* log) {
 }
 
 int TranslationTable::importTable(const char* scriptPath, const char* scriptName, int, KeyedList* log) {
+    char outputPath[PATH_SIZE];
+    translationOutputPath(scriptPath, outputPath);
+    // The translated copy never takes the place of what it is made from.
+    if (sameFile(outputPath, scriptPath) || (!tablePath_.empty() && sameFile(outputPath, tablePath_.c_str()))) {
+        appendRefusalLines(log, outputPath);
+        return 1;
+    }
     TextTable script(charset_, 0, 0);
     if (script.parse(scriptPath, 0, 0, TT_TRIM) != 0) {
         appendLogLine(log, "%s", CANNOT_OPEN);
@@ -190,14 +214,13 @@ int TranslationTable::importTable(const char* scriptPath, const char* scriptName
         }
     }
     if (out.empty()) return 0;
-    char outputPath[PATH_SIZE];
-    translationOutputPath(scriptPath, outputPath);
     return writeOutputFile(outputPath, out.data(), out.size());
 }
 
 int TranslationTable::renumberVoices(const char* scriptPath, VoiceNumberingSettings* settings) {
     TextTable script(charset_, ',', 0);
-    if (script.parse(scriptPath, 0, 0, TT_TRIM) != 0) return 1;
+    // A script the table cannot give back whole is left as it is.
+    if (parseRewritableScript(script, scriptPath, 0, TT_TRIM) != 0) return 1;
     const int digits = settings->digits == 5 ? 5 : 4;
     const int step = digits == 5 ? 10 : 1;
     const int limit = digits == 5 ? 99999 : 9999;

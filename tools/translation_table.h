@@ -21,6 +21,9 @@ static_assert(sizeof(VoiceNumberingSettings) == 344, "the .sav files hold 344 by
 // Where exportTable and importTable write: output\<script name>.txt in the
 // script's folder.
 void translationOutputPath(const char* scriptPath, char* out);
+// The refusal of an output that is one of its operation's own files, as log
+// lines: the first marked as an error.
+void appendRefusalLines(KeyedList* log, const char* path);
 
 class TranslationTable {
 public:
@@ -42,10 +45,13 @@ public:
     int exportTable(const char* scriptPath, int mode, KeyedList* log);
     // Writes a translated copy of the script to the same output file, each
     // message one text line from the loaded table. 0 or 1; mode is not used.
+    // An output that is the script or the loaded table's file, under any
+    // name, is refused with the refusal in the log, and nothing is written.
     int importTable(const char* scriptPath, const char* scriptName, int mode, KeyedList* log);
     // Renumbers the voice identifiers after each sPlayMsgV and advances the
     // settings' next numbers. 1 (nothing changed) when the file cannot be read
-    // or written, or a number would not fit its field.
+    // or written, holds what the rewrite would lose (a NUL byte, a UTF-16
+    // byte-order mark), or a number would not fit its field.
     int renumberVoices(const char* scriptPath, VoiceNumberingSettings* settings);
 
 private:
@@ -53,6 +59,7 @@ private:
 
     const CharsetMode* charset_;
     TextTable* table_;
+    std::string tablePath_;  // the loaded table's file
     // The first row of each script name and message number, keyed by the
     // name, a line feed (which no cell holds) and the number.
     std::unordered_map<std::string, int> rowOf_;

@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/command_line.h"
+#include "core/file_system.h"
 #include "core/keyed_list.h"
 #include "tests/support/child_processes.h"
+#include "tests/support/path_aliases.h"
 #include "tests/tool_windows/tool_window_desk.h"
 #include "tools/message_text.h"
 #include "tools/script_compile_module.h"
@@ -309,6 +313,108 @@ TEST_F(ScriptModule, ActingTablesGatherIntoAllAndAMissingTableImportsNothing) {
     KeyedList importLog;
     EXPECT_EQ(importActingTables(root.c_str(), {"a.txt"}, (root + "no table.txt").c_str(), &importLog), 1);
     EXPECT_EQ(importLog.count(), 0);
+}
+
+// The actions whose output would be one of their own files under some
+// name: refused before anything is written, with that output's path, and
+// the file it would have replaced byte for byte.
+TEST_F(ScriptModule, AnActionWhoseOutputIsItsOwnFileWritesNothing) {
+    const std::string root = lmtest::twoDriveFolder("script module own files");
+    ASSERT_FALSE(root.empty());
+    const std::string output = root + "output\\";
+    CreateDirectoryA(output.c_str(), nullptr);
+    writeText(root + "a long scene.txt", "msg\r\nfirst@P\r\n");
+    writeText(root + "all.txt", "msg\r\nall@P\r\n");
+    writeText(root + "a long scene.fx", "msg\r\nshader@P\r\n");
+    writeText(root + "opening scene.txt", "太郎「はい」\r\n");
+    writeText(root + "list_code_conv.txt", "");
+    writeText(root + "list_cv_conv.txt", "");
+    // Files a translator or writer keeps in output\.
+    const std::string table = output + "a long scene.txt";
+    writeText(table, "n\ta long scene\t0\t\tfirst\t\tErste\r\n");
+    writeText(output + "all.txt", "the gathered tables\r\n");
+    writeText(output + "opening scene.txt", "// the header kept beside the outputs\r\n");
+    writeText(output + "acting_script.txt", "Taro\tT\r\n");
+
+    auto filesIn = [](const std::string& folder) {
+        KeyedList list;
+        listFolder(folder.c_str(), nullptr, nullptr, &list, LIST_FILES);
+        return list.count();
+    };
+    struct Case {
+        std::string what;
+        std::function<int(std::string*)> run;
+        std::string kept;  // the file the action would have replaced
+    };
+    std::vector<Case> cases;
+    for (int alias = 0; alias < lmtest::ALIAS_COUNT; ++alias) {
+        const std::string name = lmtest::aliasOf(table, static_cast<lmtest::PathAlias>(alias));
+        ASSERT_FALSE(name.empty()) << lmtest::aliasName(static_cast<lmtest::PathAlias>(alias));
+        cases.push_back({std::string("import of the table named ") + lmtest::aliasName(static_cast<lmtest::PathAlias>(alias)),
+                         [&root, name](std::string* refused) {
+                             KeyedList log;
+                             return importActingTables(root.c_str(), {"a long scene.txt"}, name.c_str(), &log, refused);
+                         },
+                         table});
+    }
+    cases.push_back({"export of a script named all",
+                     [&root](std::string* refused) {
+                         KeyedList log;
+                         return exportActingTables(root.c_str(), {"a long scene.txt", "all.txt"}, &log, refused);
+                     },
+                     output + "all.txt"});
+    cases.push_back({"export of two scripts with one table",
+                     [&root](std::string* refused) {
+                         KeyedList log;
+                         return exportActingTables(root.c_str(), {"a long scene.txt", "a long scene.fx"}, &log,
+                                                   refused);
+                     },
+                     table});
+    cases.push_back({"game script whose header is its output",
+                     [&root, &output](std::string* refused) {
+                         TextToScriptOptions options;
+                         defaultTextToScriptOptions(&options);
+                         TextToScriptSettings settings = textToScriptSettingsOf(options);
+                         std::string header = lmtest::shortNamePath(output + "opening scene.txt");
+                         std::snprintf(settings.headerPath, sizeof settings.headerPath, "%s", header.c_str());
+                         return runTextToScript(root.c_str(), {"a long scene.txt", "opening scene.txt"}, settings,
+                                                refused);
+                     },
+                     output + "opening scene.txt"});
+    cases.push_back({"acting script whose name list is its output",
+                     [&root, &output](std::string* refused) {
+                         TextToScriptOptions options;
+                         defaultTextToScriptOptions(&options);
+                         TextToScriptSettings settings = textToScriptSettingsOf(options);
+                         settings.fileFormat = 1;
+                         std::string names = lmtest::otherDrivePath(output + "acting_script.txt");
+                         std::snprintf(settings.nameListPath, sizeof settings.nameListPath, "%s", names.c_str());
+                         return runTextToScript(root.c_str(), {"a long scene.txt"}, settings, refused);
+                     },
+                     output + "acting_script.txt"});
+
+    std::vector<std::pair<std::string, std::string>> originals;
+    for (const Case& c : cases) originals.emplace_back(c.kept, readText(c.kept));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each case starts from the files as they were.
+        for (const auto& original : originals) writeText(original.first, original.second);
+        const std::string before = readText(c.kept);
+        const int filesBefore = filesIn(output);
+        std::string refused;
+        EXPECT_EQ(c.run(&refused), 1);
+        EXPECT_EQ(refused, c.kept);
+        EXPECT_EQ(readText(c.kept), before);
+        EXPECT_EQ(filesIn(output), filesBefore) << "nothing written";
+    }
+
+    // Apart, the same actions write.
+    std::string refused = "x";
+    KeyedList log;
+    EXPECT_EQ(exportActingTables(root.c_str(), {"a long scene.txt"}, &log, &refused), 0);
+    EXPECT_EQ(refused, "");
+    EXPECT_EQ(readText(output + "all.txt"), readText(table));
+    deleteFolder(root.c_str(), 1);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/messages.h"
 #include "tests/support/chooser_script.h"
 #include "tests/support/dialog_script.h"
 #include "tests/tool_windows/tool_window_desk.h"
@@ -310,6 +311,24 @@ TEST(ScriptCompileWindow, TheToolDialogsRunTheirToolsAndTellWhereTheLogWent) {
     }
     EXPECT_EQ(text, "結果を [" + project + "output\\log_acting_script.txt] に出力しました。");
     EXPECT_NE(readText(project + "output\\all.txt").find("second"), std::string::npos);
+
+    // Import of the table the export wrote for that script: the copy would
+    // take the table's place. Refused with the file named; nothing written.
+    const std::string table = project + "output\\t.txt";
+    const std::string exported = readText(table);
+    const std::string log = readText(project + "output\\log_acting_script.txt");
+    {
+        auto chooseImport = [&table](HWND dialog) {
+            CheckRadioButton(dialog, IDC_ACTING_EXPORT, IDC_ACTING_IMPORT, IDC_ACTING_IMPORT);
+            SetDlgItemTextA(dialog, IDC_ACTING_TABLE, table.c_str());
+        };
+        DialogScript script({DialogStep{IDOK, "", chooseImport, "Acting Script"}, messageStep(&text)});
+        pressButton(window, IDC_SCRIPT_ACTING_SCRIPT);
+        EXPECT_TRUE(script.finish());
+    }
+    EXPECT_EQ(text, sameFileRefusal(table.c_str()));
+    EXPECT_EQ(readText(table), exported);
+    EXPECT_EQ(readText(project + "output\\log_acting_script.txt"), log);
 
     // Voice Numbering: Cancel stops the run before the second file.
     select(window, {"s.txt", "t.txt"});

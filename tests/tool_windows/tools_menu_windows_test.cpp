@@ -13,8 +13,10 @@
 #include "core/file_system.h"
 #include "resources/dev_tool_dialogs.h"
 #include "resources/resource.h"
+#include "shell/messages.h"
 #include "tests/program/program_support.h"
 #include "tests/support/desktop_lock.h"
+#include "tests/support/dialog_script.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/message_pump.h"
 
@@ -97,6 +99,12 @@ void setText(HWND dialog, int id, const std::string& text) {
 
 void press(HWND dialog, int id) { PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
 
+std::string windowText(HWND window) {
+    char text[256] = {};
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
 uint64_t fileSize(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return ~0ull;
@@ -149,6 +157,24 @@ TEST(ToolWindows, DummyFileGeneratorWritesTheFileAndItsNumberedCopies) {
     EXPECT_EQ(fileSize(program.folder + "dummy.bin"), 3072u);
     EXPECT_EQ(fileSize(program.folder + "se_0001.ogg"), 4u);
     EXPECT_EQ(fileSize(program.folder + "se_0002.ogg"), 4u);
+
+    // The dummy file named as the file to copy, in other letters: refused
+    // with the file named, and nothing written.
+    const std::string output = program.folder + "X.OGG";
+    setText(dialog, IDC_DUMMY_OUTPUT, output);
+    setText(dialog, IDC_DUMMY_FIRST, "3");
+    setText(dialog, IDC_DUMMY_LAST, "3");
+    press(dialog, IDOK);
+    HWND box = lmtest::waitForDialog(program.pi.dwProcessId, dialog, WAIT);
+    ASSERT_TRUE(box) << "no message";
+    EXPECT_EQ(windowText(box), "Dummy File Generator");
+    EXPECT_EQ(lmtest::messageBoxText(box), sameFileRefusal(output.c_str()));
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    lmtest::waitForWindowGone(box, WAIT);
+    std::vector<unsigned char> kept;
+    EXPECT_EQ(readWholeFile((program.folder + "x.ogg").c_str(), kept), 0);
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "OggS");
+    EXPECT_EQ(fileSize(program.folder + "se_0003.ogg"), ~0ull);
     program.closeTool(dialog, IDM_TOOL_DUMMY_FILE_GENERATOR);
 }
 

@@ -6,9 +6,12 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/file_system.h"
 #include "core/keyed_list.h"
+#include "shell/messages.h"
+#include "tests/support/path_aliases.h"
 #include "tests/tools/script_test_support.h"
 #include "tools/script_compiler.h"
 
@@ -165,22 +168,33 @@ TEST(CompiledScript, AFailedCompileKeepsThePreviousOutputWhole) {
     EXPECT_EQ(filesIn(folder), 2);
 }
 
-// A source named like its output would be replaced by its own compiled form.
-TEST(CompiledScript, AnOutputThatIsTheSourceIsRefused) {
-    std::string folder = freshFolder("script_output_is_source");
-    std::string source = folder + "main.sce";
+// An output that names the source under any name would replace it with its
+// own compiled form: refused, the source byte for byte and nothing written.
+TEST(CompiledScript, AnOutputThatIsTheSourceUnderAnyNameIsRefused) {
+    std::string folder = lmtest::twoDriveFolder("script output is source");
+    ASSERT_FALSE(folder.empty());
+    std::string source = folder + "a long script name.sce";
     Bytes text = crlf("ret\n");
     writeFile(source, text);
     CharsetMode charset;
-    const std::string outputs[] = {source, folder + "MAIN.SCE", folder + "sub\\..\\main.sce"};
+    std::vector<std::string> outputs;
+    for (int alias = 0; alias < lmtest::ALIAS_COUNT; ++alias) {
+        std::string name = lmtest::aliasOf(source, static_cast<lmtest::PathAlias>(alias));
+        EXPECT_FALSE(name.empty()) << lmtest::aliasName(static_cast<lmtest::PathAlias>(alias));
+        if (!name.empty()) outputs.push_back(name);
+    }
+    outputs.push_back(folder + "sub\\..\\a long script name.sce");
     for (const std::string& output : outputs) {
+        SCOPED_TRACE(output);
         ScriptCompiler compiler(&charset, nullptr, nullptr);
         int line = 0;
-        EXPECT_EQ(compiler.compile("", output.c_str(), source.c_str(), 0, &line), 1) << output;
+        EXPECT_EQ(compiler.compile("", output.c_str(), source.c_str(), 0, &line), 1);
         EXPECT_EQ(line, -1);
-        EXPECT_STREQ(compiler.errorText(), "\n  出力先がソース ファイルと同じです。");
+        EXPECT_EQ(std::string(compiler.errorText()), sameFileRefusal(output.c_str()));
         EXPECT_EQ(readFile(source), text);
+        EXPECT_EQ(filesIn(folder), 1);
     }
+    deleteFolder(folder.c_str(), 1);
 }
 
 TEST(CompiledScript, SourcesAndOutputsThatCannotBeUsedFailWithLineMinusOne) {

@@ -13,6 +13,7 @@
 #include "core/sjis_string.h"
 #include "tools/tool_modes.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/path_aliases.h"
 #include "tools/small_generators.h"
 
 namespace {
@@ -162,6 +163,41 @@ TEST(DummyFile, CopiesTheSourceToEveryNumberOfTheRange) {
     // An empty range copies nothing.
     copyNumberedFiles((folder + "x.ogg").c_str(), "empty_", 4, 5, 4);
     EXPECT_EQ(GetFileAttributesA((folder + "empty_0005.ogg").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// A dummy file named as the file to copy would replace it with zeros before
+// it is copied; named as one of the copies, a copy would replace it.
+TEST(DummyFile, AnOutputThatIsTheSourceOrACopyIsFound) {
+    std::string folder = lmtest::twoDriveFolder("dummy meets copies");
+    ASSERT_FALSE(folder.empty());
+    std::string source = folder + "a long sound name.ogg";
+    putFile(source, "OggS");
+    putFile(folder + "se_0002.ogg", "OggS");
+    struct Case {
+        std::string what;
+        std::string output;
+        int first, last;
+        int meets;
+    };
+    std::vector<Case> cases;
+    for (int alias = 0; alias < lmtest::ALIAS_COUNT; ++alias) {
+        std::string name = lmtest::aliasOf(source, static_cast<lmtest::PathAlias>(alias));
+        EXPECT_FALSE(name.empty()) << lmtest::aliasName(static_cast<lmtest::PathAlias>(alias));
+        cases.push_back({std::string("the source ") + lmtest::aliasName(static_cast<lmtest::PathAlias>(alias)), name,
+                         1, 3, 1});
+    }
+    cases.push_back({"a copy there before, by the other drive", lmtest::otherDrivePath(folder + "se_0002.ogg"), 1, 3, 1});
+    cases.push_back({"a copy not there yet, in other letters", folder + "SE_0003.OGG", 1, 3, 1});
+    cases.push_back({"a copy outside the range", folder + "se_0002.ogg", 3, 5, 0});
+    cases.push_back({"another name in the folder", folder + "dummy.bin", 1, 3, 0});
+    cases.push_back({"another folder", lmtest::scratchPath("se_0002.ogg"), 1, 3, 0});
+    for (const Case& c : cases) {
+        EXPECT_EQ(dummyFileMeetsCopies(c.output.c_str(), source.c_str(), "se_", 4, c.first, c.last), c.meets)
+            << c.what << ": " << c.output;
+    }
+    EXPECT_EQ(dummyFileMeetsCopies("", source.c_str(), "se_", 4, 1, 3), 0);
+    EXPECT_EQ(dummyFileMeetsCopies(source.c_str(), "", "se_", 4, 1, 3), 0);
+    deleteFolder(folder.c_str(), 1);
 }
 
 TEST(PathGenerator, TablesOfEachType) {

@@ -10,6 +10,8 @@
 
 #include "core/keyed_list.h"
 #include "core/sjis_string.h"
+#include "shell/messages.h"
+#include "tests/support/path_aliases.h"
 #include "tests/tools/text_tools_support.h"
 #include "tools/translation_table.h"
 
@@ -193,6 +195,43 @@ TEST(TranslationImport, ExportThenImportGivesBackTheScript) {
     EXPECT_EQ(table.importTable((dir + "r.txt").c_str(), "r", 0, &log), 0);
     EXPECT_EQ(readFile(dir + "output\\r.txt"), script);
     EXPECT_EQ(log.count(), 0);
+}
+
+// The table at output\<script>.txt, as the export writes it, then imported
+// for that script: the translated copy would take the table's place. Refused
+// under every name of the table, the table byte for byte.
+TEST(TranslationImport, AnImportNeverWritesOverItsOwnTable) {
+    const std::string dir = lmtest::twoDriveFolder("translation import over its table");
+    ASSERT_FALSE(dir.empty());
+    const std::string script = dir + "a long scene name.txt";
+    const std::string output = dir + "output\\a long scene name.txt";
+    writeFile(script, SCENE);
+    CharsetMode charset;
+    TranslationTable table(&charset);
+    KeyedList log;
+    ASSERT_EQ(table.exportTable(script.c_str(), 0, &log), 0);
+    const std::string exported = readFile(output);
+    ASSERT_NE(exported.find("こんにちは世界"), std::string::npos);
+    const std::string refusal = sameFileRefusal(output.c_str());
+    const std::string sentence = refusal.substr(refusal.rfind('\n') + 1);
+    for (int alias = 0; alias < lmtest::ALIAS_COUNT; ++alias) {
+        SCOPED_TRACE(lmtest::aliasName(static_cast<lmtest::PathAlias>(alias)));
+        const std::string name = lmtest::aliasOf(output, static_cast<lmtest::PathAlias>(alias));
+        ASSERT_FALSE(name.empty()) << "the system gives no such name";
+        ASSERT_EQ(table.load(name.c_str()), 0);
+        KeyedList importLog;
+        EXPECT_EQ(table.importTable(script.c_str(), "a long scene name", 0, &importLog), 1);
+        EXPECT_EQ(readFile(output), exported);
+        EXPECT_EQ(texttools::logLines(importLog),
+                  (std::vector<std::string>{"    [error] " + output, "    " + sentence}));
+        EXPECT_EQ(texttools::filesIn(dir + "output\\"), 1);
+    }
+    // The same table copied elsewhere imports as before.
+    writeFile(dir + "translated.txt", exported);
+    ASSERT_EQ(table.load((dir + "translated.txt").c_str()), 0);
+    EXPECT_EQ(table.importTable(script.c_str(), "a long scene name", 0, &log), 0);
+    EXPECT_NE(readFile(output).find("\tmsgNameWithColor\r\n"), std::string::npos);
+    deleteFolder(dir.c_str(), 1);
 }
 
 TEST(TranslationImport, MissingFiles) {
