@@ -210,6 +210,57 @@ int sameFile(const char* a, const char* b) {
     return samePath(fullA, fullB);
 }
 
+namespace {
+
+// What any two names of one file agree on.
+struct FileSign {
+    enum { THERE, MISSING, UNKNOWN } state;
+    unsigned long long size;
+    FILETIME written;
+    char name[PATH_SIZE];
+};
+
+FileSign signOf(const std::string& path) {
+    FileSign sign;
+    std::memset(&sign, 0, sizeof sign);
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) {
+        sign.state = FileSign::THERE;
+        sign.size = static_cast<unsigned long long>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+        sign.written = data.ftLastWriteTime;
+    } else if (fileMissing(path.c_str())) {
+        sign.state = fileNameOf(sign.name, path.c_str(), 0) == 0 ? FileSign::MISSING : FileSign::UNKNOWN;
+    } else {
+        sign.state = FileSign::UNKNOWN;  // there but not to be read: asked of sameFile whatever it is
+    }
+    return sign;
+}
+
+bool mayBeOneFile(const FileSign& a, const FileSign& b) {
+    if (a.state == FileSign::UNKNOWN || b.state == FileSign::UNKNOWN) return true;
+    if (a.state != b.state) return false;
+    if (a.state == FileSign::MISSING) return samePath(a.name, b.name) != 0;
+    return a.size == b.size && CompareFileTime(&a.written, &b.written) == 0;
+}
+
+}  // namespace
+
+int firstSharedFile(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs) {
+    std::vector<FileSign> outputSigns, inputSigns;
+    for (const std::string& path : outputs) outputSigns.push_back(signOf(path));
+    for (const std::string& path : inputs) inputSigns.push_back(signOf(path));
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        const char* output = outputs[i].c_str();
+        for (size_t j = 0; j < inputs.size(); ++j)
+            if (mayBeOneFile(outputSigns[i], inputSigns[j]) && sameFile(output, inputs[j].c_str()))
+                return static_cast<int>(i);
+        for (size_t j = 0; j < i; ++j)
+            if (mayBeOneFile(outputSigns[i], outputSigns[j]) && sameFile(output, outputs[j].c_str()))
+                return static_cast<int>(i);
+    }
+    return -1;
+}
+
 int storedFileName(const char* path, char* name) {
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(path, &found);

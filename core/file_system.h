@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class KeyedList;
@@ -42,6 +43,12 @@ int renameInPlace(const char* destination, const char* source);
 // compared as text (samePath). For the path text itself (lists, names shown)
 // use samePath.
 int sameFile(const char* a, const char* b);
+// The first of outputs that is one of inputs or an earlier output by
+// sameFile's rule, -1 when none is. Each path is looked at once; only pairs
+// that agree on what two names of one file share (size and last write, or
+// the name of a file not there) are asked of sameFile, so long lists are
+// not compared pair by pair through the file system.
+int firstSharedFile(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs);
 // The name (without folder) under which the file system keeps the file that
 // path names, in its own letter case; 1 when there is no such file.
 int storedFileName(const char* path, char* name);

@@ -592,50 +592,11 @@ int PackBuilder::writeFailed(FileReplacement* dat) {
 // ---------------------------------------------------------------------------
 // Outputs named as inputs
 
-int PackBuilder::refuseSameFiles(const std::vector<std::string>& outputs, const char* listPath) {
-    for (size_t i = 0; i < outputs.size(); ++i) {
-        bool same = sameFile(outputs[i].c_str(), listPath) != 0;
-        for (size_t j = 0; !same && j < i; ++j) same = sameFile(outputs[i].c_str(), outputs[j].c_str()) != 0;
-        if (same) {
-            refusedOutput_ = outputs[i];
-            return 1;
-        }
-    }
-    return 0;
-}
-
-// A packed file that is an output would be read and then replaced. Only an
-// output that is there now can be one, and only a file of its size and
-// last-write time is asked about by identity: a list of thousands of entries
-// costs one look at each file.
-int PackBuilder::refusePackedOutputs(const std::vector<std::string>& outputs, const char* listFolder) {
-    struct Present {
-        size_t index;
-        DWORD sizeHigh, sizeLow;
-        FILETIME written;
-    };
-    std::vector<Present> present;
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    for (size_t i = 0; i < outputs.size(); ++i)
-        if (GetFileAttributesExA(outputs[i].c_str(), GetFileExInfoStandard, &data) &&
-            !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            present.push_back({i, data.nFileSizeHigh, data.nFileSizeLow, data.ftLastWriteTime});
-    if (present.empty()) return 0;
-    std::vector<std::string> sources;
-    sourcePaths(listFolder, sources);
-    for (const std::string& source : sources) {
-        if (!GetFileAttributesExA(source.c_str(), GetFileExInfoStandard, &data)) continue;
-        for (const Present& p : present) {
-            if (p.sizeHigh != data.nFileSizeHigh || p.sizeLow != data.nFileSizeLow ||
-                CompareFileTime(&p.written, &data.ftLastWriteTime) != 0)
-                continue;
-            if (sameFile(source.c_str(), outputs[p.index].c_str())) {
-                refusedOutput_ = outputs[p.index];
-                return 1;
-            }
-        }
-    }
-    return 0;
+int PackBuilder::refuseSharedFiles(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs) {
+    int shared = firstSharedFile(outputs, inputs);
+    if (shared < 0) return 0;
+    refusedOutput_ = outputs[shared];
+    return 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -695,10 +656,13 @@ int PackBuilder::build(const char* datPath, const char* listPath, const char* sc
     }
 
     // Nothing is read or written for a build that would replace its own list.
-    if (refuseSameFiles(outputs, listPath) != 0) return 1;
+    if (refuseSharedFiles(outputs, std::vector<std::string>(1, listPath)) != 0) return 1;
     if (parseList(listPath, options, prefix) != 0) return 1;
     if (entries_.empty()) return 0;
-    if (refusePackedOutputs(outputs, listFolder) != 0) return 1;
+    // A packed file that is an output would be read and then replaced.
+    std::vector<std::string> sources;
+    sourcePaths(listFolder, sources);
+    if (refuseSharedFiles(outputs, sources) != 0) return 1;
     if ((options & PACK_INCREMENTAL) && isListChanged(datPath) == 0 && sourcesChanged(listFolder, datPath) == 0)
         return 0;
 

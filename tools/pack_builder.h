@@ -109,8 +109,8 @@ private:
     void defineName(const char* path, int style, char* out) const;
     int isLead(unsigned char c) const;
 
-    int refuseSameFiles(const std::vector<std::string>& outputs, const char* listPath);
-    int refusePackedOutputs(const std::vector<std::string>& outputs, const char* listFolder);
+    // 1 with refusedOutput_ set when an output is one of inputs or another output.
+    int refuseSharedFiles(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs);
     // The files packing reads: every source, and the JPEG of a JAB picture made.
     void sourcePaths(const char* listFolder, std::vector<std::string>& out) const;
     int isListChanged(const char* datPath) const;

@@ -18,62 +18,13 @@
 
 namespace {
 
-// What any two names of one file agree on, read once for each path: an
-// existing file's size and last write, a missing file's name (sameFile takes
-// a file that is there and a path that names nothing for two). Only paths
-// that agree are asked of sameFile, so a long selection is not compared
-// pair by pair through the file system.
-struct FileSign {
-    enum { THERE, MISSING, UNKNOWN } state;
-    unsigned int size;
-    SYSTEMTIME written;
-    char name[PATH_SIZE];
-};
-
-FileSign signOf(const std::string& path) {
-    FileSign sign;
-    std::memset(&sign, 0, sizeof sign);
-    if (fileMissing(path.c_str())) {
-        sign.state = fileNameOf(sign.name, path.c_str(), 0) == 0 ? FileSign::MISSING : FileSign::UNKNOWN;
-        return sign;
-    }
-    // A file that cannot be opened is asked of sameFile whatever it is.
-    sign.size = fileSizeOf(path.c_str());
-    sign.state = fileTimeOf(path.c_str(), &sign.written) == 0 ? FileSign::THERE : FileSign::UNKNOWN;
-    return sign;
-}
-
-bool mayBeOneFile(const FileSign& a, const FileSign& b) {
-    if (a.state == FileSign::UNKNOWN || b.state == FileSign::UNKNOWN) return true;
-    if (a.state != b.state) return false;
-    if (a.state == FileSign::MISSING) return samePath(a.name, b.name) != 0;
-    return a.size == b.size && std::memcmp(&a.written, &b.written, sizeof a.written) == 0;
-}
-
-// The first output that is one of the inputs or an earlier output, under
-// any name; empty when there is none.
-std::string firstSharedFile(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs) {
-    std::vector<FileSign> outputSigns, inputSigns;
-    for (const std::string& path : outputs) outputSigns.push_back(signOf(path));
-    for (const std::string& path : inputs) inputSigns.push_back(signOf(path));
-    for (size_t i = 0; i < outputs.size(); ++i) {
-        const char* output = outputs[i].c_str();
-        for (size_t j = 0; j < inputs.size(); ++j)
-            if (mayBeOneFile(outputSigns[i], inputSigns[j]) && sameFile(output, inputs[j].c_str())) return outputs[i];
-        for (size_t j = 0; j < i; ++j)
-            if (mayBeOneFile(outputSigns[i], outputSigns[j]) && sameFile(output, outputs[j].c_str()))
-                return outputs[i];
-    }
-    return std::string();
-}
-
 // An operation whose outputs meet its inputs writes nothing: *refused gets
 // the output's path. 1 then, else 0.
 int refuseSharedFiles(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs,
                       std::string* refused) {
-    std::string shared = firstSharedFile(outputs, inputs);
-    if (refused) *refused = shared;
-    return shared.empty() ? 0 : 1;
+    int shared = firstSharedFile(outputs, inputs);
+    if (refused) *refused = shared < 0 ? std::string() : outputs[shared];
+    return shared < 0 ? 0 : 1;
 }
 
 void addPath(std::vector<std::string>& paths, const char* path) {

@@ -275,3 +275,47 @@ TEST(FileSystem, SameFileKnowsAFileByEveryNameAndANewFileByItsFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Which output meets an input or an earlier output, when the two agree on
+// size and time by chance, name one file by another name, or name one new file.
+TEST(FileSystem, FirstSharedFileFindsTheOutputThatIsAnInputOrAnotherOutput) {
+    std::string folder = lmtest::twoDriveFolder("shared_file");
+    ASSERT_FALSE(folder.empty());
+    std::string list = folder + "a long list name.lst";
+    std::string twin = folder + "a twin of the list.lst";
+    writeText(list, "same bytes");
+    writeText(twin, "same bytes");
+    // Same size and last write, other files.
+    FILETIME written;
+    HANDLE h = CreateFileA(list.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    GetFileTime(h, nullptr, nullptr, &written);
+    CloseHandle(h);
+    h = CreateFileA(twin.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    SetFileTime(h, nullptr, nullptr, &written);
+    CloseHandle(h);
+
+    const std::string fresh = folder + "new output.txt";
+    const struct {
+        const char* what;
+        std::vector<std::string> outputs;
+        std::vector<std::string> inputs;
+        int shared;
+    } cases[] = {
+        {"none", {fresh, folder + "other.txt"}, {list, twin}, -1},
+        {"the list by the other drive", {fresh, lmtest::otherDrivePath(list)}, {twin, list}, 1},
+        {"the list by its short name", {lmtest::shortNamePath(list)}, {list}, 0},
+        {"a new output named twice", {fresh, folder + "NEW OUTPUT.TXT"}, {list}, 1},
+        {"no inputs", {fresh}, {}, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(firstSharedFile(c.outputs, c.inputs), c.shared);
+    }
+    deleteFolder(folder.c_str(), 1);
+}
+
+}  // namespace
