@@ -153,11 +153,6 @@ int renameInPlace(const char* destination, const char* source) {
 
 namespace {
 
-struct FileIdentity {
-    unsigned long long volume;
-    unsigned char index[16];
-};
-
 enum IdentityResult { IDENTITY_READ, IDENTITY_MISSING, IDENTITY_UNKNOWN };
 
 // Folders too: the identity of a new file's folder stands for the file.
@@ -265,6 +260,35 @@ int copyFileVerified(const char* destination, const char* source, int replace) {
     if (wholeFileSize(source, &from) != 0 || wholeFileSize(copy, &to) != 0 || from != to) return 1;
     if ((replace ? out.commitOverWritable() : out.commitAsNew()) != 0) return 1;
     if (readOnly) SetFileAttributesA(destination, attributes);
+    return 0;
+}
+
+static bool identityBefore(const FileIdentity& a, const FileIdentity& b) {
+    if (a.volume != b.volume) return a.volume < b.volume;
+    return std::memcmp(a.index, b.index, sizeof a.index) < 0;
+}
+
+void FileSet::add(const char* path) {
+    FileIdentity id;
+    IdentityResult result = identityOf(path, &id);
+    if (result == IDENTITY_MISSING) return;
+    paths_.emplace_back(path, path + std::strlen(path) + 1);
+    if (result == IDENTITY_UNKNOWN) {
+        unknown_.push_back(paths_.back());
+        return;
+    }
+    known_.insert(std::upper_bound(known_.begin(), known_.end(), id, identityBefore), id);
+}
+
+int FileSet::holds(const char* path) const {
+    // A path that names nothing is never one of the files that were there.
+    FileIdentity id;
+    IdentityResult result = identityOf(path, &id);
+    if (result == IDENTITY_MISSING) return 0;
+    if (result == IDENTITY_READ && std::binary_search(known_.begin(), known_.end(), id, identityBefore)) return 1;
+    // Without an identity on either side only a compare with each file tells.
+    for (const std::vector<char>& other : result == IDENTITY_UNKNOWN ? paths_ : unknown_)
+        if (sameFile(path, other.data())) return 1;
     return 0;
 }
 

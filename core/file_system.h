@@ -56,6 +56,25 @@ int storedFileName(const char* path, char* name);
 // system's copy does) or is the source itself under any name (sameFile). 1 on
 // failure: an existing destination is as it was and no part of the copy is left.
 int copyFileVerified(const char* destination, const char* source, int replace);
+// The identity sameFile reads of a file that exists: its volume and file index.
+struct FileIdentity {
+    unsigned long long volume;
+    unsigned char index[16];
+};
+// Files known by their identity, for a run that asks of many paths whether
+// each is one of many files, without comparing it with each in turn.
+class FileSet {
+public:
+    // Adds the file that path names, when it is there.
+    void add(const char* path);
+    // 1 when path names one of the files added, as sameFile tells it.
+    int holds(const char* path) const;
+
+private:
+    std::vector<FileIdentity> known_;        // sorted
+    std::vector<std::vector<char>> paths_;   // every file added
+    std::vector<std::vector<char>> unknown_; // those that gave no identity
+};
 // With recursive set, a folder that is not empty is emptied first. Links and
 // junctions inside are removed themselves, never followed.
 int deleteFolder(const char* path, int recursive);

@@ -239,6 +239,10 @@ TEST(FileSystem, SameFileKnowsAFileByEveryNameAndANewFileByItsFolder) {
     std::string neighbour = folder + "a long picture name 2.bmp";
     writeText(file, "picture");
     writeText(neighbour, "other");
+    // A set of files answers as sameFile does of each.
+    FileSet set;
+    set.add(file.c_str());
+    set.add((folder + "not there.bmp").c_str());
     for (int alias = 0; alias < lmtest::ALIAS_COUNT; ++alias) {
         SCOPED_TRACE(lmtest::aliasName(static_cast<lmtest::PathAlias>(alias)));
         std::string name = lmtest::aliasOf(file, static_cast<lmtest::PathAlias>(alias));
@@ -246,7 +250,10 @@ TEST(FileSystem, SameFileKnowsAFileByEveryNameAndANewFileByItsFolder) {
         EXPECT_EQ(sameFile(name.c_str(), file.c_str()), 1) << name;
         EXPECT_EQ(sameFile(file.c_str(), name.c_str()), 1) << name;
         EXPECT_EQ(sameFile(name.c_str(), neighbour.c_str()), 0) << name;
+        EXPECT_EQ(set.holds(name.c_str()), 1) << name;
     }
+    EXPECT_EQ(set.holds(neighbour.c_str()), 0);
+    EXPECT_EQ(set.holds((folder + "not there.bmp").c_str()), 0);
     // A relative name of the same file.
     char current[MAX_PATH];
     GetCurrentDirectoryA(sizeof current, current);
