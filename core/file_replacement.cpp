@@ -56,14 +56,19 @@ int FileReplacement::close() {
     return failed_;
 }
 
-int FileReplacement::commit() {
+int FileReplacement::commit() { return commitReplacing(1); }
+
+int FileReplacement::commitOverWritable() { return commitReplacing(0); }
+
+int FileReplacement::commitReplacing(int readOnlyToo) {
     create();
     close();
+    DWORD attributes = GetFileAttributesA(target_);
+    bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+    if (readOnly && !readOnlyToo) failed_ = 1;
     if (!failed_) {
         // A read-only target is replaced as well; it keeps that attribute when
         // the move fails.
-        DWORD attributes = GetFileAttributesA(target_);
-        bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
         if (readOnly) SetFileAttributesA(target_, attributes & ~FILE_ATTRIBUTE_READONLY);
         if (MoveFileExA(temp_, target_, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
             temp_[0] = 0;

@@ -43,11 +43,15 @@ public:
     // target too). 1 when anything failed: the target is then unchanged and
     // the temporary file is gone.
     int commit();
+    // The same, but a read-only target is kept as it is and the commit fails,
+    // as the system's own copy refuses one.
+    int commitOverWritable();
     // The same, but the target must not exist yet: an existing one stays as
     // it is and the commit fails.
     int commitAsNew();
 
 private:
+    int commitReplacing(int readOnlyToo);
     void discard();
 
     char target_[260];

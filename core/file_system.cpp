@@ -77,8 +77,21 @@ static void clearReadOnly(const char* path) {
         SetFileAttributesA(path, attributes & ~FILE_ATTRIBUTE_READONLY);
 }
 
+static int deleteClearedFile(const char* path, int toRecycleBin);
+
 int deleteFile(const char* path, int toRecycleBin) {
+    DWORD attributes = GetFileAttributesA(path);
     clearReadOnly(path);
+    int result = deleteClearedFile(path, toRecycleBin);
+    // A file that is still there (held open elsewhere, a declined question)
+    // gets back what was cleared for the delete.
+    if (result != 0 && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+        !fileMissing(path))
+        SetFileAttributesA(path, attributes);
+    return result;
+}
+
+static int deleteClearedFile(const char* path, int toRecycleBin) {
     if (!toRecycleBin) return DeleteFileA(path) ? 0 : 1;
     // The shell takes a list of paths ended by two NULs, and keeps undo
     // information (the recycle bin) only for full paths.
@@ -105,11 +118,19 @@ int copyFile(const char* destination, const char* source) {
     return copyFileVerified(destination, source, 1);
 }
 
-int moveFile(const char* destination, const char* source) {
+int moveFile(const char* destination, const char* source, int* copyKept) {
+    if (copyKept) *copyKept = 0;
+    int replacing = !fileMissing(destination);
     if (copyFile(destination, source) != 0) return 1;
-    clearReadOnly(source);
-    DeleteFileA(source);
-    return 0;
+    if (deleteFile(source, 0) == 0) return 0;
+    // The source stays: the copy goes again, so that nothing changed. One
+    // that replaced a file cannot give that file back, and is kept.
+    if (replacing) {
+        if (copyKept) *copyKept = 1;
+    } else {
+        deleteFile(destination, 0);
+    }
+    return 1;
 }
 
 int renameInPlace(const char* destination, const char* source) {
@@ -131,11 +152,6 @@ int renameInPlace(const char* destination, const char* source) {
 }
 
 namespace {
-
-struct FileIdentity {
-    unsigned long long volume;
-    unsigned char index[16];
-};
 
 enum IdentityResult { IDENTITY_READ, IDENTITY_MISSING, IDENTITY_UNKNOWN };
 
@@ -279,12 +295,9 @@ static int wholeFileSize(const char* path, unsigned long long* size) {
 }
 
 int copyFileVerified(const char* destination, const char* source, int replace) {
-    // A file is never copied onto itself: the commit would leave a move
-    // nothing to keep once it deletes the source.
-    char full[2][PATH_SIZE];
-    if (!GetFullPathNameA(destination, PATH_SIZE, full[0], nullptr) ||
-        !GetFullPathNameA(source, PATH_SIZE, full[1], nullptr) || samePath(full[0], full[1]))
-        return 1;
+    // A file is never copied onto itself, by any of its names: the commit
+    // would leave a move nothing to keep once it deletes the source.
+    if (sameFile(destination, source)) return 1;
     FileReplacement out(destination);
     if (out.create() != 0) return 1;
     const char* copy = out.temporaryPath();
@@ -296,8 +309,37 @@ int copyFileVerified(const char* destination, const char* source, int replace) {
     if (readOnly) SetFileAttributesA(copy, attributes & ~FILE_ATTRIBUTE_READONLY);
     unsigned long long from = 0, to = 0;
     if (wholeFileSize(source, &from) != 0 || wholeFileSize(copy, &to) != 0 || from != to) return 1;
-    if ((replace ? out.commit() : out.commitAsNew()) != 0) return 1;
+    if ((replace ? out.commitOverWritable() : out.commitAsNew()) != 0) return 1;
     if (readOnly) SetFileAttributesA(destination, attributes);
+    return 0;
+}
+
+static bool identityBefore(const FileIdentity& a, const FileIdentity& b) {
+    if (a.volume != b.volume) return a.volume < b.volume;
+    return std::memcmp(a.index, b.index, sizeof a.index) < 0;
+}
+
+void FileSet::add(const char* path) {
+    FileIdentity id;
+    IdentityResult result = identityOf(path, &id);
+    if (result == IDENTITY_MISSING) return;
+    paths_.emplace_back(path, path + std::strlen(path) + 1);
+    if (result == IDENTITY_UNKNOWN) {
+        unknown_.push_back(paths_.back());
+        return;
+    }
+    known_.insert(std::upper_bound(known_.begin(), known_.end(), id, identityBefore), id);
+}
+
+int FileSet::holds(const char* path) const {
+    // A path that names nothing is never one of the files that were there.
+    FileIdentity id;
+    IdentityResult result = identityOf(path, &id);
+    if (result == IDENTITY_MISSING) return 0;
+    if (result == IDENTITY_READ && std::binary_search(known_.begin(), known_.end(), id, identityBefore)) return 1;
+    // Without an identity on either side only a compare with each file tells.
+    for (const std::vector<char>& other : result == IDENTITY_UNKNOWN ? paths_ : unknown_)
+        if (sameFile(path, other.data())) return 1;
     return 0;
 }
 

@@ -24,12 +24,17 @@ int isNotFolder(const char* path);
 // Creates a new empty file, making missing folders; 1 when it exists or cannot be made.
 int createEmptyFile(const char* path);
 // Deletes a file (read-only ones too), to the recycle bin on request; 2 when
-// the shell's operation was cancelled.
+// the shell's operation was cancelled. A file that stays keeps its attributes.
 int deleteFile(const char* path, int toRecycleBin);
-// Overwrites the destination, making its folders when needed.
+// Overwrites the destination, making its folders when needed; as the
+// system's copy, a read-only destination is kept and the copy fails. The
+// file itself, under any of its names, is never its own destination.
 int copyFile(const char* destination, const char* source);
-// Copy, then delete the source (whose failure is not reported).
-int moveFile(const char* destination, const char* source);
+// Copy, then delete the source. 1 when either fails: a source that cannot be
+// deleted keeps its attributes and the copy is removed again, unless it
+// replaced a file that was there (that one is gone): the copy then stays and
+// *copyKept, when given, is set to 1.
+int moveFile(const char* destination, const char* source, int* copyKept = nullptr);
 // A new name in the file's own folder, given without a copy and never over
 // another file; also a change of letter case alone, which a copy onto the
 // file itself cannot make.
@@ -54,9 +59,29 @@ int firstSharedFile(const std::vector<std::string>& outputs, const std::vector<s
 int storedFileName(const char* path, char* name);
 // A copy that never leaves half a file: written beside the destination and
 // put in its place only once it holds as many bytes as the source. replace 0
-// fails when the destination exists. 1 on failure: an existing destination
-// is as it was and no part of the copy is left.
+// fails when the destination exists, replace 1 when it is read-only (as the
+// system's copy does) or is the source itself under any name (sameFile). 1 on
+// failure: an existing destination is as it was and no part of the copy is left.
 int copyFileVerified(const char* destination, const char* source, int replace);
+// The identity sameFile reads of a file that exists: its volume and file index.
+struct FileIdentity {
+    unsigned long long volume;
+    unsigned char index[16];
+};
+// Files known by their identity, for a run that asks of many paths whether
+// each is one of many files, without comparing it with each in turn.
+class FileSet {
+public:
+    // Adds the file that path names, when it is there.
+    void add(const char* path);
+    // 1 when path names one of the files added, as sameFile tells it.
+    int holds(const char* path) const;
+
+private:
+    std::vector<FileIdentity> known_;        // sorted
+    std::vector<std::vector<char>> paths_;   // every file added
+    std::vector<std::vector<char>> unknown_; // those that gave no identity
+};
 // With recursive set, a folder that is not empty is emptied first. Links and
 // junctions inside are removed themselves, never followed.
 int deleteFolder(const char* path, int recursive);

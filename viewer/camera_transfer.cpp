@@ -5,8 +5,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include "core/file_system.h"
 #include "core/keyed_list.h"
@@ -54,17 +52,12 @@ void showCount(const TransferProgress* progress, int done, int count) {
     show(progress, PROGRESS_POSITION, "", done);
 }
 
-int isTaken(const std::vector<std::string>& written, const char* path) {
-    for (const std::string& done : written)
-        if (samePath(done.c_str(), path)) return 1;
-    return 0;
-}
-
 // Where a photo goes: its name on the camera with a lower-case extension, or
-// with " (2)", " (3)", ... when that name is taken: by a photo of this
-// transfer, and for a move by any file. 1 when no name fits.
-int chooseTarget(const PhotoTransfer& transfer, const FileEntry& photo, const std::vector<std::string>& written,
-                 char* target) {
+// with " (2)", " (3)", ... when that name is taken: by a photo of the camera
+// or one this transfer brought (by any name of the file: the destination
+// may be a folder of the camera itself), and for a move by any file. 1 when
+// no name fits.
+int chooseTarget(const PhotoTransfer& transfer, const FileEntry& photo, const FileSet& taken, char* target) {
     char extension[PATH_SIZE];
     extensionOf(extension, photo.path, 1);
     for (int n = 1; n <= MAX_NAME_NUMBER; ++n) {
@@ -72,8 +65,8 @@ int chooseTarget(const PhotoTransfer& transfer, const FileEntry& photo, const st
         if (n > 1) std::snprintf(number, sizeof number, " (%d)", n);
         int length = std::snprintf(target, PATH_SIZE, "%s%s%s%s", transfer.destination, photo.name, number, extension);
         if (length < 0 || length >= PATH_SIZE) return 1;
-        if (isTaken(written, target)) continue;
         if (transfer.move && !fileMissing(target)) continue;
+        if (taken.holds(target)) continue;
         return 0;
     }
     return 1;
@@ -195,14 +188,18 @@ int transferCameraPhotos(const PhotoTransfer& transfer, const TransferProgress* 
     show(progress, PROGRESS_RANGE, "", count);
     showCount(progress, 0, count);
 
-    std::vector<std::string> written;
+    // Nothing is ever copied over a photo of the card, nor over one that
+    // this transfer brought.
+    FileSet taken;
+    for (KeyedListNode* node = photos.head(); node; node = node->next)
+        taken.add(static_cast<const FileEntry*>(node->data)->path);
     int done = 0;
     for (KeyedListNode* node = photos.head(); node; node = node->next) {
         const FileEntry& photo = *static_cast<const FileEntry*>(node->data);
         show(progress, PROGRESS_FILE, photo.path);
         char target[PATH_SIZE];
-        if (chooseTarget(transfer, photo, written, target) == 0 && transferPhoto(transfer, photo.path, target) == 0) {
-            written.push_back(target);
+        if (chooseTarget(transfer, photo, taken, target) == 0 && transferPhoto(transfer, photo.path, target) == 0) {
+            taken.add(target);
             if (!outcome->firstFile[0]) lstrcpynA(outcome->firstFile, target, sizeof outcome->firstFile);
             ++outcome->transferred;
         }

@@ -54,8 +54,10 @@ int unitMaskHasDrive(unsigned long mask, char letter);
 // named as on the camera with a lower-case extension. A move overwrites
 // nothing (a name taken gets " (2)", " (3)", ...) and deletes a photo from
 // the camera only once its whole copy is in place; a copy never overwrites
-// a photo the same transfer brought. progress may be null. 0 done (nothing
-// to transfer too), 1 when the camera's drive is not found.
+// a photo of the camera (the destination may be one of its folders), one the
+// same transfer brought, or a read-only file (that photo is not transferred).
+// progress may be null. 0 done (nothing to transfer too), 1 when the
+// camera's drive is not found.
 int transferCameraPhotos(const PhotoTransfer& transfer, const TransferProgress* progress, TransferOutcome* outcome);
 
 class CameraTransfer {

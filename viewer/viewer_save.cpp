@@ -85,7 +85,7 @@ int Viewer::save(const SaveChoice* record, int synchronous) {
     lstrcpynA(vs.savePath, vs.path, sizeof vs.savePath);
     if (changeExtension(vs.savePath, extension[0] == '*' ? extension + 1 : extension) != 0) return 1;
     // Another existing file is never overwritten without asking: Save As asks.
-    if (!record && !samePath(vs.savePath, vs.path) && !fileMissing(vs.savePath)) return saveAs(synchronous) == 0 ? 0 : 1;
+    if (!record && !sameFile(vs.savePath, vs.path) && !fileMissing(vs.savePath)) return saveAs(synchronous) == 0 ? 0 : 1;
     return synchronous ? saveNow(JOB_SAVE, saveFlags()) : startJob(saveJob, JOB_SAVE, saveFlags());
 }
 
@@ -132,7 +132,7 @@ int Viewer::saveAs(int synchronous) {
     lstrcpynA(vs.savePath, file, sizeof vs.savePath);
     if (changeExtension(vs.savePath, extension[0] == '*' ? extension + 1 : extension) != 0) return 1;
     // The dialog asked about the typed name; a changed extension may name another file.
-    if (!samePath(vs.savePath, file) && !fileMissing(vs.savePath)) {
+    if (!sameFile(vs.savePath, file) && !fileMissing(vs.savePath)) {
         setModalOpen(1);
         showViewerMessage(mainWindow, 6);
         setModalOpen(0);
@@ -192,7 +192,7 @@ int Viewer::runSaveJob(int flags) {
     }
     int result = engine.saveSurface(SURFACE_IMAGE, vs.savePath, vs.saveChoice.bits, &options);
     if (alpha) engine.setAlpha(SURFACE_IMAGE, 0);
-    if (result == 0 && (job_.kind == JOB_SAVE || samePath(vs.savePath, vs.path))) job_.done = 1;
+    if (result == 0 && (job_.kind == JOB_SAVE || sameFile(vs.savePath, vs.path))) job_.done = 1;
     return result == 0 ? 0 : 1;
 }
 

@@ -239,6 +239,10 @@ TEST(FileSystem, SameFileKnowsAFileByEveryNameAndANewFileByItsFolder) {
     std::string neighbour = folder + "a long picture name 2.bmp";
     writeText(file, "picture");
     writeText(neighbour, "other");
+    // A set of files answers as sameFile does of each.
+    FileSet set;
+    set.add(file.c_str());
+    set.add((folder + "not there.bmp").c_str());
     for (int alias = 0; alias < lmtest::ALIAS_COUNT; ++alias) {
         SCOPED_TRACE(lmtest::aliasName(static_cast<lmtest::PathAlias>(alias)));
         std::string name = lmtest::aliasOf(file, static_cast<lmtest::PathAlias>(alias));
@@ -246,7 +250,10 @@ TEST(FileSystem, SameFileKnowsAFileByEveryNameAndANewFileByItsFolder) {
         EXPECT_EQ(sameFile(name.c_str(), file.c_str()), 1) << name;
         EXPECT_EQ(sameFile(file.c_str(), name.c_str()), 1) << name;
         EXPECT_EQ(sameFile(name.c_str(), neighbour.c_str()), 0) << name;
+        EXPECT_EQ(set.holds(name.c_str()), 1) << name;
     }
+    EXPECT_EQ(set.holds(neighbour.c_str()), 0);
+    EXPECT_EQ(set.holds((folder + "not there.bmp").c_str()), 0);
     // A relative name of the same file.
     char current[MAX_PATH];
     GetCurrentDirectoryA(sizeof current, current);
@@ -316,6 +323,129 @@ TEST(FileSystem, FirstSharedFileFindsTheOutputThatIsAnInputOrAnotherOutput) {
         EXPECT_EQ(firstSharedFile(c.outputs, c.inputs), c.shared);
     }
     deleteFolder(folder.c_str(), 1);
+}
+
+DWORD attributesOf(const std::string& path) { return GetFileAttributesA(path.c_str()); }
+
+// A file held open that can be read but neither written nor deleted.
+struct HeldOpen {
+    explicit HeldOpen(const std::string& path)
+        : handle(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+    ~HeldOpen() {
+        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    }
+    HANDLE handle;
+};
+
+// A copy or move onto the file itself, under any of its names, is refused
+// and leaves the file as it was: a move that took the copy for a second file
+// would delete the only one.
+TEST(FileSystem, ACopyOrMoveOntoTheFileItselfByAnyNameLeavesIt) {
+    const struct {
+        const char* what;
+        int (*run)(const char* destination, const char* source);
+    } operations[] = {
+        {"copy", copyFile},
+        {"move", [](const char* d, const char* s) { return moveFile(d, s); }},
+        {"verified copy replacing", [](const char* d, const char* s) { return copyFileVerified(d, s, 1); }},
+        {"verified copy as new", [](const char* d, const char* s) { return copyFileVerified(d, s, 0); }},
+    };
+    std::string folder = lmtest::twoDriveFolder("copy_onto_itself");
+    ASSERT_FALSE(folder.empty());
+    std::string file = folder + "a long picture name.bmp";
+    for (const auto& operation : operations) {
+        for (int alias = 0; alias < lmtest::ALIAS_COUNT; ++alias) {
+            SCOPED_TRACE(std::string(operation.what) + " " + lmtest::aliasName(static_cast<lmtest::PathAlias>(alias)));
+            writeText(file, "the only picture");
+            std::string name = lmtest::aliasOf(file, static_cast<lmtest::PathAlias>(alias));
+            ASSERT_FALSE(name.empty()) << "the system gives no such name";
+            EXPECT_EQ(operation.run(name.c_str(), file.c_str()), 1);
+            EXPECT_EQ(readText(file), "the only picture");
+            EXPECT_EQ(lmtest::fileNamesIn(folder), std::vector<std::string>{"a long picture name.bmp"});
+        }
+    }
+    deleteFolder(folder.c_str(), 1);
+}
+
+// The copy of copyFile and moveFile refuses a read-only target, as the
+// system's own copy does: the target keeps its bytes and its attribute, and
+// the source stays. Rewrites of a file meant to replace it still do.
+TEST(FileSystem, ACopyKeepsAReadOnlyTargetThatARewriteReplaces) {
+    const struct {
+        const char* what;
+        int (*run)(const char* destination, const char* source);
+    } operations[] = {
+        {"copy", copyFile},
+        {"move", [](const char* d, const char* s) { return moveFile(d, s); }},
+        {"verified copy replacing", [](const char* d, const char* s) { return copyFileVerified(d, s, 1); }},
+    };
+    std::string folder = lmtest::scratchPath("cp_read_only\\");
+    std::string source = lmtest::scratchPath("cp_read_only_source.txt");
+    std::string target = folder + "target.txt";
+    for (const auto& operation : operations) {
+        SCOPED_TRACE(operation.what);
+        deleteFolder(folder.c_str(), 1);
+        makeFolderPath(folder.c_str());
+        writeText(source, "new bytes");
+        writeText(target, "kept bytes");
+        SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY);
+        const DWORD attributes = attributesOf(target);
+        ASSERT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY));
+        EXPECT_EQ(operation.run(target.c_str(), source.c_str()), 1);
+        EXPECT_EQ(readText(target), "kept bytes");
+        EXPECT_EQ(attributesOf(target), attributes);
+        EXPECT_EQ(readText(source), "new bytes");
+        EXPECT_EQ(lmtest::fileNamesIn(folder), std::vector<std::string>{"target.txt"}) << "a temporary file was left";
+    }
+    // A rewrite replaces it, as saves and settings always have.
+    const char fresh[] = "rewritten";
+    EXPECT_EQ(replaceFileContents(target.c_str(), fresh, sizeof fresh - 1), 0);
+    EXPECT_EQ(readText(target), fresh);
+    SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+    deleteFolder(folder.c_str(), 1);
+}
+
+// A read-only file held open elsewhere can be neither deleted nor moved: the
+// failure keeps its attribute, and a move takes back the copy it made where
+// the name was free (a copy that replaced a file stays: that file is gone).
+TEST(FileSystem, AFailedDeleteOrMoveOfAHeldReadOnlyFileChangesNothing) {
+    const struct {
+        const char* what;
+        int move;                      // 0 delete
+        const char* targetBefore;      // "" none
+        std::vector<std::string> targetFolderAfter;
+        const char* targetAfter;       // "<missing>" none
+    } cases[] = {
+        {"delete", 0, "", {}, "<missing>"},
+        {"move to a free name", 1, "", {}, "<missing>"},
+        {"move over another file", 1, "theirs", {"a.bmp"}, "held picture"},
+    };
+    std::string folder = lmtest::scratchPath("held_read_only\\");
+    std::string to = lmtest::scratchPath("held_read_only_to\\");
+    std::string file = folder + "a.bmp";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& f : {folder, to}) {
+            deleteFolder(f.c_str(), 1);
+            makeFolderPath(f.c_str());
+        }
+        writeText(file, "held picture");
+        if (c.targetBefore[0]) writeText(to + "a.bmp", c.targetBefore);
+        SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY);
+        const DWORD attributes = attributesOf(file);
+        ASSERT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY));
+        {
+            HeldOpen held(file);
+            ASSERT_NE(held.handle, INVALID_HANDLE_VALUE);
+            EXPECT_EQ(c.move ? moveFile((to + "a.bmp").c_str(), file.c_str()) : deleteFile(file.c_str(), 0), 1);
+        }
+        EXPECT_EQ(readText(file), "held picture");
+        EXPECT_EQ(attributesOf(file), attributes);
+        EXPECT_EQ(lmtest::fileNamesIn(to), c.targetFolderAfter);
+        EXPECT_EQ(readText(to + "a.bmp"), c.targetAfter);
+        SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+        SetFileAttributesA((to + "a.bmp").c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "tests/support/chooser_script.h"
 #include "tests/support/dialog_script.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/path_aliases.h"
 #include "tests/support/window_shot.h"
 #include "tests/viewer/stand_in_camera.h"
 #include "tests/viewer/viewer_window.h"
@@ -231,6 +232,97 @@ TEST(CameraTransfer, APhotoWhoseCopyFailsStaysOnTheCamera) {
         if (move) writeText(camera + "DCIM\\100CANON\\IMG_0001.JPG", "first photo");
     }
     deleteFolder((disk + "photos").c_str(), 1);
+}
+
+// The photos of the card, by path below its root, and what each holds.
+std::vector<std::pair<std::string, std::string>> photosBelow(const std::string& root) {
+    KeyedList files;
+    listFolder(root.c_str(), nullptr, nullptr, &files, LIST_FILES | LIST_RECURSE);
+    std::vector<std::pair<std::string, std::string>> photos;
+    for (KeyedListNode* node = files.head(); node; node = node->next) {
+        const FileEntry* entry = static_cast<const FileEntry*>(node->data);
+        photos.emplace_back(entry->path, readText(entry->path));
+    }
+    return photos;
+}
+
+// A transfer into a folder of the camera itself, or into one holding a
+// read-only file of a photo's name, loses nothing: every photo that was on
+// the card is still there or has arrived, byte for byte. A copy never
+// writes over a photo of the card (the camera's own folder reached by
+// another drive too) and leaves every one where it was; a read-only file is
+// kept as it is, and the photo that would replace it is not transferred.
+TEST(CameraTransfer, EveryPhotoOfTheCardStaysOrArrivesWhole) {
+    // Where the photos go: a folder below the camera's root ("" the root
+    // itself), or elsewhere beside a read-only file of a photo's name.
+    const char* const READ_ONLY_NAME = nullptr;
+    const struct {
+        const char* what;
+        const char* destination;
+        int byOtherDrive;
+        int move;
+        int transferred;
+    } cases[] = {
+        {"copy into a camera folder", "DCIM\\100PHOTO\\", 0, 0, 3},
+        // Each of the two folders by another drive: whichever the listing
+        // gives first, the other folder's photo of the same name comes
+        // before the one it would be copied over in one of them.
+        {"copy into a camera folder by another drive", "DCIM\\100PHOTO\\", 1, 0, 3},
+        {"copy into the other camera folder by another drive", "DCIM\\101PHOTO\\", 1, 0, 3},
+        {"copy into the camera's root", "", 0, 0, 4},
+        {"copy beside a read-only file", READ_ONLY_NAME, 0, 0, 1},
+        {"move into a camera folder", "DCIM\\100PHOTO\\", 0, 1, 3},
+        {"move into a camera folder by another drive", "DCIM\\101PHOTO\\", 1, 1, 3},
+        {"move into the camera's root", "", 0, 1, 4},
+        {"move beside a read-only file", READ_ONLY_NAME, 0, 1, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string camera = lmtest::twoDriveFolder("camera card");
+        ASSERT_FALSE(camera.empty());
+        writeText(camera + "DCIM\\100PHOTO\\IMG_0001.JPG", "A: 100PHOTO's 0001");
+        writeText(camera + "DCIM\\101PHOTO\\IMG_0001.JPG", "B: 101PHOTO's 0001");
+        writeText(camera + "DCIM\\101PHOTO\\IMG_0002.JPG", "C: 101PHOTO's 0002");
+        const bool root = c.destination && !c.destination[0];
+        if (root) writeText(camera + "IMG_0001.JPG", "R: the root's 0001");
+        std::string elsewhere = lmtest::scratchPath("camera_read_only\\");
+        deleteFolder(elsewhere.c_str(), 1);
+        makeFolderPath(elsewhere.c_str());
+        std::string destination = c.destination ? camera + c.destination : elsewhere;
+        if (c.byOtherDrive) destination = lmtest::otherDrivePath(destination);
+        ASSERT_FALSE(destination.empty());
+        std::string readOnly = elsewhere + "IMG_0001.jpg";
+        DWORD readOnlyAttributes = 0;
+        if (!c.destination) {
+            writeText(readOnly, "an older photo, read-only");
+            SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+            readOnlyAttributes = GetFileAttributesA(readOnly.c_str());
+        }
+        const std::vector<std::pair<std::string, std::string>> before = photosBelow(camera);
+        StandInCamera stand(camera);
+        TransferOutcome outcome;
+        EXPECT_EQ(transferCameraPhotos(transferTo(destination, c.move), nullptr, &outcome), 0);
+        EXPECT_EQ(outcome.found, static_cast<int>(before.size()));
+        EXPECT_EQ(outcome.transferred, c.transferred);
+
+        std::vector<std::pair<std::string, std::string>> after = photosBelow(camera);
+        for (const auto& file : photosBelow(elsewhere)) after.push_back(file);
+        for (const auto& photo : before) {
+            SCOPED_TRACE(photo.first);
+            bool kept = std::any_of(after.begin(), after.end(), [&](const auto& file) { return file.second == photo.second; });
+            EXPECT_TRUE(kept) << "the photo is gone from the card and did not arrive";
+            if (!c.move) {
+                EXPECT_EQ(readText(photo.first), photo.second) << "a copy changed the card";
+            }
+        }
+        if (!c.destination) {
+            EXPECT_EQ(readText(readOnly), "an older photo, read-only");
+            EXPECT_EQ(GetFileAttributesA(readOnly.c_str()), readOnlyAttributes);
+            SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+        }
+        deleteFolder(camera.c_str(), 1);
+        deleteFolder(elsewhere.c_str(), 1);
+    }
 }
 
 TEST(CameraTransfer, ProgressCountsWholePercentsAndReaches100OnlyAtTheEnd) {

@@ -21,6 +21,7 @@
 #include "shell/messages.h"
 #include "tests/support/chooser_script.h"
 #include "tests/support/dialog_script.h"
+#include "tests/support/path_aliases.h"
 #include "tests/viewer/viewer_window.h"
 
 namespace {
@@ -106,6 +107,9 @@ const char NAME_TAKEN[] = "指定されたファイルは既に存在します�
 const char NOT_COPIED[] = "ファイルがコピーできませんでした。";
 const char NOT_MOVED[] = "ファイルが移動できませんでした。";
 const char NOT_RENAMED[] = "ファイルの名前が変更できませんでした。";
+const char MOVED_COPY_KEPT[] =
+    "ファイルが移動できませんでした（元のファイルが削除できません）。\n"
+    "移動先にあった同じ名前のファイルは、このファイルのコピーで上書きされています。";
 
 // Pictures named by letters, each of its own width; an upper-case letter is
 // a damaged file of that name in lower case.
@@ -350,27 +354,126 @@ TEST(CopyAndMove, AFailureIsReportedAndEveryFileStaysWhole) {
     }
 }
 
-TEST(CopyAndMove, AReadOnlyTargetIsEitherReplacedOrTheFailureSaid) {
+// A read-only file of the same name in the folder is kept as it is, as the
+// system's own copy keeps it: the copy or move fails and says so, and the
+// picture stays where it was.
+TEST(CopyAndMove, AReadOnlyTargetIsKeptAndTheFailureSaid) {
     FileViewer f("copy_read_only");
-    std::string folder = f.folder("from");
-    std::string to = f.folder("to");
-    makePictures(folder, "a");
-    std::string target = to + "a.bmp";
-    writeText(target, "theirs");
-    SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY);
-    ASSERT_EQ(f.viewer().open((folder + "a.bmp").c_str(), -1, -1, nullptr), 0);
-    std::string text;
-    DialogScript script({{IDYES, "", nullptr}, {IDOK, "", [&](HWND box) { text = lmtest::messageBoxText(box); }}});
-    int result = f.viewer().putFileInFolder(to.c_str(), 0);
-    script.finish();
-    SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (result == 0) {
-        EXPECT_EQ(lmtest::fileBytes(target), lmtest::fileBytes(folder + "a.bmp"));
-        EXPECT_EQ(script.answered(), 1u) << "a copy that was made is no failure";
-    } else {
-        EXPECT_EQ(result, 1);
-        EXPECT_EQ(text, NOT_COPIED);
-        EXPECT_EQ(lmtest::fileBytes(target).size(), 6u);
+    for (int move : {0, 1}) {
+        SCOPED_TRACE(move ? "move" : "copy");
+        std::string folder = f.folder("from");
+        std::string to = f.folder("to");
+        makePictures(folder, "a");
+        std::string target = to + "a.bmp";
+        std::vector<unsigned char> picture = lmtest::fileBytes(folder + "a.bmp");
+        writeText(target, "theirs");
+        SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY);
+        const DWORD attributes = GetFileAttributesA(target.c_str());
+        ASSERT_EQ(f.viewer().open((folder + "a.bmp").c_str(), -1, -1, nullptr), 0);
+        std::string text;
+        DialogScript script({{IDYES, "", nullptr}, {IDOK, "", [&](HWND box) { text = lmtest::messageBoxText(box); }}});
+        EXPECT_EQ(f.viewer().putFileInFolder(to.c_str(), move), 1);
+        script.finish();
+        EXPECT_EQ(text, move ? NOT_MOVED : NOT_COPIED);
+        EXPECT_EQ(GetFileAttributesA(target.c_str()), attributes);
+        SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+        EXPECT_EQ(lmtest::fileBytes(target).size(), 6u) << "the read-only file was replaced";
+        EXPECT_EQ(lmtest::fileNamesIn(to), std::vector<std::string>{"a.bmp"});
+        EXPECT_EQ(lmtest::fileBytes(folder + "a.bmp"), picture);
+        EXPECT_EQ(f.shown(), "a.bmp");
+    }
+}
+
+// Its own folder named by another path is still its own folder: the file is
+// its own target, which neither a copy nor a move may replace. The overwrite
+// question comes as for the path spelled alike, then the failure; the
+// picture stays whole and shown.
+TEST(CopyAndMove, IntoItsOwnFolderByAnotherNameThePictureStaysWhole) {
+    FileViewer f("copy_into_itself");
+    std::string folder = lmtest::twoDriveFolder("copy into itself");
+    ASSERT_FALSE(folder.empty());
+    const std::string name = "a long picture name.bmp";
+    std::string path = folder + name;
+    for (int move : {1, 0}) {
+        for (int alias = 0; alias < lmtest::ALIAS_COUNT; ++alias) {
+            SCOPED_TRACE(std::string(move ? "move " : "copy ") + lmtest::aliasName(static_cast<lmtest::PathAlias>(alias)));
+            lmtest::writePatternPicture(path, 13, 7);
+            std::vector<unsigned char> picture = lmtest::fileBytes(path);
+            std::string place = lmtest::aliasOf(folder, static_cast<lmtest::PathAlias>(alias));
+            ASSERT_FALSE(place.empty()) << "the system gives no such name";
+            f.viewer().freeFolderList();
+            ASSERT_EQ(f.viewer().open(path.c_str(), -1, -1, nullptr), 0);
+            std::string question, text;
+            DialogScript script({{IDYES, "", [&](HWND box) { question = lmtest::messageBoxText(box); }},
+                                 {IDOK, "", [&](HWND box) { text = lmtest::messageBoxText(box); }}});
+            EXPECT_EQ(f.viewer().putFileInFolder(place.c_str(), move), 1) << place;
+            script.finish();
+            EXPECT_EQ(question, viewerMessage(move ? 10 : 8));
+            EXPECT_EQ(text, move ? NOT_MOVED : NOT_COPIED);
+            EXPECT_EQ(lmtest::fileBytes(path), picture);
+            EXPECT_EQ(lmtest::fileNamesIn(folder), std::vector<std::string>{name});
+            EXPECT_EQ(f.shown(), name);
+        }
+    }
+    deleteFolder(folder.c_str(), 1);
+}
+
+// A read-only picture held open elsewhere can be neither deleted, renamed
+// nor moved: each says so, and the picture, its attribute and the folder it
+// was to go to are as they were. A move whose copy replaced a file there
+// says that this file is the copy now.
+TEST(FileCommands, AFailureOnAHeldReadOnlyPictureChangesNothing) {
+    enum Command { DELETE_FILE, RENAME, MOVE };
+    struct Case {
+        const char* what;
+        Command command;
+        int targetBefore;  // a file of that name in the folder it goes to
+        const char* text;
+        std::vector<std::string> toAfter;  // the folder it was to go to
+        int copyInTarget;                  // that file now holds the picture
+    } cases[] = {
+        {"delete", DELETE_FILE, 0, NOT_DELETED, {}, 0},
+        {"rename", RENAME, 0, NOT_RENAMED, {"a.bmp"}, 0},
+        {"move", MOVE, 0, NOT_MOVED, {}, 0},
+        {"move over a file", MOVE, 1, MOVED_COPY_KEPT, {"a.bmp"}, 1},
+    };
+    FileViewer f("held_read_only");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string folder = f.folder("from");
+        std::string to = c.command == RENAME ? folder : f.folder("to");
+        makePictures(folder, "a");
+        std::string source = folder + "a.bmp";
+        std::vector<unsigned char> picture = lmtest::fileBytes(source);
+        if (c.targetBefore) writeText(to + "a.bmp", "theirs");
+        SetFileAttributesA(source.c_str(), FILE_ATTRIBUTE_READONLY);
+        const DWORD attributes = GetFileAttributesA(source.c_str());
+        ASSERT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY));
+        ASSERT_EQ(f.viewer().open(source.c_str(), -1, -1, nullptr), 0);
+        {
+            HeldFile held(source);
+            ASSERT_NE(held.handle, INVALID_HANDLE_VALUE);
+            std::vector<DialogStep> steps;
+            if (c.targetBefore) steps.push_back({IDYES, "", nullptr});  // overwrite
+            std::string text;
+            steps.push_back({IDOK, "", [&](HWND box) { text = lmtest::messageBoxText(box); }});
+            DialogScript script(steps);
+            int result = c.command == DELETE_FILE ? f.viewer().deleteCurrentFile(0)
+                         : c.command == RENAME    ? f.viewer().renameFileTo("new.bmp")
+                                                  : f.viewer().putFileInFolder(to.c_str(), 1);
+            EXPECT_EQ(result, 1);
+            EXPECT_EQ(script.answered(), steps.size());
+            EXPECT_EQ(text, c.text);
+        }
+        EXPECT_EQ(GetFileAttributesA(source.c_str()), attributes) << "the read-only attribute was lost";
+        SetFileAttributesA(source.c_str(), FILE_ATTRIBUTE_NORMAL);
+        EXPECT_EQ(lmtest::fileBytes(source), picture);
+        EXPECT_EQ(lmtest::fileNamesIn(to), c.toAfter);
+        if (c.copyInTarget) {
+            SetFileAttributesA((to + "a.bmp").c_str(), FILE_ATTRIBUTE_NORMAL);
+            EXPECT_EQ(lmtest::fileBytes(to + "a.bmp"), picture);
+        }
+        EXPECT_EQ(f.shown(), "a.bmp");
     }
 }
 

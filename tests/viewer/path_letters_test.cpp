@@ -18,7 +18,9 @@
 #include "core/file_system.h"
 #include "resources/resource.h"
 #include "shell/dialog_skin.h"
+#include "tests/support/chooser_script.h"
 #include "tests/support/dialog_script.h"
+#include "tests/support/path_aliases.h"
 #include "tests/viewer/viewer_window.h"
 #include "viewer/geometry_records.h"
 
@@ -197,6 +199,32 @@ TEST(PathLetters, RenameTellsTheFileItselfFromAnotherFile) {
         EXPECT_EQ(shownName(w), c.after);
         EXPECT_EQ(w.state().imageWidth, widthOf(c.shown));
     }
+}
+
+// Save As onto the picture's own file, named in any of its ways, saves the
+// picture: its edits count as saved, as when the name is spelled alike.
+TEST(PathLetters, SaveAsOntoThePictureItselfByAnotherNameSavesIt) {
+    ViewerWindow w("path_letters_save_as");
+    std::string folder = lmtest::twoDriveFolder("save as itself");
+    ASSERT_FALSE(folder.empty());
+    std::string path = folder + "a long picture name.bmp";
+    for (int alias = 0; alias < lmtest::ALIAS_COUNT; ++alias) {
+        SCOPED_TRACE(lmtest::aliasName(static_cast<lmtest::PathAlias>(alias)));
+        lmtest::writePatternPicture(path, 12, 9);
+        ASSERT_EQ(w.viewer().open(path.c_str(), -1, -1, nullptr), 0);
+        std::string name = lmtest::aliasOf(path, static_cast<lmtest::PathAlias>(alias));
+        ASSERT_FALSE(name.empty()) << "the system gives no such name";
+        w.viewer().setModified(1);
+        lmtest::ChooserScript chooser(lmtest::chosen(name));
+        DialogScript format({{IDOK, "", nullptr}});
+        EXPECT_EQ(w.viewer().saveAs(1), 0) << name;
+        EXPECT_TRUE(chooser.finish());
+        EXPECT_TRUE(format.finish()) << "no format dialog";
+        EXPECT_FALSE(w.state().flags & VS_MODIFIED) << "the picture's own file was written, yet it counts as unsaved";
+        EXPECT_EQ(lmtest::fileNamesIn(folder).size(), 1u);
+        w.state().flags &= ~VS_MODIFIED;
+    }
+    deleteFolder(folder.c_str(), 1);
 }
 
 }  // namespace
