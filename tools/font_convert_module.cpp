@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "core/dialog_fields.h"
 #include "core/file_system.h"
@@ -20,7 +21,6 @@
 #include "resources/dev_tool_dialogs.h"
 #include "resources/resource.h"
 #include "shell/process_objects.h"
-#include "surface/surface_engine.h"
 #include "surface/text_renderer.h"
 #include "tools/font_converter.h"
 #include "tools/tool_window_frame.h"
@@ -56,6 +56,8 @@ struct FontConvertWindow {
     // before it started.
     FontProjectSlot request;
     int exportTexture;
+    // What it ended with, read once its worker is done.
+    FontConversionOutcome outcome;
 };
 
 FontConvertWindow state;
@@ -118,32 +120,10 @@ void readSlot(HWND dialog, FontProjectSlot& slot) {
     slot.marginBottom = fieldInt(dialog, IDC_FONT_MARGIN_BOTTOM);
 }
 
-void setProgressText(const char* text) {
-    if (state.progress) SetDlgItemTextA(state.progress, IDC_FONT_PROGRESS_TEXT, text);
-}
-
 // The job: convert, then the BMP and the texture pages when asked for.
 int runFontConversion(int) {
-    setProgressText(fontConvertProgressText(0));
-    const FontProjectSlot& request = state.request;
-    setProgressText(fontConvertProgressText(1));
-    int result = 1;
-    {
-        SurfaceEngine engine(0, 0, 32);
-        TextRenderer renderer(512);
-        result = convertFont(engine, renderer, request);
-        if (request.exportBmp) {
-            // The BMP and the pages are extras: their failures are not reported.
-            setProgressText(fontConvertProgressText(2));
-            writeFontSheetBmp(engine, request.outputFile);
-            if (state.exportTexture) {
-                setProgressText(fontConvertProgressText(3));
-                writeFontTexturePages(engine, request.outputFile, state.progress);
-            }
-        }
-        engine.deleteSurface(SURFACE_FONT_SHEET);
-    }
-    PostMessageA(state.progress, WM_CONVERSION_DONE, result != 0 ? 1 : 0, 0);
+    runFontConversionJob(state.request, state.exportTexture, state.progress, &state.outcome);
+    PostMessageA(state.progress, WM_CONVERSION_DONE, state.outcome.result != 0 ? 1 : 0, 0);
     return 0;
 }
 
@@ -177,14 +157,16 @@ void convert(HWND dialog) {
     readSlot(dialog, state.request);
     state.exportTexture = isButtonChecked(dialog, IDC_FONT_EXPORT_TEXTURE);
     state.window = dialog;
+    state.outcome = FontConversionOutcome();
     beginBackgroundJob();
-    INT_PTR result = DialogBoxParamA(appInstance ? appInstance : GetModuleHandleA(nullptr),
-                                     MAKEINTRESOURCEA(IDD_FONT_CONVERT_PROGRESS), dialog,
-                                     fontConvertProgressDialogProc, 0);
+    DialogBoxParamA(appInstance ? appInstance : GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_FONT_CONVERT_PROGRESS),
+                    dialog, fontConvertProgressDialogProc, 0);
     finishWorker();
     state.progress = nullptr;
     endBackgroundJob();
-    if (result != 0) MessageBoxA(dialog, fontConvertMessage(2), CAPTION, MB_OK | MB_ICONWARNING);
+    // A worker that never started leaves the outcome a failure.
+    const std::string text = fontConversionMessage(state.outcome);
+    if (!text.empty()) MessageBoxA(dialog, text.c_str(), CAPTION, MB_OK | MB_ICONWARNING);
 }
 
 void chooseFont(HWND dialog) {

@@ -2,15 +2,19 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/file_system.h"
 #include "core/gdi_font.h"
 #include "core/sjis_string.h"
+#include "formats/codec_support.h"
 #include "resources/dev_tool_dialogs.h"
+#include "shell/messages.h"
 #include "surface/font_file_writer.h"
 #include "surface/surface_engine.h"
 #include "surface/text_renderer.h"
@@ -183,7 +187,11 @@ void fitFaceName(char* out, const char* face) {
     out[n] = 0;
 }
 
-int convertFont(SurfaceEngine& engine, TextRenderer& renderer, const FontProjectSlot& slot) {
+int drawFontSheet(SurfaceEngine& engine, TextRenderer& renderer, const FontProjectSlot& slot,
+                  FontSheetLayout* layout) {
+    layout->rangeMask = 0;
+    layout->cellWidth = layout->cellHeight = layout->glyphCount = 0;
+    layout->metrics.clear();
     const int perRow = slot.glyphsPerRow;
     const int left = slot.marginLeft, top = slot.marginTop, right = slot.marginRight, bottom = slot.marginBottom;
     if (perRow < 1 || left < 0 || top < 0 || right < 0 || bottom < 0) return 1;
@@ -199,7 +207,7 @@ int convertFont(SurfaceEngine& engine, TextRenderer& renderer, const FontProject
     if (mask & CHAR_RANGE_KANJI_2) mask |= CHAR_RANGE_KANJI_2_EXT;
     const int count = TextRenderer::countGlyphs(mask, CHAR_RANGE_COUNT);
     const int rows = count / perRow + (count % perRow ? 1 : 0);
-    std::vector<int16_t> metrics;
+    std::vector<int16_t>& metrics = layout->metrics;
     // Only variable-pitch fonts carry an advance per glyph.
     if (slot.pitchAndFamily & 0x2) metrics.assign(static_cast<size_t>(count) * 4, 0);
 
@@ -271,8 +279,27 @@ int convertFont(SurfaceEngine& engine, TextRenderer& renderer, const FontProject
         engine.blit(blend);
         engine.deleteSurface(SHEET_WORK_SURFACE);
     }
-    return writeFontFile(&engine, SURFACE_FONT_SHEET, slot.outputFile, mask, static_cast<int>(cellWidth),
-                         static_cast<int>(cellHeight), count, metrics.empty() ? nullptr : metrics.data());
+    layout->rangeMask = mask;
+    layout->cellWidth = static_cast<int>(cellWidth);
+    layout->cellHeight = static_cast<int>(cellHeight);
+    layout->glyphCount = count;
+    return 0;
+}
+
+namespace {
+
+int writeSheetFontFile(SurfaceEngine& engine, const char* outputFile, const FontSheetLayout& layout) {
+    const int16_t* metrics = layout.metrics.empty() ? nullptr : layout.metrics.data();
+    return writeFontFile(&engine, SURFACE_FONT_SHEET, outputFile, layout.rangeMask, layout.cellWidth,
+                         layout.cellHeight, layout.glyphCount, metrics);
+}
+
+}  // namespace
+
+int convertFont(SurfaceEngine& engine, TextRenderer& renderer, const FontProjectSlot& slot) {
+    FontSheetLayout layout;
+    if (drawFontSheet(engine, renderer, slot, &layout) != 0) return 1;
+    return writeSheetFontFile(engine, slot.outputFile, layout);
 }
 
 namespace {
@@ -292,18 +319,78 @@ int outputStem(const char* outputFile, char* stem) {
 
 }  // namespace
 
-int writeFontSheetBmp(SurfaceEngine& engine, const char* outputFile) {
-    char stem[PATH_SIZE], path[PATH_SIZE];
+int fontSheetPath(const char* outputFile, char* path) {
+    char stem[PATH_SIZE];
     if (outputStem(outputFile, stem) != 0) return 1;
-    if (std::snprintf(path, sizeof path, "%s.bmp", stem) >= static_cast<int>(sizeof path)) return 1;
-    return engine.saveSurface(SURFACE_FONT_SHEET, path, 32, nullptr);
+    return std::snprintf(path, PATH_SIZE, "%s.bmp", stem) >= PATH_SIZE ? 1 : 0;
 }
 
-int writeFontTexturePages(SurfaceEngine& engine, const char* outputFile, HWND__* progress) {
-    int w = 0, h = 0;
+int fontPagePath(const char* outputFile, int page, char* path) {
     char stem[PATH_SIZE];
-    if (engine.getSize(SURFACE_FONT_SHEET, &w, &h) != 0 || w < 1 || outputStem(outputFile, stem) != 0) return 0;
+    if (outputStem(outputFile, stem) != 0) return 1;
+    return std::snprintf(path, PATH_SIZE, "%s%02d.bmp", stem, page) >= PATH_SIZE ? 1 : 0;
+}
+
+namespace {
+
+void addFailure(std::vector<FontExportFailure>* failures, const char* path, int fault, int width, int height) {
+    if (!failures) return;
+    FontExportFailure failure;
+    failure.path = path;
+    failure.fault = fault;
+    failure.width = width;
+    failure.height = height;
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        if (fault == FONT_EXPORT_NOT_WRITTEN) failure.fault = FONT_EXPORT_FOLDER;
+        failure.olderFileLeft = 0;
+    } else {
+        // Every write goes through a file beside the target: a file there now
+        // is one from before.
+        failure.olderFileLeft = attributes != INVALID_FILE_ATTRIBUTES;
+    }
+    failures->push_back(failure);
+}
+
+// The fault of a picture of this size before any work, or 0.
+int sizeFault(int width, int height) {
+    if (width > MAX_PICTURE_SIDE || height > MAX_PICTURE_SIDE) return FONT_EXPORT_TOO_LARGE;
+    if (width < 1 || height < 1) return FONT_EXPORT_EMPTY;
+    return 0;
+}
+
+}  // namespace
+
+int writeFontSheetBmp(SurfaceEngine& engine, const char* outputFile, std::vector<FontExportFailure>* failures) {
+    char path[PATH_SIZE];
+    if (fontSheetPath(outputFile, path) != 0) {
+        addFailure(failures, outputFile, FONT_EXPORT_BAD_PATH, 0, 0);
+        return 1;
+    }
+    int w = 0, h = 0;
+    if (engine.getSize(SURFACE_FONT_SHEET, &w, &h) != 0) return 1;
+    if (int fault = sizeFault(w, h)) {
+        addFailure(failures, path, fault, w, h);
+        return 1;
+    }
+    if (engine.saveSurface(SURFACE_FONT_SHEET, path, 32, nullptr) == 0) return 0;
+    addFailure(failures, path, FONT_EXPORT_NOT_WRITTEN, w, h);
+    return 1;
+}
+
+int writeFontTexturePages(SurfaceEngine& engine, const char* outputFile, HWND__* progress,
+                          std::vector<FontExportFailure>* failures) {
+    int w = 0, h = 0;
+    if (engine.getSize(SURFACE_FONT_SHEET, &w, &h) != 0 || w < 1) return 0;
+    char path[PATH_SIZE];
+    if (fontPagePath(outputFile, 0, path) != 0) {
+        addFailure(failures, outputFile, FONT_EXPORT_BAD_PATH, 0, 0);
+        return 0;
+    }
     const int pages = h / w + (h % w ? 1 : 0);
+    // A page is as tall as the sheet is wide: past the largest side none is
+    // made, which would also take w x w pixels of memory for nothing.
+    const int fault = sizeFault(w, w);
     int written = 0;
     for (int i = 0; i < pages; ++i) {
         if (progress) {
@@ -311,9 +398,18 @@ int writeFontTexturePages(SurfaceEngine& engine, const char* outputFile, HWND__*
             std::snprintf(text, sizeof text, fontConvertProgressText(4), i);
             SetDlgItemTextA(progress, IDC_FONT_PROGRESS_TEXT, text);
         }
-        char path[PATH_SIZE];
-        if (std::snprintf(path, sizeof path, "%s%02d.bmp", stem, i) >= static_cast<int>(sizeof path)) break;
-        if (engine.createSurface(SHEET_WORK_SURFACE, w, w, 1) != 0) break;
+        if (fontPagePath(outputFile, i, path) != 0) {
+            addFailure(failures, outputFile, FONT_EXPORT_BAD_PATH, 0, 0);
+            break;
+        }
+        if (fault) {
+            addFailure(failures, path, fault, w, w);
+            continue;
+        }
+        if (engine.createSurface(SHEET_WORK_SURFACE, w, w, 1) != 0) {
+            addFailure(failures, path, FONT_EXPORT_NOT_MADE, w, w);
+            continue;
+        }
         const int firstRow = i * w;
         const int rowCount = h - firstRow < w ? h - firstRow : w;
         BlitRequest copy = blitRequest(SHEET_WORK_SURFACE, SURFACE_FONT_SHEET, 0, 0, w, rowCount, OP_COPY);
@@ -321,7 +417,166 @@ int writeFontTexturePages(SurfaceEngine& engine, const char* outputFile, HWND__*
         engine.blit(copy);
         engine.fillRgb(SHEET_WORK_SURFACE, 255, 255, 255);
         if (engine.saveSurface(SHEET_WORK_SURFACE, path, 32, nullptr) == 0) ++written;
+        else addFailure(failures, path, FONT_EXPORT_NOT_WRITTEN, w, w);
         engine.deleteSurface(SHEET_WORK_SURFACE);
     }
     return written;
+}
+
+namespace {
+
+void showProgress(HWND progress, int n) {
+    if (progress) SetDlgItemTextA(progress, IDC_FONT_PROGRESS_TEXT, fontConvertProgressText(n));
+}
+
+// The first output that is one file with an earlier one, or -1. The pages
+// (from firstPage on) lie in one folder under names that differ in their
+// number alone: two of them are one file only where one is the other's short
+// name, so among themselves they are told apart by the names the file system
+// keeps, and each is held against the outputs before them through sameFile.
+int sharedOutput(const std::vector<std::string>& outputs, size_t firstPage) {
+    for (size_t i = 1; i < outputs.size(); ++i)
+        for (size_t j = 0; j < i && j < firstPage; ++j)
+            if (sameFile(outputs[i].c_str(), outputs[j].c_str())) return static_cast<int>(i);
+    std::vector<std::pair<std::string, size_t>> stored;
+    for (size_t i = firstPage; i < outputs.size(); ++i) {
+        char name[PATH_SIZE];
+        if (storedFileName(outputs[i].c_str(), name) != 0) continue;
+        CharUpperA(name);
+        stored.push_back(std::make_pair(std::string(name), i));
+    }
+    std::sort(stored.begin(), stored.end());
+    for (size_t k = 1; k < stored.size(); ++k)
+        if (stored[k].first == stored[k - 1].first)
+            return static_cast<int>(std::max(stored[k].second, stored[k - 1].second));
+    return -1;
+}
+
+}  // namespace
+
+int runFontConversionJob(const FontProjectSlot& slot, int exportTexture, HWND__* progress,
+                         FontConversionOutcome* outcome) {
+    *outcome = FontConversionOutcome();
+    showProgress(progress, 0);
+    std::vector<std::string> outputs(1, slot.outputFile);
+    char path[PATH_SIZE];
+    if (slot.exportBmp && fontSheetPath(slot.outputFile, path) == 0) outputs.push_back(path);
+    // The font file and the sheet are known before any glyph is drawn.
+    int shared = sharedOutput(outputs, outputs.size());
+    if (shared >= 0) {
+        outcome->sharedOutput = outputs[static_cast<size_t>(shared)];
+        return outcome->result = 1;
+    }
+    showProgress(progress, 1);
+    SurfaceEngine engine(0, 0, 32);
+    TextRenderer renderer(512);
+    FontSheetLayout layout;
+    if (drawFontSheet(engine, renderer, slot, &layout) != 0) {
+        engine.deleteSurface(SURFACE_FONT_SHEET);
+        return outcome->result = 1;
+    }
+    outcome->glyphCount = layout.glyphCount;
+    outcome->cellWidth = layout.cellWidth;
+    outcome->cellHeight = layout.cellHeight;
+    int w = 0, h = 0;
+    engine.getSize(SURFACE_FONT_SHEET, &w, &h);
+    const int exportPages = slot.exportBmp && exportTexture && w > 0;
+    if (exportPages) {
+        // The pages are known once the sheet's size is.
+        const size_t firstPage = outputs.size();
+        const int pages = h / w + (h % w ? 1 : 0);
+        for (int i = 0; i < pages && fontPagePath(slot.outputFile, i, path) == 0; ++i) outputs.push_back(path);
+        shared = sharedOutput(outputs, firstPage);
+        if (shared >= 0) {
+            outcome->sharedOutput = outputs[static_cast<size_t>(shared)];
+            engine.deleteSurface(SURFACE_FONT_SHEET);
+            return outcome->result = 1;
+        }
+    }
+    outcome->result = writeSheetFontFile(engine, slot.outputFile, layout);
+    if (slot.exportBmp) {
+        showProgress(progress, 2);
+        writeFontSheetBmp(engine, slot.outputFile, &outcome->failures);
+        if (exportPages) {
+            showProgress(progress, 3);
+            writeFontTexturePages(engine, slot.outputFile, progress, &outcome->failures);
+        }
+    }
+    engine.deleteSurface(SURFACE_FONT_SHEET);
+    return outcome->result;
+}
+
+int fittingGlyphsPerRow(int glyphCount, int cellWidth, int cellHeight, int* first, int* last) {
+    *first = *last = 0;
+    if (glyphCount < 1 || cellWidth < 1 || cellHeight < 1) return 1;
+    // As wide as the largest side allows, no wider than all glyphs in one row.
+    const int widest = std::min(MAX_PICTURE_SIDE / cellWidth, glyphCount);
+    const int rowsAllowed = MAX_PICTURE_SIDE / cellHeight;
+    if (widest < 1 || rowsAllowed < 1) return 1;
+    // The fewest glyphs a row that keep the rows within the height.
+    const long long fewest = (static_cast<long long>(glyphCount) + rowsAllowed - 1) / rowsAllowed;
+    if (fewest > widest) return 1;
+    *first = static_cast<int>(fewest);
+    *last = widest;
+    return 0;
+}
+
+namespace {
+
+// At most this many files are named; the rest are counted.
+const size_t NAMED_FAILURES = 8;
+
+std::string format(const char* pattern, int a, int b = 0, int c = 0) {
+    char text[512];
+    std::snprintf(text, sizeof text, pattern, a, b, c);
+    return text;
+}
+
+std::string faultText(const FontExportFailure& failure) {
+    switch (failure.fault) {
+    case FONT_EXPORT_TOO_LARGE:
+        return format("画像の大きさ %d x %d が、BMP に書ける最大の辺 %d を超えています。", failure.width,
+                      failure.height, MAX_PICTURE_SIDE);
+    case FONT_EXPORT_EMPTY:
+        return format("画像の大きさが %d x %d で、書き出すものがありません。", failure.width, failure.height);
+    case FONT_EXPORT_NOT_MADE:
+        return format("%d x %d の画像を作るメモリが足りません。", failure.width, failure.height);
+    case FONT_EXPORT_FOLDER: return "同じ名前のフォルダーがあります。";
+    case FONT_EXPORT_BAD_PATH: return "出力ファイルの名前からファイル名を作れません。";
+    default: return "ファイルを書き込めませんでした (使用中か、書き込みが許されていないか、メモリが足りません)。";
+    }
+}
+
+}  // namespace
+
+std::string fontConversionMessage(const FontConversionOutcome& outcome) {
+    if (!outcome.sharedOutput.empty()) return sameFileRefusal(outcome.sharedOutput.c_str());
+    std::string text;
+    if (outcome.result != 0) text = fontConvertMessage(2);
+    if (outcome.failures.empty()) return text;
+    text += outcome.result != 0 ? "\n\n次のファイルも出力できませんでした。"
+                                : "フォント ファイルは出力しましたが、次のファイルは出力できませんでした。";
+    int tooLarge = 0;
+    for (size_t i = 0; i < outcome.failures.size(); ++i) {
+        const FontExportFailure& failure = outcome.failures[i];
+        tooLarge |= failure.fault == FONT_EXPORT_TOO_LARGE;
+        if (i >= NAMED_FAILURES) continue;
+        text += "\n\n" + failure.path + "\n" + faultText(failure);
+        if (failure.olderFileLeft)
+            text += "\n同じ名前の古いファイルが残っていますが、この変換で出力したものではありません。";
+    }
+    if (outcome.failures.size() > NAMED_FAILURES)
+        text += format("\n\nほかに %d 個のファイルも出力できませんでした。",
+                       static_cast<int>(outcome.failures.size() - NAMED_FAILURES));
+    if (tooLarge) {
+        int first = 0, last = 0;
+        if (fittingGlyphsPerRow(outcome.glyphCount, outcome.cellWidth, outcome.cellHeight, &first, &last) != 0)
+            text += "\n\n1 行の文字数 (count x) をどう変えても収まりません。ポイントか余白を小さくするか、"
+                    "文字の範囲を減らしてください。";
+        else if (first == last)
+            text += format("\n\n1 行の文字数 (count x) を %d にすると収まります。", first);
+        else
+            text += format("\n\n1 行の文字数 (count x) を %d から %d にすると収まります。", first, last);
+    }
+    return text;
 }

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class SurfaceEngine;
 class TextRenderer;
@@ -64,16 +66,81 @@ void splitAcuteVowel(int code, int* base, int* accent);
 // The face name as GDI takes it: at most 31 bytes, never half a character.
 void fitFaceName(char* out, const char* face);
 
-// Draws every code of the slot's ranges into SURFACE_FONT_SHEET of engine and
-// writes the font file. 1 when the layout is refused (glyphs per row below
-// 1, a negative margin, a sheet too large), the font cannot be made or the
+// The sheet's grid and what the font file needs beside it.
+struct FontSheetLayout {
+    int rangeMask;      // the slot's ranges, CHAR_RANGE_KANJI_2_EXT with CHAR_RANGE_KANJI_2
+    int cellWidth;
+    int cellHeight;
+    int glyphCount;
+    std::vector<std::int16_t> metrics;  // 4 per glyph; empty for a fixed-pitch font
+};
+
+// Draws every code of the slot's ranges into SURFACE_FONT_SHEET of engine.
+// 1 when the layout is refused (glyphs per row below 1, a negative margin, a
+// sheet too large to make) or the font cannot be made.
+int drawFontSheet(SurfaceEngine& engine, TextRenderer& renderer, const FontProjectSlot& slot,
+                  FontSheetLayout* layout);
+
+// drawFontSheet, then the font file. 1 when the sheet cannot be drawn or the
 // file cannot be written; the sheet stays in the engine either way.
 int convertFont(SurfaceEngine& engine, TextRenderer& renderer, const FontProjectSlot& slot);
 
-// The sheet as a 32-bit BMP at the output path with ".bmp" for its extension.
-int writeFontSheetBmp(SurfaceEngine& engine, const char* outputFile);
+// Where the exports go: the output path without its extension + ".bmp", and
+// + "%02d.bmp" for page n. 1 for an empty or overlong path.
+int fontSheetPath(const char* outputFile, char* path);
+int fontPagePath(const char* outputFile, int page, char* path);
+
+// Why an export was not written.
+enum FontExportFault {
+    FONT_EXPORT_TOO_LARGE = 1,  // a side past the largest a picture file takes
+    FONT_EXPORT_EMPTY,          // a side of 0: nothing was drawn
+    FONT_EXPORT_NOT_MADE,       // no memory for the page
+    FONT_EXPORT_NOT_WRITTEN,    // the file could not be written
+    FONT_EXPORT_FOLDER,         // a folder has the file's name
+    FONT_EXPORT_BAD_PATH,       // no name can be made from the output path
+};
+
+struct FontExportFailure {
+    std::string path;
+    int fault;
+    int width, height;  // of the picture
+    int olderFileLeft;  // a file of that name, not written by this conversion, is still there
+};
+
+// The sheet as a 32-bit BMP at fontSheetPath; 0 written. A failure is added
+// to failures when given.
+int writeFontSheetBmp(SurfaceEngine& engine, const char* outputFile,
+                      std::vector<FontExportFailure>* failures = nullptr);
 // The sheet cut into square pages as wide as it is, white with the sheet's
-// alpha, each a 32-bit BMP named output path without extension + "%02d.bmp".
-// progress (may be null) is the dialog whose text names each page. Returns
-// the pages written.
-int writeFontTexturePages(SurfaceEngine& engine, const char* outputFile, HWND__* progress);
+// alpha, each a 32-bit BMP at fontPagePath. progress (may be null) is the
+// dialog whose text names each page. Returns the pages written; each page
+// not written is added to failures when given.
+int writeFontTexturePages(SurfaceEngine& engine, const char* outputFile, HWND__* progress,
+                          std::vector<FontExportFailure>* failures = nullptr);
+
+// What a conversion ended with.
+struct FontConversionOutcome {
+    int result = 1;            // 0 the font file was written
+    std::string sharedOutput;  // set: an output is one file with another, nothing was written
+    std::vector<FontExportFailure> failures;  // the BMP and pages not written
+    // The sheet's grid, for the glyphs a row that make it fit.
+    int glyphCount = 0, cellWidth = 0, cellHeight = 0;
+};
+
+// The whole conversion as the Font Convert Module runs it: the font file and,
+// with the slot's exportBmp, the sheet's BMP and, with exportTexture too, its
+// pages. Every output is checked against the others first; where two are one
+// file nothing is written. progress (may be null) shows the steps. Returns
+// outcome->result.
+int runFontConversionJob(const FontProjectSlot& slot, int exportTexture, HWND__* progress,
+                         FontConversionOutcome* outcome);
+
+// The glyphs a row whose sheet and pages keep both sides within the largest
+// a picture file takes: 0 and the range from first to last, or 1 when no
+// number of glyphs a row makes them fit.
+int fittingGlyphsPerRow(int glyphCount, int cellWidth, int cellHeight, int* first, int* last);
+
+// What the module says when the conversion ends: the refusal of an output
+// that is another, the failure of the font file, the exports not written and
+// why; empty when everything was written.
+std::string fontConversionMessage(const FontConversionOutcome& outcome);

@@ -1,12 +1,15 @@
 // The font converter with the IPA fonts Wine finds through fontconfig: the
 // font file read back by a reader of its own (header, glyph cells, metrics),
-// the sheet's BMP and texture pages, refused layouts, the face name that GDI
-// takes, and the 32 projects' settings file.
+// the sheet's BMP and texture pages, refused layouts, the whole conversion
+// with exports past the largest picture side and outputs that are one file,
+// the face name that GDI takes, and the 32 projects' settings file.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,8 +17,10 @@
 #include "core/chunk_codec.h"
 #include "core/file_system.h"
 #include "surface/surface_engine.h"
+#include "shell/messages.h"
 #include "surface/text_renderer.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/path_aliases.h"
 #include "tools/font_converter.h"
 
 namespace {
@@ -233,6 +238,158 @@ TEST(FontConverter, RefusesLayoutsThatCannotBeDrawnAndKeepsTheOldFile) {
     Bytes kept;
     ASSERT_EQ(readWholeFile(output.c_str(), kept), 0);
     EXPECT_EQ(std::string(kept.begin(), kept.end()), "old");
+}
+
+std::string fileText(const std::string& path) {
+    Bytes bytes;
+    if (readWholeFile(path.c_str(), bytes) != 0) return "(missing)";
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The size of a BMP as a reader finds it; 0 x 0 when it cannot be read.
+void bmpSize(const std::string& path, int* w, int* h) {
+    SurfaceEngine check(0, 0, 32);
+    *w = *h = 0;
+    if (check.loadSurface(1, path.c_str(), nullptr, 0, 0, 0, nullptr) == 0) check.getSize(1, w, h);
+}
+
+// The glyphs a row the message names as making the sheet fit: first and last
+// (one number: both), or 0 when it names none.
+void namedFit(const std::string& message, int* first, int* last) {
+    *first = *last = 0;
+    const std::string lead = "1 行の文字数 (count x) を ";
+    size_t at = message.find(lead);
+    if (at == std::string::npos) return;
+    const char* p = message.c_str() + at + lead.size();
+    char* end = nullptr;
+    *first = *last = static_cast<int>(std::strtol(p, &end, 10));
+    const std::string to = " から ";
+    if (std::string(end).compare(0, to.size(), to) == 0)
+        *last = static_cast<int>(std::strtol(end + to.size(), nullptr, 10));
+}
+
+TEST(FontConversionJob, ExportsPastTheLargestSideAreNamedWithTheGlyphsARowThatMakeThemFit) {
+    // Margins make the cells large at little cost: a column of one glyph a row
+    // passes the largest side downwards, one row of 95 wide cells sideways.
+    struct Case {
+        const char* name;
+        int perRow, right, bottom, texture;
+        bool sheetFails, pageFails;
+    };
+    const Case cases[] = {
+        {"within", 8, 3, 4, 1, false, false},
+        {"tall", 1, 3, 400, 0, true, false},
+        {"wide", 95, 350, 4, 1, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = freshFolder((std::string("job_") + c.name).c_str());
+        const std::string output = folder + c.name + ".fnt", sheet = folder + c.name + ".bmp";
+        const std::string firstPage = folder + c.name + "00.bmp";
+        // An older sheet of that name, from another conversion.
+        const std::string older = "an older sheet";
+        ASSERT_EQ(replaceFileContents(sheet.c_str(), older.data(), older.size()), 0);
+        FontProjectSlot slot = latinSlot("IPAGothic", output);
+        slot.exportBmp = 1;
+        slot.glyphsPerRow = c.perRow;
+        slot.marginRight = c.right;
+        slot.marginBottom = c.bottom;
+        FontConversionOutcome outcome;
+        ASSERT_EQ(runFontConversionJob(slot, c.texture, nullptr, &outcome), 0);
+        FontFile font = readFontFile(output);
+        ASSERT_TRUE(font.valid) << "the font file is kept";
+        ASSERT_EQ(font.glyphCount, 95);
+        const int sheetWidth = c.perRow * font.cellWidth, sheetHeight = (94 / c.perRow + 1) * font.cellHeight;
+        const std::string message = fontConversionMessage(outcome);
+        int w = 0, h = 0;
+        if (!c.sheetFails) {
+            EXPECT_EQ(message, "");
+            EXPECT_TRUE(outcome.failures.empty());
+            bmpSize(sheet, &w, &h);
+            EXPECT_EQ(w, sheetWidth);
+            EXPECT_EQ(h, sheetHeight);
+            bmpSize(firstPage, &w, &h);
+            EXPECT_EQ(w, sheetWidth);
+            EXPECT_EQ(h, sheetWidth);
+            continue;
+        }
+        ASSERT_GT(std::max(sheetWidth, sheetHeight), 32767);
+        EXPECT_TRUE(fileText(sheet) == older) << "the older sheet was changed";
+        EXPECT_EQ(GetFileAttributesA(firstPage.c_str()), INVALID_FILE_ATTRIBUTES);
+        char size[64];
+        std::snprintf(size, sizeof size, "%d x %d", sheetWidth, sheetHeight);
+        const std::string tooLarge = std::string("画像の大きさ ") + size + " が、BMP に書ける最大の辺 32767 を超えています。";
+        const std::string notOurs = "同じ名前の古いファイルが残っていますが、この変換で出力したものではありません。";
+        EXPECT_EQ(message.find("フォント ファイルは出力しましたが、次のファイルは出力できませんでした。"), 0u) << message;
+        EXPECT_NE(message.find(sheet + "\n" + tooLarge + "\n" + notOurs), std::string::npos) << message;
+        if (c.pageFails) {
+            std::snprintf(size, sizeof size, "%d x %d", sheetWidth, sheetWidth);
+            const std::string pageTooLarge = std::string("画像の大きさ ") + size + " が、BMP に書ける最大の辺 32767 を超えています。";
+            EXPECT_NE(message.find(firstPage + "\n" + pageTooLarge + "\n\n"), std::string::npos) << message;
+        }
+        EXPECT_EQ(outcome.failures.size(), c.pageFails ? 2u : 1u);
+
+        // The glyphs a row the message names make the sheet fit, and so its
+        // pages, as wide as it is; one past them does not. (Tried without the
+        // pages: near the largest side a page is a picture of 4 GB.)
+        int first = 0, last = 0;
+        namedFit(message, &first, &last);
+        EXPECT_GT(first, 0) << message;
+        if (first < 1) continue;
+        const int outside = c.perRow < first ? first - 1 : last + 1;
+        const struct {
+            int perRow;
+            bool fits;
+        } tries[] = {{first, true}, {last, true}, {outside, false}};
+        for (const auto& t : tries) {
+            slot.glyphsPerRow = t.perRow;
+            FontConversionOutcome again;
+            EXPECT_EQ(runFontConversionJob(slot, 0, nullptr, &again), 0);
+            EXPECT_EQ(again.failures.empty(), t.fits) << t.perRow << " a row: " << fontConversionMessage(again);
+        }
+    }
+}
+
+TEST(FontConversionJob, RefusesAnOutputWhoseSheetIsTheFontFileAndWritesNothing) {
+    // The sheet is the output path with ".bmp" for its extension: a font file
+    // named *.bmp is its own sheet, whichever way the path names it.
+    const std::string folder = lmtest::twoDriveFolder("font same file");
+    ASSERT_FALSE(folder.empty());
+    const std::string file = folder + "a long font name.bmp";
+    const std::string users = "the user's picture";
+    struct Row {
+        std::string name, output;
+    };
+    std::vector<Row> rows;
+    ASSERT_EQ(replaceFileContents(file.c_str(), users.data(), users.size()), 0);
+    for (int alias = 0; alias < lmtest::ALIAS_COUNT; ++alias) {
+        const lmtest::PathAlias a = static_cast<lmtest::PathAlias>(alias);
+        rows.push_back(Row{lmtest::aliasName(a), lmtest::aliasOf(file, a)});
+        ASSERT_FALSE(rows.back().output.empty()) << rows.back().name;
+    }
+    rows.push_back(Row{"a font file not there yet", folder + "a new font.BMP"});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name + ": " + row.output);
+        FontProjectSlot slot = latinSlot("IPAGothic", row.output);
+        slot.exportBmp = 1;
+        FontConversionOutcome outcome;
+        EXPECT_EQ(runFontConversionJob(slot, 1, nullptr, &outcome), 1);
+        EXPECT_EQ(sameFile(outcome.sharedOutput.c_str(), row.output.c_str()), 1) << outcome.sharedOutput;
+        EXPECT_EQ(fontConversionMessage(outcome), sameFileRefusal(outcome.sharedOutput.c_str()));
+        EXPECT_TRUE(fileText(file) == users) << "the file was changed";
+        // Nothing else in the folder: no font file, sheet, page or temporary file.
+        std::vector<std::string> names;
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
+        ASSERT_NE(search, INVALID_HANDLE_VALUE);
+        do {
+            if (std::strcmp(found.cFileName, ".") != 0 && std::strcmp(found.cFileName, "..") != 0)
+                names.push_back(found.cFileName);
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+        EXPECT_EQ(names, std::vector<std::string>{"a long font name.bmp"});
+    }
+    deleteFolder(folder.c_str(), 1);
 }
 
 TEST(FontConverter, FaceNameFitsGdiWithItsEnd) {
