@@ -429,29 +429,6 @@ void showProgress(HWND progress, int n) {
     if (progress) SetDlgItemTextA(progress, IDC_FONT_PROGRESS_TEXT, fontConvertProgressText(n));
 }
 
-// The first output that is one file with an earlier one, or -1. The pages
-// (from firstPage on) lie in one folder under names that differ in their
-// number alone: two of them are one file only where one is the other's short
-// name, so among themselves they are told apart by the names the file system
-// keeps, and each is held against the outputs before them through sameFile.
-int sharedOutput(const std::vector<std::string>& outputs, size_t firstPage) {
-    for (size_t i = 1; i < outputs.size(); ++i)
-        for (size_t j = 0; j < i && j < firstPage; ++j)
-            if (sameFile(outputs[i].c_str(), outputs[j].c_str())) return static_cast<int>(i);
-    std::vector<std::pair<std::string, size_t>> stored;
-    for (size_t i = firstPage; i < outputs.size(); ++i) {
-        char name[PATH_SIZE];
-        if (storedFileName(outputs[i].c_str(), name) != 0) continue;
-        CharUpperA(name);
-        stored.push_back(std::make_pair(std::string(name), i));
-    }
-    std::sort(stored.begin(), stored.end());
-    for (size_t k = 1; k < stored.size(); ++k)
-        if (stored[k].first == stored[k - 1].first)
-            return static_cast<int>(std::max(stored[k].second, stored[k - 1].second));
-    return -1;
-}
-
 }  // namespace
 
 int runFontConversionJob(const FontProjectSlot& slot, int exportTexture, HWND__* progress,
@@ -462,7 +439,7 @@ int runFontConversionJob(const FontProjectSlot& slot, int exportTexture, HWND__*
     char path[PATH_SIZE];
     if (slot.exportBmp && fontSheetPath(slot.outputFile, path) == 0) outputs.push_back(path);
     // The font file and the sheet are known before any glyph is drawn.
-    int shared = sharedOutput(outputs, outputs.size());
+    int shared = firstSharedFile(outputs, std::vector<std::string>());
     if (shared >= 0) {
         outcome->sharedOutput = outputs[static_cast<size_t>(shared)];
         return outcome->result = 1;
@@ -483,10 +460,9 @@ int runFontConversionJob(const FontProjectSlot& slot, int exportTexture, HWND__*
     const int exportPages = slot.exportBmp && exportTexture && w > 0;
     if (exportPages) {
         // The pages are known once the sheet's size is.
-        const size_t firstPage = outputs.size();
         const int pages = h / w + (h % w ? 1 : 0);
         for (int i = 0; i < pages && fontPagePath(slot.outputFile, i, path) == 0; ++i) outputs.push_back(path);
-        shared = sharedOutput(outputs, firstPage);
+        shared = firstSharedFile(outputs, std::vector<std::string>());
         if (shared >= 0) {
             outcome->sharedOutput = outputs[static_cast<size_t>(shared)];
             engine.deleteSurface(SURFACE_FONT_SHEET);
