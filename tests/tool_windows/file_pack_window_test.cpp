@@ -31,11 +31,7 @@ using lmtest::writeText;
 
 namespace {
 
-HWND openWindow() {
-    EXPECT_EQ(openFilePackModule(), 0);
-    lmtest::pumpMessages();
-    return modelessDialogs[SLOT_FILE_PACK].window();
-}
+HWND openWindow() { return lmtest::openToolWindow(openFilePackModule, SLOT_FILE_PACK); }
 
 int comboSelection(HWND window) {
     return static_cast<int>(SendDlgItemMessageA(window, IDC_PACK_TYPE, CB_GETCURSEL, 0, 0));

@@ -22,11 +22,7 @@ using lmtest::writeText;
 
 namespace {
 
-HWND openWindow() {
-    EXPECT_EQ(openFontConvertModule(), 0);
-    lmtest::pumpMessages();
-    return modelessDialogs[SLOT_FONT_CONVERT].window();
-}
+HWND openWindow() { return lmtest::openToolWindow(openFontConvertModule, SLOT_FONT_CONVERT); }
 
 void check(HWND window, int id, bool on) { CheckDlgButton(window, id, on ? BST_CHECKED : BST_UNCHECKED); }
 

@@ -28,11 +28,7 @@ namespace {
 
 const char* const CAPTION = "Script Compile Module";
 
-HWND openWindow() {
-    EXPECT_EQ(openScriptCompileModule(), 0);
-    lmtest::pumpMessages();
-    return modelessDialogs[SLOT_SCRIPT_COMPILE].window();
-}
+HWND openWindow() { return lmtest::openToolWindow(openScriptCompileModule, SLOT_SCRIPT_COMPILE); }
 
 std::vector<std::string> listItems(HWND window) {
     std::vector<std::string> items;

@@ -4,6 +4,8 @@
 // the command-line recorder; plus small file helpers.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <windows.h>
 #include <commctrl.h>
 
@@ -152,6 +154,13 @@ private:
 inline std::string toolShotPath(const char* name) {
     CreateDirectoryA(scratchPath("screenshots").c_str(), nullptr);
     return scratchPath((std::string("screenshots\\") + (LM_BITS == 64 ? "lm64_" : "lm32_") + name).c_str());
+}
+
+// Opens a tool window by its tools-menu call and gives the window of its slot.
+inline HWND openToolWindow(int (*open)(), int slot) {
+    EXPECT_EQ(open(), 0);
+    pumpMessages();
+    return modelessDialogs[slot].window();
 }
 
 }  // namespace lmtest
