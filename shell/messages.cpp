@@ -2,6 +2,10 @@
 
 #include <windows.h>
 
+#include <cstdio>
+
+#include "formats/codec_support.h"
+
 // Shift_JIS once compiled; "\0" parts are the filters' inner NULs, and the
 // literal's own NUL ends each filter with the double NUL the file dialogs want.
 static const char* const MESSAGES[VIEWER_MESSAGE_COUNT] = {
@@ -104,6 +108,14 @@ int showViewerMessage(HWND owner, int n) {
 std::string sameFileRefusal(const char* path) {
     return std::string(path ? path : "") +
            "\n\n出力先が、この処理の入力または別の出力と同じファイルです。ファイルを失わないよう、何も書き込みませんでした。";
+}
+
+std::string pictureTooLargeText() {
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "この操作を行うと画像が大きくなりすぎる為、実行できません。\n画像の幅と高さは最大 %d ピクセルです。",
+                  MAX_PICTURE_SIDE);
+    return text;
 }
 
 const char* uiLanguageName() { return "Japanese"; }

@@ -101,7 +101,9 @@ int Viewer::runBatch(const BatchRun& run) {
     // the window waits for the run's end, as for a job that writes files.
     setModalOpen(1);
     beginBackgroundJob();
+    ++batchRunning_;
     int aborted = runBatchFiles(run);
+    --batchRunning_;
     endBackgroundJob();
     setModalOpen(0);
     return aborted;

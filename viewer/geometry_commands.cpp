@@ -31,11 +31,14 @@ int Viewer::rotateCanvas(int angle) {
     if (turned == vs.angle) return 0;
     int width = 0, height = 0;
     if (!surfaceEngine_ || surfaceEngine_->getSize(SURFACE_IMAGE, &width, &height) != 0) return 1;
+    // A quarter turn swaps the sides; any other keeps the canvas.
+    int quarter = angle == 90 || angle == -90;
+    if (refuseLargePicture(quarter ? height : width, quarter ? width : height)) return 1;
 
     WholeBlit blit = {OP_ROTATE, angle * 100, width >> 1, height >> 1, 0};
     PictureEdit edit = {width, height, 1, blitWholeChannel, &blit};
     int finish = FINISH_MODIFIED;
-    if (angle == 90 || angle == -90) {
+    if (quarter) {
         blit = WholeBlit{OP_ROTATE_90, angle == 90 ? 90 : 270, 0, 0, 0};
         edit = PictureEdit{height, width, 0, blitWholeChannel, &blit};
         finish = FINISH_REFIT;
@@ -82,6 +85,7 @@ int Viewer::resizeImage(const ResizeParams* record) {
         surfaceEngine_->getSize(SURFACE_IMAGE, &width, &height) != 0)
         return 1;
     if (record->width == width && record->height == height) return 0;
+    if (refuseLargePicture(record->width, record->height)) return 1;
     WholeBlit blit = {OP_STRETCH, record->width, record->height, 0, record->filter};
     return editPicture(RESIZE_CAPTION, PictureEdit{record->width, record->height, 0, blitWholeChannel, &blit},
                        FINISH_RESET_VIEW);
@@ -97,6 +101,7 @@ int Viewer::resizeCanvas(const CanvasParams* record) {
         planCanvas(*record, width, height, &plan) != 0)
         return 1;
     if (plan.width == width && plan.height == height) return 0;
+    if (refuseLargePicture(plan.width, plan.height)) return 1;
     return editPicture(CANVAS_CAPTION, PictureEdit{plan.width, plan.height, 1, copyRegionChannel, &plan.copy},
                        FINISH_RESET_VIEW);
 }

@@ -10,6 +10,7 @@
 #include "core/dialog_fields.h"
 #include "core/file_system.h"
 #include "core/window_placement.h"
+#include "formats/codec_support.h"
 #include "resources/resource.h"
 #include "shell/dialog_skin.h"
 #include "shell/messages.h"
@@ -20,7 +21,8 @@
 
 namespace {
 
-const int LARGEST_SIDE = 32768;
+// What the size fields take: the largest side every reader and writer takes.
+const int LARGEST_SIDE = MAX_PICTURE_SIDE;
 const int OPEN_FILTER_SIZE = 32768;
 const int JOIN_FILE_TITLE = 26;
 const int JOIN_FOLDER_TITLE = 27;

@@ -2,6 +2,8 @@
 
 namespace {
 
+// The fields' range as stored batch files may hold it; the dialogs stop one
+// short, and a command refuses a result past the largest side when it runs.
 const int LARGEST_SIDE = 32768;
 const int FILTER_FLAGS[5] = {0, 16, 32, 64, 128};
 const int TRANSFORM_CODES[LOSSLESS_TRANSFORM_COUNT] = {7, 6, 5, 1, 2, 3, 4};

@@ -6,7 +6,9 @@
 #include "core/file_replacement.h"
 #include "core/file_system.h"
 #include "core/keyed_list.h"
+#include "formats/codec_support.h"
 #include "formats/exif_reader.h"
+#include "formats/image_file.h"
 #include "formats/jpeg_codec.h"
 #include "resources/resource.h"
 #include "shell/messages.h"
@@ -46,6 +48,39 @@ void listJoinPictures(const JoinParams& p, const char* shown, const KeyedList& e
     }
 }
 
+// The size of the picture in a file: from its header where a codec reads
+// it, else as an import filter loads it. 1 when neither reads it.
+int pictureFileSize(Viewer& viewer, const char* path, int* width, int* height) {
+    ImageFile file(0);
+    if (file.open(path, nullptr, 0, 0) == 0 && file.getInfo()) {
+        *width = file.getInfo()->width;
+        *height = file.getInfo()->height;
+        return 0;
+    }
+    SurfaceEngine& engine = *viewer.surfaceEngine();
+    int result = viewer.loadPictureWithPlugins(SURFACE_SECOND, path, 0) == 0 &&
+                         engine.getSize(SURFACE_SECOND, width, height) == 0
+                     ? 0
+                     : 1;
+    engine.deleteSurface(SURFACE_SECOND);
+    return result;
+}
+
+// The size the join would reach: each picture added to the side in turn,
+// up to the first that cannot be read (the join stops there).
+void plannedJoinSize(Viewer& viewer, const JoinParams& p, const KeyedList& pictures, int* width, int* height) {
+    for (KeyedListNode* node = pictures.head(); node; node = node->next) {
+        const FileEntry* entry = static_cast<const FileEntry*>(node->data);
+        int newWidth = 0, newHeight = 0;
+        JoinLayout layout;
+        if (!entry || pictureFileSize(viewer, entry->path, &newWidth, &newHeight) != 0 ||
+            planJoin(p.sides, *width, *height, newWidth, newHeight, &layout) != 0)
+            return;
+        *width = layout.width;
+        *height = layout.height;
+    }
+}
+
 }  // namespace
 
 int Viewer::join(const JoinParams* record) {
@@ -62,11 +97,17 @@ int Viewer::join(const JoinParams* record) {
     if (record->kind != JOIN_FILE) appendPluginExtensions(&extensions, 1);
 #endif
     listJoinPictures(*record, viewState_.path, extensions, &pictures);
+    // Refused whole before anything is joined when the result would pass the largest side.
+    int plannedWidth = 0, plannedHeight = 0;
+    if (engine.getSize(SURFACE_IMAGE, &plannedWidth, &plannedHeight) != 0) return 1;
+    plannedJoinSize(*this, *record, pictures, &plannedWidth, &plannedHeight);
+    if (refuseLargePicture(plannedWidth, plannedHeight)) return 1;
 
     // The snapshot waits for the first picture that loads: a join that
     // joins nothing leaves no undo step.
     int withAlpha = pictureHasAlphaChannel();
-    int joined = 0, stopped = 0, snapshot = 0;
+    int joined = 0, stopped = 0, snapshot = 0, tooLarge = 0;
+    JoinLayout layout = {};
     for (KeyedListNode* node = pictures.head(); node && !stopped; node = node->next) {
         const FileEntry* entry = static_cast<const FileEntry*>(node->data);
         int width = 0, height = 0, newWidth = 0, newHeight = 0;
@@ -76,8 +117,12 @@ int Viewer::join(const JoinParams* record) {
             stopped = 1;
             break;
         }
-        JoinLayout layout;
         planJoin(record->sides, width, height, newWidth, newHeight, &layout);
+        // A picture that was not what its header said when planned.
+        if (layout.width > MAX_PICTURE_SIDE || layout.height > MAX_PICTURE_SIDE) {
+            stopped = tooLarge = 1;
+            break;
+        }
         if (!snapshot) {
             takeUndoSnapshot(JOIN_CAPTION);
             snapshot = 1;
@@ -90,6 +135,15 @@ int Viewer::join(const JoinParams* record) {
     }
     engine.deleteSurface(SURFACE_SECOND);
     engine.deleteSurface(SURFACE_WORK);
+    if (tooLarge) {
+        // Nothing of a join too large stays.
+        if (snapshot) {
+            restoreSnapshot();
+            dropFailedSnapshot();
+        }
+        refuseLargePicture(layout.width, layout.height);
+        return 1;
+    }
     // What was joined stays, also when a later picture stopped the join.
     if (joined) {
         finishEdit(FINISH_RESET_VIEW);

@@ -3,6 +3,7 @@
 #include "core/clipboard.h"
 #include "core/dialog_fields.h"
 #include "core/window_placement.h"
+#include "formats/codec_support.h"
 #include "resources/resource.h"
 #include "shell/dialog_skin.h"
 #include "shell/process_objects.h"
@@ -12,7 +13,8 @@
 static const SkinButton NEW_IMAGE_BUTTONS[] = {{SKIN_OK, SURFACE_SKIN + 1}, {SKIN_CANCEL, SURFACE_SKIN + 2}};
 static const DialogSkin NEW_IMAGE_SKIN = {SURFACE_SKIN, 3, 5, SURFACE_SKIN, NEW_IMAGE_BUTTONS, 2};
 
-static const int NEW_IMAGE_MAX_SIDE = 32768;
+// The largest side every reader and writer takes.
+static const int NEW_IMAGE_MAX_SIDE = MAX_PICTURE_SIDE;
 
 static void startFields(HWND dialog) {
     int width = 800;

@@ -238,6 +238,11 @@ public:
     // FINISH_RESET_VIEW), the window is fitted, the menus follow the picture,
     // and the picture is marked modified.
     void finishEdit(int finish);
+    // 0 when a picture of width x height has no side past the largest that
+    // every reader and writer takes. Else 1, and the command that would make
+    // it is refused before any work: with a message, unless a batch runs (it
+    // asks its own question about a failed step).
+    int refuseLargePicture(int width, int height);
 
     // ---- effects and their parameter dialog (viewer/effect_commands.cpp) ----
     // mode 0 opens the parameter dialog beside the window, mode 1 applies
@@ -643,6 +648,7 @@ private:
     ViewState undoViewState_;
     int closing_;  // set while closeImage runs its save question
     int modalDepth_ = 0;  // modal dialogs and message boxes open, one inside the other
+    int batchRunning_ = 0;
     std::unique_ptr<KeyedList> faces_;
     std::unique_ptr<KeyedList> batchOperations_;
     std::unique_ptr<KeyedList> batchNames_;

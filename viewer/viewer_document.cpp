@@ -292,6 +292,8 @@ void Viewer::closeAll() {
 }
 
 int Viewer::newImage(const NewImageRecord* record) {
+    // A size given (paste's) is refused before the open picture is closed.
+    if (record && refuseLargePicture(record->width, record->height)) return 1;
     if (closeImage(1) != 0) return 2;
     NewImageRecord chosen = {800, 600, 32};
     if (record) {
@@ -309,7 +311,7 @@ int Viewer::newImage(const NewImageRecord* record) {
     std::uint32_t t0 = clock_();
     int bits = chosen.bits == 24 ? 24 : 32;
     // The same bounds as the dialog; createSurface refuses what memory cannot hold.
-    if (chosen.width < 1 || chosen.height < 1 || chosen.width > 32768 || chosen.height > 32768 ||
+    if (chosen.width < 1 || chosen.height < 1 || refuseLargePicture(chosen.width, chosen.height) ||
         engine.createSurface(SURFACE_IMAGE, chosen.width, chosen.height, 0) != 0)
         return 1;
     engine.fillSurface(SURFACE_IMAGE, 0, 0, 0, 0);

@@ -3,7 +3,10 @@
 // window fitted to the result, the menus and the modified mark.
 #include "viewer/viewer.h"
 
+#include "formats/codec_support.h"
 #include "resources/resource.h"
+#include "shell/messages.h"
+#include "shell/process_objects.h"
 #include "surface/surface_engine.h"
 #include "viewer/menu_state.h"
 #include "viewer/picture_edit.h"
@@ -53,4 +56,15 @@ void Viewer::finishEdit(int finish) {
         enableDocumentMenus();
     }
     setModified(1);
+}
+
+int Viewer::refuseLargePicture(int width, int height) {
+    if (width <= MAX_PICTURE_SIDE && height <= MAX_PICTURE_SIDE) return 0;
+    if (!batchRunning_) {
+        std::string text = pictureTooLargeText();
+        setModalOpen(1);
+        MessageBoxA(mainWindow, text.c_str(), messageCaption(), messageKindStyle(MESSAGE_FAILURE));
+        setModalOpen(0);
+    }
+    return 1;
 }

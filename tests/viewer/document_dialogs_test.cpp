@@ -111,10 +111,11 @@ TEST(NewImageDialog, OkClampsTheSizeAndTakesTheChosenDepth) {
         bool rgb;
         NewImageRecord expected;
     } cases[] = {
-        {"0", "40000", true, {1, 32768, 24}},
-        {"32768", "1", false, {32768, 1, 32}},
+        {"0", "40000", true, {1, 32767, 24}},
+        {"32767", "1", false, {32767, 1, 32}},
+        {"32768", "1", false, {32767, 1, 32}},
         {"-7", "abc", true, {1, 1, 24}},
-        {"32769", "640", false, {32768, 640, 32}},
+        {"32769", "640", false, {32767, 640, 32}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.width) + " x " + c.height);

@@ -107,7 +107,7 @@ TEST(ResizeDialog, CouplesTheSizesAndRemembersTheFilter) {
     EXPECT_EQ(w.viewer().showResizeDialog(mainWindow, &record), 0);
     EXPECT_EQ(proposed, "Type D / Lanczos2");
     EXPECT_EQ(untouched, "100");
-    EXPECT_EQ(record.width, 32768);
+    EXPECT_EQ(record.width, 32767) << "the largest side every reader and writer takes";
     EXPECT_EQ(record.height, 100);
     EXPECT_EQ(record.filter, 64);
 }

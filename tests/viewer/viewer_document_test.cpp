@@ -10,6 +10,7 @@
 #include <string>
 
 #include "resources/resource.h"
+#include "tests/support/dialog_script.h"
 #include "tests/viewer/viewer_window.h"
 
 namespace {
@@ -225,7 +226,10 @@ TEST(OpenAndClose, NewPictureFromARecordCountsAsModifiedWithoutSave) {
 TEST(OpenAndClose, NewPictureOfAnImpossibleSizeFailsCleanly) {
     ViewerWindow w("new_big");
     NewImageRecord record = {100000, 100000, 24};
+    // Past the largest side a picture may have: refused with a message.
+    lmtest::DialogScript message(IDOK);
     EXPECT_EQ(w.viewer().newImage(&record), 1);
+    EXPECT_EQ(message.answered(), 1u);
     EXPECT_FALSE(w.state().flags & VS_OPEN);
     EXPECT_EQ(w.engine().findSurface(SURFACE_IMAGE), nullptr);
 }
