@@ -25,6 +25,7 @@
 namespace {
 
 using lmtest::patternPixel;
+using lmtest::putBitmap;
 using lmtest::ViewerWindow;
 
 using lmtest::Pixels;
@@ -219,32 +220,6 @@ struct ClipboardEmptied {
         }
     }
 };
-
-// A bitmap of the depth given holding color(x, y), on the clipboard.
-void putBitmap(int width, int height, int bits, std::uint32_t (*color)(int, int)) {
-    HBITMAP bitmap = CreateBitmap(width, height, 1, bits, nullptr);
-    ASSERT_TRUE(bitmap);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    std::vector<std::uint32_t> pixels(width * height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) pixels[y * width + x] = color(x, y);
-    HDC screen = GetDC(nullptr);
-    ASSERT_EQ(SetDIBits(screen, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS), height);
-    ReleaseDC(nullptr, screen);
-    BITMAP description = {};
-    GetObjectA(bitmap, sizeof description, &description);
-    ASSERT_EQ(description.bmBitsPixel, bits);
-    ASSERT_TRUE(OpenClipboard(nullptr));
-    EmptyClipboard();
-    ASSERT_TRUE(SetClipboardData(CF_BITMAP, bitmap));
-    CloseClipboard();
-}
 
 // Steps of 8 survive 5 bits a channel.
 std::uint32_t coarsePixel(int x, int y) { return ((x * 8) & 0xF8) << 16 | ((y * 16) & 0xF8) << 8 | 0x40; }

@@ -32,6 +32,7 @@ using lmtest::copyFixtureTo;
 using lmtest::DialogScript;
 using lmtest::exifOrientationOf;
 using lmtest::fileBytes;
+using lmtest::joinRecord;
 using lmtest::patternPixel;
 using lmtest::ViewerWindow;
 
@@ -69,13 +70,6 @@ void expectSize(SurfaceEngine& engine, int id, int width, int height) {
     EXPECT_EQ(h, height) << id;
 }
 
-JoinParams joinRecord(int kind, const std::string& path, int sides) {
-    JoinParams p = {};
-    p.kind = kind;
-    lstrcpynA(p.path, path.c_str(), sizeof p.path);
-    p.sides = sides;
-    return p;
-}
 
 // 100 x 50 with an alpha channel, joined on the right with a 60 x 80
 // picture without one: 160 x 80, the old picture at (0, 0), the new one at

@@ -38,6 +38,7 @@ namespace {
 
 using lmtest::DialogScript;
 using lmtest::DialogStep;
+using lmtest::joinRecord;
 using lmtest::Pixels;
 using lmtest::ViewerWindow;
 
@@ -56,23 +57,7 @@ void emptyClipboard() {
 
 // A 24-bit bitmap of one colour on the clipboard.
 void putBitmap(int width, int height, std::uint32_t color) {
-    HBITMAP bitmap = CreateBitmap(width, height, 1, 24, nullptr);
-    ASSERT_TRUE(bitmap);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    std::vector<std::uint32_t> pixels(static_cast<size_t>(width) * height, color);
-    HDC screen = GetDC(nullptr);
-    ASSERT_EQ(SetDIBits(screen, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS), height);
-    ReleaseDC(nullptr, screen);
-    ASSERT_TRUE(OpenClipboard(nullptr));
-    EmptyClipboard();
-    ASSERT_TRUE(SetClipboardData(CF_BITMAP, bitmap));
-    CloseClipboard();
+    lmtest::putBitmap(width, height, 24, [color](int, int) { return color; });
 }
 
 // The clipboard is shared with the test programs running meanwhile: it is
@@ -113,13 +98,6 @@ struct Window {
     }
 };
 
-JoinParams joinRecord(int kind, const std::string& path, int sides) {
-    JoinParams p = {};
-    p.kind = kind;
-    lstrcpynA(p.path, path.c_str(), sizeof p.path);
-    p.sides = sides;
-    return p;
-}
 
 // A fresh folder below the window's own holding copies of the fixtures named.
 std::string folderOf(ViewerWindow& w, const char* name, const std::vector<const char*>& fixtures) {

@@ -3,6 +3,8 @@
 // pictures written for the tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <windows.h>
 
 #include <cstdint>
@@ -20,6 +22,7 @@
 #include "tests/support/desktop_lock.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/message_pump.h"
+#include "viewer/geometry_records.h"
 #include "viewer/main_window.h"
 #include "viewer/viewer.h"
 
@@ -159,5 +162,40 @@ struct PatternPictureWindow {
     SurfaceEngine& engine() { return window.engine(); }
     int opened;
 };
+
+// A bitmap of the depth given holding color(x, y), on the clipboard.
+inline void putBitmap(int width, int height, int bits, const std::function<std::uint32_t(int, int)>& color) {
+    HBITMAP bitmap = CreateBitmap(width, height, 1, bits, nullptr);
+    ASSERT_TRUE(bitmap);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    std::vector<std::uint32_t> pixels(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) pixels[static_cast<size_t>(y) * width + x] = color(x, y);
+    HDC screen = GetDC(nullptr);
+    ASSERT_EQ(SetDIBits(screen, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS), height);
+    ReleaseDC(nullptr, screen);
+    BITMAP description = {};
+    GetObjectA(bitmap, sizeof description, &description);
+    ASSERT_EQ(description.bmBitsPixel, bits);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    ASSERT_TRUE(SetClipboardData(CF_BITMAP, bitmap));
+    CloseClipboard();
+}
+
+// The record of a join of one file or of a folder's pictures on the sides given.
+inline JoinParams joinRecord(int kind, const std::string& path, int sides) {
+    JoinParams p = {};
+    p.kind = kind;
+    lstrcpynA(p.path, path.c_str(), sizeof p.path);
+    p.sides = sides;
+    return p;
+}
 
 }  // namespace lmtest
