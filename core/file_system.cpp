@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/file_handle.h"
@@ -228,51 +230,63 @@ int sameFile(const char* a, const char* b) {
 
 namespace {
 
-// What any two names of one file agree on.
-struct FileSign {
-    enum { THERE, MISSING, UNKNOWN } state;
-    unsigned long long size;
-    FILETIME written;
-    char name[PATH_SIZE];
-};
-
-FileSign signOf(const std::string& path) {
-    FileSign sign;
-    std::memset(&sign, 0, sizeof sign);
+// What any two names of one file agree on, as a key: an existing file's
+// size and last write; for a file not there, its name with ASCII letters in
+// one case and every byte of another character made alike (two names the
+// file system takes for one always share it). Empty when the file is there
+// but cannot be looked at: such a path is asked of sameFile against every
+// other.
+std::string signOf(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) {
-        sign.state = FileSign::THERE;
-        sign.size = static_cast<unsigned long long>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
-        sign.written = data.ftLastWriteTime;
-    } else if (fileMissing(path.c_str())) {
-        sign.state = fileNameOf(sign.name, path.c_str(), 0) == 0 ? FileSign::MISSING : FileSign::UNKNOWN;
-    } else {
-        sign.state = FileSign::UNKNOWN;  // there but not to be read: asked of sameFile whatever it is
+        std::string sign(1, 'T');
+        sign.append(reinterpret_cast<const char*>(&data.nFileSizeHigh), sizeof data.nFileSizeHigh);
+        sign.append(reinterpret_cast<const char*>(&data.nFileSizeLow), sizeof data.nFileSizeLow);
+        sign.append(reinterpret_cast<const char*>(&data.ftLastWriteTime), sizeof data.ftLastWriteTime);
+        return sign;
+    }
+    char name[PATH_SIZE];
+    if (!fileMissing(path.c_str()) || fileNameOf(name, path.c_str(), 0) != 0) return std::string();
+    std::string sign(1, 'M');
+    for (const char* p = name; *p; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (isLeadByte(c) && p[1]) {
+            sign += "\x01\x01";  // a trail byte may look like a letter
+            ++p;
+        } else {
+            sign += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c >= 0x80 ? 0x01 : c);
+        }
     }
     return sign;
-}
-
-bool mayBeOneFile(const FileSign& a, const FileSign& b) {
-    if (a.state == FileSign::UNKNOWN || b.state == FileSign::UNKNOWN) return true;
-    if (a.state != b.state) return false;
-    if (a.state == FileSign::MISSING) return samePath(a.name, b.name) != 0;
-    return a.size == b.size && CompareFileTime(&a.written, &b.written) == 0;
 }
 
 }  // namespace
 
 int firstSharedFile(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs) {
-    std::vector<FileSign> outputSigns, inputSigns;
-    for (const std::string& path : outputs) outputSigns.push_back(signOf(path));
-    for (const std::string& path : inputs) inputSigns.push_back(signOf(path));
+    // The paths seen so far (the inputs, then the outputs before), by sign;
+    // those without one are asked about with every path.
+    std::unordered_map<std::string, std::vector<const std::string*>> bySign;
+    std::vector<const std::string*> seen, unsigned_;
+    auto remember = [&](const std::string& path, const std::string& sign) {
+        seen.push_back(&path);
+        if (sign.empty()) unsigned_.push_back(&path);
+        else bySign[sign].push_back(&path);
+    };
+    for (const std::string& path : inputs) remember(path, signOf(path));
     for (size_t i = 0; i < outputs.size(); ++i) {
-        const char* output = outputs[i].c_str();
-        for (size_t j = 0; j < inputs.size(); ++j)
-            if (mayBeOneFile(outputSigns[i], inputSigns[j]) && sameFile(output, inputs[j].c_str()))
-                return static_cast<int>(i);
-        for (size_t j = 0; j < i; ++j)
-            if (mayBeOneFile(outputSigns[i], outputSigns[j]) && sameFile(output, outputs[j].c_str()))
-                return static_cast<int>(i);
+        const std::string& output = outputs[i];
+        const std::string sign = signOf(output);
+        const std::vector<const std::string*>* groups[2] = {&seen, nullptr};
+        if (!sign.empty()) {
+            auto found = bySign.find(sign);
+            groups[0] = &unsigned_;
+            groups[1] = found == bySign.end() ? nullptr : &found->second;
+        }
+        for (const std::vector<const std::string*>* group : groups)
+            if (group)
+                for (const std::string* other : *group)
+                    if (sameFile(output.c_str(), other->c_str())) return static_cast<int>(i);
+        remember(output, sign);
     }
     return -1;
 }
@@ -323,7 +337,7 @@ void FileSet::add(const char* path) {
     FileIdentity id;
     IdentityResult result = identityOf(path, &id);
     if (result == IDENTITY_MISSING) return;
-    paths_.emplace_back(path, path + std::strlen(path) + 1);
+    paths_.push_back(path);
     if (result == IDENTITY_UNKNOWN) {
         unknown_.push_back(paths_.back());
         return;
@@ -338,8 +352,8 @@ int FileSet::holds(const char* path) const {
     if (result == IDENTITY_MISSING) return 0;
     if (result == IDENTITY_READ && std::binary_search(known_.begin(), known_.end(), id, identityBefore)) return 1;
     // Without an identity on either side only a compare with each file tells.
-    for (const std::vector<char>& other : result == IDENTITY_UNKNOWN ? paths_ : unknown_)
-        if (sameFile(path, other.data())) return 1;
+    for (const std::string& other : result == IDENTITY_UNKNOWN ? paths_ : unknown_)
+        if (sameFile(path, other.c_str())) return 1;
     return 0;
 }
 
@@ -649,11 +663,15 @@ int appendFileContents(const char* a, const char* b, int direction) {
     return replaceFileContents(destination, front.data(), front.size());
 }
 
+int startsWithUtf16Mark(const std::vector<unsigned char>& bytes) {
+    return bytes.size() >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF));
+}
+
 int normalizeLineEnds(const char* path) {
     std::vector<unsigned char> in;
     if (readWholeFile(path, in) != 0) return 1;
     // UTF-16 line ends are two-byte units: the byte rule would break each of them.
-    if (in.size() >= 2 && ((in[0] == 0xFF && in[1] == 0xFE) || (in[0] == 0xFE && in[1] == 0xFF))) return 1;
+    if (startsWithUtf16Mark(in)) return 1;
     std::vector<unsigned char> out;
     out.reserve(in.size() + in.size() / 8);
     bool changed = false;

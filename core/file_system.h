@@ -79,8 +79,8 @@ public:
 
 private:
     std::vector<FileIdentity> known_;        // sorted
-    std::vector<std::vector<char>> paths_;   // every file added
-    std::vector<std::vector<char>> unknown_; // those that gave no identity
+    std::vector<std::string> paths_;    // every file added
+    std::vector<std::string> unknown_;  // those that gave no identity
 };
 // With recursive set, a folder that is not empty is emptied first. Links and
 // junctions inside are removed themselves, never followed.
@@ -166,6 +166,9 @@ int prependFile(const char* target, const char* head);
 // direction 0: b is appended to a; 1: a is appended to b. A missing
 // destination counts as empty.
 int appendFileContents(const char* a, const char* b, int direction);
+// 1 when the bytes begin with a UTF-16 byte-order mark (either order): text
+// whose two-byte units a byte-wise rewrite would break.
+int startsWithUtf16Mark(const std::vector<unsigned char>& bytes);
 // Lone CR and lone LF become CR LF; rewritten only when something changed.
 // 1 (the file kept) for text that begins with a UTF-16 byte-order mark.
 int normalizeLineEnds(const char* path);

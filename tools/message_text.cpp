@@ -288,8 +288,7 @@ int parseRewritableScript(TextTable& table, const char* path, int lineFlags, int
     std::vector<unsigned char> bytes;
     if (readWholeFile(path, bytes) != 0 || bytes.size() > 0xFFFFFFFFu) return 1;
     if (std::memchr(bytes.data(), 0, bytes.size())) return 1;
-    if (bytes.size() >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF)))
-        return 1;
+    if (startsWithUtf16Mark(bytes)) return 1;
     // A length of 0 names a file: an empty script is read as one.
     if (bytes.empty()) return table.parse(path, 0, lineFlags, cellFlags);
     return table.parse(reinterpret_cast<const char*>(bytes.data()), static_cast<unsigned int>(bytes.size()),

@@ -101,10 +101,7 @@ int readAll(FileHandle& file, unsigned char* out, uint32_t size) {
     return size && (file.read(out, 0, size, &got) != 0 || got != size) ? 1 : 0;
 }
 
-// The JAB picture made from <folder>z\<name>.jpg and the BMP's alpha, in
-// memory. 1 when there is no such JPEG or the picture cannot be made: the BMP
-// is then packed as it is.
-// The JPEG a JAB picture of the BMP is made from: <folder>z\\<name>.jpg; 1
+// The JPEG a JAB picture of the BMP is made from: <folder>z\<name>.jpg; 1
 // when its path does not fit.
 int jabJpegOf(const char* bmp, char* jpeg) {
     char folder[PATH_SIZE], name[PATH_SIZE];
@@ -115,6 +112,9 @@ int jabJpegOf(const char* bmp, char* jpeg) {
                : 0;
 }
 
+// The JAB picture made from that JPEG and the BMP's alpha, in memory. 1 when
+// there is no such JPEG or the picture cannot be made: the BMP is then packed
+// as it is.
 int makeJab(const char* bmp, int keepFile, PackedItem& item) {
     char jpeg[PATH_SIZE], jab[PATH_SIZE];
     if (jabJpegOf(bmp, jpeg) != 0 || fileMissing(jpeg)) return 1;

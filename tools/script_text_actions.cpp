@@ -1,15 +1,12 @@
 // The Script Compile Module's actions on the selected scripts: line ends,
 // Replace, Convert FID, Text to Script, Analyze msg, Voice Numbering and the
 // Acting Script tables, with their option files and logs.
-#include <windows.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "core/file_system.h"
 #include "core/keyed_list.h"
-#include "core/sjis_string.h"
 #include "tools/convert_fid.h"
 #include "tools/message_text.h"
 #include "tools/script_compile_module.h"

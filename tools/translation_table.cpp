@@ -36,8 +36,8 @@ std::string messageKey(const char* scriptName, int number) {
     return key;
 }
 
-}  // namespace
-
+// The refusal of an output that is one of its operation's own files, as log
+// lines: the first marked as an error.
 void appendRefusalLines(KeyedList* log, const char* path) {
     const std::string text = sameFileRefusal(path);
     const char* prefix = "    [error] ";
@@ -51,6 +51,8 @@ void appendRefusalLines(KeyedList* log, const char* path) {
         start = end + 1;
     }
 }
+
+}  // namespace
 
 void translationOutputPath(const char* scriptPath, char* out) {
     char folder[PATH_SIZE];

@@ -21,9 +21,6 @@ static_assert(sizeof(VoiceNumberingSettings) == 344, "the .sav files hold 344 by
 // Where exportTable and importTable write: output\<script name>.txt in the
 // script's folder.
 void translationOutputPath(const char* scriptPath, char* out);
-// The refusal of an output that is one of its operation's own files, as log
-// lines: the first marked as an error.
-void appendRefusalLines(KeyedList* log, const char* path);
 
 class TranslationTable {
 public:

@@ -99,12 +99,6 @@ void setText(HWND dialog, int id, const std::string& text) {
 
 void press(HWND dialog, int id) { PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
 
-std::string windowText(HWND window) {
-    char text[256] = {};
-    GetWindowTextA(window, text, sizeof text);
-    return text;
-}
-
 uint64_t fileSize(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return ~0ull;
@@ -167,7 +161,7 @@ TEST(ToolWindows, DummyFileGeneratorWritesTheFileAndItsNumberedCopies) {
     press(dialog, IDOK);
     HWND box = lmtest::waitForDialog(program.pi.dwProcessId, dialog, WAIT);
     ASSERT_TRUE(box) << "no message";
-    EXPECT_EQ(windowText(box), "Dummy File Generator");
+    EXPECT_EQ(lmtest::windowText(box), "Dummy File Generator");
     EXPECT_EQ(lmtest::messageBoxText(box), sameFileRefusal(output.c_str()));
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     lmtest::waitForWindowGone(box, WAIT);
