@@ -1,6 +1,7 @@
 #include "core/file_system.h"
 
 #include <windows.h>
+#include <winternl.h>
 #include <commdlg.h>
 #include <shellapi.h>
 #include <shlobj.h>
@@ -167,24 +168,19 @@ IdentityResult identityOf(const char* path, FileIdentity* id) {
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return IDENTITY_MISSING;
         return fileMissing(path) ? IDENTITY_MISSING : IDENTITY_UNKNOWN;
     }
-    // The 128-bit id where the system has it (Windows 8 on; ReFS needs it),
-    // the older record else. The program is built for Windows 7, whose
-    // headers lack the class: its record and number are written out here.
-    struct {
-        ULONGLONG volumeSerialNumber;
-        unsigned char fileId[16];
-    } full;
-    const FILE_INFO_BY_HANDLE_CLASS FILE_ID_INFO_CLASS = static_cast<FILE_INFO_BY_HANDLE_CLASS>(18);
-    BY_HANDLE_FILE_INFORMATION info;
+    // Each answered by the file system from the open file alone.
+    IO_STATUS_BLOCK io;
+    FILE_INTERNAL_INFORMATION index;
+    FILE_FS_SIZE_INFORMATION volume;
+    FILE_BASIC_INFO basic;
     IdentityResult result = IDENTITY_UNKNOWN;
-    if (GetFileInformationByHandleEx(h, FILE_ID_INFO_CLASS, &full, sizeof full)) {
-        id->volume = full.volumeSerialNumber;
-        std::memcpy(id->index, full.fileId, sizeof id->index);
-        result = IDENTITY_READ;
-    } else if (GetFileInformationByHandle(h, &info)) {
-        id->volume = info.dwVolumeSerialNumber;
-        unsigned long long index = static_cast<unsigned long long>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
-        std::memcpy(id->index, &index, sizeof index);
+    if (NT_SUCCESS(NtQueryInformationFile(h, &io, &index, sizeof index, FileInternalInformation)) &&
+        NT_SUCCESS(NtQueryVolumeInformationFile(h, &io, &volume, sizeof volume, FileFsSizeInformation)) &&
+        GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic)) {
+        id->volumeSize = static_cast<unsigned long long>(volume.TotalAllocationUnits.QuadPart) *
+                         volume.SectorsPerAllocationUnit * volume.BytesPerSector;
+        id->index = static_cast<unsigned long long>(index.IndexNumber.QuadPart);
+        id->created = basic.CreationTime.QuadPart;
         result = IDENTITY_READ;
     }
     CloseHandle(h);
@@ -192,7 +188,7 @@ IdentityResult identityOf(const char* path, FileIdentity* id) {
 }
 
 bool sameIdentity(const FileIdentity& a, const FileIdentity& b) {
-    return a.volume == b.volume && std::memcmp(a.index, b.index, sizeof a.index) == 0;
+    return a.volumeSize == b.volumeSize && a.index == b.index && a.created == b.created;
 }
 
 // The full path, short names in it made long where the file is there.
@@ -328,10 +324,18 @@ int copyFileVerified(const char* destination, const char* source, int replace) {
     return 0;
 }
 
-static bool identityBefore(const FileIdentity& a, const FileIdentity& b) {
-    if (a.volume != b.volume) return a.volume < b.volume;
-    return std::memcmp(a.index, b.index, sizeof a.index) < 0;
-}
+namespace {
+
+// Orders places and identities by volume and index alike.
+struct PlaceOrder {
+    template <typename A, typename B>
+    bool operator()(const A& a, const B& b) const {
+        if (a.volumeSize != b.volumeSize) return a.volumeSize < b.volumeSize;
+        return a.index < b.index;
+    }
+};
+
+}  // namespace
 
 void FileSet::add(const char* path) {
     FileIdentity id;
@@ -342,7 +346,8 @@ void FileSet::add(const char* path) {
         unknown_.push_back(paths_.back());
         return;
     }
-    known_.insert(std::upper_bound(known_.begin(), known_.end(), id, identityBefore), id);
+    Place place = {id.volumeSize, id.index, paths_.size() - 1};
+    known_.insert(std::upper_bound(known_.begin(), known_.end(), place, PlaceOrder()), place);
 }
 
 int FileSet::holds(const char* path) const {
@@ -350,7 +355,12 @@ int FileSet::holds(const char* path) const {
     FileIdentity id;
     IdentityResult result = identityOf(path, &id);
     if (result == IDENTITY_MISSING) return 0;
-    if (result == IDENTITY_READ && std::binary_search(known_.begin(), known_.end(), id, identityBefore)) return 1;
+    if (result == IDENTITY_READ) {
+        // Files added at this place: is the one there now still that file?
+        auto range = std::equal_range(known_.begin(), known_.end(), id, PlaceOrder());
+        for (auto it = range.first; it != range.second; ++it)
+            if (sameFile(path, paths_[it->path].c_str())) return 1;
+    }
     // Without an identity on either side only a compare with each file tells.
     for (const std::string& other : result == IDENTITY_UNKNOWN ? paths_ : unknown_)
         if (sameFile(path, other.c_str())) return 1;

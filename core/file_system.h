@@ -63,13 +63,21 @@ int storedFileName(const char* path, char* name);
 // system's copy does) or is the source itself under any name (sameFile). 1 on
 // failure: an existing destination is as it was and no part of the copy is left.
 int copyFileVerified(const char* destination, const char* source, int replace);
-// The identity sameFile reads of a file that exists: its volume and file index.
+// What sameFile reads of a file that exists: the file system's index of the
+// file and the size of the volume it lies on, which name one place; and the
+// file's creation time, which two names of that place read at one moment
+// share. No question goes to the volume's serial number: Wine answers it
+// through its mount manager in another process, and where Wine's 32-bit half
+// runs under qemu-i386 that call crashes or hangs a process that has ever
+// started a second thread.
 struct FileIdentity {
-    unsigned long long volume;
-    unsigned char index[16];
+    unsigned long long volumeSize;
+    unsigned long long index;
+    long long created;
 };
-// Files known by their identity, for a run that asks of many paths whether
-// each is one of many files, without comparing it with each in turn.
+// Files known by their place (volume and index), for a run that asks of many
+// paths whether each is one of many files, without comparing it with each in
+// turn; a path at a known place is then asked of sameFile with that file.
 class FileSet {
 public:
     // Adds the file that path names, when it is there.
@@ -78,7 +86,12 @@ public:
     int holds(const char* path) const;
 
 private:
-    std::vector<FileIdentity> known_;        // sorted
+    struct Place {
+        unsigned long long volumeSize;
+        unsigned long long index;
+        size_t path;  // in paths_
+    };
+    std::vector<Place> known_;          // sorted by volume and index
     std::vector<std::string> paths_;    // every file added
     std::vector<std::string> unknown_;  // those that gave no identity
 };
