@@ -501,6 +501,32 @@ TEST(MacFiles, TheMenuCleansTheChosenFolderAndStartsThereNextTime) {
     EXPECT_EQ(w.viewer().isModalOpen(), 0);
 }
 
+// Links below the cleaned folder, made on the Linux side by mac-links.sh: a
+// Mac-named link to a photo outside, a "__MACOSX" link to an empty folder
+// outside and a link inside a real "__MACOSX" folder. Wine shows the first
+// and the last as plain files, and deleting one deletes what it names.
+TEST(MacFiles, LinksStayAndSoDoesWhatTheyName) {
+    std::string root = lmtest::scratchPath("mac_links\\");
+    std::string card = root + "card\\";
+    if (fileMissing((card + "._own.jpg").c_str()))
+        GTEST_SKIP() << "no links: tests/viewer/mac-links.sh makes them before the test program";
+    std::vector<unsigned char> photo = lmtest::fileBytes(root + "outside\\photo.jpg");
+    std::vector<unsigned char> inner = lmtest::fileBytes(root + "outside\\inner.jpg");
+    ASSERT_FALSE(photo.empty());
+    ASSERT_FALSE(inner.empty());
+
+    EXPECT_EQ(deleteMacSpecificFiles(card.c_str()), 0);
+    EXPECT_EQ(lmtest::fileBytes(root + "outside\\photo.jpg"), photo);
+    EXPECT_EQ(lmtest::fileBytes(root + "outside\\inner.jpg"), inner);
+    EXPECT_FALSE(fileMissing((root + "outside\\empty").c_str()));
+    for (const char* link : {"._photo.jpg", "__MACOSX", "sub\\__MACOSX\\._inner.jpg"})
+        EXPECT_FALSE(fileMissing((card + link).c_str())) << link;
+    // What is no link is cleaned as ever.
+    EXPECT_TRUE(fileMissing((card + "._own.jpg").c_str()));
+    EXPECT_TRUE(fileMissing((card + "sub\\__MACOSX\\._x.jpg").c_str()));
+    EXPECT_FALSE(fileMissing((card + "photo.jpg").c_str()));
+}
+
 // A reader that shares only reading: the settings file can be read, not
 // replaced, as on a disk without room for the new copy.
 HANDLE holdFile(const std::string& path) {
