@@ -367,14 +367,10 @@ int FileSet::holds(const char* path) const {
     return 0;
 }
 
-static bool isLink(DWORD attributes) {
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-}
-
 int deleteFolder(const char* path, int recursive) {
+    if (isLinkPath(path)) return 1;
     if (RemoveDirectoryA(path)) return 0;
-    // A link or junction is removed above or not at all: its target is not ours.
-    if (recursive && !isLink(GetFileAttributesA(path))) {
+    if (recursive) {
         char folder[PATH_SIZE];
         size_t n = std::strlen(path);
         if (n < sizeof folder) {
@@ -385,7 +381,7 @@ int deleteFolder(const char* path, int recursive) {
                 // Contents follow their folder, so the last entry goes first.
                 for (int key = entries.count() - 1; key >= 0; --key) {
                     const FileEntry* entry = static_cast<const FileEntry*>(entries.find(key));
-                    if (!entry) continue;
+                    if (!entry || isLinkPath(entry->path)) continue;
                     clearReadOnly(entry->path);
                     if (entry->isFolder) RemoveDirectoryA(entry->path);
                     else DeleteFileA(entry->path);
@@ -395,6 +391,35 @@ int deleteFolder(const char* path, int recursive) {
     }
     clearReadOnly(path);
     return RemoveDirectoryA(path) ? 0 : 1;
+}
+
+// The path the system gives the file or folder it opens for path (with the
+// "\\?\" it puts in front); 1 when it gives none that fits.
+static int finalPathOf(const char* path, char* out) {
+    HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return 1;
+    DWORD n = GetFinalPathNameByHandleA(h, out, PATH_SIZE, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    CloseHandle(h);
+    return n == 0 || n >= static_cast<DWORD>(PATH_SIZE) ? 1 : 0;
+}
+
+int isLinkPath(const char* path) {
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return 1;
+    // Wine marks a link to a folder, not one to a file.
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return 0;
+    // A file kept under its own name opens as its folder's file of that name;
+    // through a link, as the file the link names.
+    char full[PATH_SIZE], folder[PATH_SIZE], name[PATH_SIZE], opened[PATH_SIZE], expected[PATH_SIZE];
+    DWORD n = GetFullPathNameA(path, PATH_SIZE, full, nullptr);
+    if (n == 0 || n >= static_cast<DWORD>(PATH_SIZE) || folderOf(folder, full) != 0 ||
+        storedFileName(full, name) != 0 || finalPathOf(full, opened) != 0 || finalPathOf(folder, expected) != 0 ||
+        addTrailingBackslash(expected) != 0 || std::strlen(expected) + std::strlen(name) >= sizeof expected)
+        return 0;
+    std::strcat(expected, name);
+    return samePath(expected, opened) ? 0 : 1;
 }
 
 int showFileProperties(const char* path) {

@@ -95,9 +95,16 @@ private:
     std::vector<std::string> paths_;    // every file added
     std::vector<std::string> unknown_;  // those that gave no identity
 };
-// With recursive set, a folder that is not empty is emptied first. Links and
-// junctions inside are removed themselves, never followed.
+// With recursive set, a folder that is not empty is emptied first. A link or
+// junction, given or inside, is neither followed nor removed (under Wine the
+// removal reaches what it names): the folder holding it stays, and so 1.
 int deleteFolder(const char* path, int recursive);
+// 1 when path is a link: a folder or file the system marks as a reparse
+// point, or a file the system opens under another folder or name than the
+// one path gives it (Wine shows a Unix link to a file as a plain file, and
+// deleting it deletes the file it names). 0 otherwise, also where nothing
+// is there or the system gives no name for the open file.
+int isLinkPath(const char* path);
 int showFileProperties(const char* path);
 // Creates an empty file with a unique name in the temporary folder.
 int makeTempFileName(const char* prefix, char* out);

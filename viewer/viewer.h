@@ -113,6 +113,9 @@ public:
     TextRenderer* textRenderer() const { return textRenderer_.get(); }
     KeyedList* plugins() const { return plugins_.get(); }
     SettingsStore* settingsStore() const { return settingsStore_.get(); }
+    // The message that the settings file could not be written, on the main
+    // window's thread (the store asks for it once for a run of failed saves).
+    void saySettingsNotSaved();
     Settings& settings() { return settings_; }
     InputState* input() const { return input_.get(); }
     const char* pathToOpen() const { return pathToOpen_; }
