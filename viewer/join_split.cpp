@@ -3,6 +3,8 @@
 // lossless rotation turns or flips its JPEG file without decoding it.
 #include "viewer/viewer.h"
 
+#include <vector>
+
 #include "core/file_replacement.h"
 #include "core/file_system.h"
 #include "core/keyed_list.h"
@@ -38,14 +40,18 @@ void listJoinPictures(const JoinParams& p, const char* shown, const KeyedList& e
     lstrcpynA(folder, p.path, sizeof folder);
     if (!folder[0] || addTrailingBackslash(folder) != 0) return;
     listFolder(folder, nullptr, &extensions, out, LIST_FILES | LIST_SORT_BY_NAME);
+    // The shown picture by its identity: the folder may be named by its
+    // short name or through another drive.
+    FileSet shownFile;
+    shownFile.add(shown);
+    std::vector<int> keys;
     for (KeyedListNode* node = out->head(); node; node = node->next) {
         const FileEntry* entry = static_cast<const FileEntry*>(node->data);
-        if (entry && samePath(entry->path, shown)) {
-            out->remove(node->key);
-            out->renumber(0);
-            break;
-        }
+        if (entry && shownFile.holds(entry->path)) keys.push_back(node->key);
     }
+    if (keys.empty()) return;
+    for (int key : keys) out->remove(key);
+    out->renumber(0);
 }
 
 // The size of the picture in a file: from its header where a codec reads

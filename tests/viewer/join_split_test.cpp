@@ -22,6 +22,7 @@
 #include "shell/dialog_skin.h"
 #include "tests/support/chooser_script.h"
 #include "tests/support/dialog_script.h"
+#include "tests/support/path_aliases.h"
 #include "tests/viewer/viewer_window.h"
 #include "viewer/geometry_records.h"
 #include "viewer/menu_state.h"
@@ -174,6 +175,31 @@ TEST(Join, AStoppedJoinKeepsWhatItJoinedAsAWholePicture) {
         EXPECT_FALSE(isCommandEnabled(IDM_EDIT_UNDO));
         EXPECT_FALSE(w.state().flags & VS_MODIFIED);
     }
+}
+
+// The folder named by another path (its short name, the other drive) is
+// still the shown picture's folder: the shown picture is not joined with
+// itself.
+TEST(Join, AFolderByAnotherNameLeavesTheShownPictureOut) {
+    ViewerWindow w("join_folder_alias");
+    std::string folder = lmtest::twoDriveFolder("join folder by another name");
+    ASSERT_FALSE(folder.empty());
+    std::string shown = lmtest::writePatternPicture(folder + "shown picture.bmp", 80, 32);
+    writeFlatPicture(folder + "other picture.bmp", 40, 32, 0x0000FF);
+    for (lmtest::PathAlias alias : {lmtest::ALIAS_OTHER_LETTERS, lmtest::ALIAS_SHORT_NAME, lmtest::ALIAS_OTHER_DRIVE}) {
+        SCOPED_TRACE(lmtest::aliasName(alias));
+        std::string place = lmtest::aliasOf(folder, alias);
+        ASSERT_FALSE(place.empty()) << "the system gives no such name";
+        w.state().flags &= ~VS_MODIFIED;
+        ASSERT_EQ(w.viewer().open(shown.c_str(), -1, -1, nullptr), 0);
+        JoinParams record = joinRecord(JOIN_FOLDER, place, JOIN_RIGHT);
+        ASSERT_EQ(w.viewer().join(&record), 0);
+        expectSize(w.engine(), SURFACE_IMAGE, 120, 32);
+        EXPECT_EQ(rgb(w.engine(), SURFACE_IMAGE, 100, 10), 0x0000FFu) << "the other picture";
+    }
+    w.state().flags &= ~VS_MODIFIED;
+    w.viewer().closeImage(1);
+    deleteFolder(folder.c_str(), 1);
 }
 
 // The tiles' sizes and names, read back from the files written.
