@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <string>
 
 #include "formats/codec_support.h"
 
@@ -108,6 +109,12 @@ int showViewerMessage(HWND owner, int n) {
 std::string sameFileRefusal(const char* path) {
     return std::string(path ? path : "") +
            "\n\n出力先が、この処理の入力または別の出力と同じファイルです。ファイルを失わないよう、何も書き込みませんでした。";
+}
+
+std::string tileNotWrittenText(const char* path, int others) {
+    std::string text = std::string(path ? path : "") + "\n\n分割した画像をこのファイルに書き込めませんでした。";
+    if (others > 0) text += "\nほかに " + std::to_string(others) + " 個のファイルも書き込めませんでした。";
+    return text;
 }
 
 std::string pictureTooLargeText() {

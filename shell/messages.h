@@ -36,6 +36,10 @@ int showViewerMessage(HWND owner, int n);
 // nothing was written. For message boxes and the tool modes' error output.
 std::string sameFileRefusal(const char* path);
 
+// A split whose tile could not be written, named, with the count of the
+// others that could not be written either.
+std::string tileNotWrittenText(const char* path, int others);
+
 // The refusal of a command whose picture would have a side past the largest
 // that every reader and writer takes (formats' MAX_PICTURE_SIDE), naming it.
 std::string pictureTooLargeText();

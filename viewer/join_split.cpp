@@ -3,6 +3,7 @@
 // lossless rotation turns or flips its JPEG file without decoding it.
 #include "viewer/viewer.h"
 
+#include <string>
 #include <vector>
 
 #include "core/file_replacement.h"
@@ -176,28 +177,41 @@ int Viewer::split(const SplitParams* record) {
         return 1;
     SurfaceEngine& engine = *surfaceEngine_;
     int withAlpha = record->bits == 32 && pictureHasAlphaChannel();
+    std::string firstFailed;
+    int failed = 0;
     SplitWalk walk(*record, width, height);
     SplitTile tile;
     for (int number = 0; walk.next(&tile); ++number) {
         char name[PATH_SIZE];
-        if (splitTileName(base, number, name) != 0 ||
-            engine.createSurface(SURFACE_WORK, tile.width, tile.height, 1) != 0)
-            continue;
-        BlitRequest r = blitRequest(SURFACE_WORK, SURFACE_IMAGE, 0, 0, tile.width, tile.height, OP_COPY);
-        r.srcX = tile.x;
-        r.srcY = tile.y;
-        engine.blit(r);
-        if (withAlpha) {
-            r.srcId = SURFACE_ALPHA;
-            r.operation = OP_ALPHA_CHANNEL;
-            r.p1 = 1;
+        int written = 0;
+        if (splitTileName(base, number, name) == 0 &&
+            engine.createSurface(SURFACE_WORK, tile.width, tile.height, 1) == 0) {
+            BlitRequest r = blitRequest(SURFACE_WORK, SURFACE_IMAGE, 0, 0, tile.width, tile.height, OP_COPY);
+            r.srcX = tile.x;
+            r.srcY = tile.y;
             engine.blit(r);
+            if (withAlpha) {
+                r.srcId = SURFACE_ALPHA;
+                r.operation = OP_ALPHA_CHANNEL;
+                r.p1 = 1;
+                engine.blit(r);
+            }
+            written = engine.saveSurface(SURFACE_WORK, name, record->bits, nullptr) == 0;
         }
-        // A tile that cannot be written is passed over.
-        engine.saveSurface(SURFACE_WORK, name, record->bits, nullptr);
+        if (written) continue;
+        // The other tiles are still written; the command then says which was not.
+        if (!failed++) firstFailed = name[0] ? name : base;
     }
     engine.deleteSurface(SURFACE_WORK);
-    return 0;
+    if (!failed) return 0;
+    std::string text = tileNotWrittenText(firstFailed.c_str(), failed - 1);
+    // Batch processing asks its own question about a failed step.
+    if (!batchRunning_) {
+        setModalOpen(1);
+        MessageBoxA(mainWindow, text.c_str(), messageCaption(), messageKindStyle(MESSAGE_FAILURE));
+        setModalOpen(0);
+    }
+    return 1;
 }
 
 int Viewer::losslessRotate(const TransformParams* record) {

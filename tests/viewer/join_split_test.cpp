@@ -20,6 +20,7 @@
 #include "formats/exif_reader.h"
 #include "resources/resource.h"
 #include "shell/dialog_skin.h"
+#include "shell/messages.h"
 #include "tests/support/chooser_script.h"
 #include "tests/support/dialog_script.h"
 #include "tests/support/path_aliases.h"
@@ -262,6 +263,31 @@ TEST(Split, TilesGoBesideThePictureUnderItsBareName) {
     SplitParams zero = {0, 5, 24, 0, 0};
     EXPECT_EQ(w.viewer().split(&zero), 1);
     expectTiles(folder, {}, 1);
+}
+
+// A tile that cannot be written (a folder holds its name) fails the split
+// with a message naming it; the other tiles are written.
+TEST(Split, ATileThatCannotBeWrittenIsNamed) {
+    ViewerWindow w("split_blocked");
+    std::string folder = freshFolder(w, "blocked");
+    std::string shown = lmtest::writePatternPicture(folder + "s.bmp", 250, 100);
+    CreateDirectoryA((folder + "s_00.bmp").c_str(), nullptr);
+    ASSERT_EQ(w.viewer().open(shown.c_str(), -1, -1, nullptr), 0);
+    std::string text, caption;
+    DialogScript script({{IDOK, "", [&](HWND box) {
+        text = lmtest::messageBoxText(box);
+        char title[64] = {};
+        GetWindowTextA(box, title, sizeof title);
+        caption = title;
+    }}});
+    SplitParams record = {100, 100, 24, 0, 0};
+    EXPECT_EQ(w.viewer().split(&record), 1);
+    ASSERT_TRUE(script.finish()) << "no message";
+    EXPECT_EQ(text, tileNotWrittenText((folder + "s_00.bmp").c_str(), 0));
+    EXPECT_EQ(caption, LM_BUILD_TAG);
+    expectTiles(folder, {{"s_01.bmp", 100, 100}, {"s_02.bmp", 50, 100}}, 3);
+    EXPECT_FALSE(isNotFolder((folder + "s_00.bmp").c_str()));
+    EXPECT_FALSE(w.state().flags & VS_MODIFIED);
 }
 
 // ---- lossless rotation ----
