@@ -1,10 +1,12 @@
 // Join, split and lossless rotation run from records on a picture open in a
 // viewer window: joins of a file and of a folder that grow the picture on one
-// side, a join stopped by a damaged file that keeps what it joined, tiles
-// written beside the picture under its bare name, and JPEG files turned as
-// jpegtran -perfect turns them, refused byte for byte untouched where a strip
-// would stay unturned, after the save it asked for has finished; a photo
-// shown turned by its Exif orientation is turned as it was shown.
+// side (a folder by another name without the shown picture), a join stopped
+// by a damaged file that keeps what it joined, tiles written beside the
+// picture under its bare name and one that cannot be written named, and JPEG
+// files turned as jpegtran -perfect turns them, refused byte for byte
+// untouched where a strip would stay unturned, after the save it asked for
+// has finished; a photo shown turned by its Exif orientation is turned as it
+// was shown.
 #include <gtest/gtest.h>
 
 #include <windows.h>
