@@ -131,6 +131,10 @@ std::string batchTargetNotFullText(const char* text) {
            "\n\n保存先のフォルダーは、ドライブ名から始まる完全なパスで指定してください。";
 }
 
+std::string batchFileNotSavedText(const char* path) {
+    return std::string(path ? path : "") + "\n\nバッチ設定ファイルを保存できませんでした。";
+}
+
 std::string pictureTooLargeText() {
     char text[256];
     std::snprintf(text, sizeof text,

@@ -46,6 +46,8 @@ std::string tileNotWrittenText(const char* path, int others);
 std::string editedBeforeTurnText(const char* path);
 // The batch dialog's save folder when it is no full path.
 std::string batchTargetNotFullText(const char* text);
+// A batch file that could not be written, named.
+std::string batchFileNotSavedText(const char* path);
 
 // The refusal of a command whose picture would have a side past the largest
 // that every reader and writer takes (formats' MAX_PICTURE_SIDE), naming it.

@@ -263,8 +263,12 @@ int Viewer::saveBatchFile(HWND owner) {
     if (ops.empty()) return 2;
     char file[PATH_SIZE] = {};
     if (chooseBatchFile(owner, 1, file) != 0) return 2;
-    // A file that cannot be written is left as it was.
-    return ::saveBatchFile(file, ops);
+    // A file that cannot be written is left as it was, and that is said.
+    if (::saveBatchFile(file, ops) != 0) {
+        MessageBoxA(owner, batchFileNotSavedText(file).c_str(), messageCaption(), messageKindStyle(MESSAGE_FAILURE));
+        return 1;
+    }
+    return 0;
 }
 
 int Viewer::loadBatchFile(HWND dialog, const char* path) {

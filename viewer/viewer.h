@@ -511,9 +511,9 @@ public:
     // The record of a new operation from its command's dialog (none for
     // types without parameters); 0 OK, 1 cancelled.
     int chooseBatchRecord(HWND owner, BatchOperation& op);
-    // The list in the file chosen: 0 saved, 1 not written, 2 cancelled or
-    // nothing to save. Loading from path, or from the file chosen when it is
-    // null: 0 loaded, 1 refused (the list stays), 2 cancelled.
+    // The list in the file chosen: 0 saved, 1 not written (and said so), 2
+    // cancelled or nothing to save. Loading from path, or from the file
+    // chosen when it is null: 0 loaded, 1 refused (the list stays), 2 cancelled.
     int saveBatchFile(HWND owner);
     int loadBatchFile(HWND dialog, const char* path);
     // OK: the run over the folder with the dialog's texts, which are then

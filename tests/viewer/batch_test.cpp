@@ -1253,4 +1253,31 @@ TEST(BatchDialog, ASaveFolderThatIsNoFullPathIsRefused) {
     EXPECT_EQ(lmtest::fileNamesIn(source + "\\"), std::vector<std::string>{"a.PNG"}) << "the run ran";
 }
 
+// A batch file that cannot be written (a folder holds its name) is said
+// not to be saved, named; the list stays.
+TEST(BatchDialog, ABatchFileThatCannotBeWrittenIsSaidNotToBeSaved) {
+    ViewerWindow w("batch_dialog_not_saved");
+    std::string blocked = w.folder() + "blocked.batch";
+    deleteFolder(blocked.c_str(), 1);
+    CreateDirectoryA(blocked.c_str(), nullptr);
+    std::string text;
+    std::vector<std::string> list;
+    lmtest::ChooserScript chooser(lmtest::chosen(blocked));
+    DialogScript script({
+        {IDC_SKIN_CANCEL, "", [&](HWND dialog) {
+             selectOnly(dialog, IDC_BATCH_AVAILABLE, {6});
+             lmtest::press(dialog, IDC_BATCH_ADD);
+             lmtest::press(dialog, IDC_BATCH_SAVE);  // the message comes meanwhile
+             list = lmtest::listBoxItems(dialog, IDC_BATCH_RUN_LIST);
+         }},
+        {IDOK, "", [&](HWND box) { text = lmtest::messageBoxText(box); }},
+    });
+    EXPECT_EQ(w.viewer().batchProcess(), 2);
+    ASSERT_TRUE(script.finish()) << script.answered() << " dialogs answered";
+    ASSERT_TRUE(chooser.finish());
+    EXPECT_EQ(text, batchFileNotSavedText(blocked.c_str()));
+    EXPECT_EQ(list, std::vector<std::string>({"キャンバスの回転 - 180 度"}));
+    EXPECT_FALSE(isNotFolder(blocked.c_str())) << "the folder stays";
+}
+
 }  // namespace
