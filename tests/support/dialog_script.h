@@ -4,7 +4,9 @@
 // file dialog, and sends the step's command. Tests drive modal dialogs this
 // way without a user and without a second thread. One script at a time.
 // A step that names a title waits for the dialog of that caption, shown by
-// any thread of the process (a background job's message boxes).
+// any thread of the process (a background job's message boxes). The dialog
+// watch (dialog_watch.h) is told what the script answers next, so that it
+// fails a test only on a dialog that no step is left for.
 #pragma once
 
 #include <windows.h>
@@ -12,6 +14,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "tests/support/dialog_watch.h"
 
 namespace lmtest {
 
@@ -33,6 +37,7 @@ class DialogScript {
 public:
     explicit DialogScript(std::vector<DialogStep> steps) : steps_(std::move(steps)) {
         active() = this;
+        tellWatch();
         timer_ = SetTimer(nullptr, 0, 100, tick);
     }
     // One dialog answered with a command.
@@ -45,7 +50,10 @@ public:
     bool finish() {
         if (timer_) KillTimer(nullptr, timer_);
         timer_ = 0;
-        if (active() == this) active() = nullptr;
+        if (active() == this) {
+            active() = nullptr;
+            noteScriptStep(0, nullptr, nullptr);
+        }
         return next_ == steps_.size();
     }
     size_t answered() const { return next_; }
@@ -110,6 +118,9 @@ private:
         self->seen_ = 0;
         const DialogStep& step = self->steps_[self->next_++];
         self->last_ = dialog;
+        self->tellWatch();
+        // However long the step's action takes, the dialog is being answered.
+        noteScriptAnswering(dialog, true);
         char title[256] = {};
         GetWindowTextA(dialog, title, sizeof title);
         self->titles_.push_back(title);
@@ -120,12 +131,18 @@ private:
                 SetDlgItemTextA(dialog, 1152, step.fileName.c_str());
         }
         if (step.command) PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(step.command, BN_CLICKED), 0);
+        noteScriptAnswering(dialog, false);
+    }
+
+    void tellWatch() const {
+        noteScriptStep(thread_, next_ < steps_.size() ? &steps_[next_].title : nullptr, last_);
     }
 
     std::vector<DialogStep> steps_;
     size_t next_ = 0;
     int seen_ = 0;
     HWND last_ = nullptr;
+    DWORD thread_ = GetCurrentThreadId();
     UINT_PTR timer_ = 0;
     std::vector<std::string> titles_;
 };

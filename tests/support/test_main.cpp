@@ -1,12 +1,15 @@
 // Test entry: refuses to run unless Windows' ANSI code page is Shift_JIS,
 // because every text the program handles is Shift_JIS bytes. A test that
 // reaches a file or folder chooser without answering it fails: the shell's
-// dialogs fill in Wine's own time, so only their own tests show them.
+// dialogs fill in Wine's own time, so only their own tests show them. A
+// dialog that waits for an answer no one gives fails the test and is closed
+// (dialog_watch.h).
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <cstdio>
 
 #include "tests/support/chooser_script.h"
+#include "tests/support/dialog_watch.h"
 
 namespace {
 
@@ -63,5 +66,8 @@ int main(int argc, char** argv) {
     if (testing::TestEventListener* printer = listeners.default_result_printer())
         listeners.Append(new ResultPrinter(listeners.Release(printer)));
     setChooserStandIn(ChooserStandIn{lmtest::refuseShellChooser, nullptr});
-    return RUN_ALL_TESTS();
+    lmtest::startDialogWatch();
+    int result = RUN_ALL_TESTS();
+    lmtest::stopDialogWatch();
+    return result;
 }
