@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_replacement.h"
 #include "core/file_system.h"
 #include "core/gdi_font.h"
 #include "core/sjis_string.h"

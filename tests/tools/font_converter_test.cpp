@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/chunk_codec.h"
+#include "core/file_replacement.h"
 #include "core/file_system.h"
 #include "surface/surface_engine.h"
 #include "shell/messages.h"
