@@ -157,23 +157,35 @@ static int wholeFileSize(const char* path, unsigned long long* size) {
     return 0;
 }
 
-int copyFileVerified(const char* destination, const char* source, int replace) {
-    // A file is never copied onto itself, by any of its names: the commit
-    // would leave a move nothing to keep once it deletes the source.
-    if (sameFile(destination, source)) return 1;
-    FileReplacement out(destination);
+// The source's bytes in out's temporary file, as many as the source holds.
+// *readOnly gets the attributes the copy is to have once it is in place when
+// they include read-only, else 0.
+static int copyBeside(FileReplacement& out, const char* source, DWORD* readOnly) {
+    *readOnly = 0;
     if (out.create() != 0) return 1;
     const char* copy = out.temporaryPath();
     if (!CopyFileA(source, copy, FALSE)) return 1;
     // The copy took the source's attributes: a read-only copy could not be
     // removed after a failure, so the attribute comes back only at the end.
     DWORD attributes = GetFileAttributesA(copy);
-    bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
-    if (readOnly) SetFileAttributesA(copy, attributes & ~FILE_ATTRIBUTE_READONLY);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+        SetFileAttributesA(copy, attributes & ~FILE_ATTRIBUTE_READONLY);
+        *readOnly = attributes;
+    }
     unsigned long long from = 0, to = 0;
     if (wholeFileSize(source, &from) != 0 || wholeFileSize(copy, &to) != 0 || from != to) return 1;
+    return 0;
+}
+
+int copyFileVerified(const char* destination, const char* source, int replace) {
+    // A file is never copied onto itself, by any of its names: the commit
+    // would leave a move nothing to keep once it deletes the source.
+    if (sameFile(destination, source)) return 1;
+    FileReplacement out(destination);
+    DWORD readOnly;
+    if (copyBeside(out, source, &readOnly) != 0) return 1;
     if ((replace ? out.commitOverWritable() : out.commitAsNew()) != 0) return 1;
-    if (readOnly) SetFileAttributesA(destination, attributes);
+    if (readOnly) SetFileAttributesA(destination, readOnly);
     return 0;
 }
 
@@ -186,18 +198,29 @@ int copyFile(const char* destination, const char* source) {
     return copyFileVerified(destination, source, 1);
 }
 
-int moveFile(const char* destination, const char* source, int* copyKept) {
-    if (copyKept) *copyKept = 0;
-    int replacing = !fileMissing(destination);
-    if (copyFile(destination, source) != 0) return 1;
-    if (deleteFile(source, 0) == 0) return 0;
-    // The source stays: the copy goes again, so that nothing changed. One
-    // that replaced a file cannot give that file back, and is kept.
-    if (replacing) {
-        if (copyKept) *copyKept = 1;
-    } else {
+int moveFile(const char* destination, const char* source) {
+    // What the copy refuses: the file itself by any name, and a read-only
+    // file or a folder in the way.
+    if (sameFile(destination, source)) return 1;
+    DWORD attributes = GetFileAttributesA(destination);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+        return 1;
+    FileReplacement out(destination);
+    DWORD readOnly;
+    if (copyBeside(out, source, &readOnly) != 0) return 1;
+    // The file in the way waits aside until the source is gone: a source
+    // that cannot be deleted then leaves both files as they were.
+    std::string aside;
+    if (!moveAside(destination, aside)) return 1;
+    if (out.commitAsNew() == 0) {
+        if (readOnly) SetFileAttributesA(destination, readOnly);
+        if (deleteFile(source, 0) == 0) {
+            if (!aside.empty()) deleteFile(aside.c_str(), 0);
+            return 0;
+        }
         deleteFile(destination, 0);
     }
+    if (!aside.empty()) MoveFileExA(aside.c_str(), destination, MOVEFILE_REPLACE_EXISTING);
     return 1;
 }
 

@@ -87,11 +87,11 @@ int copyFileVerified(const char* destination, const char* source, int replace);
 // system's copy, a read-only destination is kept and the copy fails. The
 // file itself, under any of its names, is never its own destination.
 int copyFile(const char* destination, const char* source);
-// Copy, then delete the source. 1 when either fails: a source that cannot be
-// deleted keeps its attributes and the copy is removed again, unless it
-// replaced a file that was there (that one is gone): the copy then stays and
-// *copyKept, when given, is set to 1.
-int moveFile(const char* destination, const char* source, int* copyKept = nullptr);
+// A copy as copyFile makes it, then the source deleted; a file in the
+// destination's place is put aside until the source is gone. 1 when either
+// fails: the source (with its attributes) and any file at the destination
+// are then as they were, and no copy is left.
+int moveFile(const char* destination, const char* source);
 
 // Whole-file rewriters. The new content is written to a temporary file beside
 // the target, which then replaces it: a failure leaves the old file whole.

@@ -129,6 +129,13 @@ TEST(FileSystem, CopyOverwritesAndMakesFoldersMoveRemovesTheSource) {
     EXPECT_EQ(readText(moved), "newer");
     EXPECT_EQ(moveFile(moved.c_str(), moved.c_str()), 1);
     EXPECT_EQ(readText(moved), "newer");
+    // Over another file: the file it replaced is not left beside it.
+    SetFileAttributesA(moved.c_str(), FILE_ATTRIBUTE_NORMAL);
+    writeText(src, "newest");
+    EXPECT_EQ(moveFile(moved.c_str(), src.c_str()), 0);
+    EXPECT_EQ(readText(moved), "newest");
+    EXPECT_EQ(fileMissing(src.c_str()), 1);
+    EXPECT_EQ(lmtest::fileNamesIn(lmtest::scratchPath("cp_out\\")), std::vector<std::string>{"moved.txt"});
 }
 
 TEST(FileSystem, VerifiedCopyReplacesOnlyWhenAskedAndNeverLeavesHalfAFile) {
@@ -407,8 +414,8 @@ TEST(FileSystem, ACopyKeepsAReadOnlyTargetThatARewriteReplaces) {
 }
 
 // A read-only file held open elsewhere can be neither deleted nor moved: the
-// failure keeps its attribute, and a move takes back the copy it made where
-// the name was free (a copy that replaced a file stays: that file is gone).
+// failure keeps its attribute, a move takes back the copy it made, and a
+// file that was in its way keeps its bytes.
 TEST(FileSystem, AFailedDeleteOrMoveOfAHeldReadOnlyFileChangesNothing) {
     const struct {
         const char* what;
@@ -419,7 +426,7 @@ TEST(FileSystem, AFailedDeleteOrMoveOfAHeldReadOnlyFileChangesNothing) {
     } cases[] = {
         {"delete", 0, "", {}, "<missing>"},
         {"move to a free name", 1, "", {}, "<missing>"},
-        {"move over another file", 1, "theirs", {"a.bmp"}, "held picture"},
+        {"move over another file", 1, "theirs", {"a.bmp"}, "theirs"},
     };
     std::string folder = lmtest::scratchPath("held_read_only\\");
     std::string to = lmtest::scratchPath("held_read_only_to\\");
@@ -442,7 +449,8 @@ TEST(FileSystem, AFailedDeleteOrMoveOfAHeldReadOnlyFileChangesNothing) {
         }
         EXPECT_EQ(readText(file), "held picture");
         EXPECT_EQ(attributesOf(file), attributes);
-        EXPECT_EQ(lmtest::fileNamesIn(to), c.targetFolderAfter);
+        EXPECT_EQ(lmtest::fileNamesIn(folder), std::vector<std::string>{"a.bmp"});
+        EXPECT_EQ(lmtest::fileNamesIn(to), c.targetFolderAfter) << "a copy or temporary file was left";
         EXPECT_EQ(readText(to + "a.bmp"), c.targetAfter);
         SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
         SetFileAttributesA((to + "a.bmp").c_str(), FILE_ATTRIBUTE_NORMAL);
