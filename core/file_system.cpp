@@ -206,11 +206,12 @@ int sameFile(const char* a, const char* b) {
 namespace {
 
 // What any two names of one file agree on, as a key: an existing file's
-// size and last write; for a file not there, its name with ASCII letters in
-// one case and every byte of another character made alike (two names the
-// file system takes for one always share it). Empty when the file is there
-// but cannot be looked at: such a path is asked of sameFile against every
-// other.
+// size and last write; for a file not there, its name in the full path as
+// the file system makes it (dots and spaces at the end dropped, "/" a
+// separator), with ASCII letters in one case and every byte of another
+// character made alike (two names the file system takes for one always
+// share it). Empty when the file is there but cannot be looked at: such a
+// path is asked of sameFile against every other.
 std::string signOf(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) {
@@ -220,8 +221,10 @@ std::string signOf(const std::string& path) {
         sign.append(reinterpret_cast<const char*>(&data.ftLastWriteTime), sizeof data.ftLastWriteTime);
         return sign;
     }
-    char name[PATH_SIZE];
-    if (!fileMissing(path.c_str()) || fileNameOf(name, path.c_str(), 0) != 0) return std::string();
+    char full[PATH_SIZE], name[PATH_SIZE];
+    if (!fileMissing(path.c_str())) return std::string();
+    DWORD n = GetFullPathNameA(path.c_str(), PATH_SIZE, full, nullptr);
+    if (n == 0 || n >= static_cast<DWORD>(PATH_SIZE) || fileNameOf(name, full, 0) != 0) return std::string();
     std::string sign(1, 'M');
     for (const char* p = name; *p; ++p) {
         unsigned char c = static_cast<unsigned char>(*p);

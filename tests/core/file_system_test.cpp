@@ -333,6 +333,49 @@ TEST(FileSystem, FirstSharedFileFindsTheOutputThatIsAnInputOrAnotherOutput) {
     deleteFolder(folder.c_str(), 1);
 }
 
+// A file not there yet is named by its path as the file system makes it:
+// dots and spaces at the end go and "/" separates as a backslash does, so
+// each of these names is the one new file, for sameFile and firstSharedFile.
+TEST(FileSystem, EveryNameOfANewFileIsThatFile) {
+    std::string folder = lmtest::twoDriveFolder("new_file_names");
+    ASSERT_FALSE(folder.empty());
+    const std::string file = folder + "font.bmp";
+    auto slashed = [](std::string path) {
+        for (char& c : path)
+            if (c == '\\') c = '/';
+        return path;
+    };
+    const std::string otherDrive = lmtest::otherDrivePath(folder);
+    ASSERT_FALSE(otherDrive.empty());
+    const struct {
+        const char* what;
+        std::string name;
+    } names[] = {
+        {"a space at the end", folder + "font.bmp "},
+        {"a dot at the end", folder + "font.bmp."},
+        {"dots and spaces at the end", folder + "font.bmp. . "},
+        {"\"/\" separators", slashed(file)},
+        {"\"/\" before the name", folder.substr(0, folder.size() - 1) + "/font.bmp"},
+        {"mixed, through the other drive", slashed(otherDrive) + "FONT.BMP. "},
+    };
+    for (const auto& n : names) {
+        SCOPED_TRACE(std::string(n.what) + ": " + n.name);
+        EXPECT_EQ(sameFile(n.name.c_str(), file.c_str()), 1);
+        EXPECT_EQ(sameFile(file.c_str(), n.name.c_str()), 1);
+        EXPECT_EQ(firstSharedFile({n.name}, {file}), 0);
+        EXPECT_EQ(firstSharedFile({file, n.name}, {}), 1);
+        EXPECT_EQ(firstSharedFile({folder + "other.bmp", n.name}, {folder + "font .bmp", file}), 1);
+    }
+    // Names that keep what comes before the end are other files.
+    for (const std::string& other : {folder + "font .bmp", folder + "font.bmp.bmp", folder + "font.bmp x"}) {
+        SCOPED_TRACE(other);
+        EXPECT_EQ(sameFile(other.c_str(), file.c_str()), 0);
+        EXPECT_EQ(firstSharedFile({other}, {file}), -1);
+    }
+    EXPECT_EQ(lmtest::fileNamesIn(folder), std::vector<std::string>{});
+    deleteFolder(folder.c_str(), 1);
+}
+
 DWORD attributesOf(const std::string& path) { return GetFileAttributesA(path.c_str()); }
 
 // A file held open that can be read but neither written nor deleted.

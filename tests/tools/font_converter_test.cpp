@@ -369,6 +369,11 @@ TEST(FontConversionJob, RefusesAnOutputWhoseSheetIsTheFontFileAndWritesNothing) 
         ASSERT_FALSE(rows.back().output.empty()) << rows.back().name;
     }
     rows.push_back(Row{"a font file not there yet", folder + "a new font.BMP"});
+    // The file system drops spaces at the end of a name: the font file is
+    // written as "a new font.bmp", the sheet's own name.
+    rows.push_back(Row{"a font file not there yet, a space at the end", folder + "a new font.bmp "});
+    rows.push_back(Row{"the same through \"/\"", folder.substr(0, folder.size() - 1) + "/a new font.bmp  "});
+    rows.push_back(Row{"the font file, a space at the end", file + " "});
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name + ": " + row.output);
         FontProjectSlot slot = latinSlot("IPAGothic", row.output);
