@@ -17,6 +17,7 @@
 #include "core/chunk_codec.h"
 #include "core/file_replacement.h"
 #include "core/file_system.h"
+#include "core/sjis_string.h"
 #include "surface/surface_engine.h"
 #include "shell/messages.h"
 #include "surface/text_renderer.h"
@@ -348,6 +349,31 @@ TEST(FontConversionJob, ExportsPastTheLargestSideAreNamedWithTheGlyphsARowThatMa
             EXPECT_EQ(runFontConversionJob(slot, 0, nullptr, &again), 0);
             EXPECT_EQ(again.failures.empty(), t.fits) << t.perRow << " a row: " << fontConversionMessage(again);
         }
+    }
+}
+
+// The sheet and the pages take the font file's name, never a folder's: a
+// dot in a folder's name, after a backslash or "/", starts no extension.
+TEST(FontConverter, SheetAndPagesAreNamedAfterTheFontFile) {
+    const struct {
+        const char* output;
+        const char* sheet;
+        const char* page;
+    } cases[] = {
+        {"C:\\fonts\\title.fnt", "C:\\fonts\\title.bmp", "C:\\fonts\\title03.bmp"},
+        {"title.fnt", "title.bmp", "title03.bmp"},
+        {"C:\\my.fonts\\title", "C:\\my.fonts\\title.bmp", "C:\\my.fonts\\title03.bmp"},
+        {"C:/my.fonts/title", "C:/my.fonts/title.bmp", "C:/my.fonts/title03.bmp"},
+        {"C:\\my.fonts/title", "C:\\my.fonts/title.bmp", "C:\\my.fonts/title03.bmp"},
+        {"C:/my.fonts/title.fnt", "C:/my.fonts/title.bmp", "C:/my.fonts/title03.bmp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        char path[PATH_SIZE];
+        ASSERT_EQ(fontSheetPath(c.output, path), 0);
+        EXPECT_STREQ(path, c.sheet);
+        ASSERT_EQ(fontPagePath(c.output, 3, path), 0);
+        EXPECT_STREQ(path, c.page);
     }
 }
 
