@@ -519,7 +519,7 @@ int hyperListBench(const char* picture, int runs) {
 // ---- a batch over a folder of photos ----
 
 // A picture that fails is passed by.
-int goOn(void*, const char*, int) { return BATCH_GO_ON; }
+int goOn(void*, const char*, int, const char*) { return BATCH_GO_ON; }
 
 int batchBench(const char* folder, const char* target, double vipsSeconds) {
     if (!startViewer()) return 1;

@@ -1,6 +1,7 @@
 #include "core/file_system.h"
 
 #include <windows.h>
+#include <winternl.h>
 #include <commdlg.h>
 #include <shellapi.h>
 #include <shlobj.h>
@@ -142,24 +143,19 @@ IdentityResult identityOf(const char* path, FileIdentity* id) {
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return IDENTITY_MISSING;
         return fileMissing(path) ? IDENTITY_MISSING : IDENTITY_UNKNOWN;
     }
-    // The 128-bit id where the system has it (Windows 8 on; ReFS needs it),
-    // the older record else. The program is built for Windows 7, whose
-    // headers lack the class: its record and number are written out here.
-    struct {
-        ULONGLONG volumeSerialNumber;
-        unsigned char fileId[16];
-    } full;
-    const FILE_INFO_BY_HANDLE_CLASS FILE_ID_INFO_CLASS = static_cast<FILE_INFO_BY_HANDLE_CLASS>(18);
-    BY_HANDLE_FILE_INFORMATION info;
+    // Each answered by the file system from the open file alone.
+    IO_STATUS_BLOCK io;
+    FILE_INTERNAL_INFORMATION index;
+    FILE_FS_SIZE_INFORMATION volume;
+    FILE_BASIC_INFO basic;
     IdentityResult result = IDENTITY_UNKNOWN;
-    if (GetFileInformationByHandleEx(h, FILE_ID_INFO_CLASS, &full, sizeof full)) {
-        id->volume = full.volumeSerialNumber;
-        std::memcpy(id->index, full.fileId, sizeof id->index);
-        result = IDENTITY_READ;
-    } else if (GetFileInformationByHandle(h, &info)) {
-        id->volume = info.dwVolumeSerialNumber;
-        unsigned long long index = static_cast<unsigned long long>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
-        std::memcpy(id->index, &index, sizeof index);
+    if (NT_SUCCESS(NtQueryInformationFile(h, &io, &index, sizeof index, FileInternalInformation)) &&
+        NT_SUCCESS(NtQueryVolumeInformationFile(h, &io, &volume, sizeof volume, FileFsSizeInformation)) &&
+        GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic)) {
+        id->volumeSize = static_cast<unsigned long long>(volume.TotalAllocationUnits.QuadPart) *
+                         volume.SectorsPerAllocationUnit * volume.BytesPerSector;
+        id->index = static_cast<unsigned long long>(index.IndexNumber.QuadPart);
+        id->created = basic.CreationTime.QuadPart;
         result = IDENTITY_READ;
     }
     CloseHandle(h);
@@ -167,7 +163,7 @@ IdentityResult identityOf(const char* path, FileIdentity* id) {
 }
 
 bool sameIdentity(const FileIdentity& a, const FileIdentity& b) {
-    return a.volume == b.volume && std::memcmp(a.index, b.index, sizeof a.index) == 0;
+    return a.volumeSize == b.volumeSize && a.index == b.index && a.created == b.created;
 }
 
 // The full path, short names in it made long where the file is there.
@@ -278,10 +274,18 @@ int storedFileName(const char* path, char* name) {
     return 0;
 }
 
-static bool identityBefore(const FileIdentity& a, const FileIdentity& b) {
-    if (a.volume != b.volume) return a.volume < b.volume;
-    return std::memcmp(a.index, b.index, sizeof a.index) < 0;
-}
+namespace {
+
+// Orders places and identities by volume and index alike.
+struct PlaceOrder {
+    template <typename A, typename B>
+    bool operator()(const A& a, const B& b) const {
+        if (a.volumeSize != b.volumeSize) return a.volumeSize < b.volumeSize;
+        return a.index < b.index;
+    }
+};
+
+}  // namespace
 
 void FileSet::add(const char* path) {
     FileIdentity id;
@@ -292,7 +296,8 @@ void FileSet::add(const char* path) {
         unknown_.push_back(paths_.back());
         return;
     }
-    known_.insert(std::upper_bound(known_.begin(), known_.end(), id, identityBefore), id);
+    Place place = {id.volumeSize, id.index, paths_.size() - 1};
+    known_.insert(std::upper_bound(known_.begin(), known_.end(), place, PlaceOrder()), place);
 }
 
 int FileSet::holds(const char* path) const {
@@ -300,21 +305,22 @@ int FileSet::holds(const char* path) const {
     FileIdentity id;
     IdentityResult result = identityOf(path, &id);
     if (result == IDENTITY_MISSING) return 0;
-    if (result == IDENTITY_READ && std::binary_search(known_.begin(), known_.end(), id, identityBefore)) return 1;
+    if (result == IDENTITY_READ) {
+        // Files added at this place: is the one there now still that file?
+        auto range = std::equal_range(known_.begin(), known_.end(), id, PlaceOrder());
+        for (auto it = range.first; it != range.second; ++it)
+            if (sameFile(path, paths_[it->path].c_str())) return 1;
+    }
     // Without an identity on either side only a compare with each file tells.
     for (const std::string& other : result == IDENTITY_UNKNOWN ? paths_ : unknown_)
         if (sameFile(path, other.c_str())) return 1;
     return 0;
 }
 
-static bool isLink(DWORD attributes) {
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-}
-
 int deleteFolder(const char* path, int recursive) {
+    if (isLinkPath(path)) return 1;
     if (RemoveDirectoryA(path)) return 0;
-    // A link or junction is removed above or not at all: its target is not ours.
-    if (recursive && !isLink(GetFileAttributesA(path))) {
+    if (recursive) {
         char folder[PATH_SIZE];
         size_t n = std::strlen(path);
         if (n < sizeof folder) {
@@ -325,7 +331,7 @@ int deleteFolder(const char* path, int recursive) {
                 // Contents follow their folder, so the last entry goes first.
                 for (int key = entries.count() - 1; key >= 0; --key) {
                     const FileEntry* entry = static_cast<const FileEntry*>(entries.find(key));
-                    if (!entry) continue;
+                    if (!entry || isLinkPath(entry->path)) continue;
                     clearReadOnly(entry->path);
                     if (entry->isFolder) RemoveDirectoryA(entry->path);
                     else DeleteFileA(entry->path);
@@ -335,6 +341,35 @@ int deleteFolder(const char* path, int recursive) {
     }
     clearReadOnly(path);
     return RemoveDirectoryA(path) ? 0 : 1;
+}
+
+// The path the system gives the file or folder it opens for path (with the
+// "\\?\" it puts in front); 1 when it gives none that fits.
+static int finalPathOf(const char* path, char* out) {
+    HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return 1;
+    DWORD n = GetFinalPathNameByHandleA(h, out, PATH_SIZE, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    CloseHandle(h);
+    return n == 0 || n >= static_cast<DWORD>(PATH_SIZE) ? 1 : 0;
+}
+
+int isLinkPath(const char* path) {
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return 1;
+    // Wine marks a link to a folder, not one to a file.
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return 0;
+    // A file kept under its own name opens as its folder's file of that name;
+    // through a link, as the file the link names.
+    char full[PATH_SIZE], folder[PATH_SIZE], name[PATH_SIZE], opened[PATH_SIZE], expected[PATH_SIZE];
+    DWORD n = GetFullPathNameA(path, PATH_SIZE, full, nullptr);
+    if (n == 0 || n >= static_cast<DWORD>(PATH_SIZE) || folderOf(folder, full) != 0 ||
+        storedFileName(full, name) != 0 || finalPathOf(full, opened) != 0 || finalPathOf(folder, expected) != 0 ||
+        addTrailingBackslash(expected) != 0 || std::strlen(expected) + std::strlen(name) >= sizeof expected)
+        return 0;
+    std::strcat(expected, name);
+    return samePath(expected, opened) ? 0 : 1;
 }
 
 int showFileProperties(const char* path) {

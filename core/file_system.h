@@ -47,13 +47,21 @@ int firstSharedFile(const std::vector<std::string>& outputs, const std::vector<s
 // The name (without folder) under which the file system keeps the file that
 // path names, in its own letter case; 1 when there is no such file.
 int storedFileName(const char* path, char* name);
-// The identity sameFile reads of a file that exists: its volume and file index.
+// What sameFile reads of a file that exists: the file system's index of the
+// file and the size of the volume it lies on, which name one place; and the
+// file's creation time, which two names of that place read at one moment
+// share. No question goes to the volume's serial number: Wine answers it
+// through its mount manager in another process, and where Wine's 32-bit half
+// runs under qemu-i386 that call crashes or hangs a process that has ever
+// started a second thread.
 struct FileIdentity {
-    unsigned long long volume;
-    unsigned char index[16];
+    unsigned long long volumeSize;
+    unsigned long long index;
+    long long created;
 };
-// Files known by their identity, for a run that asks of many paths whether
-// each is one of many files, without comparing it with each in turn.
+// Files known by their place (volume and index), for a run that asks of many
+// paths whether each is one of many files, without comparing it with each in
+// turn; a path at a known place is then asked of sameFile with that file.
 class FileSet {
 public:
     // Adds the file that path names, when it is there.
@@ -62,13 +70,25 @@ public:
     int holds(const char* path) const;
 
 private:
-    std::vector<FileIdentity> known_;        // sorted
+    struct Place {
+        unsigned long long volumeSize;
+        unsigned long long index;
+        size_t path;  // in paths_
+    };
+    std::vector<Place> known_;          // sorted by volume and index
     std::vector<std::string> paths_;    // every file added
     std::vector<std::string> unknown_;  // those that gave no identity
 };
-// With recursive set, a folder that is not empty is emptied first. Links and
-// junctions inside are removed themselves, never followed.
+// With recursive set, a folder that is not empty is emptied first. A link or
+// junction, given or inside, is neither followed nor removed (under Wine the
+// removal reaches what it names): the folder holding it stays, and so 1.
 int deleteFolder(const char* path, int recursive);
+// 1 when path is a link: a folder or file the system marks as a reparse
+// point, or a file the system opens under another folder or name than the
+// one path gives it (Wine shows a Unix link to a file as a plain file, and
+// deleting it deletes the file it names). 0 otherwise, also where nothing
+// is there or the system gives no name for the open file.
+int isLinkPath(const char* path);
 int showFileProperties(const char* path);
 // Creates an empty file with a unique name in the temporary folder.
 int makeTempFileName(const char* prefix, char* out);

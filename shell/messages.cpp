@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <string>
 
 #include "formats/codec_support.h"
 
@@ -108,6 +109,30 @@ int showViewerMessage(HWND owner, int n) {
 std::string sameFileRefusal(const char* path) {
     return std::string(path ? path : "") +
            "\n\n出力先が、この処理の入力または別の出力と同じファイルです。ファイルを失わないよう、何も書き込みませんでした。";
+}
+
+std::string existingFileRefusal(const char* path) {
+    return std::string(path ? path : "") + "\n\n同じ名前のファイルが既に存在する為、上書きしませんでした。";
+}
+
+std::string tileNotWrittenText(const char* path, int others) {
+    std::string text = std::string(path ? path : "") + "\n\n分割した画像をこのファイルに書き込めませんでした。";
+    if (others > 0) text += "\nほかに " + std::to_string(others) + " 個のファイルも書き込めませんでした。";
+    return text;
+}
+
+std::string editedBeforeTurnText(const char* path) {
+    return std::string(path ? path : "") +
+           "\n\n画像が編集されている為、ロスレス回転できません。\nロスレス回転はファイルそのものを回転する為、編集より前に実行してください。";
+}
+
+std::string batchTargetNotFullText(const char* text) {
+    return std::string(text ? text : "") +
+           "\n\n保存先のフォルダーは、ドライブ名から始まる完全なパスで指定してください。";
+}
+
+std::string batchFileNotSavedText(const char* path) {
+    return std::string(path ? path : "") + "\n\nバッチ設定ファイルを保存できませんでした。";
 }
 
 std::string pictureTooLargeText() {

@@ -36,6 +36,19 @@ int showViewerMessage(HWND owner, int n);
 // nothing was written. For message boxes and the tool modes' error output.
 std::string sameFileRefusal(const char* path);
 
+// A save under a new name that would replace a file already there, named.
+std::string existingFileRefusal(const char* path);
+// A split whose tile could not be written, named, with the count of the
+// others that could not be written either.
+std::string tileNotWrittenText(const char* path, int others);
+// A lossless rotation refused because the picture was edited since it was
+// opened: the file it turns holds none of the edits.
+std::string editedBeforeTurnText(const char* path);
+// The batch dialog's save folder when it is no full path.
+std::string batchTargetNotFullText(const char* text);
+// A batch file that could not be written, named.
+std::string batchFileNotSavedText(const char* path);
+
 // The refusal of a command whose picture would have a side past the largest
 // that every reader and writer takes (formats' MAX_PICTURE_SIDE), naming it.
 std::string pictureTooLargeText();

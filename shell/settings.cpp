@@ -47,7 +47,8 @@ static void copyText(char (&field)[260], const char* first, const char* second) 
 }
 
 SettingsStore::SettingsStore(const char* programFolder, Settings* settings)
-    : programFolder_(programFolder ? programFolder : ""), settings_(settings), loaded_(0) {}
+    : programFolder_(programFolder ? programFolder : ""), settings_(settings), loaded_(0), unsaved_(0),
+      failureTold_(0), notice_(nullptr), noticeContext_(nullptr) {}
 
 SettingsStore::~SettingsStore() {
     programFolder_ = nullptr;
@@ -87,6 +88,9 @@ void SettingsStore::setDefaults() {
 }
 
 int SettingsStore::load() {
+    // What the user changed and the file could not take is only here: the
+    // file's older values must not come back over it.
+    if (loaded_ && unsaved_) return 1;
     Settings fromFile;
     unsigned int count = 0;
     int accepted = 0;
@@ -112,12 +116,30 @@ int SettingsStore::load() {
     // another copy of the program) must not put the defaults over the settings.
     if (loaded_) return 1;
     setDefaults();
-    save();
+    // Defaults that cannot be written are no change of the user's: a later
+    // re-read may still take a file another copy of the program writes.
+    writeFile();
     loaded_ = 1;
     return 1;
 }
 
 int SettingsStore::save() {
+    if (writeFile() == 0) {
+        unsaved_ = 0;
+        failureTold_ = 0;
+        return 0;
+    }
+    unsaved_ = 1;
+    if (!failureTold_ && notice_ && notice_(noticeContext_)) failureTold_ = 1;
+    return 1;
+}
+
+void SettingsStore::setSaveFailureNotice(SaveFailureNotice notice, void* context) {
+    notice_ = notice;
+    noticeContext_ = context;
+}
+
+int SettingsStore::writeFile() {
     char folder[PATH_SIZE];
     char path[PATH_SIZE];
     if (filePath(folder, 1) != 0 || filePath(path, 0) != 0) return 1;

@@ -143,20 +143,36 @@ public:
     // Zero-fills the record and writes the defaults.
     void setDefaults();
     // 0 when the file was read into the record. Otherwise 1: on the first load
-    // the defaults are set and saved; a later re-read keeps the record and the file.
+    // the defaults are set and saved; a later re-read keeps the record and the
+    // file, and so does every re-read while the record holds changes that a
+    // failed save could not write.
     int load();
     // Writes the record and zeros to a new file beside the old one, then
-    // replaces the old one; 0 success, 1 failure (the old file stays as it was).
+    // replaces the old one; 0 success, 1 failure (the old file stays as it
+    // was, the record keeps its values and the failure notice may be told).
     int save();
     // Re-reads the file, then 1 when configured path n (0 plug-in folder, 1 and 2
     // image editors, 3 binary editor, 4 text editor, 5 shader compiler) is
     // empty or n is out of range, 0 when it is set.
     int isToolPathMissing(int n);
 
+    // Told of a failed save once for a run of failures, which a save that
+    // succeeds ends. The notice returns 1 when it reached the user, 0 when
+    // the next failure should try again.
+    typedef int (*SaveFailureNotice)(void* context);
+    void setSaveFailureNotice(SaveFailureNotice notice, void* context);
+    // savedata\system.sav below the program folder; 1 when it does not fit.
+    int settingsFilePath(char* out) const { return filePath(out, 0); }
+
 private:
     int filePath(char* out, int folderOnly) const;
+    int writeFile();
 
     const char* programFolder_;
     Settings* settings_;
     int loaded_;
+    int unsaved_;
+    int failureTold_;
+    SaveFailureNotice notice_;
+    void* noticeContext_;
 };

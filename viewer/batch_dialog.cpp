@@ -95,9 +95,19 @@ struct RunWatch {
     HWND dialog;
 };
 
-int askAboutFailure(void* context, const char*, int) {
+int askAboutFailure(void* context, const char*, int, const char* refusal) {
     HWND dialog = static_cast<RunWatch*>(context)->dialog;
+    // Which file the step would not write over, and why, before the question.
+    if (refusal && refusal[0]) MessageBoxA(dialog, refusal, messageCaption(), messageKindStyle(MESSAGE_FAILURE));
     return showViewerMessage(dialog, MESSAGE_FAILED_STEP) == IDYES ? BATCH_ABORT : BATCH_GO_ON;
+}
+
+// A folder named from a drive's root or a network share. Any other text
+// would be taken from the process's current folder, which no one sees.
+bool isFullFolderPath(const char* path) {
+    unsigned char letter = static_cast<unsigned char>(path[0]) | 0x20;
+    if (letter >= 'a' && letter <= 'z' && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) return true;
+    return (path[0] == '\\' || path[0] == '/') && (path[1] == '\\' || path[1] == '/') && path[2];
 }
 
 // The place in the run shows in the title; the windows are painted between pictures.
@@ -253,8 +263,12 @@ int Viewer::saveBatchFile(HWND owner) {
     if (ops.empty()) return 2;
     char file[PATH_SIZE] = {};
     if (chooseBatchFile(owner, 1, file) != 0) return 2;
-    // A file that cannot be written is left as it was.
-    return ::saveBatchFile(file, ops);
+    // A file that cannot be written is left as it was, and that is said.
+    if (::saveBatchFile(file, ops) != 0) {
+        MessageBoxA(owner, batchFileNotSavedText(file).c_str(), messageCaption(), messageKindStyle(MESSAGE_FAILURE));
+        return 1;
+    }
+    return 0;
 }
 
 int Viewer::loadBatchFile(HWND dialog, const char* path) {
@@ -288,6 +302,11 @@ int Viewer::runBatchDialog(HWND dialog) {
     GetDlgItemTextA(dialog, IDC_BATCH_FOLDER, folder, sizeof folder);
     GetDlgItemTextA(dialog, IDC_BATCH_PATTERNS, patterns, sizeof patterns);
     GetDlgItemTextA(dialog, IDC_BATCH_TARGET, target, sizeof target);
+    if (target[0] && !isFullFolderPath(target)) {
+        MessageBoxA(dialog, batchTargetNotFullText(target).c_str(), messageCaption(),
+                    messageKindStyle(MESSAGE_FAILURE));
+        return -1;
+    }
     std::vector<BatchOperation> ops = operationsOf(batchOperations_.get());
     RunWatch watch = {dialog};
     BatchRun run;
@@ -361,7 +380,10 @@ INT_PTR CALLBACK batchDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         if (HIWORD(wParam) != BN_CLICKED) return FALSE;
         switch (LOWORD(wParam)) {
         case SKIN_OK:
-            if (listCount(dialog, IDC_BATCH_RUN_LIST) > 0) EndDialog(dialog, viewer->runBatchDialog(dialog));
+            if (listCount(dialog, IDC_BATCH_RUN_LIST) > 0) {
+                int ended = viewer->runBatchDialog(dialog);
+                if (ended >= 0) EndDialog(dialog, ended);
+            }
             return TRUE;
         case IDC_BATCH_BROWSE: browseBatchFolder(dialog, IDC_BATCH_FOLDER, MESSAGE_FOLDER_TITLE); return TRUE;
         case IDC_BATCH_BROWSE_TARGET: browseBatchFolder(dialog, IDC_BATCH_TARGET, MESSAGE_TARGET_TITLE); return TRUE;

@@ -4,7 +4,6 @@
 // the file: the operations after it work on the edited picture.
 #include "viewer/batch_run.h"
 
-#include <cstring>
 #include <string>
 
 #include "core/file_system.h"
@@ -12,6 +11,7 @@
 #include "core/sjis_string.h"
 #include "formats/image_file.h"
 #include "shell/process_objects.h"
+#include "viewer/batch_writes.h"
 #include "viewer/effect_records.h"
 #include "viewer/geometry_records.h"
 #include "viewer/viewer.h"
@@ -21,27 +21,8 @@ namespace {
 const int GRAY_SCALE_EFFECT = 6;
 const int INVERT_EFFECT = 7;
 
-// Where the save of the picture at path writes (before its extension
-// changes): the path itself, or the same place below the target folder.
-std::string outputBase(const BatchRun& run, const char* path) {
-    if (!run.targetFolder || !run.targetFolder[0]) return path;
-    std::string folder = run.folder ? run.folder : "";
-    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
-    std::string relative;
-    if (folder.size() <= std::strlen(path) && samePath(std::string(path, folder.size()).c_str(), folder.c_str())) {
-        relative = path + folder.size();
-    } else {
-        char name[PATH_SIZE];
-        fileNameOf(name, path, 0);
-        relative = name;
-    }
-    std::string target = run.targetFolder;
-    if (target.back() != '\\' && target.back() != '/') target += '\\';
-    return target + relative;
-}
-
-int ask(const BatchRun& run, const char* path, int type) {
-    return run.askAbort ? run.askAbort(run.context, path, type) : BATCH_ABORT;
+int ask(const BatchRun& run, const char* path, int type, const char* refusal) {
+    return run.askAbort ? run.askAbort(run.context, path, type, refusal) : BATCH_ABORT;
 }
 
 }  // namespace
@@ -58,10 +39,12 @@ int Viewer::saveBatchResult(const SaveChoice* record, const char* base) {
     if (lstrlenA(base) >= static_cast<int>(sizeof vs.savePath)) return 1;
     lstrcpynA(vs.savePath, base, sizeof vs.savePath);
     if (changeExtension(vs.savePath, extension[0] == '*' ? extension + 1 : extension) != 0) return 1;
+    if (batchWrites_ && batchWrites_->mayWrite(vs.savePath, 0) != 0) return 1;
     // Written here and now; the picture stays as it is, edits and all.
     job_.kind = JOB_SAVE_AS;
     job_.done = 0;
     if (runSaveJob(saveFlags()) != 0) return 1;
+    if (batchWrites_) batchWrites_->wrote(vs.savePath);
     vs.flags &= ~VS_MODIFIED;
     return 0;
 }
@@ -123,6 +106,13 @@ int Viewer::runBatchFiles(const BatchRun& run) {
                    LIST_FILES | LIST_SORT_BY_NAME | (run.withSubfolders ? LIST_RECURSE : 0));
     if (files.count() == 0) viewState_.batchResult = 1;
 
+    // What the steps may not write over is known before the first of them.
+    BatchWrites writes(folder, run.targetFolder);
+    for (KeyedListNode* node = files.head(); node; node = node->next) {
+        const FileEntry* entry = static_cast<const FileEntry*>(node->data);
+        if (entry && !entry->isFolder) writes.addPicture(entry->path);
+    }
+    batchWrites_ = &writes;
     int aborted = 0;
     int index = 0;
     for (KeyedListNode* node = files.head(); node && !aborted; node = node->next, ++index) {
@@ -130,20 +120,24 @@ int Viewer::runBatchFiles(const BatchRun& run) {
         if (!entry || entry->isFolder) continue;
         if (run.progress) run.progress(run.context, index, files.count(), entry->path);
         open(entry->path, -1, -1, nullptr);
-        std::string base = outputBase(run, entry->path);
+        writes.startPicture(entry->path, undoCaptionCount());
         if (run.operations) {
             for (const BatchOperation& op : *run.operations) {
                 if (!(viewState_.flags & VS_OPEN)) {
-                    if (ask(run, entry->path, -1) == BATCH_ABORT) aborted = 1;
+                    if (ask(run, entry->path, -1, "") == BATCH_ABORT) aborted = 1;
                     break;
                 }
-                if (runBatchOperation(op, base.c_str()) == 1 && ask(run, entry->path, op.type) == BATCH_ABORT) {
+                writes.clearRefusal();
+                if (runBatchOperation(op, writes.outputPath().c_str()) == 1 &&
+                    ask(run, entry->path, op.type, writes.refusal().c_str()) == BATCH_ABORT) {
                     aborted = 1;
                     break;
                 }
             }
         }
         closeImage(1);
+        writes.endPicture();
     }
+    batchWrites_ = nullptr;
     return aborted ? 1 : 0;
 }

@@ -17,14 +17,18 @@ struct BatchRun {
     const char* folder;
     const char* patterns;      // "*.bmp;*.png": matched without regard to case
     int withSubfolders;
-    // Where a save writes: null or "" beside each picture (over it when the
-    // format keeps its extension), else this folder (with the pictures'
-    // subfolders below it). The sources are then never written.
+    // Where the results go: null or "" beside each picture (a save over it
+    // when the format keeps its extension, never over another file), else
+    // this folder (a full path, with the pictures' subfolders below it):
+    // saves, tiles and lossless results all go there, and the pictures are
+    // never written.
     const char* targetFolder;
     const std::vector<BatchOperation>* operations;
     // Asked after a failed step; path is the picture's, type the failed
-    // operation's (-1 when the picture did not open). Null: abort.
-    int (*askAbort)(void* context, const char* path, int type);
+    // operation's (-1 when the picture did not open); refusal says why the
+    // step wrote nothing and names the file ("" when the failure names none).
+    // Null: abort.
+    int (*askAbort)(void* context, const char* path, int type, const char* refusal);
     // Before each picture: its place in the run; may be null.
     void (*progress)(void* context, int index, int count, const char* path);
     void* context;

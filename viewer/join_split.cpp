@@ -3,6 +3,9 @@
 // lossless rotation turns or flips its JPEG file without decoding it.
 #include "viewer/viewer.h"
 
+#include <string>
+#include <vector>
+
 #include "core/file_replacement.h"
 #include "core/file_system.h"
 #include "core/keyed_list.h"
@@ -14,6 +17,7 @@
 #include "shell/messages.h"
 #include "shell/process_objects.h"
 #include "surface/surface_engine.h"
+#include "viewer/batch_writes.h"
 #include "viewer/geometry_records.h"
 #include "viewer/geometry_work.h"
 #include "viewer/menu_state.h"
@@ -38,14 +42,18 @@ void listJoinPictures(const JoinParams& p, const char* shown, const KeyedList& e
     lstrcpynA(folder, p.path, sizeof folder);
     if (!folder[0] || addTrailingBackslash(folder) != 0) return;
     listFolder(folder, nullptr, &extensions, out, LIST_FILES | LIST_SORT_BY_NAME);
+    // The shown picture by its identity: the folder may be named by its
+    // short name or through another drive.
+    FileSet shownFile;
+    shownFile.add(shown);
+    std::vector<int> keys;
     for (KeyedListNode* node = out->head(); node; node = node->next) {
         const FileEntry* entry = static_cast<const FileEntry*>(node->data);
-        if (entry && samePath(entry->path, shown)) {
-            out->remove(node->key);
-            out->renumber(0);
-            break;
-        }
+        if (entry && shownFile.holds(entry->path)) keys.push_back(node->key);
     }
+    if (keys.empty()) return;
+    for (int key : keys) out->remove(key);
+    out->renumber(0);
 }
 
 // The size of the picture in a file: from its header where a codec reads
@@ -157,10 +165,12 @@ int Viewer::join(const JoinParams* record) {
 }
 
 int Viewer::split(const SplitParams* record) {
-    // The tiles go beside the picture's file: a picture without one has
-    // nowhere to put them, and its dialog is not shown.
+    // The tiles go beside the picture's file (a batch's to its results): a
+    // picture without one has nowhere to put them, and its dialog is not shown.
     char base[PATH_SIZE];
-    if (source_ != SOURCE_FILE || splitTileBase(viewState_.path, base) != 0) return 1;
+    if (source_ != SOURCE_FILE ||
+        splitTileBase(batchWrites_ ? batchWrites_->outputPath().c_str() : viewState_.path, base) != 0)
+        return 1;
     SplitParams chosen;
     record = recordOrDialog(*this, record, &chosen, &Viewer::showSplitDialog);
     if (!record) return 2;
@@ -170,33 +180,68 @@ int Viewer::split(const SplitParams* record) {
         return 1;
     SurfaceEngine& engine = *surfaceEngine_;
     int withAlpha = record->bits == 32 && pictureHasAlphaChannel();
+    // In a batch every tile is checked before the first is written: a tile
+    // over what the run keeps fails the step and writes nothing.
+    if (batchWrites_) {
+        SplitWalk walk(*record, width, height);
+        SplitTile tile;
+        for (int number = 0; walk.next(&tile); ++number) {
+            char name[PATH_SIZE];
+            if (splitTileName(base, number, name) == 0 && batchWrites_->mayWrite(name, 1) != 0) return 1;
+        }
+    }
+    std::string firstFailed;
+    int failed = 0;
     SplitWalk walk(*record, width, height);
     SplitTile tile;
     for (int number = 0; walk.next(&tile); ++number) {
         char name[PATH_SIZE];
-        if (splitTileName(base, number, name) != 0 ||
-            engine.createSurface(SURFACE_WORK, tile.width, tile.height, 1) != 0)
-            continue;
-        BlitRequest r = blitRequest(SURFACE_WORK, SURFACE_IMAGE, 0, 0, tile.width, tile.height, OP_COPY);
-        r.srcX = tile.x;
-        r.srcY = tile.y;
-        engine.blit(r);
-        if (withAlpha) {
-            r.srcId = SURFACE_ALPHA;
-            r.operation = OP_ALPHA_CHANNEL;
-            r.p1 = 1;
+        int written = 0;
+        if (splitTileName(base, number, name) == 0 &&
+            engine.createSurface(SURFACE_WORK, tile.width, tile.height, 1) == 0) {
+            BlitRequest r = blitRequest(SURFACE_WORK, SURFACE_IMAGE, 0, 0, tile.width, tile.height, OP_COPY);
+            r.srcX = tile.x;
+            r.srcY = tile.y;
             engine.blit(r);
+            if (withAlpha) {
+                r.srcId = SURFACE_ALPHA;
+                r.operation = OP_ALPHA_CHANNEL;
+                r.p1 = 1;
+                engine.blit(r);
+            }
+            written = engine.saveSurface(SURFACE_WORK, name, record->bits, nullptr) == 0;
         }
-        // A tile that cannot be written is passed over.
-        engine.saveSurface(SURFACE_WORK, name, record->bits, nullptr);
+        if (written) {
+            if (batchWrites_) batchWrites_->wrote(name);
+            continue;
+        }
+        // The other tiles are still written; the command then says which was not.
+        if (!failed++) firstFailed = name[0] ? name : base;
     }
     engine.deleteSurface(SURFACE_WORK);
-    return 0;
+    if (!failed) return 0;
+    std::string text = tileNotWrittenText(firstFailed.c_str(), failed - 1);
+    if (batchWrites_) {
+        // The batch shows it with its question.
+        batchWrites_->refuse(text);
+    } else {
+        setModalOpen(1);
+        MessageBoxA(mainWindow, text.c_str(), messageCaption(), messageKindStyle(MESSAGE_FAILURE));
+        setModalOpen(0);
+    }
+    return 1;
 }
 
 int Viewer::losslessRotate(const TransformParams* record) {
     ViewState& vs = viewState_;
-    if (vs.flags & VS_MODIFIED) {
+    if (batchWrites_) {
+        // No question in the middle of a run: a picture edited since it was
+        // opened is refused, as turning its file would drop the edits.
+        if (batchWrites_->editedSinceOpened(undoCaptionCount())) {
+            batchWrites_->refuse(editedBeforeTurnText(vs.path));
+            return 1;
+        }
+    } else if (vs.flags & VS_MODIFIED) {
         setModalOpen(1);
         int answer = showViewerMessage(mainWindow, SAVE_QUESTION);
         setModalOpen(0);
@@ -237,22 +282,31 @@ int Viewer::losslessRotate(const TransformParams* record) {
         }
         return 1;
     }
-    // The turned file is made beside the picture and takes its place only
-    // when whole. Its pixels are now the picture as it will be shown, so its
+    // A batch with a save folder writes the turned file there and leaves the
+    // picture's own file alone.
+    char output[PATH_SIZE];
+    lstrcpynA(output, batchWrites_ ? batchWrites_->outputPath().c_str() : path, sizeof output);
+    if (batchWrites_ && batchWrites_->mayWrite(output, 1) != 0) return 1;
+    // The turned file is made beside its place and takes it only when
+    // whole. Its pixels are now the picture as it will be shown, so its
     // Orientation becomes 1: the camera's value would turn them again when
     // opened, and they look the same whether automatic rotation is on or not.
-    FileReplacement turned(path);
+    FileReplacement turned(output);
     if (turned.create() != 0 || transformJpegLossless(turned.temporaryPath(), path, code) != 0) return 1;
     ExifReader exif;
     exif.addOverride(EXIF_TAG_ORIENTATION, 1);
     exif.patch(turned.temporaryPath(), nullptr);
     if (turned.commit() != 0) return 1;
+    if (batchWrites_) batchWrites_->wrote(output);
 
     if (enlargesSmallPictures() || shrinksLargePictures()) {
         vs.flags &= ~VS_FITTING;
         vs.zoomX = vs.zoomY = ZOOM_100_PERCENT;
     }
     vs.flags &= ~VS_MODIFIED;
+    // The picture is the turned file from now on.
+    lstrcpynA(vs.path, output, sizeof vs.path);
     refresh();
+    if (batchWrites_) batchWrites_->reopened(undoCaptionCount());
     return 0;
 }

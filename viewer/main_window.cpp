@@ -203,6 +203,9 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_CAMERA_SYNC:
         if (viewer) viewer->cameraTransfer().runWaitingSync(*viewer);
         return 0;
+    case WM_SETTINGS_NOT_SAVED:
+        if (viewer) viewer->saySettingsNotSaved();
+        return 0;
     case WM_ENTERSIZEMOVE:
         // Half transparent while it is moved.
         SetWindowLongPtrA(window, GWL_EXSTYLE,

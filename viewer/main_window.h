@@ -8,6 +8,10 @@
 
 class Viewer;
 
+// Posted by a background job whose settings save failed: the main window's
+// thread says so (WM_APP + 1 is the camera's).
+const UINT WM_SETTINGS_NOT_SAVED = WM_APP + 2;
+
 // The one Viewer; also in the main window's GWLP_USERDATA.
 extern Viewer* viewerInstance;
 

@@ -46,6 +46,8 @@ int deleteMacSpecificFiles(const char* folder) {
         const FileEntry* entry = static_cast<const FileEntry*>(node->data);
         char name[PATH_SIZE];
         if (!entry || fileNameOf(name, entry->path, 0) != 0 || !isMacSpecificName(name, entry->isFolder)) continue;
+        // A link stays: under Wine, deleting one deletes the file it names and keeps the link.
+        if (isLinkPath(entry->path)) continue;
         // What lay inside a deleted folder is gone already; its deletion just fails.
         if (entry->isFolder) deleteFolder(entry->path, 1);
         else deleteFile(entry->path, 0);

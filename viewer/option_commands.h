@@ -5,7 +5,8 @@
 
 // Deletes below folder (its subfolders too) every "__MACOSX" folder and the
 // files Mac systems leave beside the real ones: AppleDouble "._*" files,
-// ".DS_Store" and their like. Every other file stays, dot-files included.
+// ".DS_Store" and their like. Every other file stays, dot-files included,
+// and so does every link (isLinkPath) with the folder that holds it.
 // Failures are not reported: 0.
 int deleteMacSpecificFiles(const char* folder);
 // 1 when the file or folder name is one deleteMacSpecificFiles removes.

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/back_buffer.h"
 #include "core/command_line.h"
@@ -15,6 +16,7 @@
 #include "formats/picture_plugin.h"
 #include "shell/frame_timer.h"
 #include "shell/input_state.h"
+#include "shell/messages.h"
 #include "surface/shape_drawer.h"
 #include "surface/surface_engine.h"
 #include "surface/text_renderer.h"
@@ -22,6 +24,26 @@
 #include "viewer/main_window.h"
 #include "viewer/menu_state.h"
 #include "viewer/on_screen_display.h"
+
+namespace {
+
+// No entry of the message table says this; the file's path goes between.
+const char SETTINGS_NOT_SAVED[] = "設定ファイルに書き込めませんでした。\n";
+const char SETTINGS_KEPT[] = "\n\n変更した設定は終了するまで有効で、次に設定を保存できたときに書き込まれます。";
+
+// A run of failed settings saves is said once, by the main window's thread.
+int tellSettingsNotSaved(void* context) {
+    Viewer* viewer = static_cast<Viewer*>(context);
+    // Without a window (the tool modes) there is no one to tell; the next
+    // failure tries again.
+    if (!viewer || !mainWindow || !IsWindow(mainWindow)) return 0;
+    if (GetWindowThreadProcessId(mainWindow, nullptr) != GetCurrentThreadId())
+        return PostMessageA(mainWindow, WM_SETTINGS_NOT_SAVED, 0, 0) ? 1 : 0;
+    viewer->saySettingsNotSaved();
+    return 1;
+}
+
+}  // namespace
 
 Viewer::Viewer(MillisecondClock clock)
     : clock_(clock ? clock : millisecondTime), currentFolderIndex_(-1), startFolderIndex_(-1),
@@ -37,6 +59,7 @@ Viewer::Viewer(MillisecondClock clock)
     job_.nameWidth = 0;
     settingsStore_.reset(new SettingsStore(programFolder(), &settings_));
     settingsStore_->load();
+    settingsStore_->setSaveFailureNotice(tellSettingsNotSaved, this);
     resetViewState();
     resetViewStateRecord(undoViewState_);
     setDialogDefaults(dialogDefaults_);
@@ -77,6 +100,17 @@ int Viewer::initAfterWindow() {
     updateTitle(-1);
     pointer_.dragging = 0;
     return 0;
+}
+
+void Viewer::saySettingsNotSaved() {
+    char path[PATH_SIZE] = {};
+    settingsStore_->settingsFilePath(path);
+    std::string text = std::string(SETTINGS_NOT_SAVED) + path + SETTINGS_KEPT;
+    // Over the dialog whose change it was (the preferences), else over the window.
+    HWND owner = GetActiveWindow();
+    setModalOpen(1);
+    MessageBoxA(owner ? owner : mainWindow, text.c_str(), messageCaption(), messageKindStyle(MESSAGE_FAILURE));
+    setModalOpen(0);
 }
 
 SurfaceEngine* viewerSurfaceEngine() { return viewerInstance ? viewerInstance->surfaceEngine() : nullptr; }

@@ -20,6 +20,7 @@
 #include "viewer/view_state.h"
 
 class BackBuffer;
+class BatchWrites;
 class CameraTransfer;
 class ExifReader;
 class InputState;
@@ -113,6 +114,9 @@ public:
     TextRenderer* textRenderer() const { return textRenderer_.get(); }
     KeyedList* plugins() const { return plugins_.get(); }
     SettingsStore* settingsStore() const { return settingsStore_.get(); }
+    // The message that the settings file could not be written, on the main
+    // window's thread (the store asks for it once for a run of failed saves).
+    void saySettingsNotSaved();
     Settings& settings() { return settings_; }
     InputState* input() const { return input_.get(); }
     const char* pathToOpen() const { return pathToOpen_; }
@@ -325,10 +329,15 @@ public:
     int rotateByAngle(const AngleParams* record);
     // ---- join, split and lossless rotation (viewer/join_split.cpp) ----
     int join(const JoinParams* record);
-    // Writes the tiles beside the picture's file; the picture is not changed.
+    // Writes the tiles beside the picture's file (in a batch with a save
+    // folder, there); the picture is not changed. A tile that cannot be
+    // written fails the command, named in a message (in a batch, in the
+    // refusal its question shows).
     int split(const SplitParams* record);
     // Rewrites the picture's JPEG file as the picture it showed when opened,
-    // turned or flipped, then reopens it.
+    // turned or flipped, then reopens it. In a batch the result goes where
+    // the run's results go, and a picture edited since it was opened is
+    // refused instead of asking to save it.
     int losslessRotate(const TransformParams* record);
     // ---- their dialogs (viewer/geometry_dialogs.cpp): the record is cleared,
     // then filled on OK; 0 OK, 1 Cancel. owner is the main window, or the batch
@@ -482,7 +491,9 @@ public:
     // The caller closes the shown picture first (its save question is the caller's).
     int runBatch(const BatchRun& run);
     // One operation on the open picture through its command's record, checked
-    // first; a save writes to saveBase with its format's extension. 0 done, 1 failed.
+    // first; a save writes to saveBase with its format's extension. 0 done, 1
+    // failed. Inside a run a step that would write over what the run keeps
+    // fails and writes nothing.
     int runBatchOperation(const BatchOperation& op, const char* saveBase);
     // The save of a batch: at once, to base with the format's extension; the
     // picture stays open as edited. 0 saved, 1 failed.
@@ -503,13 +514,14 @@ public:
     // The record of a new operation from its command's dialog (none for
     // types without parameters); 0 OK, 1 cancelled.
     int chooseBatchRecord(HWND owner, BatchOperation& op);
-    // The list in the file chosen: 0 saved, 1 not written, 2 cancelled or
-    // nothing to save. Loading from path, or from the file chosen when it is
-    // null: 0 loaded, 1 refused (the list stays), 2 cancelled.
+    // The list in the file chosen: 0 saved, 1 not written (and said so), 2
+    // cancelled or nothing to save. Loading from path, or from the file
+    // chosen when it is null: 0 loaded, 1 refused (the list stays), 2 cancelled.
     int saveBatchFile(HWND owner);
     int loadBatchFile(HWND dialog, const char* path);
     // OK: the run over the folder with the dialog's texts, which are then
-    // remembered in the settings; 0 ran to its end, 1 aborted.
+    // remembered in the settings; 0 ran to its end, 1 aborted, -1 nothing
+    // ran (a save folder that is no full path was refused with a message).
     int runBatchDialog(HWND dialog);
     void freeBatchLists();
 
@@ -649,6 +661,8 @@ private:
     int closing_;  // set while closeImage runs its save question
     int modalDepth_ = 0;  // modal dialogs and message boxes open, one inside the other
     int batchRunning_ = 0;
+    // While a batch run works on its pictures: what its steps may write.
+    BatchWrites* batchWrites_ = nullptr;
     std::unique_ptr<KeyedList> faces_;
     std::unique_ptr<KeyedList> batchOperations_;
     std::unique_ptr<KeyedList> batchNames_;

@@ -289,6 +289,36 @@ TEST(FileSystem, SameFileKnowsAFileByEveryNameAndANewFileByItsFolder) {
     deleteFolder(folder.c_str(), 1);
 }
 
+DWORD WINAPI waitForEvent(LPVOID event) { return WaitForSingleObject(static_cast<HANDLE>(event), INFINITE); }
+
+// Where Wine's 32-bit half runs under qemu-i386, a process that had started
+// a second thread crashed or hung within a few questions for a volume's
+// serial number: the identity is read without one, so sameFile answers while
+// a worker waits, as the program's jobs and the camera's transfer have them.
+TEST(FileSystem, SameFileAnswersWhileAnotherThreadWaits) {
+    std::string folder = lmtest::twoDriveFolder("same_file_threads");
+    ASSERT_FALSE(folder.empty());
+    std::string file = folder + "a long picture name.bmp";
+    writeText(file, "picture");
+    writeText(folder + "other.bmp", "other");
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(release, nullptr);
+    HANDLE waiter = CreateThread(nullptr, 0, waitForEvent, release, 0, nullptr);
+    ASSERT_NE(waiter, nullptr);
+    std::string other = lmtest::otherDrivePath(file);
+    ASSERT_FALSE(other.empty());
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_EQ(sameFile(other.c_str(), file.c_str()), 1);
+        ASSERT_EQ(sameFile((folder + "other.bmp").c_str(), file.c_str()), 0);
+        ASSERT_EQ(sameFile((folder + "new.bmp").c_str(), (lmtest::otherDrivePath(folder) + "NEW.BMP").c_str()), 1);
+    }
+    SetEvent(release);
+    EXPECT_EQ(WaitForSingleObject(waiter, 10000), WAIT_OBJECT_0);
+    CloseHandle(waiter);
+    CloseHandle(release);
+    deleteFolder(folder.c_str(), 1);
+}
+
 }  // namespace
 
 namespace {

@@ -153,12 +153,14 @@ TEST(FolderListing, NamesThatDoNotFitAPathAreSkipped) {
     EXPECT_EQ(deleteFolder(root.c_str(), 1), 0);
 }
 
-// Makes folder link pointing at target; false when this system cannot.
-bool makeFolderLink(const std::string& link, const std::string& target) {
-    if (CreateSymbolicLinkA(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY) &&
+// Makes link pointing at target (a folder or a file); false when this
+// system cannot.
+bool makeLink(const std::string& link, const std::string& target, bool folder) {
+    if (CreateSymbolicLinkA(link.c_str(), target.c_str(), folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0) &&
         GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES)
         return true;
-    // Under Wine, a Unix symbolic link shows as a folder reparse point.
+    // Under Wine, a Unix symbolic link shows as a folder reparse point, or
+    // as a plain file when it names a file.
     char unixLink[1024];
     if (link.size() < 3 || link[0] != 'Z' || link[1] != ':') return false;
     std::string u = link.substr(2);
@@ -177,7 +179,7 @@ bool makeFolderLink(const std::string& link, const std::string& target) {
     CloseHandle(pi.hProcess);
     for (int i = 0; i < 100; ++i) {
         DWORD a = GetFileAttributesA(link.c_str());
-        if (a != INVALID_FILE_ATTRIBUTES) return (a & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        if (a != INVALID_FILE_ATTRIBUTES) return !folder || (a & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
         Sleep(50);
     }
     return false;
@@ -186,30 +188,37 @@ bool makeFolderLink(const std::string& link, const std::string& target) {
 TEST(FolderListing, LinksAreListedButNeverFollowed) {
     std::string target = freshFolder("list_link_target");
     writeFile(target + "keep.txt", "precious");
+    writeFile(target + "named.txt", "precious too");
     std::string root = freshFolder("list_link");
     writeFile(root + "own.txt", "x");
     std::string link = root + "link";
-    if (!makeFolderLink(link, target.substr(0, target.size() - 1))) GTEST_SKIP() << "no folder links here";
+    std::string fileLink = root + "file_link.txt";
+    if (!makeLink(link, target.substr(0, target.size() - 1), true) ||
+        !makeLink(fileLink, target + "named.txt", false))
+        GTEST_SKIP() << "no links here";
+    EXPECT_EQ(isLinkPath(link.c_str()), 1);
+    EXPECT_EQ(isLinkPath(fileLink.c_str()), 1);
+    EXPECT_EQ(isLinkPath((root + "own.txt").c_str()), 0);
+    EXPECT_EQ(isLinkPath((target + "named.txt").c_str()), 0);
+    EXPECT_EQ(isLinkPath(root.c_str()), 0);
 
     KeyedList list;
     listFolder(root.c_str(), nullptr, nullptr, &list, LIST_DIRS | LIST_FILES | LIST_RECURSE);
     std::vector<std::string> listed = paths(list, root.size());
-    EXPECT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed.size(), 3u);
     for (const std::string& p : listed) EXPECT_EQ(p.find("keep"), std::string::npos) << p;
 
-    // Deleting the folder removes the link itself at most, never what it points to.
-    int rc = deleteFolder(root.c_str(), 1);
+    // Deleting the folder removes neither the links (under Wine that would
+    // remove what they name) nor what they point to; the folder stays and says so.
+    EXPECT_EQ(deleteFolder(root.c_str(), 1), 1);
     EXPECT_EQ(fileMissing((target + "keep.txt").c_str()), 0);
+    EXPECT_EQ(fileMissing((target + "named.txt").c_str()), 0);
     EXPECT_EQ(fileMissing((root + "own.txt").c_str()), 1);
-    if (fileMissing(link.c_str())) {
-        EXPECT_EQ(rc, 0);
-    } else {
-        // Where a link cannot be removed (Wine), the folder stays and says so.
-        EXPECT_EQ(rc, 1);
-        // A link given as the folder to delete is not emptied either.
-        EXPECT_EQ(deleteFolder(link.c_str(), 1), 1);
-        EXPECT_EQ(fileMissing((target + "keep.txt").c_str()), 0);
-    }
+    EXPECT_EQ(fileMissing(link.c_str()), 0);
+    EXPECT_EQ(fileMissing(fileLink.c_str()), 0);
+    // A link given as the folder to delete is not emptied either.
+    EXPECT_EQ(deleteFolder(link.c_str(), 1), 1);
+    EXPECT_EQ(fileMissing((target + "keep.txt").c_str()), 0);
 }
 
 }  // namespace

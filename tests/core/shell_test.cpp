@@ -12,6 +12,7 @@
 #include "core/shortcut.h"
 #include "tests/core/test_window.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/path_aliases.h"
 
 namespace {
 
@@ -72,18 +73,17 @@ bool makeShortcut(const std::string& linkPath, const std::string& target) {
     return saved;
 }
 
-// The shortcuts and their targets live in the temporary folder on drive C:
-// saving a link reads its target's volume, and Wine's Z: drive has no readable
-// volume device (the 32-bit side has been seen to crash there).
+// The shortcuts and their targets live in a folder of this build's own on
+// drive C: saving a link reads its target's volume, and Wine's Z: drive has
+// no readable volume device (the 32-bit side has been seen to crash there).
 class Shortcuts : public testing::Test {
 protected:
     void SetUp() override {
         CoInitialize(nullptr);
         skip_ = lmtest::onEmulatedProcessor();
         if (skip_) return;
-        char temp[MAX_PATH];
-        ASSERT_NE(GetTempPathA(sizeof temp, temp), 0u);
-        temp_ = temp;
+        temp_ = lmtest::twoDriveFolder("shortcuts");
+        ASSERT_FALSE(temp_.empty()) << "the folder of the shortcuts on drive C: could not be made";
         // "リンク 先" with a blank; ソ and 表 carry the trail byte 0x5C.
         folder_ = temp_ + "\x83\x8A\x83\x93\x83\x4E \x90\xE6";
         makeFolderPath((folder_ + "\\").c_str());

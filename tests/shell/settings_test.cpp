@@ -332,6 +332,78 @@ TEST(Settings, FailedReReadKeepsTheRecordAndTheFile) {
     }
 }
 
+// A reader that shares only reading: the file can be read, not replaced
+// (the failure a disk without room for the new copy gives as well).
+struct HeldFile {
+    explicit HeldFile(const std::string& path)
+        : handle(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+    ~HeldFile() { release(); }
+    void release() {
+        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+        handle = INVALID_HANDLE_VALUE;
+    }
+    HANDLE handle;
+};
+
+int countNotice(void* context) {
+    ++*static_cast<int*>(context);
+    return 1;
+}
+
+// What a save could not write stays in the record through every re-read, and
+// the notice comes once for a run of failures: again only after a save that
+// succeeded.
+TEST(Settings, AFailedSaveKeepsTheChangeThroughReReadsAndIsToldOncePerRun) {
+    std::string folder = freshProgramFolder("unsaved");
+    Settings s;
+    SettingsStore store(folder.c_str(), &s);
+    store.load();
+    int told = 0;
+    store.setSaveFailureNotice(countNotice, &told);
+    Bytes defaults = readFile(settingsPath(folder));
+
+    HeldFile held(settingsPath(folder));
+    ASSERT_NE(held.handle, INVALID_HANDLE_VALUE);
+    s.gridSpacing = 99;
+    EXPECT_EQ(store.save(), 1);
+    EXPECT_EQ(store.isToolPathMissing(4), 1);
+    EXPECT_EQ(store.load(), 1);
+    EXPECT_EQ(s.gridSpacing, 99);
+    s.showGrid = 1;
+    EXPECT_EQ(store.save(), 1);
+    EXPECT_EQ(store.isToolPathMissing(0), 0);
+    EXPECT_EQ(s.gridSpacing, 99);
+    EXPECT_EQ(s.showGrid, 1);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(readFile(settingsPath(folder)), defaults);
+    EXPECT_EQ(lmtest::fileNamesIn(folder + "savedata\\"), std::vector<std::string>{"system.sav"});
+
+    // The next save that succeeds writes every change, and re-reads take the file again.
+    held.release();
+    EXPECT_EQ(store.save(), 0);
+    Bytes saved = readFile(settingsPath(folder));
+    ASSERT_EQ(saved.size(), 262144u);
+    EXPECT_EQ(saved[296], 99);
+    EXPECT_EQ(saved[4488], 1);
+    saved[1864] = 'e';  // a text editor set by another copy
+    writeFile(settingsPath(folder), saved);
+    EXPECT_EQ(store.isToolPathMissing(4), 0);
+
+    HeldFile again(settingsPath(folder));
+    s.showGrid = 0;
+    EXPECT_EQ(store.save(), 1);
+    EXPECT_EQ(told, 2);
+    again.release();
+    EXPECT_EQ(store.save(), 0);
+
+    // A notice that reached no one is asked again at the next failure.
+    int asked = 0;
+    store.setSaveFailureNotice([](void* context) { return ++*static_cast<int*>(context) > 1 ? 1 : 0; }, &asked);
+    HeldFile third(settingsPath(folder));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(store.save(), 1);
+    EXPECT_EQ(asked, 2);
+}
+
 TEST(Settings, ToolPathSetByAnotherCopyCountsAtOnce) {
     std::string folder = freshProgramFolder("toolpath");
     Settings mine, theirs;

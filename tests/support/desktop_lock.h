@@ -2,6 +2,7 @@
 // lm64) share: the clipboard, the window list and the foreground window.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 namespace lmtest {
@@ -10,19 +11,23 @@ namespace lmtest {
 class SharedDesktopLock {
 public:
     SharedDesktopLock() : mutex_(CreateMutexA(nullptr, FALSE, "lm_test_shared_desktop")) {
-        if (mutex_) WaitForSingleObject(mutex_, 600000);
+        // Abandoned by a program that died holding it: ours now.
+        DWORD waited = mutex_ ? WaitForSingleObject(mutex_, 600000) : WAIT_FAILED;
+        held_ = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+        if (!held_)
+            ADD_FAILURE() << "the lock lm_test_shared_desktop on the clipboard and the windows was not had "
+                             "within 600 s: the test runs beside another program's windows";
     }
     ~SharedDesktopLock() {
-        if (mutex_) {
-            ReleaseMutex(mutex_);
-            CloseHandle(mutex_);
-        }
+        if (held_) ReleaseMutex(mutex_);
+        if (mutex_) CloseHandle(mutex_);
     }
     SharedDesktopLock(const SharedDesktopLock&) = delete;
     SharedDesktopLock& operator=(const SharedDesktopLock&) = delete;
 
 private:
     HANDLE mutex_;
+    bool held_;
 };
 
 }  // namespace lmtest

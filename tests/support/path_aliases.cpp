@@ -1,5 +1,6 @@
 #include "tests/support/path_aliases.h"
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cctype>
@@ -40,7 +41,10 @@ std::string twoDriveFolder(const char* name) {
     // lm32's and lm64's tests run at once in one prefix.
     std::string folder = std::string(sizeof(void*) == 8 ? "C:\\lm-tests\\64\\" : "C:\\lm-tests\\32\\") + name + "\\";
     deleteFolder(folder.c_str(), 1);
-    if (makeFolderPath(folder.c_str()) != 0) return "";
+    if (makeFolderPath(folder.c_str()) != 0) {
+        ADD_FAILURE() << "the test's own folder " << folder << " could not be made anew";
+        return "";
+    }
     return folder;
 }
 

@@ -7,7 +7,7 @@ namespace lmtest {
 
 // A new empty folder (with a trailing backslash) on drive C:, Wine's prefix,
 // which drive Z: (the Unix root) also reaches; removed and made again on
-// every call. Empty when it cannot be made.
+// every call. Empty, with a failure that names it, when it cannot be made.
 std::string twoDriveFolder(const char* name);
 // The same file or folder through the other drive: a C: path by Z:, a Z:
 // path that lies in the prefix's drive_c by C:. Empty when there is none.

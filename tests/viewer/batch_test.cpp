@@ -3,9 +3,12 @@
 // commands' ranges refused before they run, and runs over a folder of
 // ImageMagick pictures: patterns without regard to case, a damaged picture
 // with both answers to the question, the target folder that leaves the
-// sources alone, and a save that never reopens the picture it wrote. Dialog
-// 126 driven as a user would: the list built through the commands' own
-// dialogs, moved and trimmed, saved and loaded again, and run.
+// sources alone, a save that never reopens the picture it wrote, and saves,
+// tiles and lossless turns that write over nothing the run keeps, in place
+// and into a save folder by any of its names. Dialog 126 driven as a user
+// would: the list built through the commands' own dialogs, moved and
+// trimmed, saved and loaded again, and run; a refused step named before the
+// question, and a save folder that is no full path refused.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -13,8 +16,11 @@
 #include <dbt.h>
 #include <shlobj.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +35,7 @@
 #include "shell/messages.h"
 #include "tests/support/chooser_script.h"
 #include "tests/support/dialog_script.h"
+#include "tests/support/path_aliases.h"
 #include "tests/support/window_shot.h"
 #include "tests/viewer/dialog_controls.h"
 #include "tests/viewer/stand_in_camera.h"
@@ -242,7 +249,7 @@ struct Calls {
     std::vector<std::string> visited;
 };
 
-int recordQuestion(void* context, const char* path, int type) {
+int recordQuestion(void* context, const char* path, int type, const char*) {
     Calls* calls = static_cast<Calls*>(context);
     char name[MAX_PATH];
     fileNameOf(name, path, 0);
@@ -274,11 +281,8 @@ BatchRun batchRun(const std::string& folder, const char* patterns, const char* t
 // A fresh copy of the ImageMagick folder below the scratch folder.
 std::string copyPictures(const char* name) {
     std::string folder = lmtest::scratchPath(name);
-    for (const char* file : {"a.PNG", "b.png", "c.png", "d.bmp", "sub\\e.png", "sub\\e.jpg", "c.jpg"}) {
-        std::string path = folder + "\\" + file;
-        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(path.c_str());
-    }
+    // Nothing an earlier run wrote is left, which a save in place would not replace.
+    deleteFolder(folder.c_str(), 1);
     CreateDirectoryA(folder.c_str(), nullptr);
     CreateDirectoryA((folder + "\\sub").c_str(), nullptr);
     for (const char* file : {"a.PNG", "b.png", "c.png", "d.bmp", "sub/e.png"}) {
@@ -425,6 +429,257 @@ TEST(BatchRun, NoMatchingPictureIsReportedAndNothingRuns) {
     EXPECT_EQ(w.state().batchResult, 1);
 }
 
+// ---- what a run may write over ----
+
+// A picture as this program reads it: its size and colours.
+struct Picture {
+    int width = 0, height = 0;
+    lmtest::Pixels rgb;
+    bool operator==(const Picture& o) const { return width == o.width && height == o.height && rgb == o.rgb; }
+};
+
+Picture pictureIn(const std::string& path) {
+    Picture p;
+    p.rgb = readPixels(path, &p.width, &p.height);
+    return p;
+}
+
+Picture fixturePicture(const char* fixture) { return pictureIn(lmtest::fixturePath(fixture)); }
+
+Picture partOf(const Picture& p, int x, int y, int width, int height) {
+    Picture part;
+    part.width = width;
+    part.height = height;
+    for (int row = y; row < y + height; ++row)
+        for (int column = x; column < x + width; ++column) part.rgb.push_back(p.rgb[row * p.width + column]);
+    return part;
+}
+
+Picture mirrored(const Picture& p) {
+    Picture m = p;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) m.rgb[y * p.width + x] = p.rgb[y * p.width + p.width - 1 - x];
+    return m;
+}
+
+const char* const C_PNG = "viewer/batch/pics/c.png";  // blue, yellow / red, lime in 20x16 blocks
+const char* const A_PNG = "viewer/batch/pics/a.PNG";  // red, lime / blue, yellow
+const char* const D_BMP = "viewer/batch/pics/d.bmp";  // a.PNG as a BMP
+const char* const PHOTO = "viewer/geometry/s444_48x32.jpg";
+const char* const PHOTO_TURNED = "viewer/geometry/s444_48x32.t7.jpg";  // jpegtran -rotate 270 -perfect
+
+// Where the run puts its results.
+enum Target { IN_PLACE, SAVE_FOLDER, INSIDE_SOURCE, SOURCE_BY_SHORT_NAME, SOURCE_BY_OTHER_DRIVE };
+
+// A file the run made or replaced: what it holds, as a picture or byte for
+// byte as a fixture.
+struct Result {
+    std::string file;  // below the run's root folder
+    std::function<Picture()> picture;
+    const char* bytes;
+};
+
+Result holding(const std::string& file, std::function<Picture()> picture) { return {file, std::move(picture), nullptr}; }
+Result bytesOf(const std::string& file, const char* fixture) { return {file, nullptr, fixture}; }
+
+// The four 20x16 tiles of a 40x32 fixture, named base_00 to base_03.
+std::vector<Result> tilesOf(const std::string& base, const char* fixture, std::vector<int> numbers = {0, 1, 2, 3}) {
+    std::vector<Result> tiles;
+    for (int n : numbers) {
+        char name[16];
+        std::snprintf(name, sizeof name, "_%02d.bmp", n);
+        tiles.push_back(holding(base + name, [=] { return partOf(fixturePicture(fixture), n % 2 * 20, n / 2 * 16, 20, 16); }));
+    }
+    return tiles;
+}
+
+std::vector<Result> joined(std::vector<Result> a, const std::vector<Result>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+BatchOperation splitOperation() {
+    BatchOperation op = makeBatchOperation(BATCH_SPLIT);
+    *batchRecord<SplitParams>(op) = SplitParams{20, 16, 24, 0, 0};
+    return op;
+}
+
+BatchOperation losslessOperation(int index) {
+    BatchOperation op = makeBatchOperation(BATCH_LOSSLESS);
+    batchRecord<TransformParams>(op)->index = index;
+    return op;
+}
+
+// Every file below folder, by its path below it, with its bytes.
+std::map<std::string, std::vector<unsigned char>> filesBelow(const std::string& folder) {
+    KeyedList files;
+    listFolder(folder.c_str(), nullptr, nullptr, &files, LIST_FILES | LIST_RECURSE);
+    std::map<std::string, std::vector<unsigned char>> found;
+    for (KeyedListNode* node = files.head(); node; node = node->next) {
+        const FileEntry* entry = static_cast<const FileEntry*>(node->data);
+        if (entry && !entry->isFolder) found[entry->path + folder.size()] = lmtest::fileBytes(entry->path);
+    }
+    return found;
+}
+
+// The questions of a run: the picture below the source folder without its
+// extension, the failed type, the file the refusal names and why.
+struct Questions {
+    std::string source;
+    std::vector<std::string> asked;
+    static int ask(void* context, const char* path, int type, const char* refusal) {
+        Questions* q = static_cast<Questions*>(context);
+        std::string picture = std::string(path).substr(q->source.size());
+        picture = picture.substr(0, picture.rfind('.'));
+        std::string text = refusal, named = text.substr(0, text.find('\n'));
+        char name[MAX_PATH] = {};
+        fileNameOf(name, named.c_str(), 0);
+        const char* why = text == sameFileRefusal(named.c_str())            ? "same"
+                          : text == existingFileRefusal(named.c_str())      ? "existing"
+                          : text == editedBeforeTurnText(named.c_str())     ? "edited"
+                          : text == tileNotWrittenText(named.c_str(), 0)    ? "tile"
+                          : text.empty()                                     ? ""
+                                                                             : "other";
+        q->asked.push_back(picture + ":" + std::to_string(type) + ":" + name + ":" + why);
+        return BATCH_GO_ON;
+    }
+};
+
+// Runs over small folders with saves under another format, splits and
+// lossless steps, in place and with a save folder (also one inside the
+// source with subfolders included, and the source folder by its short name
+// and through the other drive). Afterwards every file that was there before
+// is either the run's own result for its picture or byte for byte as it
+// was, every file the run made is one it was asked for, and every step
+// that would have written over what the run keeps was asked about, with the
+// file named.
+TEST(BatchRun, WritesOnlyWhereItWasAsked) {
+    const std::string sourceName = "source pictures\\", saveName = "save folder\\";
+    const BatchOperation SAVE_BMP = saveOperation(FORMAT_BMP, 0, 24, 0), SAVE_PNG = saveOperation(FORMAT_PNG, 0, 24, 0);
+    auto picture = [](const char* fixture) { return [=] { return fixturePicture(fixture); }; };
+    struct Row {
+        const char* what;
+        std::vector<std::pair<std::string, const char*>> files;  // below the source; a null fixture makes a folder
+        const char* patterns;
+        int subfolders;
+        Target target;
+        std::vector<BatchOperation> ops;
+        std::vector<std::string> asked;
+        std::vector<Result> results;
+    } rows[] = {
+        {"in place, a save under another format leaves another file alone",
+         {{"x.png", C_PNG}, {"x.bmp", D_BMP}}, "*.png", 0, IN_PLACE, {SAVE_BMP},
+         {"x:0:x.bmp:existing"}, {}},
+        {"in place, a save under another format leaves another picture of the run alone",
+         {{"x.png", C_PNG}, {"x.bmp", D_BMP}}, "*.png;*.bmp", 0, IN_PLACE, {SAVE_BMP},
+         {"x:0:x.bmp:same"}, {holding(sourceName + "x.bmp", picture(D_BMP))}},
+        {"in place, a save under another format to a new name",
+         {{"x.png", C_PNG}}, "*.png", 0, IN_PLACE, {SAVE_BMP},
+         {}, {holding(sourceName + "x.bmp", picture(C_PNG))}},
+        {"a save folder, two pictures with one output",
+         {{"p.png", A_PNG}, {"p.bmp", D_BMP}}, "*.png;*.bmp", 0, SAVE_FOLDER, {SAVE_PNG},
+         {"p:0:p.png:same"}, {holding(saveName + "p.png", picture(A_PNG))}},
+        {"a save folder inside the source, subfolders included",
+         {{"a.png", C_PNG}, {"sub\\a.bmp", D_BMP}}, "*.png;*.bmp", 1, INSIDE_SOURCE, {SAVE_BMP},
+         {"a:0:a.bmp:same"}, {holding(sourceName + "sub\\sub\\a.bmp", picture(D_BMP))}},
+        {"the source folder by its short name as the save folder",
+         {{"x.png", C_PNG}, {"y.bmp", D_BMP}}, "*.png;*.bmp", 0, SOURCE_BY_SHORT_NAME, {SAVE_PNG},
+         {"x:0:x.png:same"}, {holding(sourceName + "y.png", picture(D_BMP))}},
+        {"the source folder through the other drive as the save folder",
+         {{"x.png", C_PNG}, {"y.bmp", D_BMP}}, "*.png;*.bmp", 0, SOURCE_BY_OTHER_DRIVE, {SAVE_PNG},
+         {"x:0:x.png:same"}, {holding(sourceName + "y.png", picture(D_BMP))}},
+        {"a save folder takes the lossless result, and the next steps work on it",
+         {{"r.jpg", PHOTO}}, "*.jpg", 0, SAVE_FOLDER, {losslessOperation(0), SAVE_PNG},
+         {}, {bytesOf(saveName + "r.jpg", PHOTO_TURNED), holding(saveName + "r.png", picture(PHOTO_TURNED))}},
+        {"the source folder through the other drive takes no lossless result",
+         {{"r.jpg", PHOTO}}, "*.jpg", 0, SOURCE_BY_OTHER_DRIVE, {losslessOperation(0)},
+         {"r:18:r.jpg:same"}, {}},
+        {"a save folder takes the tiles",
+         {{"q.png", C_PNG}, {"q_00.bmp", D_BMP}}, "*.png;*.bmp", 0, SAVE_FOLDER, {splitOperation()},
+         {}, joined(tilesOf(saveName + "q", C_PNG), tilesOf(saveName + "q_00", D_BMP))},
+        {"in place, a tile onto a picture of the run writes no tile",
+         {{"q.png", C_PNG}, {"q_00.bmp", D_BMP}}, "*.png;*.bmp", 0, IN_PLACE, {splitOperation()},
+         {"q:12:q_00.bmp:same"}, tilesOf(sourceName + "q_00", D_BMP)},
+        {"in place, tiles replace an older file that is not of the run",
+         {{"q.png", C_PNG}, {"q_01.bmp", D_BMP}}, "*.png", 0, IN_PLACE, {splitOperation()},
+         {}, tilesOf(sourceName + "q", C_PNG)},
+        {"in place, a tile blocked by a folder",
+         {{"q.png", C_PNG}, {"q_00.bmp", nullptr}}, "*.png", 0, IN_PLACE, {splitOperation()},
+         {"q:12:q_00.bmp:tile"}, tilesOf(sourceName + "q", C_PNG, {1, 2, 3})},
+        {"in place, a lossless step after an edit",
+         {{"r.jpg", PHOTO}}, "*.jpg", 0, IN_PLACE,
+         {makeBatchOperation(BATCH_FLIP_LEFT_RIGHT), losslessOperation(0), SAVE_PNG},
+         {"r:18:r.jpg:edited"}, {holding(sourceName + "r.png", [] { return mirrored(fixturePicture(PHOTO)); })}},
+        {"in place, a lossless step turns the picture itself",
+         {{"r.jpg", PHOTO}}, "*.jpg", 0, IN_PLACE, {losslessOperation(0)},
+         {}, {bytesOf(sourceName + "r.jpg", PHOTO_TURNED)}},
+    };
+    ViewerWindow w("batch_writes");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::string root = lmtest::twoDriveFolder("batch writes");
+        ASSERT_FALSE(root.empty());
+        std::string source = root + sourceName;
+        for (const auto& file : row.files) {
+            std::string path = source + file.first;
+            makeFolderPath(file.second ? path.substr(0, path.rfind('\\') + 1).c_str() : (path + "\\").c_str());
+            if (file.second) {
+                ASSERT_NE(CopyFileA(lmtest::fixturePath(file.second).c_str(), path.c_str(), FALSE), 0) << path;
+            }
+        }
+        std::string target;
+        switch (row.target) {
+        case IN_PLACE: break;
+        case SAVE_FOLDER: target = root + saveName; break;
+        case INSIDE_SOURCE: target = source + "sub\\"; break;
+        case SOURCE_BY_SHORT_NAME: target = lmtest::shortNamePath(source); break;
+        case SOURCE_BY_OTHER_DRIVE: target = lmtest::otherDrivePath(source); break;
+        }
+        ASSERT_TRUE(row.target == IN_PLACE || !target.empty()) << "the system gives no such name";
+        const auto before = filesBelow(root);
+
+        Questions questions;
+        questions.source = source;
+        BatchRun run;
+        std::memset(&run, 0, sizeof run);
+        run.folder = source.c_str();
+        run.patterns = row.patterns;
+        run.withSubfolders = row.subfolders;
+        run.targetFolder = target.c_str();
+        run.operations = &row.ops;
+        run.askAbort = Questions::ask;
+        run.context = &questions;
+        lmtest::DialogScript boxes(IDNO);  // a save question would be answered here, and counted
+        EXPECT_EQ(w.viewer().runBatch(run), 0);
+        EXPECT_EQ(boxes.answered(), 0u) << boxes.title();
+
+        std::vector<std::string> asked = questions.asked, expected = row.asked;
+        std::sort(asked.begin(), asked.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(asked, expected);
+        const auto after = filesBelow(root);
+        std::map<std::string, const Result*> results;
+        for (const Result& r : row.results) results[r.file] = &r;
+        for (const auto& file : before)
+            if (!results.count(file.first)) {
+                auto now = after.find(file.first);
+                EXPECT_TRUE(now != after.end() && now->second == file.second) << file.first << " was written over";
+            }
+        for (const auto& file : after)
+            EXPECT_TRUE(before.count(file.first) || results.count(file.first)) << file.first << " was written unasked";
+        for (const Result& r : row.results) {
+            auto now = after.find(r.file);
+            if (now == after.end()) {
+                ADD_FAILURE() << r.file << " is missing";
+                continue;
+            }
+            if (r.bytes) EXPECT_TRUE(now->second == lmtest::readFixture(r.bytes)) << r.file;
+            else EXPECT_TRUE(pictureIn(root + r.file) == r.picture()) << r.file;
+        }
+    }
+    deleteFolder(lmtest::twoDriveFolder("batch writes").c_str(), 1);
+}
+
 // ---- what else may happen while a batch runs ----
 
 using lmtest::announceVolume;
@@ -450,7 +705,7 @@ struct Intrusion {
     std::function<void()> act;
     std::vector<std::string> opened;  // what was open just after each intrusion
     int modal = 1;                    // the modal state held at every intrusion
-    static int ask(void* context, const char*, int) {
+    static int ask(void* context, const char*, int, const char*) {
         Intrusion* self = static_cast<Intrusion*>(context);
         self->act();
         // The question's own message loop.
@@ -917,6 +1172,113 @@ TEST(BatchDialog, RunsOverAFolderWithBothAnswersToTheQuestion) {
     EXPECT_EQ(reread.load(), 0);
     EXPECT_STREQ(stored.batchFolder, previousFolder.c_str());
     EXPECT_STREQ(stored.batchPatterns, "*.gif");
+}
+
+// A step refused for the file it would write over names that file in a
+// message of its own before the question, whose text stays as it is; the
+// file is left as it was.
+TEST(BatchDialog, ARefusedStepNamesItsFileBeforeTheQuestion) {
+    ViewerWindow w("batch_dialog_refused");
+    std::string source = lmtest::scratchPath("batch_dialog_refused");
+    deleteFolder(source.c_str(), 1);
+    CreateDirectoryA(source.c_str(), nullptr);
+    lmtest::copyFixtureTo(C_PNG, source + "\\x.png");
+    std::string other = lmtest::copyFixtureTo(D_BMP, source + "\\x.bmp");
+    std::string refusal, question, closing;
+    DialogScript script({
+        {IDC_BATCH_ADD, "", [&](HWND dialog) {
+             lmtest::typeInto(dialog, IDC_BATCH_FOLDER, source.c_str());
+             lmtest::typeInto(dialog, IDC_BATCH_PATTERNS, "*.png");
+             selectOnly(dialog, IDC_BATCH_AVAILABLE, {0});
+         }},
+        {IDC_SKIN_OK, "", [&](HWND dialog) {
+             lmtest::chooseItem(dialog, IDC_IMAGE_FORMAT_FORMAT, "BMP (*.bmp, *.ico, *.cur)");
+         }},
+        {IDC_SKIN_OK, "", nullptr},
+        {IDOK, "", [&](HWND box) { refusal = lmtest::messageBoxText(box); }},
+        {IDNO, "", [&](HWND box) { question = lmtest::messageBoxText(box); }},
+        {IDOK, "", [&](HWND box) { closing = lmtest::messageBoxText(box); }},
+    });
+    EXPECT_EQ(w.viewer().batchProcess(), 0);
+    ASSERT_TRUE(script.finish()) << script.answered() << " dialogs answered";
+    EXPECT_EQ(refusal, existingFileRefusal(other.c_str()));
+    EXPECT_EQ(question, viewerMessage(19));
+    EXPECT_EQ(closing, viewerMessage(17));
+    EXPECT_EQ(lmtest::fileBytes(other), lmtest::readFixture(D_BMP));
+}
+
+// A save folder that is no full path would be taken from the process's
+// current folder: OK refuses it with a message naming it, runs nothing and
+// leaves the dialog open.
+TEST(BatchDialog, ASaveFolderThatIsNoFullPathIsRefused) {
+    ViewerWindow w("batch_dialog_relative");
+    std::string source = lmtest::scratchPath("batch_dialog_relative_source");
+    deleteFolder(source.c_str(), 1);
+    CreateDirectoryA(source.c_str(), nullptr);
+    std::string picture = lmtest::copyFixtureTo(A_PNG, source + "\\a.PNG");
+    char current[MAX_PATH] = {};
+    GetCurrentDirectoryA(sizeof current, current);
+    const std::string relative = std::string(current) + "\\out";
+    deleteFolder(relative.c_str(), 1);
+    const char* const texts[] = {"out", "out\\pictures", "\\out", "C:out"};
+    // The list is [save as PNG]; the same dialog is answered again only after another one.
+    std::vector<DialogStep> steps;
+    std::vector<std::string> shown;
+    for (const char* text : texts) {
+        steps.push_back({IDC_SKIN_OK, "", [=](HWND dialog) {
+                             if (text == texts[0]) {
+                                 lmtest::typeInto(dialog, IDC_BATCH_FOLDER, source.c_str());
+                                 lmtest::typeInto(dialog, IDC_BATCH_PATTERNS, "*.png");
+                                 selectOnly(dialog, IDC_BATCH_AVAILABLE, {0});
+                                 lmtest::press(dialog, IDC_BATCH_ADD);
+                             }
+                             lmtest::typeInto(dialog, IDC_BATCH_TARGET, text);
+                         }});
+        if (text == texts[0])
+            steps.push_back({IDC_SKIN_OK, "", [](HWND dialog) {
+                                 lmtest::chooseItem(dialog, IDC_IMAGE_FORMAT_FORMAT, "PNG (*.png)");
+                             }});
+        steps.push_back({IDOK, "", [&](HWND box) { shown.push_back(lmtest::messageBoxText(box)); }});
+    }
+    bool stillOpen = false;
+    steps.push_back({IDC_SKIN_CANCEL, "", [&](HWND dialog) { stillOpen = IsWindowVisible(dialog) != FALSE; }});
+    DialogScript script(steps);
+    EXPECT_EQ(w.viewer().batchProcess(), 2);
+    const bool wroteThere = !fileMissing(relative.c_str());
+    deleteFolder(relative.c_str(), 1);
+    EXPECT_FALSE(wroteThere) << "written below the current folder";
+    ASSERT_TRUE(script.finish()) << script.answered() << " dialogs answered";
+    ASSERT_EQ(shown.size(), 4u);
+    for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i], batchTargetNotFullText(texts[i])) << texts[i];
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(lmtest::fileNamesIn(source + "\\"), std::vector<std::string>{"a.PNG"}) << "the run ran";
+}
+
+// A batch file that cannot be written (a folder holds its name) is said
+// not to be saved, named; the list stays.
+TEST(BatchDialog, ABatchFileThatCannotBeWrittenIsSaidNotToBeSaved) {
+    ViewerWindow w("batch_dialog_not_saved");
+    std::string blocked = w.folder() + "blocked.batch";
+    deleteFolder(blocked.c_str(), 1);
+    CreateDirectoryA(blocked.c_str(), nullptr);
+    std::string text;
+    std::vector<std::string> list;
+    lmtest::ChooserScript chooser(lmtest::chosen(blocked));
+    DialogScript script({
+        {IDC_SKIN_CANCEL, "", [&](HWND dialog) {
+             selectOnly(dialog, IDC_BATCH_AVAILABLE, {6});
+             lmtest::press(dialog, IDC_BATCH_ADD);
+             lmtest::press(dialog, IDC_BATCH_SAVE);  // the message comes meanwhile
+             list = lmtest::listBoxItems(dialog, IDC_BATCH_RUN_LIST);
+         }},
+        {IDOK, "", [&](HWND box) { text = lmtest::messageBoxText(box); }},
+    });
+    EXPECT_EQ(w.viewer().batchProcess(), 2);
+    ASSERT_TRUE(script.finish()) << script.answered() << " dialogs answered";
+    ASSERT_TRUE(chooser.finish());
+    EXPECT_EQ(text, batchFileNotSavedText(blocked.c_str()));
+    EXPECT_EQ(list, std::vector<std::string>({"キャンバスの回転 - 180 度"}));
+    EXPECT_FALSE(isNotFolder(blocked.c_str())) << "the folder stays";
 }
 
 }  // namespace

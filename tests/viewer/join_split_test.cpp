@@ -1,10 +1,12 @@
 // Join, split and lossless rotation run from records on a picture open in a
 // viewer window: joins of a file and of a folder that grow the picture on one
-// side, a join stopped by a damaged file that keeps what it joined, tiles
-// written beside the picture under its bare name, and JPEG files turned as
-// jpegtran -perfect turns them, refused byte for byte untouched where a strip
-// would stay unturned, after the save it asked for has finished; a photo
-// shown turned by its Exif orientation is turned as it was shown.
+// side (a folder by another name without the shown picture), a join stopped
+// by a damaged file that keeps what it joined, tiles written beside the
+// picture under its bare name and one that cannot be written named, and JPEG
+// files turned as jpegtran -perfect turns them, refused byte for byte
+// untouched where a strip would stay unturned, after the save it asked for
+// has finished; a photo shown turned by its Exif orientation is turned as it
+// was shown.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -20,8 +22,10 @@
 #include "formats/exif_reader.h"
 #include "resources/resource.h"
 #include "shell/dialog_skin.h"
+#include "shell/messages.h"
 #include "tests/support/chooser_script.h"
 #include "tests/support/dialog_script.h"
+#include "tests/support/path_aliases.h"
 #include "tests/viewer/viewer_window.h"
 #include "viewer/geometry_records.h"
 #include "viewer/menu_state.h"
@@ -176,6 +180,31 @@ TEST(Join, AStoppedJoinKeepsWhatItJoinedAsAWholePicture) {
     }
 }
 
+// The folder named by another path (its short name, the other drive) is
+// still the shown picture's folder: the shown picture is not joined with
+// itself.
+TEST(Join, AFolderByAnotherNameLeavesTheShownPictureOut) {
+    ViewerWindow w("join_folder_alias");
+    std::string folder = lmtest::twoDriveFolder("join folder by another name");
+    ASSERT_FALSE(folder.empty());
+    std::string shown = lmtest::writePatternPicture(folder + "shown picture.bmp", 80, 32);
+    writeFlatPicture(folder + "other picture.bmp", 40, 32, 0x0000FF);
+    for (lmtest::PathAlias alias : {lmtest::ALIAS_OTHER_LETTERS, lmtest::ALIAS_SHORT_NAME, lmtest::ALIAS_OTHER_DRIVE}) {
+        SCOPED_TRACE(lmtest::aliasName(alias));
+        std::string place = lmtest::aliasOf(folder, alias);
+        ASSERT_FALSE(place.empty()) << "the system gives no such name";
+        w.state().flags &= ~VS_MODIFIED;
+        ASSERT_EQ(w.viewer().open(shown.c_str(), -1, -1, nullptr), 0);
+        JoinParams record = joinRecord(JOIN_FOLDER, place, JOIN_RIGHT);
+        ASSERT_EQ(w.viewer().join(&record), 0);
+        expectSize(w.engine(), SURFACE_IMAGE, 120, 32);
+        EXPECT_EQ(rgb(w.engine(), SURFACE_IMAGE, 100, 10), 0x0000FFu) << "the other picture";
+    }
+    w.state().flags &= ~VS_MODIFIED;
+    w.viewer().closeImage(1);
+    deleteFolder(folder.c_str(), 1);
+}
+
 // The tiles' sizes and names, read back from the files written.
 struct Tile {
     const char* name;
@@ -236,6 +265,31 @@ TEST(Split, TilesGoBesideThePictureUnderItsBareName) {
     SplitParams zero = {0, 5, 24, 0, 0};
     EXPECT_EQ(w.viewer().split(&zero), 1);
     expectTiles(folder, {}, 1);
+}
+
+// A tile that cannot be written (a folder holds its name) fails the split
+// with a message naming it; the other tiles are written.
+TEST(Split, ATileThatCannotBeWrittenIsNamed) {
+    ViewerWindow w("split_blocked");
+    std::string folder = freshFolder(w, "blocked");
+    std::string shown = lmtest::writePatternPicture(folder + "s.bmp", 250, 100);
+    CreateDirectoryA((folder + "s_00.bmp").c_str(), nullptr);
+    ASSERT_EQ(w.viewer().open(shown.c_str(), -1, -1, nullptr), 0);
+    std::string text, caption;
+    DialogScript script({{IDOK, "", [&](HWND box) {
+        text = lmtest::messageBoxText(box);
+        char title[64] = {};
+        GetWindowTextA(box, title, sizeof title);
+        caption = title;
+    }}});
+    SplitParams record = {100, 100, 24, 0, 0};
+    EXPECT_EQ(w.viewer().split(&record), 1);
+    ASSERT_TRUE(script.finish()) << "no message";
+    EXPECT_EQ(text, tileNotWrittenText((folder + "s_00.bmp").c_str(), 0));
+    EXPECT_EQ(caption, LM_BUILD_TAG);
+    expectTiles(folder, {{"s_01.bmp", 100, 100}, {"s_02.bmp", 50, 100}}, 3);
+    EXPECT_FALSE(isNotFolder((folder + "s_00.bmp").c_str()));
+    EXPECT_FALSE(w.state().flags & VS_MODIFIED);
 }
 
 // ---- lossless rotation ----

@@ -444,7 +444,7 @@ struct Asked {
     std::vector<std::string> asked;  // file name ":" type
 };
 
-int recordQuestion(void* context, const char* path, int type) {
+int recordQuestion(void* context, const char* path, int type, const char*) {
     char name[MAX_PATH];
     fileNameOf(name, path, 0);
     static_cast<Asked*>(context)->asked.push_back(std::string(name) + ":" + std::to_string(type));

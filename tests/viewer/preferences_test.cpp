@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/file_system.h"
@@ -498,6 +499,103 @@ TEST(MacFiles, TheMenuCleansTheChosenFolderAndStartsThereNextTime) {
     EXPECT_EQ(cancel.first().initialFolder, root);
     EXPECT_FALSE(fileMissing((root + ".DS_Store").c_str()));
     EXPECT_EQ(w.viewer().isModalOpen(), 0);
+}
+
+// Links below the cleaned folder, made on the Linux side by mac-links.sh: a
+// Mac-named link to a photo outside, a "__MACOSX" link to an empty folder
+// outside and a link inside a real "__MACOSX" folder. Wine shows the first
+// and the last as plain files, and deleting one deletes what it names.
+TEST(MacFiles, LinksStayAndSoDoesWhatTheyName) {
+    std::string root = lmtest::scratchPath("mac_links\\");
+    std::string card = root + "card\\";
+    if (fileMissing((card + "._own.jpg").c_str()))
+        GTEST_SKIP() << "no links: tests/viewer/mac-links.sh makes them before the test program";
+    std::vector<unsigned char> photo = lmtest::fileBytes(root + "outside\\photo.jpg");
+    std::vector<unsigned char> inner = lmtest::fileBytes(root + "outside\\inner.jpg");
+    ASSERT_FALSE(photo.empty());
+    ASSERT_FALSE(inner.empty());
+
+    EXPECT_EQ(deleteMacSpecificFiles(card.c_str()), 0);
+    EXPECT_EQ(lmtest::fileBytes(root + "outside\\photo.jpg"), photo);
+    EXPECT_EQ(lmtest::fileBytes(root + "outside\\inner.jpg"), inner);
+    EXPECT_FALSE(fileMissing((root + "outside\\empty").c_str()));
+    for (const char* link : {"._photo.jpg", "__MACOSX", "sub\\__MACOSX\\._inner.jpg"})
+        EXPECT_FALSE(fileMissing((card + link).c_str())) << link;
+    // What is no link is cleaned as ever.
+    EXPECT_TRUE(fileMissing((card + "._own.jpg").c_str()));
+    EXPECT_TRUE(fileMissing((card + "sub\\__MACOSX\\._x.jpg").c_str()));
+    EXPECT_FALSE(fileMissing((card + "photo.jpg").c_str()));
+}
+
+// A reader that shares only reading: the settings file can be read, not
+// replaced, as on a disk without room for the new copy.
+HANDLE holdFile(const std::string& path) {
+    return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+// The preferences' change stays in effect through the re-reads of the
+// configured paths; the failure is said once for a run of failed saves (not
+// for each option clicked), and again after a save that succeeded.
+TEST(SettingsFile, AFailedSaveIsSaidOnceAndItsChangeStays) {
+    ViewerWindow w("settings_unsaved");
+    std::string file = settingsFile(w);
+    HANDLE held = holdFile(file);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    std::vector<std::string> said;
+    auto keep = [&](HWND box) { said.push_back(lmtest::messageBoxText(box)); };
+    {
+        // Room for a message at each save.
+        DialogScript script({{SKIN_OK, "", [](HWND dialog) { setText(dialog, IDC_PREF_GRID_SPACING, "99"); }},
+                             {IDOK, "", keep},
+                             {IDOK, "", keep},
+                             {IDOK, "", keep}});
+        w.viewer().onCommand(IDM_PREFERENCES);
+        w.viewer().onCommand(IDM_VIEW_GRID);
+        w.viewer().onCommand(IDM_VIEW_GRID);
+        script.finish();
+        EXPECT_EQ(script.titles(), (std::vector<std::string>{"環境設定", LM_BUILD_TAG}));
+    }
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find(file), std::string::npos) << said[0];
+    EXPECT_EQ(w.viewer().isToolPathMissing(1), 1);
+    EXPECT_EQ(w.viewer().settings().gridSpacing, 99);
+    EXPECT_EQ(storedSettings(w).gridSpacing, 64);
+    EXPECT_FALSE(w.viewer().isModalOpen());
+
+    CloseHandle(held);
+    {
+        DialogScript none(IDOK);
+        w.viewer().onCommand(IDM_VIEW_GRID);
+        EXPECT_EQ(none.answered(), 0u);
+    }
+    EXPECT_EQ(storedSettings(w).gridSpacing, 99);
+
+    held = holdFile(file);
+    {
+        DialogScript again(IDOK);
+        w.viewer().onCommand(IDM_VIEW_GRID);
+        EXPECT_TRUE(again.finish()) << "a new run of failures was not said";
+        EXPECT_EQ(again.title(), LM_BUILD_TAG);
+    }
+    CloseHandle(held);
+}
+
+// A background job's save (the camera transfer's) is said by the window's
+// thread, which owns every window.
+TEST(SettingsFile, ABackgroundSaveThatFailsIsSaidByTheWindowsThread) {
+    ViewerWindow w("settings_unsaved_job");
+    HANDLE held = holdFile(settingsFile(w));
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    int saved = -1;
+    std::thread job([&] { saved = w.viewer().settingsStore()->save(); });
+    job.join();
+    EXPECT_EQ(saved, 1);
+    DWORD shownBy = 0;
+    DialogScript script({{IDOK, "", [&](HWND box) { shownBy = GetWindowThreadProcessId(box, nullptr); }}});
+    lmtest::pumpMessages();
+    EXPECT_TRUE(script.finish()) << "nothing was said";
+    EXPECT_EQ(shownBy, GetCurrentThreadId());
+    CloseHandle(held);
 }
 
 TEST(MonitorAdjustment, TheTestPictureFillsTheWorkAreaWithTheFramedWindow) {

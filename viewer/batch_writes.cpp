@@ -1,0 +1,73 @@
+#include "viewer/batch_writes.h"
+
+#include <cstring>
+
+#include "core/sjis_string.h"
+#include "shell/messages.h"
+
+namespace {
+
+std::string asFolder(const char* path) {
+    std::string folder = path ? path : "";
+    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
+    return folder;
+}
+
+}  // namespace
+
+BatchWrites::BatchWrites(const char* folder, const char* targetFolder)
+    : folder_(asFolder(folder)), target_(asFolder(targetFolder)) {}
+
+void BatchWrites::addPicture(const char* path) { pictures_.add(path); }
+
+void BatchWrites::startPicture(const char* path, int undoSteps) {
+    picture_ = path;
+    openedUndoSteps_ = undoSteps;
+    mine_ = FileSet();
+    minePaths_.clear();
+    refusal_.clear();
+    if (inPlace()) {
+        output_ = picture_;
+        return;
+    }
+    // The picture's place below the run's folder, its subfolders too.
+    std::string relative;
+    if (!folder_.empty() && folder_.size() <= picture_.size() &&
+        samePath(picture_.substr(0, folder_.size()).c_str(), folder_.c_str())) {
+        relative = picture_.substr(folder_.size());
+    } else {
+        char name[PATH_SIZE];
+        fileNameOf(name, path, 0);
+        relative = name;
+    }
+    output_ = target_ + relative;
+}
+
+void BatchWrites::endPicture() {
+    // Added by path now: a file written twice has the identity of its last write.
+    for (const std::string& path : minePaths_) written_.add(path.c_str());
+    mine_ = FileSet();
+    minePaths_.clear();
+    picture_.clear();
+}
+
+int BatchWrites::mayWrite(const char* path, int replacesOlder) {
+    // What this picture's steps wrote is theirs to write again; in place so
+    // is the picture itself.
+    if (mine_.holds(path)) return 0;
+    if (inPlace() && sameFile(path, picture_.c_str())) return 0;
+    if (pictures_.holds(path) || written_.holds(path)) {
+        refusal_ = sameFileRefusal(path);
+        return 1;
+    }
+    if (inPlace() && !replacesOlder && !fileMissing(path)) {
+        refusal_ = existingFileRefusal(path);
+        return 1;
+    }
+    return 0;
+}
+
+void BatchWrites::wrote(const char* path) {
+    mine_.add(path);
+    minePaths_.push_back(path);
+}
