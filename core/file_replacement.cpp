@@ -146,3 +146,185 @@ int commitTogether(const std::vector<FileReplacement*>& files, const char** fail
     }
     return 1;
 }
+
+// --- Copies and moves ---------------------------------------------------------
+
+// The size in 64 bits; 1 when it cannot be read.
+static int wholeFileSize(const char* path, unsigned long long* size) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return 1;
+    *size = static_cast<unsigned long long>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+    return 0;
+}
+
+// The source's bytes in out's temporary file, as many as the source holds.
+// *readOnly gets the attributes the copy is to have once it is in place when
+// they include read-only, else 0.
+static int copyBeside(FileReplacement& out, const char* source, DWORD* readOnly) {
+    *readOnly = 0;
+    if (out.create() != 0) return 1;
+    const char* copy = out.temporaryPath();
+    if (!CopyFileA(source, copy, FALSE)) return 1;
+    // The copy took the source's attributes: a read-only copy could not be
+    // removed after a failure, so the attribute comes back only at the end.
+    DWORD attributes = GetFileAttributesA(copy);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+        SetFileAttributesA(copy, attributes & ~FILE_ATTRIBUTE_READONLY);
+        *readOnly = attributes;
+    }
+    unsigned long long from = 0, to = 0;
+    if (wholeFileSize(source, &from) != 0 || wholeFileSize(copy, &to) != 0 || from != to) return 1;
+    return 0;
+}
+
+int copyFileVerified(const char* destination, const char* source, int replace) {
+    // A file is never copied onto itself, by any of its names: the commit
+    // would leave a move nothing to keep once it deletes the source.
+    if (sameFile(destination, source)) return 1;
+    FileReplacement out(destination);
+    DWORD readOnly;
+    if (copyBeside(out, source, &readOnly) != 0) return 1;
+    if ((replace ? out.commitOverWritable() : out.commitAsNew()) != 0) return 1;
+    if (readOnly) SetFileAttributesA(destination, readOnly);
+    return 0;
+}
+
+// Through a checked copy beside the target: a copy that fails half-way (a
+// full disk) must not leave a broken file in place of the old one.
+int copyFile(const char* destination, const char* source) {
+    if (copyFileVerified(destination, source, 1) == 0) return 0;
+    char folder[PATH_SIZE];
+    if (folderOf(folder, destination) == 0) makeFolderPath(folder);
+    return copyFileVerified(destination, source, 1);
+}
+
+int moveFile(const char* destination, const char* source) {
+    // What the copy refuses: the file itself by any name, and a read-only
+    // file or a folder in the way.
+    if (sameFile(destination, source)) return 1;
+    DWORD attributes = GetFileAttributesA(destination);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+        return 1;
+    FileReplacement out(destination);
+    DWORD readOnly;
+    if (copyBeside(out, source, &readOnly) != 0) return 1;
+    // The file in the way waits aside until the source is gone: a source
+    // that cannot be deleted then leaves both files as they were.
+    std::string aside;
+    if (!moveAside(destination, aside)) return 1;
+    if (out.commitAsNew() == 0) {
+        if (readOnly) SetFileAttributesA(destination, readOnly);
+        if (deleteFile(source, 0) == 0) {
+            if (!aside.empty()) deleteFile(aside.c_str(), 0);
+            return 0;
+        }
+        deleteFile(destination, 0);
+    }
+    if (!aside.empty()) MoveFileExA(aside.c_str(), destination, MOVEFILE_REPLACE_EXISTING);
+    return 1;
+}
+
+// --- Whole-file rewriters ----------------------------------------------------
+
+int replaceFileContents(const char* path, const void* data, size_t size) {
+    if (size > 0xFFFFFFFFu) return 1;
+    FileReplacement out(path);
+    out.write(data, 0, static_cast<unsigned int>(size));
+    return out.commit();
+}
+
+// The current bytes of a file to be rewritten; a missing file has none.
+static int readDestination(const char* path, std::vector<unsigned char>& bytes) {
+    if (fileMissing(path)) {
+        bytes.clear();
+        return 0;
+    }
+    return readWholeFile(path, bytes);
+}
+
+int prependFile(const char* target, const char* head) {
+    std::vector<unsigned char> front, back;
+    if (readWholeFile(head, front) != 0 || readDestination(target, back) != 0) return 1;
+    front.insert(front.end(), back.begin(), back.end());
+    return replaceFileContents(target, front.data(), front.size());
+}
+
+int appendFileContents(const char* a, const char* b, int direction) {
+    const char* destination = direction == 0 ? a : b;
+    const char* source = direction == 0 ? b : a;
+    std::vector<unsigned char> front, back;
+    if (readWholeFile(source, back) != 0 || readDestination(destination, front) != 0) return 1;
+    front.insert(front.end(), back.begin(), back.end());
+    return replaceFileContents(destination, front.data(), front.size());
+}
+
+int startsWithUtf16Mark(const std::vector<unsigned char>& bytes) {
+    return bytes.size() >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF));
+}
+
+int normalizeLineEnds(const char* path) {
+    std::vector<unsigned char> in;
+    if (readWholeFile(path, in) != 0) return 1;
+    // UTF-16 line ends are two-byte units: the byte rule would break each of them.
+    if (startsWithUtf16Mark(in)) return 1;
+    std::vector<unsigned char> out;
+    out.reserve(in.size() + in.size() / 8);
+    bool changed = false;
+    const size_t n = in.size();
+    for (size_t i = 0; i < n;) {
+        unsigned char c = in[i];
+        if (isLeadByte(c) && i + 1 < n) {
+            out.push_back(c);
+            out.push_back(in[i + 1]);
+            i += 2;
+        } else if (c == '\r') {
+            out.push_back('\r');
+            out.push_back('\n');
+            if (i + 1 < n && in[i + 1] == '\n') i += 2;
+            else changed = true, ++i;
+        } else if (c == '\n') {
+            out.push_back('\r');
+            out.push_back('\n');
+            changed = true;
+            ++i;
+        } else {
+            out.push_back(c);
+            ++i;
+        }
+    }
+    if (!changed) return 0;
+    return replaceFileContents(path, out.data(), out.size());
+}
+
+int replaceInFile(const char* path, const char* find, const char* replacement, int* count) {
+    *count = 0;
+    if (!find[0] || !replacement[0]) return 1;
+    std::vector<unsigned char> in;
+    if (readWholeFile(path, in) != 0) return 1;
+    std::vector<char> what(std::strlen(find) + 1), with(std::strlen(replacement) + 1);
+    size_t whatLength = static_cast<size_t>(unescape(what.data(), find));
+    size_t withLength = static_cast<size_t>(unescape(with.data(), replacement));
+    if (whatLength == 0) return 1;
+
+    std::vector<unsigned char> out;
+    out.reserve(in.size());
+    int replaced = 0;
+    size_t i = 0;
+    const size_t n = in.size();
+    while (i + whatLength <= n) {
+        bool match = std::memcmp(&in[i], what.data(), whatLength) == 0 && !(whatLength == 1 && isLeadByte(in[i]));
+        if (match) {
+            out.insert(out.end(), with.data(), with.data() + withLength);
+            i += whatLength;
+            ++replaced;
+        } else {
+            out.push_back(in[i]);
+            ++i;
+        }
+    }
+    out.insert(out.end(), in.begin() + i, in.end());
+    if (replaced == 0) return 0;
+    if (replaceFileContents(path, out.data(), out.size()) != 0) return 1;
+    *count = replaced;
+    return 0;
+}

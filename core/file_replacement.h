@@ -16,6 +16,7 @@
 //     return out.commit();
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 class FileHandle;
@@ -68,3 +69,42 @@ private:
 // the whole before or where it comes. 0 done; 1 with *failed naming the
 // target that could not be replaced.
 int commitTogether(const std::vector<FileReplacement*>& files, const char** failed);
+
+// Writes that put a file in place of another, over FileReplacement. Results:
+// 0 success, 1 failure.
+
+// Replaces path's content (a read-only file too): a failure leaves the old
+// file whole.
+int replaceFileContents(const char* path, const void* data, size_t size);
+
+// A copy that never leaves half a file: written beside the destination and
+// put in its place only once it holds as many bytes as the source. replace 0
+// fails when the destination exists, replace 1 when it is read-only (as the
+// system's copy does) or is the source itself under any name (sameFile). 1 on
+// failure: an existing destination is as it was and no part of the copy is left.
+int copyFileVerified(const char* destination, const char* source, int replace);
+// Overwrites the destination, making its folders when needed; as the
+// system's copy, a read-only destination is kept and the copy fails. The
+// file itself, under any of its names, is never its own destination.
+int copyFile(const char* destination, const char* source);
+// A copy as copyFile makes it, then the source deleted; a file in the
+// destination's place is put aside until the source is gone. 1 when either
+// fails: the source (with its attributes) and any file at the destination
+// are then as they were, and no copy is left.
+int moveFile(const char* destination, const char* source);
+
+// Whole-file rewriters. The new content is written to a temporary file beside
+// the target, which then replaces it: a failure leaves the old file whole.
+// The target's bytes become head's bytes followed by its own.
+int prependFile(const char* target, const char* head);
+// direction 0: b is appended to a; 1: a is appended to b. A missing
+// destination counts as empty.
+int appendFileContents(const char* a, const char* b, int direction);
+// 1 when the bytes begin with a UTF-16 byte-order mark (either order): text
+// whose two-byte units a byte-wise rewrite would break.
+int startsWithUtf16Mark(const std::vector<unsigned char>& bytes);
+// Lone CR and lone LF become CR LF; rewritten only when something changed.
+// 1 (the file kept) for text that begins with a UTF-16 byte-order mark.
+int normalizeLineEnds(const char* path);
+// Both texts are unescaped first; *count gets the number of replacements.
+int replaceInFile(const char* path, const char* find, const char* replacement, int* count);

@@ -3,7 +3,6 @@
 // paths carry a trailing backslash.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,15 +25,6 @@ int createEmptyFile(const char* path);
 // Deletes a file (read-only ones too), to the recycle bin on request; 2 when
 // the shell's operation was cancelled. A file that stays keeps its attributes.
 int deleteFile(const char* path, int toRecycleBin);
-// Overwrites the destination, making its folders when needed; as the
-// system's copy, a read-only destination is kept and the copy fails. The
-// file itself, under any of its names, is never its own destination.
-int copyFile(const char* destination, const char* source);
-// Copy, then delete the source. 1 when either fails: a source that cannot be
-// deleted keeps its attributes and the copy is removed again, unless it
-// replaced a file that was there (that one is gone): the copy then stays and
-// *copyKept, when given, is set to 1.
-int moveFile(const char* destination, const char* source, int* copyKept = nullptr);
 // A new name in the file's own folder, given without a copy and never over
 // another file; also a change of letter case alone, which a copy onto the
 // file itself cannot make.
@@ -57,12 +47,6 @@ int firstSharedFile(const std::vector<std::string>& outputs, const std::vector<s
 // The name (without folder) under which the file system keeps the file that
 // path names, in its own letter case; 1 when there is no such file.
 int storedFileName(const char* path, char* name);
-// A copy that never leaves half a file: written beside the destination and
-// put in its place only once it holds as many bytes as the source. replace 0
-// fails when the destination exists, replace 1 when it is read-only (as the
-// system's copy does) or is the source itself under any name (sameFile). 1 on
-// failure: an existing destination is as it was and no part of the copy is left.
-int copyFileVerified(const char* destination, const char* source, int replace);
 // What sameFile reads of a file that exists: the file system's index of the
 // file and the size of the volume it lies on, which name one place; and the
 // file's creation time, which two names of that place read at one moment
@@ -174,23 +158,3 @@ int addFileEntry(KeyedList* list, const char* path, int flags);
 // skipped; folders that are links or junctions are never descended into.
 int listFolder(const char* folder, const char* extension, const KeyedList* extensions, KeyedList* out, int flags);
 int listFolderWithDirs(const char* folder, KeyedList* out, int flags);
-
-// Replaces path's content (a read-only file too) through FileReplacement
-// (core/file_replacement.h): a failure leaves the old file whole. 1 on failure.
-int replaceFileContents(const char* path, const void* data, size_t size);
-
-// Whole-file rewriters. The new content is written to a temporary file beside
-// the target, which then replaces it: a failure leaves the old file whole.
-// The target's bytes become head's bytes followed by its own.
-int prependFile(const char* target, const char* head);
-// direction 0: b is appended to a; 1: a is appended to b. A missing
-// destination counts as empty.
-int appendFileContents(const char* a, const char* b, int direction);
-// 1 when the bytes begin with a UTF-16 byte-order mark (either order): text
-// whose two-byte units a byte-wise rewrite would break.
-int startsWithUtf16Mark(const std::vector<unsigned char>& bytes);
-// Lone CR and lone LF become CR LF; rewritten only when something changed.
-// 1 (the file kept) for text that begins with a UTF-16 byte-order mark.
-int normalizeLineEnds(const char* path);
-// Both texts are unescaped first; *count gets the number of replacements.
-int replaceInFile(const char* path, const char* find, const char* replacement, int* count);

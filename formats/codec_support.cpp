@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/byte_order.h"
+#include "core/file_replacement.h"
 #include "core/file_system.h"
 #include "formats/format_table.h"
 

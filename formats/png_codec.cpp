@@ -7,6 +7,7 @@
 
 #include <png.h>
 
+#include "core/file_replacement.h"
 #include "core/file_system.h"
 #include "formats/codec_support.h"
 #include "formats/format_table.h"

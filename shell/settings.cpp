@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/file_handle.h"
+#include "core/file_replacement.h"
 #include "core/file_system.h"
 #include "core/sjis_string.h"
 

@@ -4,6 +4,7 @@
 
 #include "core/byte_order.h"
 #include "core/chunk_codec.h"
+#include "core/file_replacement.h"
 #include "core/file_system.h"
 #include "surface/surface_engine.h"
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/file_replacement.h"
 #include "core/file_system.h"
 #include "core/sjis_string.h"
 #include "tools/small_generators.h"

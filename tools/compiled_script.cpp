@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/file_handle.h"
+#include "core/file_replacement.h"
 #include "core/file_system.h"
 #include "tools/script_compiler.h"
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/file_replacement.h"
 #include "core/file_system.h"
 #include "core/sjis_string.h"
 #include "core/text_table.h"

@@ -8,6 +8,7 @@
 
 #include "core/command_line.h"
 #include "core/dialog_fields.h"
+#include "core/file_replacement.h"
 #include "core/file_system.h"
 #include "core/modeless_dialog.h"
 #include "core/sjis_string.h"

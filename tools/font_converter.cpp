@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_replacement.h"
 #include "core/file_system.h"
 #include "core/gdi_font.h"
 #include "core/sjis_string.h"
@@ -310,8 +311,8 @@ int outputStem(const char* outputFile, char* stem) {
     if (length == 0 || length >= static_cast<size_t>(PATH_SIZE)) return 1;
     char extension[PATH_SIZE];
     extensionOf(extension, outputFile, 0);
-    // A dot in a folder's name starts no extension.
-    if (findChar(extension, "\\") < 0) length -= std::strlen(extension);
+    // A dot in a folder's name starts no extension; "/" separates folders too.
+    if (findChar(extension, "\\") < 0 && findChar(extension, "/") < 0) length -= std::strlen(extension);
     std::memcpy(stem, outputFile, length);
     stem[length] = 0;
     return 0;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/dialog_fields.h"
+#include "core/file_replacement.h"
 #include "core/file_system.h"
 #include "core/modeless_dialog.h"
 #include "core/sjis_string.h"

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/file_replacement.h"
 #include "core/file_system.h"
 #include "core/keyed_list.h"
 #include "core/sjis_string.h"

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/file_replacement.h"
 #include "core/file_system.h"
 #include "core/keyed_list.h"
 #include "resources/resource.h"
@@ -20,13 +21,11 @@
 namespace {
 
 // The failures the message table has no text for.
-enum FileFailure { FAILED_COPY, FAILED_MOVE, FAILED_RENAME, FAILED_MOVE_COPY_KEPT };
+enum FileFailure { FAILED_COPY, FAILED_MOVE, FAILED_RENAME };
 const char* const FILE_FAILURE_TEXTS[] = {
     "ファイルがコピーできませんでした。",
     "ファイルが移動できませんでした。",
     "ファイルの名前が変更できませんでした。",
-    "ファイルが移動できませんでした（元のファイルが削除できません）。\n"
-    "移動先にあった同じ名前のファイルは、このファイルのコピーで上書きされています。",
 };
 
 const int MESSAGE_NOT_DELETED = 5;
@@ -175,15 +174,14 @@ int Viewer::putFileInFolder(const char* folder, int move) {
     // The file itself, by any of its names, is never its own target: a move
     // would delete it.
     int done = !sameFile(target, source);
-    int copyKept = 0;
-    if (done) done = (move ? moveFile(target, source, &copyKept) : copyFile(target, source)) == 0;
+    if (done) done = (move ? moveFile(target, source) : copyFile(target, source)) == 0;
     // A move whose source could not be deleted left the file where it was.
     if (done && move) done = fileMissing(source);
     char* remembered = move ? settings_.moveFolder : settings_.copyFolder;
     lstrcpynA(remembered, place, PATH_SIZE);
     settingsStore_->save();
     if (!done) {
-        reportFileFailure(copyKept ? FAILED_MOVE_COPY_KEPT : move ? FAILED_MOVE : FAILED_COPY);
+        reportFileFailure(move ? FAILED_MOVE : FAILED_COPY);
         return 1;
     }
     if (move) openNextFile(0);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/file_handle.h"
+#include "core/file_replacement.h"
 #include "core/file_system.h"
 #include "core/sjis_string.h"
 #include "tests/support/fixtures.h"
@@ -128,6 +129,13 @@ TEST(FileSystem, CopyOverwritesAndMakesFoldersMoveRemovesTheSource) {
     EXPECT_EQ(readText(moved), "newer");
     EXPECT_EQ(moveFile(moved.c_str(), moved.c_str()), 1);
     EXPECT_EQ(readText(moved), "newer");
+    // Over another file: the file it replaced is not left beside it.
+    SetFileAttributesA(moved.c_str(), FILE_ATTRIBUTE_NORMAL);
+    writeText(src, "newest");
+    EXPECT_EQ(moveFile(moved.c_str(), src.c_str()), 0);
+    EXPECT_EQ(readText(moved), "newest");
+    EXPECT_EQ(fileMissing(src.c_str()), 1);
+    EXPECT_EQ(lmtest::fileNamesIn(lmtest::scratchPath("cp_out\\")), std::vector<std::string>{"moved.txt"});
 }
 
 TEST(FileSystem, VerifiedCopyReplacesOnlyWhenAskedAndNeverLeavesHalfAFile) {
@@ -355,6 +363,49 @@ TEST(FileSystem, FirstSharedFileFindsTheOutputThatIsAnInputOrAnotherOutput) {
     deleteFolder(folder.c_str(), 1);
 }
 
+// A file not there yet is named by its path as the file system makes it:
+// dots and spaces at the end go and "/" separates as a backslash does, so
+// each of these names is the one new file, for sameFile and firstSharedFile.
+TEST(FileSystem, EveryNameOfANewFileIsThatFile) {
+    std::string folder = lmtest::twoDriveFolder("new_file_names");
+    ASSERT_FALSE(folder.empty());
+    const std::string file = folder + "font.bmp";
+    auto slashed = [](std::string path) {
+        for (char& c : path)
+            if (c == '\\') c = '/';
+        return path;
+    };
+    const std::string otherDrive = lmtest::otherDrivePath(folder);
+    ASSERT_FALSE(otherDrive.empty());
+    const struct {
+        const char* what;
+        std::string name;
+    } names[] = {
+        {"a space at the end", folder + "font.bmp "},
+        {"a dot at the end", folder + "font.bmp."},
+        {"dots and spaces at the end", folder + "font.bmp. . "},
+        {"\"/\" separators", slashed(file)},
+        {"\"/\" before the name", folder.substr(0, folder.size() - 1) + "/font.bmp"},
+        {"mixed, through the other drive", slashed(otherDrive) + "FONT.BMP. "},
+    };
+    for (const auto& n : names) {
+        SCOPED_TRACE(std::string(n.what) + ": " + n.name);
+        EXPECT_EQ(sameFile(n.name.c_str(), file.c_str()), 1);
+        EXPECT_EQ(sameFile(file.c_str(), n.name.c_str()), 1);
+        EXPECT_EQ(firstSharedFile({n.name}, {file}), 0);
+        EXPECT_EQ(firstSharedFile({file, n.name}, {}), 1);
+        EXPECT_EQ(firstSharedFile({folder + "other.bmp", n.name}, {folder + "font .bmp", file}), 1);
+    }
+    // Names that keep what comes before the end are other files.
+    for (const std::string& other : {folder + "font .bmp", folder + "font.bmp.bmp", folder + "font.bmp x"}) {
+        SCOPED_TRACE(other);
+        EXPECT_EQ(sameFile(other.c_str(), file.c_str()), 0);
+        EXPECT_EQ(firstSharedFile({other}, {file}), -1);
+    }
+    EXPECT_EQ(lmtest::fileNamesIn(folder), std::vector<std::string>{});
+    deleteFolder(folder.c_str(), 1);
+}
+
 DWORD attributesOf(const std::string& path) { return GetFileAttributesA(path.c_str()); }
 
 // A file held open that can be read but neither written nor deleted.
@@ -436,8 +487,8 @@ TEST(FileSystem, ACopyKeepsAReadOnlyTargetThatARewriteReplaces) {
 }
 
 // A read-only file held open elsewhere can be neither deleted nor moved: the
-// failure keeps its attribute, and a move takes back the copy it made where
-// the name was free (a copy that replaced a file stays: that file is gone).
+// failure keeps its attribute, a move takes back the copy it made, and a
+// file that was in its way keeps its bytes.
 TEST(FileSystem, AFailedDeleteOrMoveOfAHeldReadOnlyFileChangesNothing) {
     const struct {
         const char* what;
@@ -448,7 +499,7 @@ TEST(FileSystem, AFailedDeleteOrMoveOfAHeldReadOnlyFileChangesNothing) {
     } cases[] = {
         {"delete", 0, "", {}, "<missing>"},
         {"move to a free name", 1, "", {}, "<missing>"},
-        {"move over another file", 1, "theirs", {"a.bmp"}, "held picture"},
+        {"move over another file", 1, "theirs", {"a.bmp"}, "theirs"},
     };
     std::string folder = lmtest::scratchPath("held_read_only\\");
     std::string to = lmtest::scratchPath("held_read_only_to\\");
@@ -471,7 +522,8 @@ TEST(FileSystem, AFailedDeleteOrMoveOfAHeldReadOnlyFileChangesNothing) {
         }
         EXPECT_EQ(readText(file), "held picture");
         EXPECT_EQ(attributesOf(file), attributes);
-        EXPECT_EQ(lmtest::fileNamesIn(to), c.targetFolderAfter);
+        EXPECT_EQ(lmtest::fileNamesIn(folder), std::vector<std::string>{"a.bmp"});
+        EXPECT_EQ(lmtest::fileNamesIn(to), c.targetFolderAfter) << "a copy or temporary file was left";
         EXPECT_EQ(readText(to + "a.bmp"), c.targetAfter);
         SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
         SetFileAttributesA((to + "a.bmp").c_str(), FILE_ATTRIBUTE_NORMAL);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/file_replacement.h"
 #include "core/file_system.h"
 #include "formats/codec_support.h"
 #include "tests/support/fixtures.h"

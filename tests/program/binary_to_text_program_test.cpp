@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_replacement.h"
 #include "core/file_system.h"
 #include "tests/program/program_support.h"
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/chunk_codec.h"
+#include "core/file_replacement.h"
 #include "core/file_system.h"
 #include "surface/font_file_writer.h"
 #include "surface/surface_engine.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_replacement.h"
 #include "core/file_system.h"
 #include "resources/dev_tool_dialogs.h"
 #include "resources/resource.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/file_replacement.h"
 #include "core/file_system.h"
 #include "tests/support/fixtures.h"
 #include "tools/falling_object_controller.h"

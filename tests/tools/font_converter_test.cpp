@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "core/chunk_codec.h"
+#include "core/file_replacement.h"
 #include "core/file_system.h"
+#include "core/sjis_string.h"
 #include "surface/surface_engine.h"
 #include "shell/messages.h"
 #include "surface/text_renderer.h"
@@ -350,6 +352,31 @@ TEST(FontConversionJob, ExportsPastTheLargestSideAreNamedWithTheGlyphsARowThatMa
     }
 }
 
+// The sheet and the pages take the font file's name, never a folder's: a
+// dot in a folder's name, after a backslash or "/", starts no extension.
+TEST(FontConverter, SheetAndPagesAreNamedAfterTheFontFile) {
+    const struct {
+        const char* output;
+        const char* sheet;
+        const char* page;
+    } cases[] = {
+        {"C:\\fonts\\title.fnt", "C:\\fonts\\title.bmp", "C:\\fonts\\title03.bmp"},
+        {"title.fnt", "title.bmp", "title03.bmp"},
+        {"C:\\my.fonts\\title", "C:\\my.fonts\\title.bmp", "C:\\my.fonts\\title03.bmp"},
+        {"C:/my.fonts/title", "C:/my.fonts/title.bmp", "C:/my.fonts/title03.bmp"},
+        {"C:\\my.fonts/title", "C:\\my.fonts/title.bmp", "C:\\my.fonts/title03.bmp"},
+        {"C:/my.fonts/title.fnt", "C:/my.fonts/title.bmp", "C:/my.fonts/title03.bmp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        char path[PATH_SIZE];
+        ASSERT_EQ(fontSheetPath(c.output, path), 0);
+        EXPECT_STREQ(path, c.sheet);
+        ASSERT_EQ(fontPagePath(c.output, 3, path), 0);
+        EXPECT_STREQ(path, c.page);
+    }
+}
+
 TEST(FontConversionJob, RefusesAnOutputWhoseSheetIsTheFontFileAndWritesNothing) {
     // The sheet is the output path with ".bmp" for its extension: a font file
     // named *.bmp is its own sheet, whichever way the path names it.
@@ -368,6 +395,11 @@ TEST(FontConversionJob, RefusesAnOutputWhoseSheetIsTheFontFileAndWritesNothing) 
         ASSERT_FALSE(rows.back().output.empty()) << rows.back().name;
     }
     rows.push_back(Row{"a font file not there yet", folder + "a new font.BMP"});
+    // The file system drops spaces at the end of a name: the font file is
+    // written as "a new font.bmp", the sheet's own name.
+    rows.push_back(Row{"a font file not there yet, a space at the end", folder + "a new font.bmp "});
+    rows.push_back(Row{"the same through \"/\"", folder.substr(0, folder.size() - 1) + "/a new font.bmp  "});
+    rows.push_back(Row{"the font file, a space at the end", file + " "});
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name + ": " + row.output);
         FontProjectSlot slot = latinSlot("IPAGothic", row.output);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_replacement.h"
 #include "core/file_system.h"
 #include "core/sjis_string.h"
 #include "tests/tools/text_tools_support.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_replacement.h"
 #include "core/file_system.h"
 #include "core/sjis_string.h"
 #include "tools/tool_modes.h"

@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/file_replacement.h"
 #include "core/file_system.h"
 #include "core/keyed_list.h"
 #include "core/usb_devices.h"

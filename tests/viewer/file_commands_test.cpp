@@ -107,9 +107,6 @@ const char NAME_TAKEN[] = "指定されたファイルは既に存在します�
 const char NOT_COPIED[] = "ファイルがコピーできませんでした。";
 const char NOT_MOVED[] = "ファイルが移動できませんでした。";
 const char NOT_RENAMED[] = "ファイルの名前が変更できませんでした。";
-const char MOVED_COPY_KEPT[] =
-    "ファイルが移動できませんでした（元のファイルが削除できません）。\n"
-    "移動先にあった同じ名前のファイルは、このファイルのコピーで上書きされています。";
 
 // Pictures named by letters, each of its own width; an upper-case letter is
 // a damaged file of that name in lower case.
@@ -420,8 +417,7 @@ TEST(CopyAndMove, IntoItsOwnFolderByAnotherNameThePictureStaysWhole) {
 
 // A read-only picture held open elsewhere can be neither deleted, renamed
 // nor moved: each says so, and the picture, its attribute and the folder it
-// was to go to are as they were. A move whose copy replaced a file there
-// says that this file is the copy now.
+// was to go to are as they were, a file of its name there too.
 TEST(FileCommands, AFailureOnAHeldReadOnlyPictureChangesNothing) {
     enum Command { DELETE_FILE, RENAME, MOVE };
     struct Case {
@@ -430,12 +426,11 @@ TEST(FileCommands, AFailureOnAHeldReadOnlyPictureChangesNothing) {
         int targetBefore;  // a file of that name in the folder it goes to
         const char* text;
         std::vector<std::string> toAfter;  // the folder it was to go to
-        int copyInTarget;                  // that file now holds the picture
     } cases[] = {
-        {"delete", DELETE_FILE, 0, NOT_DELETED, {}, 0},
-        {"rename", RENAME, 0, NOT_RENAMED, {"a.bmp"}, 0},
-        {"move", MOVE, 0, NOT_MOVED, {}, 0},
-        {"move over a file", MOVE, 1, MOVED_COPY_KEPT, {"a.bmp"}, 1},
+        {"delete", DELETE_FILE, 0, NOT_DELETED, {}},
+        {"rename", RENAME, 0, NOT_RENAMED, {"a.bmp"}},
+        {"move", MOVE, 0, NOT_MOVED, {}},
+        {"move over a file", MOVE, 1, NOT_MOVED, {"a.bmp"}},
     };
     FileViewer f("held_read_only");
     for (const Case& c : cases) {
@@ -469,9 +464,9 @@ TEST(FileCommands, AFailureOnAHeldReadOnlyPictureChangesNothing) {
         SetFileAttributesA(source.c_str(), FILE_ATTRIBUTE_NORMAL);
         EXPECT_EQ(lmtest::fileBytes(source), picture);
         EXPECT_EQ(lmtest::fileNamesIn(to), c.toAfter);
-        if (c.copyInTarget) {
-            SetFileAttributesA((to + "a.bmp").c_str(), FILE_ATTRIBUTE_NORMAL);
-            EXPECT_EQ(lmtest::fileBytes(to + "a.bmp"), picture);
+        if (c.targetBefore) {
+            const std::vector<unsigned char> theirs = lmtest::fileBytes(to + "a.bmp");
+            EXPECT_EQ(std::string(theirs.begin(), theirs.end()), "theirs");
         }
         EXPECT_EQ(f.shown(), "a.bmp");
     }
