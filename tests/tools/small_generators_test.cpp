@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -224,6 +225,34 @@ TEST(PathGenerator, TablesOfEachType) {
     std::string text;
     EXPECT_EQ(buildPathText(5, 0, 100, 5, 0, text), 1);
     EXPECT_EQ(buildPathText(-1, 0, 100, 5, 0, text), 1);
+}
+
+// Ends further apart than an int holds: the values still run from one end
+// to the other (the sine arc to the far end and back).
+TEST(PathGenerator, EndsFarApartGiveTheirOwnValues) {
+    struct Case {
+        int type, from, to;
+        float points;
+        std::vector<std::string> lines;
+    };
+    const std::string low = "-2000000000.000000f", high = "2000000000.000000f";
+    const Case cases[] = {
+        {0, -2000000000, 2000000000, 3, {"\t{" + low + "},", "\t{0.000000f},", "\t{" + high + "},"}},
+        {1, -2000000000, 2000000000, 3, {"\t{-2000000000},", "\t{0},", "\t{2000000000},"}},
+        {2, -2000000000, 2000000000, 3, {"\t{" + low + "},", "\t{" + high + "},", "\t{" + low + "},"}},
+        {0, 2000000000, -2000000000, 3, {"\t{" + high + "},", "\t{0.000000f},", "\t{" + low + "},"}},
+        {1, 2000000000, -2000000000, 3, {"\t{2000000000},", "\t{0},", "\t{-2000000000},"}},
+        // The arc stands on the lower end either way.
+        {2, 2000000000, -2000000000, 3, {"\t{" + low + "},", "\t{" + high + "},", "\t{" + low + "},"}},
+        // The widest ends: 2147483647 as a float is 2^31, written as an int it stays 2147483647.
+        {1, INT_MIN, INT_MAX, 2, {"\t{-2147483648},", "\t{2147483647},"}},
+        {0, INT_MIN, INT_MAX, 2, {"\t{-2147483648.000000f},", "\t{2147483648.000000f},"}},
+    };
+    for (const Case& c : cases) {
+        std::string text;
+        ASSERT_EQ(buildPathText(c.type, c.from, c.to, c.points, 0, text), 0);
+        EXPECT_EQ(lines(text), c.lines) << "type " << c.type << " from " << c.from << " to " << c.to;
+    }
 }
 
 TEST(PathGenerator, SineArcRisesAndComesBack) {
