@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/dialog_fields.h"
@@ -71,21 +72,77 @@ int writeDummyFile(const char* path, long long size) {
     return out.commit();
 }
 
-int numberedCopyName(char* out, const char* source, const char* prefix, int digits, long long v) {
-    char folder[PATH_SIZE], extension[PATH_SIZE];
+namespace {
+
+// The copy's whole name, also one past PATH_SIZE, so that it can be named.
+std::string fullCopyName(const char* source, const char* prefix, int digits, long long v) {
+    char folder[PATH_SIZE], extension[PATH_SIZE], number[32];
     if (folderOf(folder, source) != 0) folder[0] = 0;
     // An empty text when the name has no extension.
     extensionOf(extension, source, 0);
-    int length = digits == 4 ? std::snprintf(out, PATH_SIZE, "%s%s%04lld%s", folder, prefix, v, extension)
-                             : std::snprintf(out, PATH_SIZE, "%s%s%05lld%s", folder, prefix, v * 10, extension);
-    return length < 0 || length >= PATH_SIZE ? 1 : 0;
+    if (digits == 4) std::snprintf(number, sizeof number, "%04lld", v);
+    else std::snprintf(number, sizeof number, "%05lld", v * 10);
+    return std::string(folder) + prefix + number + extension;
 }
 
-void copyNumberedFiles(const char* source, const char* prefix, int digits, int first, int last) {
+int copyFault(const char* name, const char* source) {
+    const DWORD attributes = GetFileAttributesA(name);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return COPY_FOLDER;
+    if (sameFile(name, source)) return COPY_IS_SOURCE;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return COPY_READ_ONLY;
+    return COPY_NOT_WRITTEN;
+}
+
+const char* copyFaultText(int fault) {
+    switch (fault) {
+    case COPY_READ_ONLY: return "読み取り専用のファイルがあります。";
+    case COPY_FOLDER: return "同じ名前のフォルダーがあります。";
+    case COPY_IS_SOURCE: return "複製元のファイルそのものです。";
+    case COPY_NAME_TOO_LONG: return "パスが長すぎます。";
+    default: return "ファイルを書き込めませんでした (複製元を読めないか、使用中か、ディスクがいっぱいです)。";
+    }
+}
+
+}  // namespace
+
+int numberedCopyName(char* out, const char* source, const char* prefix, int digits, long long v) {
+    const std::string name = fullCopyName(source, prefix, digits, v);
+    if (name.size() >= static_cast<size_t>(PATH_SIZE)) {
+        out[0] = 0;
+        return 1;
+    }
+    std::memcpy(out, name.c_str(), name.size() + 1);
+    return 0;
+}
+
+NumberedCopyReport copyNumberedFiles(const char* source, const char* prefix, int digits, int first, int last) {
+    NumberedCopyReport report;
     for (long long v = first; v <= last; ++v) {
         char name[PATH_SIZE];
-        if (numberedCopyName(name, source, prefix, digits, v) == 0) copyFile(name, source);
+        int fault;
+        if (numberedCopyName(name, source, prefix, digits, v) != 0) fault = COPY_NAME_TOO_LONG;
+        else if (copyFile(name, source) == 0) continue;
+        else fault = copyFault(name, source);
+        // A range of millions that all fail is counted, not kept.
+        if (report.named.size() < NAMED_COPY_FAILURES)
+            report.named.push_back({fullCopyName(source, prefix, digits, v), fault});
+        ++report.notWritten;
     }
+    return report;
+}
+
+std::string numberedCopyFailureText(const NumberedCopyReport& report, int dummyWritten) {
+    std::string text = dummyWritten ? "ダミー ファイルは生成しましたが、次の連番ファイルは複製できませんでした。"
+                                    : "次の連番ファイルは複製できませんでした。";
+    for (const NumberedCopyFailure& failure : report.named)
+        text += "\n\n" + failure.path + "\n" + copyFaultText(failure.fault);
+    const long long others = report.notWritten - static_cast<long long>(report.named.size());
+    if (others > 0) {
+        char more[128];
+        std::snprintf(more, sizeof more, "\n\nほかに %lld 個のファイルも複製できませんでした。", others);
+        text += more;
+    }
+    return text;
 }
 
 int dummyFileMeetsCopies(const char* output, const char* source, const char* prefix, int digits, int first,
@@ -149,7 +206,14 @@ void generateDummyFiles(HWND dialog) {
             return;
         }
     }
-    if (copies) copyNumberedFiles(source, prefix, digits, first, last);
+    if (copies) {
+        const NumberedCopyReport report = copyNumberedFiles(source, prefix, digits, first, last);
+        if (report.notWritten) {
+            MessageBoxA(dialog, numberedCopyFailureText(report, output[0] != 0).c_str(), DUMMY_CAPTION,
+                        MB_OK | MB_ICONWARNING);
+            return;
+        }
+    }
     MessageBoxA(dialog, dummyFileMessage(2), DUMMY_CAPTION, MB_OK | MB_ICONINFORMATION);
 }
 

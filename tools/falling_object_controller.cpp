@@ -16,6 +16,7 @@
 #include "resources/dev_tool_dialogs.h"
 #include "resources/resource.h"
 #include "shell/frame_timer.h"
+#include "shell/messages.h"
 #include "shell/process_objects.h"
 #include "shell/settings.h"
 #include "surface/surface_engine.h"
@@ -96,14 +97,79 @@ std::string buildProjectText(const FallingProject& project) {
     return text;
 }
 
-int readProjectFile(const char* path, FallingProject& project) {
+namespace {
+
+// A file's path, or length bytes of text.
+int parseProject(const char* source, unsigned int length, FallingProject& project) {
     TextTable table(nullptr, ',', 0);
-    if (table.parse(path, 0, 0, TT_TRIM) != 0) return 1;
+    if (table.parse(source, length, 0, TT_TRIM) != 0) return 1;
     std::memset(&project, 0, sizeof project);
     copyCell(project.background, sizeof project.background, table.cell(0, 0, TT_SKIP_SPACES));
     copyCell(project.sprite, sizeof project.sprite, table.cell(1, 0, TT_SKIP_SPACES));
     for (int i = 0; i < FIXED_PARAMETER_COUNT; ++i) project.fixed[i] = table.cellInt(2, i, TT_SKIP_SPACES);
     for (int i = 0; i < VARIABLE_PARAMETER_COUNT; ++i) project.variable[i] = table.cellInt(3, i, TT_SKIP_SPACES);
+    return 0;
+}
+
+std::string saveFailure(const char* path, const char* why) {
+    return std::string("Save Setting:\n\n [") + path + "]\n\n" + why;
+}
+
+std::string unheldPathText(const char* path, const char* which, const char* readBack, const char* project) {
+    return saveFailure(project, "") + which + " のパス\n\n [" + path +
+           "]\n\nはプロジェクト ファイルに書けません。カンマで区切るファイルのため、読み込むと\n\n [" + readBack +
+           "]\n\nになります。何も書き込みませんでした。";
+}
+
+}  // namespace
+
+int readProjectFile(const char* path, FallingProject& project) { return parseProject(path, 0, project); }
+
+int saveProjectFile(const char* path, const FallingProject& project, std::string& message) {
+    message.clear();
+    if (!path[0]) {
+        message = saveFailure(path, "プロジェクト ファイルが指定されていません。");
+        return 1;
+    }
+    if (std::strlen(path) >= static_cast<size_t>(PATH_SIZE)) {
+        message = saveFailure(path, "パスが長すぎます。");
+        return 1;
+    }
+    // The project file named as its BG (which the preview also shows in the
+    // viewer) or its Sprite would take that picture's place.
+    std::vector<std::string> inputs;
+    if (project.background[0]) inputs.push_back(project.background);
+    if (project.sprite[0]) inputs.push_back(project.sprite);
+    if (firstSharedFile({path}, inputs) >= 0) {
+        message = sameFileRefusal(path);
+        return 1;
+    }
+    const std::string text = buildProjectText(project);
+    const char* notWritten = "ファイルを書き込めませんでした (使用中か、書き込みが許されていないか、ディスクがいっぱいです)。";
+    // Each path as Load will give it back: a comma ends the cell, and blanks
+    // around the line and before the cell go.
+    FallingProject readBack;
+    if (parseProject(text.c_str(), static_cast<unsigned int>(text.size()), readBack) != 0) {
+        message = saveFailure(path, notWritten);
+        return 1;
+    }
+    if (std::strcmp(readBack.background, project.background) != 0) {
+        message = unheldPathText(project.background, "BG", readBack.background, path);
+        return 1;
+    }
+    if (std::strcmp(readBack.sprite, project.sprite) != 0) {
+        message = unheldPathText(project.sprite, "Sprite", readBack.sprite, path);
+        return 1;
+    }
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        message = saveFailure(path, "同じ名前のフォルダーがあります。");
+        return 1;
+    }
+    if (replaceFileContents(path, text.data(), text.size()) != 0) {
+        message = saveFailure(path, notWritten);
+        return 1;
+    }
     return 0;
 }
 
@@ -220,14 +286,15 @@ int FallingObjectController::saveProject() {
     if (!dialog_) return 1;
     char path[FIELD_TEXT_SIZE] = {};
     GetDlgItemTextA(dialog_, IDC_FALLING_PROJECT, path, sizeof path);
-    if (!path[0] || std::strlen(path) >= static_cast<size_t>(PATH_SIZE)) return 1;
     FallingProject project;
     std::memset(&project, 0, sizeof project);
     GetDlgItemTextA(dialog_, IDC_FALLING_BG, project.background, sizeof project.background);
     GetDlgItemTextA(dialog_, IDC_FALLING_SPRITE, project.sprite, sizeof project.sprite);
     readParameters(dialog_, project.fixed, project.variable);
-    std::string text = buildProjectText(project);
-    return replaceFileContents(path, text.data(), text.size());
+    std::string message;
+    if (saveProjectFile(path, project, message) == 0) return 0;
+    MessageBoxA(dialog_, message.c_str(), ERROR_CAPTION, MB_OK | MB_ICONWARNING);
+    return 1;
 }
 
 void tickFallingObjects(float frameStep) { fallingObjectController.advance(frameStep); }

@@ -40,6 +40,11 @@ std::string buildProjectText(const FallingProject& project);
 // Cells are split at commas; a missing line or cell reads as empty or 0.
 // 1 when the file cannot be read.
 int readProjectFile(const char* path, FallingProject& project);
+// Replaces the file at path with the project. 1 when nothing was written,
+// with message saying which file and why: no path, a path that is the BG
+// or the Sprite under some name, a BG or Sprite path the file would read
+// back otherwise (a comma splits it), or a file that could not be written.
+int saveProjectFile(const char* path, const FallingProject& project, std::string& message);
 
 class FallingObjectController {
 public:

@@ -2,6 +2,7 @@
 // bicubic kernel) written as text for inclusion in program source.
 #include <windows.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -55,12 +56,21 @@ void appendFloat(std::string& text, float value) { appendLine(text, "\t{%ff},", 
 // Rounded half away from zero, then truncated.
 int roundAway(float value) { return static_cast<int>(value > 0.0f ? value + 0.5f : value - 0.5f); }
 
+// value + 0.5 truncated; the float nearest to 2147483647 is 2^31, which
+// would not convert, so the top end is held at the int's largest value.
+int roundedInt(float value) {
+    const float rounded = value + 0.5f;
+    return rounded >= 2147483648.0f ? INT_MAX : static_cast<int>(rounded);
+}
+
 // Types 0 to 2: count values from one end of the range to the other; the
 // sine arc rises to the far end and comes back.
 void appendStraightOrArc(std::string& text, int type, int from, int to, int count) {
     const int rising = from < to;
     const int low = rising ? from : to;
-    const float span = static_cast<float>(rising ? to - from : from - to);
+    // Two ends far apart (-2000000000 to 2000000000) lie further apart than an int holds.
+    const long long wide = rising ? static_cast<long long>(to) - from : static_cast<long long>(from) - to;
+    const float span = static_cast<float>(wide);
     for (int i = 0; i < count; ++i) {
         // Counting down from the far end when the range falls, so the table
         // still runs from its first end to its second.
@@ -73,7 +83,7 @@ void appendStraightOrArc(std::string& text, int type, int from, int to, int coun
         } else {
             value = low + span * static_cast<float>(k) / static_cast<float>(count - 1);
         }
-        if (type == 1) appendLine(text, "\t{%d},", static_cast<int>(value + 0.5f));
+        if (type == 1) appendLine(text, "\t{%d},", roundedInt(value));
         else appendFloat(text, value);
     }
 }

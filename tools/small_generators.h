@@ -3,6 +3,7 @@
 // the Path Generator's tables. Every text ends its lines with CR LF.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,9 +39,30 @@ int writeDummyFile(const char* path, long long size);
 // digits 4 writes v in four digits, any other count v x 10 in five. 1 when
 // the name does not fit a path.
 int numberedCopyName(char* out, const char* source, const char* prefix, int digits, long long v);
-// Copies source to every number from first to last (none when last < first).
-// Failed copies are skipped.
-void copyNumberedFiles(const char* source, const char* prefix, int digits, int first, int last);
+// Why a numbered copy was not written.
+enum NumberedCopyFault {
+    COPY_NOT_WRITTEN,    // the source unreadable, the file in use, no room
+    COPY_READ_ONLY,      // a read-only file of that name is kept
+    COPY_FOLDER,         // a folder has that name
+    COPY_IS_SOURCE,      // the name is the source's own
+    COPY_NAME_TOO_LONG,  // the name does not fit a path
+};
+struct NumberedCopyFailure {
+    std::string path;
+    int fault;
+};
+// The copies a run could not write: the first few by name, and how many in all.
+struct NumberedCopyReport {
+    std::vector<NumberedCopyFailure> named;
+    long long notWritten = 0;
+};
+const size_t NAMED_COPY_FAILURES = 8;
+// Copies source to every number from first to last (none when last < first);
+// a copy that fails does not stop the others.
+NumberedCopyReport copyNumberedFiles(const char* source, const char* prefix, int digits, int first, int last);
+// The message of a run with copies not written, naming each with why;
+// dummyWritten when the dummy file of the same run was written.
+std::string numberedCopyFailureText(const NumberedCopyReport& report, int dummyWritten);
 // 1 when the dummy file at output would be the copies' source (when one is
 // given) or one of the copies under some name: the run then writes nothing.
 int dummyFileMeetsCopies(const char* output, const char* source, const char* prefix, int digits, int first,

@@ -20,6 +20,7 @@
 #include "tests/support/dialog_script.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/message_pump.h"
+#include "tools/small_generators.h"
 
 namespace {
 
@@ -170,6 +171,28 @@ TEST(ToolWindows, DummyFileGeneratorWritesTheFileAndItsNumberedCopies) {
     EXPECT_EQ(readWholeFile((program.folder + "x.ogg").c_str(), kept), 0);
     EXPECT_EQ(std::string(kept.begin(), kept.end()), "OggS");
     EXPECT_EQ(fileSize(program.folder + "se_0003.ogg"), ~0ull);
+
+    // A copy onto a read-only file is not written: it is named, where
+    // "done" was said, and the other copies are made.
+    const std::string readOnly = program.folder + "se_0004.ogg";
+    ASSERT_EQ(replaceFileContents(readOnly.c_str(), "kept", 4), 0);
+    ASSERT_TRUE(SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+    setText(dialog, IDC_DUMMY_OUTPUT, program.folder + "dummy.bin");
+    setText(dialog, IDC_DUMMY_FIRST, "4");
+    setText(dialog, IDC_DUMMY_LAST, "5");
+    press(dialog, IDOK);
+    box = lmtest::waitForDialog(program.pi.dwProcessId, dialog, WAIT);
+    ASSERT_TRUE(box) << "no message";
+    EXPECT_EQ(lmtest::windowText(box), "Dummy File Generator");
+    NumberedCopyReport expected;
+    expected.named = {{readOnly, COPY_READ_ONLY}};
+    expected.notWritten = 1;
+    EXPECT_EQ(lmtest::messageBoxText(box), numberedCopyFailureText(expected, 1));
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    lmtest::waitForWindowGone(box, WAIT);
+    EXPECT_EQ(readWholeFile(readOnly.c_str(), kept), 0);
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "kept");
+    EXPECT_EQ(fileSize(program.folder + "se_0005.ogg"), 4u);
     program.closeTool(dialog, IDM_TOOL_DUMMY_FILE_GENERATOR);
 }
 

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -166,6 +167,65 @@ TEST(DummyFile, CopiesTheSourceToEveryNumberOfTheRange) {
     EXPECT_EQ(GetFileAttributesA((folder + "empty_0005.ogg").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+// A copy that cannot be written is named with why, and the others are made.
+TEST(DummyFile, CopiesNotWrittenAreNamedWithWhy) {
+    std::string folder = freshFolder("copies not written");
+    const std::string source = folder + "x.ogg";
+    putFile(source, "OggS");
+    putFile(folder + "se_0002.ogg", "kept");
+    ASSERT_TRUE(SetFileAttributesA((folder + "se_0002.ogg").c_str(), FILE_ATTRIBUTE_READONLY));
+    makeFolderPath((folder + "se_0003.ogg").c_str());
+    putFile(folder + "se_0007.ogg", "the source itself");
+    const std::string longPrefix(PATH_SIZE, 'p');
+    struct Case {
+        std::string what, source, prefix;
+        int first, last;
+        std::vector<NumberedCopyFailure> named;
+        long long notWritten;
+    };
+    const Case cases[] = {
+        {"a read-only copy and a folder", source, "se_", 1, 4,
+         {{folder + "se_0002.ogg", COPY_READ_ONLY}, {folder + "se_0003.ogg", COPY_FOLDER}}, 2},
+        {"the source's own name", folder + "se_0007.ogg", "se_", 7, 7, {{folder + "se_0007.ogg", COPY_IS_SOURCE}}, 1},
+        {"a name past a path", source, longPrefix, 1, 1, {{folder + longPrefix + "0001.ogg", COPY_NAME_TOO_LONG}}, 1},
+        {"a source that is not there", folder + "missing.ogg", "m_", 0, 9, {}, 10},
+    };
+    for (const Case& c : cases) {
+        const NumberedCopyReport report = copyNumberedFiles(c.source.c_str(), c.prefix.c_str(), 4, c.first, c.last);
+        EXPECT_EQ(report.notWritten, c.notWritten) << c.what;
+        if (c.named.empty()) {
+            ASSERT_EQ(report.named.size(), NAMED_COPY_FAILURES) << c.what;
+            for (const NumberedCopyFailure& f : report.named) EXPECT_EQ(f.fault, COPY_NOT_WRITTEN) << f.path;
+            EXPECT_EQ(report.named[0].path, folder + "m_0000.ogg");
+            continue;
+        }
+        ASSERT_EQ(report.named.size(), c.named.size()) << c.what;
+        for (size_t i = 0; i < c.named.size(); ++i) {
+            EXPECT_EQ(report.named[i].path, c.named[i].path) << c.what;
+            EXPECT_EQ(report.named[i].fault, c.named[i].fault) << c.what << ": " << c.named[i].path;
+        }
+    }
+    EXPECT_EQ(fileText(folder + "se_0001.ogg"), "OggS");
+    EXPECT_EQ(fileText(folder + "se_0002.ogg"), "kept");
+    EXPECT_EQ(fileText(folder + "se_0004.ogg"), "OggS");
+    EXPECT_EQ(fileText(folder + "se_0007.ogg"), "the source itself");
+
+    // The message names each file in its own paragraph with its reason, and
+    // counts those past the named few.
+    NumberedCopyReport report;
+    report.named = {{folder + "se_0002.ogg", COPY_READ_ONLY}};
+    report.notWritten = 1;
+    const std::string one = numberedCopyFailureText(report, 1);
+    EXPECT_EQ(one.find("ダミー ファイルは生成しましたが"), 0u) << one;
+    EXPECT_NE(one.find("\n\n" + folder + "se_0002.ogg\n読み取り専用"), std::string::npos) << one;
+    EXPECT_EQ(one.find("ほかに"), std::string::npos) << one;
+    report.notWritten = 100;
+    const std::string many = numberedCopyFailureText(report, 0);
+    EXPECT_EQ(many.find("ダミー"), std::string::npos) << many;
+    EXPECT_NE(many.find("ほかに 99 個"), std::string::npos) << many;
+    SetFileAttributesA((folder + "se_0002.ogg").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 // A dummy file named as the file to copy would replace it with zeros before
 // it is copied; named as one of the copies, a copy would replace it.
 TEST(DummyFile, AnOutputThatIsTheSourceOrACopyIsFound) {
@@ -225,6 +285,34 @@ TEST(PathGenerator, TablesOfEachType) {
     std::string text;
     EXPECT_EQ(buildPathText(5, 0, 100, 5, 0, text), 1);
     EXPECT_EQ(buildPathText(-1, 0, 100, 5, 0, text), 1);
+}
+
+// Ends further apart than an int holds: the values still run from one end
+// to the other (the sine arc to the far end and back).
+TEST(PathGenerator, EndsFarApartGiveTheirOwnValues) {
+    struct Case {
+        int type, from, to;
+        float points;
+        std::vector<std::string> lines;
+    };
+    const std::string low = "-2000000000.000000f", high = "2000000000.000000f";
+    const Case cases[] = {
+        {0, -2000000000, 2000000000, 3, {"\t{" + low + "},", "\t{0.000000f},", "\t{" + high + "},"}},
+        {1, -2000000000, 2000000000, 3, {"\t{-2000000000},", "\t{0},", "\t{2000000000},"}},
+        {2, -2000000000, 2000000000, 3, {"\t{" + low + "},", "\t{" + high + "},", "\t{" + low + "},"}},
+        {0, 2000000000, -2000000000, 3, {"\t{" + high + "},", "\t{0.000000f},", "\t{" + low + "},"}},
+        {1, 2000000000, -2000000000, 3, {"\t{2000000000},", "\t{0},", "\t{-2000000000},"}},
+        // The arc stands on the lower end either way.
+        {2, 2000000000, -2000000000, 3, {"\t{" + low + "},", "\t{" + high + "},", "\t{" + low + "},"}},
+        // The widest ends: 2147483647 as a float is 2^31, written as an int it stays 2147483647.
+        {1, INT_MIN, INT_MAX, 2, {"\t{-2147483648},", "\t{2147483647},"}},
+        {0, INT_MIN, INT_MAX, 2, {"\t{-2147483648.000000f},", "\t{2147483648.000000f},"}},
+    };
+    for (const Case& c : cases) {
+        std::string text;
+        ASSERT_EQ(buildPathText(c.type, c.from, c.to, c.points, 0, text), 0);
+        EXPECT_EQ(lines(text), c.lines) << "type " << c.type << " from " << c.from << " to " << c.to;
+    }
 }
 
 TEST(PathGenerator, SineArcRisesAndComesBack) {
