@@ -7,9 +7,17 @@
 
 namespace {
 
+// With a trailing separator. A name that ends in a character whose second
+// byte is 0x5C (ソ) has none yet: the shared helper steps by characters.
 std::string asFolder(const char* path) {
-    std::string folder = path ? path : "";
-    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
+    if (!path || !path[0]) return std::string();
+    const size_t length = std::strlen(path);
+    // No name below it would fit a path either.
+    if (length >= static_cast<size_t>(PATH_SIZE)) return path;
+    char folder[PATH_SIZE];
+    std::memcpy(folder, path, length + 1);
+    // '/' is never a trail byte.
+    if (folder[length - 1] != '/') addTrailingBackslash(folder);
     return folder;
 }
 

@@ -414,6 +414,26 @@ TEST(BatchRun, ASaveBesideThePictureNeverReopensIt) {
     EXPECT_FALSE(fileMissing((source + "\\d.bmp").c_str()));
 }
 
+// A save folder whose name ends in ソ, whose second byte is 0x5C: that byte
+// ends no folder name, so the results go inside the folder, not beside it
+// under names that begin with the folder's.
+TEST(BatchRun, ASaveFolderWhoseNameEndsInATrailByteTakesTheResults) {
+    ViewerWindow w("batch_trail_byte");
+    std::string source = copyPictures("batch_trail_byte_source");
+    std::string target = lmtest::scratchPath("batch 保存ソ");
+    deleteFolder(target.c_str(), 1);
+    const std::string beside = target + "a.png";
+    DeleteFileA(beside.c_str());
+    std::vector<BatchOperation> ops = {saveOperation(FORMAT_PNG, 0, 24, 0)};
+    Calls calls;
+    BatchRun run = batchRun(source, "*.png", target.c_str(), ops, calls);
+    EXPECT_EQ(w.viewer().runBatch(run), 0);
+    EXPECT_FALSE(fileMissing((target + "\\a.png").c_str()));
+    EXPECT_FALSE(fileMissing((target + "\\sub\\e.png").c_str()));
+    EXPECT_TRUE(fileMissing(beside.c_str())) << "written beside the save folder";
+    DeleteFileA(beside.c_str());
+}
+
 TEST(BatchRun, NoMatchingPictureIsReportedAndNothingRuns) {
     ViewerWindow w("batch_none");
     std::string source = copyPictures("batch_none_source");
