@@ -13,6 +13,7 @@
 #include "tests/support/child_processes.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/message_pump.h"
+#include "tests/support/recorder_record.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ protected:
         ASSERT_TRUE(CopyFileA(built.c_str(), program_.c_str(), FALSE)) << program_;
         ASSERT_TRUE(CopyFileA(built.c_str(), decoy_.c_str(), FALSE));
         record_ = lmtest::scratchPath("run_record.txt");
-        DeleteFileA(record_.c_str());
+        lmtest::clearRecord(record_);
         SetEnvironmentVariableA("LM_RECORD_PATH", record_.c_str());
         GetCurrentDirectoryA(sizeof startFolder_, startFolder_);
     }
@@ -124,26 +125,6 @@ protected:
         return ansi;
     }
 
-    // The record's lines, waiting for the recorder to write them.
-    std::vector<std::string> readRecord(DWORD timeoutMs) {
-        std::vector<std::string> lines;
-        DWORD start = GetTickCount();
-        FILE* f = nullptr;
-        while (!(f = std::fopen(record_.c_str(), "rb")) && GetTickCount() - start < timeoutMs) Sleep(50);
-        if (!f) return lines;
-        std::string text;
-        char buf[1024];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-        std::fclose(f);
-        size_t begin = 0, end;
-        while ((end = text.find('\n', begin)) != std::string::npos) {
-            lines.push_back(text.substr(begin, end - begin));
-            begin = end + 1;
-        }
-        return lines;
-    }
-
     std::string folder_, program_, decoy_, record_;
     char startFolder_[MAX_PATH];
 };
@@ -157,7 +138,7 @@ TEST_F(RunProgram, StartsTheQuotedProgramFromItsFolderAndWaitsForItsExitCode) {
     unsigned long exitCode = 0;
     ASSERT_EQ(runProgram(program_.c_str(), arguments, 1, &exitCode), 0);
 
-    std::vector<std::string> record = readRecord(1000);
+    std::vector<std::string> record = lmtest::waitForRecord(record_, program_);
     ASSERT_EQ(record.size(), 6u);
     EXPECT_EQ(record[0], program_) << "an unquoted path would have started the decoy";
     EXPECT_EQ(record[1], folder_);
@@ -183,7 +164,7 @@ TEST_F(RunProgram, WholeCommandLineRunsUnchangedAndReportsStillActiveWithoutWait
     EXPECT_EQ(exitCode, static_cast<unsigned long>(STILL_ACTIVE));
     SetEvent(hold);
 
-    std::vector<std::string> record = readRecord(600000);
+    std::vector<std::string> record = lmtest::waitForRecord(record_, program_);
     CloseHandle(hold);
     ASSERT_EQ(record.size(), 4u);
     EXPECT_EQ(record[0], program_);

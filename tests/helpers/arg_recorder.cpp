@@ -1,14 +1,16 @@
 // Started by the tests of runProgram: writes its own path, its current folder,
 // its raw command line and the items the C runtime parsed from it, one per line,
-// to the file named by the environment variable LM_RECORD_PATH (a folder,
-// given with its trailing backslash: a file of its own there named by the
-// process id, for several copies started at once). With the item
-// /hold it first waits for the event "lm_arg_recorder_hold". Exits with the
-// number of items.
+// then the end line of arg_recorder.h, to the file named by the environment
+// variable LM_RECORD_PATH (a folder, given with its trailing backslash: a file
+// of its own there named by the process id, for several copies started at
+// once). With the item /hold it first waits for the event
+// "lm_arg_recorder_hold". Exits with the number of items.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
+
+#include "tests/helpers/arg_recorder.h"
 
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; i++) {
@@ -36,7 +38,8 @@ int main(int argc, char** argv) {
     if (!out) return 101;
     std::fprintf(out, "%s\n%s\n%s\n", module, folder, GetCommandLineA());
     for (int i = 1; i < argc; i++) std::fprintf(out, "%s\n", argv[i]);
-    std::fclose(out);
+    std::fprintf(out, "%s\n", lmtest::RECORD_END_LINE);
+    if (std::fclose(out) != 0) return 101;
     MoveFileA(partial, recordPath);
     return argc - 1;
 }

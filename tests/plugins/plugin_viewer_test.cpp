@@ -25,6 +25,7 @@
 #include "tests/plugins/plugin_fixtures.h"
 #include "tests/support/chooser_script.h"
 #include "tests/support/dialog_script.h"
+#include "tests/support/recorder_record.h"
 #include "tests/support/window_shot.h"
 #include "tests/viewer/dialog_controls.h"
 #include "tests/viewer/viewer_window.h"
@@ -76,37 +77,15 @@ std::string shotPath(const char* name) {
     return scratchPath((std::string("screenshots\\") + LM_BUILD_TAG + "_" + name).c_str());
 }
 
-// The items of every record the further copies wrote into folder, waiting
-// until count records are there.
-std::vector<std::vector<std::string>> waitForRecords(const std::string& folder, size_t count) {
-    DWORD start = GetTickCount();
-    std::vector<std::string> names;
-    while (GetTickCount() - start < 240000) {
-        names = fileNamesIn(folder);
-        names.erase(std::remove_if(names.begin(), names.end(),
-                                   [](const std::string& n) { return n.find(".part") != std::string::npos; }),
-                    names.end());
-        if (names.size() >= count) break;
-        Sleep(100);
-    }
-    std::vector<std::vector<std::string>> records;
-    for (const std::string& name : names) {
-        std::vector<unsigned char> bytes = fileBytes(folder + name);
-        std::vector<std::string> lines;
-        std::string line;
-        for (unsigned char c : bytes) {
-            if (c == '\n') {
-                lines.push_back(line);
-                line.clear();
-            } else {
-                line += static_cast<char>(c);
-            }
-        }
-        // Lines: program, current folder, raw command line, then the items.
-        if (lines.size() > 3) records.push_back(std::vector<std::string>(lines.begin() + 3, lines.end()));
-    }
-    std::sort(records.begin(), records.end());
-    return records;
+// The items of every record the further copies wrote into folder, in order,
+// once count records are whole.
+std::vector<std::vector<std::string>> waitForItems(const std::string& folder, size_t count) {
+    std::vector<std::vector<std::string>> items;
+    // Lines: program, current folder, raw command line, then the items.
+    for (const std::vector<std::string>& lines : lmtest::waitForRecords(folder, count))
+        if (lines.size() > 3) items.push_back(std::vector<std::string>(lines.begin() + 3, lines.end()));
+    std::sort(items.begin(), items.end());
+    return items;
 }
 
 // The most calls the import filter of the window's plug-in folder ever had
@@ -575,7 +554,9 @@ TEST(ArchiveBrowser, ListsEntriesAndOpensTheChosenOnesInFurtherCopies) {
     EXPECT_EQ(placed.top, corner.y);
     EXPECT_EQ(w.viewer().archiveEntries(), nullptr) << "closing frees the entries";
 
-    std::vector<std::vector<std::string>> started = waitForRecords(records, 3);
+    std::vector<std::vector<std::string>> started = waitForItems(records, 3);
+    EXPECT_TRUE(lmtest::waitUntil([&] { return lmtest::runningChildrenNamed(w.folder() + "lm32.exe") == 0; },
+                                  [] { Sleep(20); }));
     EXPECT_EQ(started, (std::vector<std::vector<std::string>>{
                            {archive, "/a0"}, {archive, "/a1"}, {archive, "/a2"}}));
     SetEnvironmentVariableA("LM_RECORD_PATH", nullptr);

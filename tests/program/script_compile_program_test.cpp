@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "shell/settings.h"
 #include "tests/program/program_support.h"
+#include "tests/support/recorder_record.h"
 
 namespace {
 
@@ -78,9 +80,10 @@ TEST(ScriptCompileProgram, NuxCompilesBesideTheSourceAndExitsWithTheResult) {
     SetEnvironmentVariableA("LM_RECORD_PATH", nullptr);
     EXPECT_EQ(codes[0], 0);
     EXPECT_EQ(codes[1], 1);
-    std::string recorded = "<missing>";
-    for (int waited = 0; waited < 120000 && (recorded = readBytes(record)) == "<missing>"; waited += 200) Sleep(200);
-    EXPECT_NE(recorded.find("\"" + editor + "\" /j2 \"" + sources[1] + "\"\n"), std::string::npos) << recorded;
+    // The editor is the program's child: its record tells when it is written.
+    std::vector<std::string> recorded = lmtest::waitForRecord(record);
+    EXPECT_EQ(recorded.size() > 2 ? recorded[2] : "", "\"" + editor + "\" /j2 \"" + sources[1] + "\"")
+        << lmtest::recordText(recorded);
 
     std::string code = "\x28" + ("\x02" + u32(0)) + ("\x01" + u32(5)) + "\x3F" + ("\x40" + u32(0));
     std::string data("Hi@P\0", 5);

@@ -279,15 +279,13 @@ TEST(FilePackWindow, TheEditorsGetTheFieldsPathQuotedAndNeverAQuote) {
     std::string list = desk.path("my list.lst");
     SetDlgItemTextA(window, IDC_PACK_LIST, list.c_str());
     pressButton(window, IDC_PACK_OPEN_LIST);
-    std::vector<std::string> lines = lmtest::waitForRecord(record, lmtest::RECORD_TIMEOUT);
+    std::vector<std::string> lines = lmtest::waitForRecord(record, lmtest::recorderPath(), lmtest::RECORD_TIMEOUT);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[2], "\"" + lmtest::recorderPath() + "\" \"" + list + "\"");
     EXPECT_EQ(lines[3], list);
 
     // A quote typed into the field would add items to the editor's command
     // line: nothing starts. Nor does Open DAT without a binary editor.
-    ASSERT_TRUE(lmtest::waitUntil([] { return lmtest::runningChildrenNamed(lmtest::recorderPath()) == 0; },
-                                  [] { Sleep(20); }));
     desk.recordInto(record);
     SetDlgItemTextA(window, IDC_PACK_LIST, "C:\\game\\a.lst\" /evil \"C:\\x.lst");
     pressButton(window, IDC_PACK_OPEN_LIST);

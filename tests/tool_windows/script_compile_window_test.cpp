@@ -194,7 +194,7 @@ TEST(ScriptCompileWindow, CompileRunsOnItsJobWithProgressAndReportsFailure) {
     EXPECT_TRUE(exists(project + "good.sce"));
     EXPECT_FALSE(exists(project + "bad.sce"));
 
-    std::vector<std::string> lines = lmtest::waitForRecord(record, lmtest::RECORD_TIMEOUT);
+    std::vector<std::string> lines = lmtest::waitForRecord(record, lmtest::recorderPath(), lmtest::RECORD_TIMEOUT);
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[2], "\"" + lmtest::recorderPath() + "\" /T fx_2_0 /Fo \"" + project + "light.obj\" \"" + project +
                             "light.fx\"");
@@ -246,7 +246,7 @@ TEST(ScriptCompileWindow, ReplaceConvertLfAndEditWorkOnTheSelection) {
     desk.recordInto(record);
     select(window, {"two.txt"});
     pressButton(window, IDC_SCRIPT_EDIT);
-    std::vector<std::string> lines = lmtest::waitForRecord(record, lmtest::RECORD_TIMEOUT);
+    std::vector<std::string> lines = lmtest::waitForRecord(record, lmtest::recorderPath(), lmtest::RECORD_TIMEOUT);
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[2], "\"" + lmtest::recorderPath() + "\" \"" + project + "two.txt\"");
     pressButton(window, IDCANCEL);

@@ -23,6 +23,7 @@
 #include "tests/support/desktop_lock.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/message_pump.h"
+#include "tests/support/recorder_record.h"
 
 namespace lmtest {
 
@@ -64,23 +65,6 @@ inline std::string recorderPath() {
     for (char& c : path)
         if (c == '/') c = '\\';
     return path;
-}
-
-// The lines the recorder wrote (its path, folder, command line, items),
-// waiting for it; empty after the timeout.
-inline std::vector<std::string> waitForRecord(const std::string& path, DWORD timeoutMs) {
-    DWORD start = GetTickCount();
-    while (!exists(path) && GetTickCount() - start < timeoutMs) Sleep(50);
-    std::vector<std::string> lines;
-    std::string text = readText(path);
-    size_t from = 0;
-    while (from < text.size()) {
-        size_t end = text.find('\n', from);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(from, end - from));
-        from = end + 1;
-    }
-    return lines;
 }
 
 // Where lm32 runs emulated, a started program takes about a minute to write.
@@ -140,7 +124,7 @@ public:
     }
     // The recorder writes here when started.
     void recordInto(const std::string& path) {
-        DeleteFileA(path.c_str());
+        clearRecord(path);
         SetEnvironmentVariableA("LM_RECORD_PATH", path.c_str());
     }
 

@@ -219,7 +219,10 @@ TEST(ToolWindows, FontConvertModuleConvertsBehindItsProgressAndKeepsItsSlotAcros
             lmtest::saveWindowShot(progress, shotPath("font_convert_progress"));
             EXPECT_TRUE(lmtest::waitForWindowGone(progress, WAIT));
         }
-        for (DWORD waited = 0; waited < WAIT && fileSize(folder + "latin.bmp") == ~0ull; waited += 100) Sleep(100);
+        // The window's thread takes a sent message only once Convert has
+        // collected its worker, after the last file is written.
+        DWORD_PTR answer = 0;
+        EXPECT_NE(SendMessageTimeoutA(dialog, WM_NULL, 0, 0, SMTO_NORMAL, WAIT, &answer), 0);
         EXPECT_NE(fileSize(folder + "latin.fnt"), ~0ull);
         EXPECT_NE(fileSize(folder + "latin.bmp"), ~0ull);
         program.closeTool(dialog, IDM_TOOL_FONT_CONVERT);

@@ -9,33 +9,13 @@
 
 #include "tests/support/desktop_lock.h"
 #include "tests/support/dialog_script.h"
+#include "tests/support/recorder_record.h"
 #include "tests/tools/script_test_support.h"
 #include "tools/script_compiler.h"
 
 using namespace scripttest;
 
 namespace {
-
-std::vector<std::string> lines(const Bytes& text) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i)
-        if (text[i] == '\n') {
-            out.push_back(text.substr(start, i - start));
-            start = i + 1;
-        }
-    return out;
-}
-
-// The recorder writes its record under another name and renames it when whole.
-Bytes waitForRecord(const std::string& path) {
-    for (int i = 0; i < 3000; ++i) {
-        Bytes record = readFile(path);
-        if (record != "<missing>") return record;
-        Sleep(100);
-    }
-    return "<missing>";
-}
 
 struct EditorRun {
     const char* what;
@@ -84,7 +64,7 @@ TEST(ScriptErrorReports, TheEditorIsStartedAtTheFailingLine) {
     SetCurrentDirectoryA(previous);
 
     for (const EditorRun& run : runs) {
-        std::vector<std::string> record = lines(waitForRecord(run.record));
+        std::vector<std::string> record = lmtest::waitForRecord(run.record, run.editor);
         ASSERT_GE(record.size(), 3u) << run.what;
         std::string expectedLine = "\"" + run.editor + "\"";
         for (const std::string& a : run.arguments) expectedLine += " " + (a[0] == '/' ? a : "\"" + a + "\"");

@@ -24,6 +24,7 @@
 #include "tests/support/child_processes.h"
 #include "tests/support/chooser_script.h"
 #include "tests/support/dialog_script.h"
+#include "tests/support/recorder_record.h"
 #include "tests/viewer/viewer_window.h"
 #include "viewer/mouse_actions.h"
 #include "viewer/option_commands.h"
@@ -349,19 +350,6 @@ TEST(MouseActions, TheMiddleButtonExitsByDefault) {
     EXPECT_FALSE(IsWindow(mainWindow)) << "the window is still there";
 }
 
-// The recorder's record: program, current folder, raw command line, items.
-std::vector<std::string> recordLines(const std::string& record) {
-    std::vector<std::string> lines;
-    DWORD start = GetTickCount();
-    while (fileMissing(record.c_str()) && GetTickCount() - start < 240000) Sleep(100);
-    std::vector<unsigned char> bytes = lmtest::fileBytes(record);
-    std::string all(bytes.begin(), bytes.end());
-    size_t from = 0;
-    for (size_t at; (at = all.find('\n', from)) != std::string::npos; from = at + 1)
-        lines.push_back(all.substr(from, at - from));
-    return lines;
-}
-
 TEST(ExternalPrograms, TheEditorGetsThePictureAsOneQuotedItem) {
     ViewerWindow w("external");
     std::string tools = w.folder() + "ツール ソ\\";
@@ -385,9 +373,9 @@ TEST(ExternalPrograms, TheEditorGetsThePictureAsOneQuotedItem) {
         lstrcpyA(n == 1 ? s.imageEditor1 : n == 2 ? s.imageEditor2 : s.binaryEditor, editor.c_str());
         w.viewer().settingsStore()->save();
         ASSERT_EQ(w.viewer().open(picture.c_str(), -1, -1, nullptr), 0);
-        DeleteFileA(record.c_str());
+        lmtest::clearRecord(record);
         w.viewer().onCommand(commands[n - 1]);
-        std::vector<std::string> lines = recordLines(record);
+        std::vector<std::string> lines = lmtest::waitForRecord(record, editor);
         ASSERT_EQ(lines.size(), 4u);
         EXPECT_EQ(lines[2], "\"" + editor + "\" \"" + picture + "\"");
         EXPECT_EQ(lines[3], picture) << "one item, the whole path";
@@ -395,7 +383,6 @@ TEST(ExternalPrograms, TheEditorGetsThePictureAsOneQuotedItem) {
     }
 
     // A path that cannot stand between quotes is never handed over.
-    ASSERT_TRUE(lmtest::waitUntil([&] { return lmtest::runningChildrenNamed(editor) == 0; }, [] { Sleep(20); }));
     lstrcpyA(w.state().path, (pictures + "a\" \"b.bmp").c_str());
     DeleteFileA(record.c_str());
     EXPECT_EQ(w.viewer().launchExternalApp(3), 1);

@@ -18,6 +18,7 @@
 #include "tests/support/desktop_lock.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/message_pump.h"
+#include "tests/support/recorder_record.h"
 #include "tests/viewer/viewer_window.h"
 #include "viewer/main_window.h"
 #include "viewer/menu_state.h"
@@ -285,16 +286,13 @@ TEST(MainWindow, DroppedFolderOpensItsFirstFileAndTheNextItemStartsAFurtherCopy)
                  reinterpret_cast<WPARAM>(makeDrop({dropped.substr(0, dropped.size() - 1), second})), 0);
     EXPECT_EQ(std::string(fixture.viewer->pathToOpen()), dropped + "inner\\picture.bmp");
 
-    DWORD start = GetTickCount();
-    while (GetFileAttributesA(record.c_str()) == INVALID_FILE_ATTRIBUTES && GetTickCount() - start < 240000)
-        Sleep(100);
-    std::vector<unsigned char> bytes = lmtest::fileBytes(record);
-    std::string text(bytes.begin(), bytes.end());
-    // Lines: program, current folder, raw command line, then the items.
-    EXPECT_NE(text.find("\"" + second + "\""), std::string::npos) << text;
-    EXPECT_NE(text.find("\n" + second + "\n"), std::string::npos) << "one item, the whole path: " << text;
+    std::vector<std::string> lines = lmtest::waitForRecord(record, copy);
     SetEnvironmentVariableA("LM_RECORD_PATH", nullptr);
     SetCurrentDirectoryA(currentFolder);
+    // Lines: program, current folder, raw command line, then the items.
+    ASSERT_EQ(lines.size(), 4u) << lmtest::recordText(lines);
+    EXPECT_NE(lines[2].find("\"" + second + "\""), std::string::npos) << lines[2];
+    EXPECT_EQ(lines[3], second) << "one item, the whole path";
 }
 
 TEST(MainWindow, StoredPositionOffEveryScreenComesBack) {
