@@ -17,7 +17,10 @@ int FileHandle::open(Access access) {
     close();
     DWORD rights = (access & READ ? GENERIC_READ : 0) | (access & WRITE ? GENERIC_WRITE : 0);
     DWORD disposition = access == READ ? OPEN_EXISTING : OPEN_ALWAYS;
-    handle_ = CreateFileA(path_, rights, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // A reader shares delete: a file another program has just put in place by
+    // a rename stays open for delete a moment after its new name appears.
+    DWORD sharing = access == READ ? FILE_SHARE_READ | FILE_SHARE_DELETE : FILE_SHARE_READ;
+    handle_ = CreateFileA(path_, rights, sharing, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     return handle_ == INVALID_HANDLE_VALUE ? 1 : 0;
 }
 

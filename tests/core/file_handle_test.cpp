@@ -51,6 +51,31 @@ TEST(FileHandle, MissingFileFailsToOpenForReading) {
     EXPECT_EQ(st.wYear, 0);
 }
 
+// As a rename leaves a file for a moment after its new name appears: open
+// for delete by the program that put it there.
+TEST(FileHandle, AFileJustRenamedIntoPlaceCanBeRead) {
+    std::string path = lmtest::scratchPath("fh_renamed.bin");
+    DeleteFileA(path.c_str());
+    std::string part = path + ".part";
+    {
+        FileHandle f(part.c_str());
+        ASSERT_EQ(f.open(FileHandle::WRITE), 0);
+        ASSERT_EQ(f.write("whole", 0, 5), 0);
+    }
+    HANDLE renaming = CreateFileA(part.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(renaming, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(MoveFileA(part.c_str(), path.c_str()));
+    FileHandle f(path.c_str());
+    EXPECT_EQ(f.open(FileHandle::READ), 0);
+    char buf[8] = {};
+    unsigned int got = 0;
+    EXPECT_EQ(f.read(buf, 0, sizeof buf, &got), 0);
+    EXPECT_EQ(std::string(buf, got), "whole");
+    f.close();
+    CloseHandle(renaming);
+}
+
 TEST(FileHandle, OffsetsPastTheEndReadNothingAndWritesExtend) {
     std::string path = lmtest::scratchPath("fh_past_end.bin");
     DeleteFileA(path.c_str());

@@ -332,6 +332,31 @@ TEST(Settings, FailedReReadKeepsTheRecordAndTheFile) {
     }
 }
 
+// Another copy of the program has just replaced the file: for a moment after
+// its rename the file is still open for delete. A start then takes the file,
+// and puts no defaults over it.
+TEST(Settings, AFileAnotherCopyJustPutInPlaceIsTakenAtTheFirstLoad) {
+    std::string folder = freshProgramFolder("first_load_renamed");
+    {
+        Settings s;
+        SettingsStore store(folder.c_str(), &s);
+        store.load();
+        s.windowX = 321;
+        ASSERT_EQ(store.save(), 0);
+    }
+    Bytes before = readFile(settingsPath(folder));
+    HANDLE renaming = CreateFileA(settingsPath(folder).c_str(), DELETE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                  nullptr);
+    ASSERT_NE(renaming, INVALID_HANDLE_VALUE);
+    Settings s;
+    SettingsStore store(folder.c_str(), &s);
+    EXPECT_EQ(store.load(), 0);
+    CloseHandle(renaming);
+    EXPECT_EQ(s.windowX, 321);
+    EXPECT_EQ(readFile(settingsPath(folder)), before);
+}
+
 // A reader that shares only reading: the file can be read, not replaced
 // (the failure a disk without room for the new copy gives as well).
 struct HeldFile {
