@@ -220,10 +220,10 @@ int TranslationTable::importTable(const char* scriptPath, const char* scriptName
     return writeOutputFile(outputPath, out.data(), out.size());
 }
 
-int TranslationTable::renumberVoices(const char* scriptPath, VoiceNumberingSettings* settings) {
+int TranslationTable::renumberVoices(const char* scriptPath, VoiceNumberingSettings* settings, int* fault) {
     TextTable script(charset_, ',', 0);
     // A script the table cannot give back whole is left as it is.
-    if (parseRewritableScript(script, scriptPath, 0, TT_TRIM) != 0) return 1;
+    if (parseRewritableScript(script, scriptPath, 0, TT_TRIM, fault) != 0) return 1;
     const int digits = settings->digits == 5 ? 5 : 4;
     const int step = digits == 5 ? 10 : 1;
     const int limit = digits == 5 ? 99999 : 9999;
@@ -255,7 +255,7 @@ int TranslationTable::renumberVoices(const char* scriptPath, VoiceNumberingSetti
                         // A wider number would run over the identifier's suffix.
                         traceText("[error] voice numbering: [%s] %d does not fit %d digits - failed.\n", scriptPath,
                                   counters[k], digits);
-                        return 1;
+                        return rewriteFailed(fault, VOICE_NUMBER_TOO_WIDE);
                     }
                     char number[8];
                     std::snprintf(number, sizeof number, "%0*d", digits, counters[k]);
@@ -269,7 +269,7 @@ int TranslationTable::renumberVoices(const char* scriptPath, VoiceNumberingSetti
         out += "\r\n";
     }
     if (replaceFileContents(scriptPath, reinterpret_cast<const unsigned char*>(out.data()), out.size()) != 0)
-        return 1;
+        return rewriteFailed(fault, REWRITE_NOT_WRITTEN);
     for (int k = 0; k < 10; ++k)
         if (settings->nextNumbers[k] != -1) settings->nextNumbers[k] = counters[k];
     return 0;

@@ -18,6 +18,10 @@ struct VoiceNumberingSettings {
 };
 static_assert(sizeof(VoiceNumberingSettings) == 344, "the .sav files hold 344 bytes");
 
+// renumberVoices' own fault beside the RewriteFault ones: a number that would
+// not fit its digits.
+const int VOICE_NUMBER_TOO_WIDE = 16;
+
 // Where exportTable and importTable write: output\<script name>.txt in the
 // script's folder.
 void translationOutputPath(const char* scriptPath, char* out);
@@ -48,8 +52,9 @@ public:
     // Renumbers the voice identifiers after each sPlayMsgV and advances the
     // settings' next numbers. 1 (nothing changed) when the file cannot be read
     // or written, holds what the rewrite would lose (a NUL byte, a UTF-16
-    // byte-order mark), or a number would not fit its field.
-    int renumberVoices(const char* scriptPath, VoiceNumberingSettings* settings);
+    // byte-order mark), or a number would not fit its field; *fault (when
+    // given) then gets a RewriteFault or VOICE_NUMBER_TOO_WIDE.
+    int renumberVoices(const char* scriptPath, VoiceNumberingSettings* settings, int* fault = nullptr);
 
 private:
     const char* lookup(const char* scriptName, int number, int column) const;

@@ -341,7 +341,9 @@ TEST(VoiceNumbering, NumberTooWideForItsFieldIsRefused) {
         VoiceNumberingSettings settings = voiceSettings(c.digits);
         useAbbreviation(settings, 0, "ABC", c.next);
         texttools::TraceLines traces;
-        EXPECT_EQ(table.renumberVoices(path.c_str(), &settings), 1);
+        int fault = 0;
+        EXPECT_EQ(table.renumberVoices(path.c_str(), &settings, &fault), 1);
+        EXPECT_EQ(fault, VOICE_NUMBER_TOO_WIDE);
         EXPECT_TRUE(traces.has("[error] voice numbering: [" + path + "]"));
         EXPECT_EQ(readFile(path), script);
         EXPECT_EQ(settings.nextNumbers[0], c.next);
