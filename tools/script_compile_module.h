@@ -62,7 +62,8 @@ struct ScriptFileFailure {
     std::string path;
     std::string why;
 };
-// Why, for a RewriteFault (core/file_replacement.h) or VOICE_NUMBER_TOO_WIDE.
+// Why, for a RewriteFault (core/file_replacement.h) or a fault of the
+// translation table's (VOICE_NUMBER_TOO_WIDE, TRANSLATION_OUTPUT_IS_INPUT).
 const char* scriptFaultText(int fault);
 // The items' paths in order; an item that does not fit a path is left out
 // and named in failures.
@@ -146,17 +147,21 @@ int loadVoiceNumbering(const char* path, VoiceNumberingSettings* settings);
 
 // The log of Acting Script, in output\ beside the scripts.
 extern const char* const ACTING_SCRIPT_LOG;
-// Acting Script export: each item's table into output\, and all of them
-// into output\all.txt. 0; 1 (nothing written) when the folder's paths do
-// not fit, or an output (a table, all.txt, the log) is one of the scripts
-// or another output under any name: its path is then in *refused.
+// Acting Script export: each item's table into output\, and the tables
+// written into output\all.txt, which is replaced only when every item's
+// table was made (a script without messages has none). 0; 1 (nothing
+// written) when the folder's paths do not fit, or an output (a table,
+// all.txt, the log) is one of the scripts or another output under any name:
+// its path is then in *refused. A table or all.txt not written is in
+// failures (and the log).
 int exportActingTables(const char* root, const std::vector<std::string>& items, KeyedList* log,
-                       std::string* refused = nullptr);
+                       std::string* refused = nullptr, std::vector<ScriptFileFailure>* failures = nullptr);
 // Import: the translated copies from the table; 1 (nothing done) when the
 // table cannot be read, or an output (a copy, the log) is the table, a
 // script or another output under any name: its path is then in *refused.
+// A copy not written is in failures (and the log).
 int importActingTables(const char* root, const std::vector<std::string>& items, const char* table, KeyedList* log,
-                       std::string* refused = nullptr);
+                       std::string* refused = nullptr, std::vector<ScriptFileFailure>* failures = nullptr);
 
 // The log lines, each ended by CR LF, into root + "output\" + name (folders
 // made, an old file replaced only when the new one is whole). out gets the

@@ -106,15 +106,19 @@ void tellFailures(HWND window, const std::vector<ScriptFileFailure>& failures, i
     if (!failures.empty()) tell(window, scriptFailuresText(failures, outputs).c_str(), MB_ICONWARNING);
 }
 
-// The log into output\ beside the scripts, and where it went.
-void writeLog(HWND window, const char* name, const KeyedList& log) {
+// The log into output\ beside the scripts, and where it went, with the
+// outputs the run could not write.
+void writeLog(HWND window, const char* name, const KeyedList& log,
+              const std::vector<ScriptFileFailure>& failures = std::vector<ScriptFileFailure>()) {
     char root[PATH_SIZE];
     readRoot(window, root);
     char path[PATH_SIZE] = "";
     int failed = writeScriptLog(root, name, &log, path);
     char text[PATH_SIZE + 64];
     std::snprintf(text, sizeof text, failed ? "結果を [%s] に出力できませんでした。" : "結果を [%s] に出力しました。", path);
-    tell(window, text, failed ? MB_ICONWARNING : MB_ICONINFORMATION);
+    std::string message = text;
+    if (!failures.empty()) message += "\n\n" + scriptFailuresText(failures, 1);
+    tell(window, message.c_str(), failed || !failures.empty() ? MB_ICONWARNING : MB_ICONINFORMATION);
 }
 
 int compileJob(int) {
@@ -214,15 +218,17 @@ void runActingScript(HWND window) {
     readRoot(window, root);
     KeyedList log;
     std::string refused;
-    int result = choice.mode == 0 ? exportActingTables(root, selectedItems(window), &log, &refused)
-                                  : importActingTables(root, selectedItems(window), choice.table, &log, &refused);
+    std::vector<ScriptFileFailure> failures;
+    int result = choice.mode == 0
+                     ? exportActingTables(root, selectedItems(window), &log, &refused, &failures)
+                     : importActingTables(root, selectedItems(window), choice.table, &log, &refused, &failures);
     if (!refused.empty()) {
         tell(window, sameFileRefusal(refused.c_str()).c_str(), MB_ICONWARNING);
         return;
     }
     // A table that cannot be read is told only to the debugger output.
     if (choice.mode == 1 && result != 0) return;
-    writeLog(window, ACTING_SCRIPT_LOG, log);
+    writeLog(window, ACTING_SCRIPT_LOG, log, failures);
 }
 
 void openListItem(HWND window) {

@@ -54,6 +54,7 @@ const char* scriptFaultText(int fault) {
     case REWRITE_UTF16: return "UTF-16 のテキストです。書き換えられるのは Shift_JIS のテキストだけです。";
     case REWRITE_NUL: return "NUL バイトを含んでいます。書き換えられるのは Shift_JIS のテキストだけです。";
     case VOICE_NUMBER_TOO_WIDE: return "音声の番号が、音声の桁数に収まりません。";
+    case TRANSLATION_OUTPUT_IS_INPUT: return "出力先が、この処理の入力と同じファイルです。";
     default: return "ファイルを書き込めませんでした (使用中か、書き込みが許されていないか、ディスクがいっぱいです)。";
     }
 }
@@ -331,10 +332,18 @@ void actingFiles(const char* root, const std::vector<std::string>& items, std::v
     if (scriptItemPath(root, log.c_str(), path) == 0) outputs->push_back(path);
 }
 
+// A table or translated copy of items[i] not written: the script when it was
+// the script that could not be read, else the output.
+void addTableFailure(std::vector<ScriptFileFailure>* failures, const char* root, const std::string& item,
+                     const std::string& script, const std::string& output, int fault) {
+    if (script.empty()) addFailure(failures, wholeItemPath(root, item), PATH_TOO_LONG);
+    else addFailure(failures, fault == REWRITE_NOT_READ ? script : output, scriptFaultText(fault));
+}
+
 }  // namespace
 
 int exportActingTables(const char* root, const std::vector<std::string>& items, KeyedList* log,
-                       std::string* refused) {
+                       std::string* refused, std::vector<ScriptFileFailure>* failures) {
     if (refused) refused->clear();
     CharsetMode charset;
     TranslationTable table(&charset);
@@ -346,25 +355,35 @@ int exportActingTables(const char* root, const std::vector<std::string>& items, 
     std::vector<std::string> inputs;
     for (const std::string& script : scripts) addPath(inputs, script.c_str());
     if (refuseSharedFiles(outputs, inputs, refused) != 0) return 1;
-    char folder[PATH_SIZE];
-    folderOf(folder, all);
-    makeFolderPath(folder);
-    deleteFile(all, 0);
+    // all.txt gathers the tables as this run wrote them; it takes the old
+    // one's place only when every table was made, so a failed run keeps the
+    // last good one.
+    std::string gathered;
+    bool complete = true;
     for (size_t i = 0; i < items.size(); ++i) {
         appendLogLine(log, "file = [%s]", items[i].c_str());
-        const char* path = scripts[i].c_str();
-        if (path[0] && table.exportTable(path, 0, log) == 0) {
-            // all.txt gathers the tables as they were written.
-            const char* written = tables[i].c_str();
-            if (!fileMissing(written)) appendFileContents(all, written, 0);
+        std::string written;
+        int fault = 0;
+        if (scripts[i].empty() || table.exportTable(scripts[i].c_str(), 0, log, &written, &fault) != 0) {
+            addTableFailure(failures, root, items[i], scripts[i], tables[i], fault);
+            complete = false;
         }
+        gathered += written;
         appendLogLine(log, "    ");
+    }
+    if (!complete) {
+        const char* why = "出力できなかった翻訳テーブルがある為、書き込みませんでした。";
+        appendLogLine(log, "    [error] %s(%s)", why, all);
+        addFailure(failures, all, why);
+    } else if (writeOutputFile(all, gathered.data(), gathered.size()) != 0) {
+        appendLogLine(log, "    [error] ファイルに出力できませんでした。(%s)", all);
+        addFailure(failures, all, scriptFaultText(REWRITE_NOT_WRITTEN));
     }
     return 0;
 }
 
 int importActingTables(const char* root, const std::vector<std::string>& items, const char* tablePath,
-                       KeyedList* log, std::string* refused) {
+                       KeyedList* log, std::string* refused, std::vector<ScriptFileFailure>* failures) {
     if (refused) refused->clear();
     CharsetMode charset;
     TranslationTable table(&charset);
@@ -380,7 +399,9 @@ int importActingTables(const char* root, const std::vector<std::string>& items, 
         char name[PATH_SIZE];
         // A name without an extension is the script's name whole.
         if (stripExtension(name, item.c_str(), 1) != 0) std::snprintf(name, sizeof name, "%s", item.c_str());
-        if (!scripts[i].empty()) table.importTable(scripts[i].c_str(), name, 0, log);
+        int fault = 0;
+        if (scripts[i].empty() || table.importTable(scripts[i].c_str(), name, 0, log, &fault) != 0)
+            addTableFailure(failures, root, item, scripts[i], tables[i], fault);
         appendLogLine(log, "    ");
     }
     return 0;

@@ -478,6 +478,96 @@ TEST_F(ScriptModule, ActingTablesGatherIntoAllAndAMissingTableImportsNothing) {
     EXPECT_EQ(importLog.count(), 0);
 }
 
+// Export and import name in the log and in failures each table or copy
+// they could not write; all.txt gathers only the tables this run wrote and
+// takes the old one's place only when every one of them was made.
+TEST_F(ScriptModule, ActingTablesNameWhatTheyCouldNotWriteAndKeepTheLastWholeAllTxt) {
+    const std::string root = folder_ + "acting tables\\";
+    const std::string output = root + "output\\";
+    makeFolderPath(output.c_str());
+    writeText(root + "a.txt", "msg\r\nfirst@P\r\n");
+    writeText(root + "tbl.txt", "msg\r\nsecond@P\r\n");
+    // Its messages are all gone; its table of an earlier export is still there.
+    writeText(root + "u.txt", "// nothing to translate\r\n");
+    const std::string staleTable = "u\t0\t\tstale\r\n";
+    const std::string oldTable = "tbl\t0\t\told\r\n";
+    const std::string oldAll = "the last good all.txt\r\n";
+    const std::string aTable = "a\t0\t\tfirst\r\n";
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> items;
+        const char* held;  // a file of output\ another program holds open
+        std::string all;   // all.txt afterwards
+        std::vector<std::pair<std::string, std::string>> failures;
+        std::vector<std::string> errors;  // the log's error lines
+    };
+    const Case cases[] = {
+        {"a script without messages", {"a.txt", "u.txt"}, "", aTable, {}, {}},
+        {"a table held open",
+         {"a.txt", "tbl.txt"},
+         "tbl.txt",
+         oldAll,
+         {{output + "tbl.txt", NOT_WRITTEN},
+          {output + "all.txt", "出力できなかった翻訳テーブルがある為、書き込みませんでした。"}},
+         {"    [error] ファイルに出力できませんでした。(" + output + "tbl.txt)",
+          "    [error] 出力できなかった翻訳テーブルがある為、書き込みませんでした。(" + output + "all.txt)"}},
+        {"a script that is not there",
+         {"a.txt", "gone.txt"},
+         "",
+         oldAll,
+         {{root + "gone.txt", "ファイルを読めませんでした。"},
+          {output + "all.txt", "出力できなかった翻訳テーブルがある為、書き込みませんでした。"}},
+         {"    [error] ファイルが開けませんでした。",
+          "    [error] 出力できなかった翻訳テーブルがある為、書き込みませんでした。(" + output + "all.txt)"}},
+        {"all.txt held open",
+         {"a.txt"},
+         "all.txt",
+         oldAll,
+         {{output + "all.txt", NOT_WRITTEN}},
+         {"    [error] ファイルに出力できませんでした。(" + output + "all.txt)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeText(output + "all.txt", oldAll);
+        writeText(output + "u.txt", staleTable);
+        writeText(output + "tbl.txt", oldTable);
+        HANDLE held = c.held[0] ? texttools::holdOpen(output + c.held) : INVALID_HANDLE_VALUE;
+        KeyedList log;
+        std::vector<ScriptFileFailure> failures;
+        EXPECT_EQ(exportActingTables(root.c_str(), c.items, &log, nullptr, &failures), 0);
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+        EXPECT_EQ(readText(output + "all.txt"), c.all);
+        EXPECT_EQ(pairsOf(failures), c.failures);
+        std::vector<std::string> errors;
+        for (const std::string& line : texttools::logLines(log))
+            if (line.find("[error]") != std::string::npos) errors.push_back(line);
+        EXPECT_EQ(errors, c.errors);
+        // The stale table and one held open stay as they were.
+        EXPECT_EQ(readText(output + "u.txt"), staleTable);
+        EXPECT_EQ(readText(output + "tbl.txt"), oldTable);
+        EXPECT_EQ(readText(output + "a.txt"), aTable);
+    }
+
+    // Import: a translated copy that cannot be written is named; the old copy stays.
+    const std::string table = root + "translated.txt";
+    writeText(table, "n\ta\t0\t\t\t\tErste\r\nn\ttbl\t0\t\t\t\tZweite\r\n");
+    writeText(output + "tbl.txt", oldTable);
+    HANDLE held = texttools::holdOpen(output + "tbl.txt");
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    KeyedList log;
+    std::vector<ScriptFileFailure> failures;
+    EXPECT_EQ(importActingTables(root.c_str(), {"a.txt", "tbl.txt"}, table.c_str(), &log, nullptr, &failures), 0);
+    CloseHandle(held);
+    EXPECT_EQ(readText(output + "tbl.txt"), oldTable);
+    EXPECT_EQ(readText(output + "a.txt"), "msg\r\n\t\tErste@I@P\r\n");
+    EXPECT_EQ(pairsOf(failures),
+              (std::vector<std::pair<std::string, std::string>>{{output + "tbl.txt", NOT_WRITTEN}}));
+    EXPECT_EQ(texttools::logLines(log),
+              (std::vector<std::string>{"file = [a.txt]", "    ", "file = [tbl.txt]",
+                                        "    [error] ファイルに出力できませんでした。(" + output + "tbl.txt)", "    "}));
+}
+
 // The actions whose output would be one of their own files under some
 // name: refused before anything is written, with that output's path, and
 // the file it would have replaced byte for byte.

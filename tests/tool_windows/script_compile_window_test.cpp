@@ -357,6 +357,60 @@ TEST(ScriptCompileWindow, TheRewritesNameTheFilesTheyLeaveAsTheyWere) {
     pressButton(window, IDCANCEL);
 }
 
+// Acting Script: a table or translated copy that another program holds open
+// is named in the message and the log, and the old one stays.
+TEST(ScriptCompileWindow, ActingScriptNamesTheTablesItCouldNotWrite) {
+    lmtest::ToolWindowDesk desk("script_window_acting");
+    const std::string project = desk.path("acting\\");
+    const std::string output = project + "output\\";
+    makeFolderPath(output.c_str());
+    writeText(project + "a.txt", "msg\r\nfirst@P\r\n");
+    writeText(project + "tbl.txt", "msg\r\nsecond@P\r\n");
+    const std::string oldTable = "tbl\t0\t\told\r\n";
+    const std::string oldAll = "the last good all.txt\r\n";
+    writeText(output + "tbl.txt", oldTable);
+    writeText(output + "all.txt", oldAll);
+    const std::string table = project + "translated.txt";
+    writeText(table, "n\ta\t0\t\t\t\tErste\r\nn\ttbl\t0\t\t\t\tZweite\r\n");
+    HWND window = openWindow();
+    SetDlgItemTextA(window, IDC_SCRIPT_ROOT, project.c_str());
+    select(window, {"a.txt", "tbl.txt"});
+    HANDLE held = texttools::holdOpen(output + "tbl.txt");
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+    const std::string logPath = output + "log_acting_script.txt";
+    const std::string written = "結果を [" + logPath + "] に出力しました。\n\n次のファイルは出力できませんでした。\n\n";
+    std::string text;
+    {
+        DialogScript script({DialogStep{IDOK, "", nullptr, "Acting Script"}, messageStep(&text)});
+        pressButton(window, IDC_SCRIPT_ACTING_SCRIPT);
+        EXPECT_TRUE(script.finish());
+    }
+    EXPECT_EQ(text, written + output + "tbl.txt\n" + NOT_WRITTEN + "\n\n" + output +
+                        "all.txt\n出力できなかった翻訳テーブルがある為、書き込みませんでした。");
+    EXPECT_NE(readText(logPath).find("    [error] ファイルに出力できませんでした。(" + output + "tbl.txt)\r\n"),
+              std::string::npos);
+    EXPECT_EQ(readText(output + "tbl.txt"), oldTable);
+    EXPECT_EQ(readText(output + "all.txt"), oldAll);
+
+    {
+        auto chooseImport = [&table](HWND dialog) {
+            CheckRadioButton(dialog, IDC_ACTING_EXPORT, IDC_ACTING_IMPORT, IDC_ACTING_IMPORT);
+            SetDlgItemTextA(dialog, IDC_ACTING_TABLE, table.c_str());
+        };
+        DialogScript script({DialogStep{IDOK, "", chooseImport, "Acting Script"}, messageStep(&text)});
+        pressButton(window, IDC_SCRIPT_ACTING_SCRIPT);
+        EXPECT_TRUE(script.finish());
+    }
+    CloseHandle(held);
+    EXPECT_EQ(text, written + output + "tbl.txt\n" + NOT_WRITTEN);
+    EXPECT_NE(readText(logPath).find("    [error] ファイルに出力できませんでした。(" + output + "tbl.txt)\r\n"),
+              std::string::npos);
+    EXPECT_EQ(readText(output + "tbl.txt"), oldTable);
+    EXPECT_EQ(readText(output + "a.txt"), "msg\r\n\t\tErste@I@P\r\n");
+    pressButton(window, IDCANCEL);
+}
+
 TEST(ScriptCompileWindow, TheToolDialogsRunTheirToolsAndTellWhereTheLogWent) {
     lmtest::ToolWindowDesk desk("script_window_tools");
     std::string project = desk.path("tools\\");
