@@ -262,11 +262,11 @@ int startsWithUtf16Mark(const std::vector<unsigned char>& bytes) {
     return bytes.size() >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF));
 }
 
-int normalizeLineEnds(const char* path) {
+int normalizeLineEnds(const char* path, int* fault) {
     std::vector<unsigned char> in;
-    if (readWholeFile(path, in) != 0) return 1;
+    if (readWholeFile(path, in) != 0) return rewriteFailed(fault, REWRITE_NOT_READ);
     // UTF-16 line ends are two-byte units: the byte rule would break each of them.
-    if (startsWithUtf16Mark(in)) return 1;
+    if (startsWithUtf16Mark(in)) return rewriteFailed(fault, REWRITE_UTF16);
     std::vector<unsigned char> out;
     out.reserve(in.size() + in.size() / 8);
     bool changed = false;
@@ -293,14 +293,24 @@ int normalizeLineEnds(const char* path) {
         }
     }
     if (!changed) return 0;
-    return replaceFileContents(path, out.data(), out.size());
+    if (replaceFileContents(path, out.data(), out.size()) != 0) return rewriteFailed(fault, REWRITE_NOT_WRITTEN);
+    return 0;
 }
 
-int replaceInFile(const char* path, const char* find, const char* replacement, int* count) {
+// Bytes of the character at i: a lead byte takes the byte after it along.
+static size_t charBytesAt(const std::vector<unsigned char>& text, size_t i) {
+    return isLeadByte(text[i]) && i + 1 < text.size() ? 2 : 1;
+}
+
+int replaceInFile(const char* path, const char* find, const char* replacement, int* count, int* fault) {
     *count = 0;
     if (!find[0] || !replacement[0]) return 1;
     std::vector<unsigned char> in;
-    if (readWholeFile(path, in) != 0) return 1;
+    if (readWholeFile(path, in) != 0) return rewriteFailed(fault, REWRITE_NOT_READ);
+    // Replaced byte by byte, UTF-16 text would lose its characters; a NUL
+    // byte says the file is no Shift_JIS text either.
+    if (startsWithUtf16Mark(in)) return rewriteFailed(fault, REWRITE_UTF16);
+    if (std::memchr(in.data(), 0, in.size())) return rewriteFailed(fault, REWRITE_NUL);
     std::vector<char> what(std::strlen(find) + 1), with(std::strlen(replacement) + 1);
     size_t whatLength = static_cast<size_t>(unescape(what.data(), find));
     size_t withLength = static_cast<size_t>(unescape(with.data(), replacement));
@@ -309,22 +319,31 @@ int replaceInFile(const char* path, const char* find, const char* replacement, i
     std::vector<unsigned char> out;
     out.reserve(in.size());
     int replaced = 0;
-    size_t i = 0;
     const size_t n = in.size();
-    while (i + whatLength <= n) {
-        bool match = std::memcmp(&in[i], what.data(), whatLength) == 0 && !(whatLength == 1 && isLeadByte(in[i]));
+    // Matches begin only at a character's first byte: a trail byte such as
+    // the 0x41 of ア is no letter A. The match must end where a character
+    // ends too: a find text ending in a lead byte never matches, not even a
+    // lone one at the end of the file.
+    for (size_t i = 0; i < n;) {
+        bool match = i + whatLength <= n && std::memcmp(&in[i], what.data(), whatLength) == 0;
+        if (match) {
+            size_t end = i;
+            while (end < i + whatLength) end += isLeadByte(in[end]) ? 2 : 1;
+            match = end == i + whatLength;
+        }
         if (match) {
             out.insert(out.end(), with.data(), with.data() + withLength);
             i += whatLength;
             ++replaced;
         } else {
-            out.push_back(in[i]);
-            ++i;
+            const size_t step = charBytesAt(in, i);
+            out.insert(out.end(), in.begin() + static_cast<std::ptrdiff_t>(i),
+                       in.begin() + static_cast<std::ptrdiff_t>(i + step));
+            i += step;
         }
     }
-    out.insert(out.end(), in.begin() + i, in.end());
     if (replaced == 0) return 0;
-    if (replaceFileContents(path, out.data(), out.size()) != 0) return 1;
+    if (replaceFileContents(path, out.data(), out.size()) != 0) return rewriteFailed(fault, REWRITE_NOT_WRITTEN);
     *count = replaced;
     return 0;
 }

@@ -103,8 +103,26 @@ int appendFileContents(const char* a, const char* b, int direction);
 // 1 when the bytes begin with a UTF-16 byte-order mark (either order): text
 // whose two-byte units a byte-wise rewrite would break.
 int startsWithUtf16Mark(const std::vector<unsigned char>& bytes);
+
+// Why a rewrite of a text file left it as it was; the rewriters that take a
+// fault argument set it whenever they return 1.
+enum RewriteFault {
+    REWRITE_NOT_READ = 1,     // the file could not be read
+    REWRITE_UTF16 = 2,        // UTF-16 text (a byte-order mark): its two-byte units would break
+    REWRITE_NUL = 3,          // a NUL byte: no Shift_JIS text a rewrite would give back whole
+    REWRITE_NOT_WRITTEN = 4,  // the new file could not take the old one's place
+};
+// A rewriter's failure: *fault (when asked for) gets why; returns 1.
+inline int rewriteFailed(int* fault, int why) {
+    if (fault) *fault = why;
+    return 1;
+}
+
 // Lone CR and lone LF become CR LF; rewritten only when something changed.
 // 1 (the file kept) for text that begins with a UTF-16 byte-order mark.
-int normalizeLineEnds(const char* path);
+int normalizeLineEnds(const char* path, int* fault = nullptr);
 // Both texts are unescaped first; *count gets the number of replacements.
-int replaceInFile(const char* path, const char* find, const char* replacement, int* count);
+// The find text matches only where a character of the file begins and ends,
+// so no part of a double-byte character is ever taken or changed. 1 (the
+// file kept) for empty texts and for a file that is UTF-16 or holds a NUL byte.
+int replaceInFile(const char* path, const char* find, const char* replacement, int* count, int* fault = nullptr);

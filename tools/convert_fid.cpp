@@ -78,10 +78,10 @@ bool convertOperands(std::string& out, const TextTable& table, int row, const Co
 
 }  // namespace
 
-int ScriptCompiler::convertFid(const char* path, const ConvertFidCommand* commands, int count) {
+int ScriptCompiler::convertFid(const char* path, const ConvertFidCommand* commands, int count, int* fault) {
     TextTable table(charset_, ',', 0);
     // A script the table cannot give back whole is left as it is.
-    if (parseRewritableScript(table, path, 0, TT_TRIM) != 0) return 1;
+    if (parseRewritableScript(table, path, 0, TT_TRIM, fault) != 0) return 1;
     std::string out;
     out.reserve(static_cast<size_t>(fileSizeOf(path)) * 2);
     const ConvertFidCommand* pending = nullptr;
@@ -92,5 +92,7 @@ int ScriptCompiler::convertFid(const char* path, const ConvertFidCommand* comman
         // Every row ends CR LF, the empty one after a final line end included.
         out += "\r\n";
     }
-    return replaceFileContents(path, reinterpret_cast<const unsigned char*>(out.data()), out.size());
+    if (replaceFileContents(path, reinterpret_cast<const unsigned char*>(out.data()), out.size()) != 0)
+        return rewriteFailed(fault, REWRITE_NOT_WRITTEN);
+    return 0;
 }

@@ -16,4 +16,5 @@ extern const ConvertFidCommand CONVERT_FID_COMMANDS[CONVERT_FID_COMMAND_COUNT];
 
 // ScriptCompiler::convertFid rewrites the script through a temporary file; 1
 // (the script kept) when it cannot be read or written, or holds what the
-// rewrite would lose (a NUL byte, a UTF-16 byte-order mark).
+// rewrite would lose (a NUL byte, a UTF-16 byte-order mark); its fault
+// argument then tells which (a RewriteFault of core/file_replacement.h).

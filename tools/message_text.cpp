@@ -285,15 +285,19 @@ int writeOutputFile(const char* path, const char* data, size_t size) {
     return replaceFileContents(path, reinterpret_cast<const unsigned char*>(data), size);
 }
 
-int parseRewritableScript(TextTable& table, const char* path, int lineFlags, int cellFlags) {
+int parseRewritableScript(TextTable& table, const char* path, int lineFlags, int cellFlags, int* fault) {
+    int why = 0;
     std::vector<unsigned char> bytes;
-    if (readWholeFile(path, bytes) != 0 || bytes.size() > 0xFFFFFFFFu) return 1;
-    if (std::memchr(bytes.data(), 0, bytes.size())) return 1;
-    if (startsWithUtf16Mark(bytes)) return 1;
+    if (readWholeFile(path, bytes) != 0 || bytes.size() > 0xFFFFFFFFu) why = REWRITE_NOT_READ;
+    // UTF-16 text holds NUL bytes as well: its mark says more.
+    else if (startsWithUtf16Mark(bytes)) why = REWRITE_UTF16;
+    else if (std::memchr(bytes.data(), 0, bytes.size())) why = REWRITE_NUL;
     // A length of 0 names a file: an empty script is read as one.
-    if (bytes.empty()) return table.parse(path, 0, lineFlags, cellFlags);
-    return table.parse(reinterpret_cast<const char*>(bytes.data()), static_cast<unsigned int>(bytes.size()),
-                       lineFlags, cellFlags);
+    else if (bytes.empty() ? table.parse(path, 0, lineFlags, cellFlags) != 0
+                           : table.parse(reinterpret_cast<const char*>(bytes.data()),
+                                         static_cast<unsigned int>(bytes.size()), lineFlags, cellFlags) != 0)
+        why = REWRITE_NOT_READ;
+    return why ? rewriteFailed(fault, why) : 0;
 }
 
 const char* lineOf(const TextTable& table, int row, int skipFlags) {

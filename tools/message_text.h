@@ -90,8 +90,9 @@ int writeOutputFile(const char* path, const char* data, size_t size);
 // table as TextTable::parse would the file. 1 (table unchanged) when the file
 // cannot be read or a table would not give it back whole: a NUL byte ends a
 // cell, and text that begins with a UTF-16 byte-order mark is read byte by
-// byte as if it were Shift_JIS.
-int parseRewritableScript(TextTable& table, const char* path, int lineFlags, int cellFlags);
+// byte as if it were Shift_JIS. *fault (when given) gets the RewriteFault of
+// a failure.
+int parseRewritableScript(TextTable& table, const char* path, int lineFlags, int cellFlags, int* fault = nullptr);
 // The text of a row of a one-cell-per-line table with the given blanks
 // skipped; "" for an empty row.
 const char* lineOf(const TextTable& table, int row, int skipFlags);

@@ -56,15 +56,44 @@ int shaderCommandLine(const char* compiler, const char* source, CommandLine* out
 // The text editor started for each path; 1 when any could not be started
 // (a path that cannot be quoted is refused).
 int editScriptFiles(const char* editor, const std::vector<std::string>& paths);
-// Lone CR and lone LF become CR LF in each file.
-void convertLineEndsOfFiles(const std::vector<std::string>& paths);
+
+// A file an action was asked to write and left as it was, and why.
+struct ScriptFileFailure {
+    std::string path;
+    std::string why;
+};
+// Why, for a RewriteFault (core/file_replacement.h) or a fault of the
+// translation table's (VOICE_NUMBER_TOO_WIDE, TRANSLATION_OUTPUT_IS_INPUT).
+const char* scriptFaultText(int fault);
+// The items' paths in order; an item that does not fit a path is left out
+// and named in failures.
+std::vector<std::string> scriptItemPaths(const char* root, const std::vector<std::string>& items,
+                                         std::vector<ScriptFileFailure>* failures);
+// The message naming the files left as they were, each with why (the first
+// few; the rest are counted). outputs 0: files rewritten in place; 1: files
+// an action writes from others. Empty when there are none.
+std::string scriptFailuresText(const std::vector<ScriptFileFailure>& failures, int outputs);
+
+// Lone CR and lone LF become CR LF in each file; a file left as it was is
+// added to failures.
+void convertLineEndsOfFiles(const std::vector<std::string>& paths, std::vector<ScriptFileFailure>* failures);
 // Texts that Replace takes: not empty and under 128 bytes.
 int isReplaceText(const char* text);
-// Replaces in every file; *total gets the replacements over all of them.
-// 2 (nothing done) when either text is not a replace text.
-int replaceInFiles(const std::vector<std::string>& paths, const char* before, const char* after, int* total);
-// Convert FID with the six commands whose flags are set.
-void convertFidInFiles(const std::vector<std::string>& paths, const int enabled[6]);
+// Replaces in every file; *total gets the replacements over all of them, and
+// failures each file that could not be rewritten. 2 (nothing done) when
+// either text is not a replace text.
+int replaceInFiles(const std::vector<std::string>& paths, const char* before, const char* after, int* total,
+                   std::vector<ScriptFileFailure>* failures = nullptr);
+// The message that ends a replace: the count, and the files not rewritten.
+std::string replaceOutcomeText(int total, const std::vector<ScriptFileFailure>& failures);
+// Convert FID with the six commands whose flags are set; a file left as it
+// was is added to failures.
+void convertFidInFiles(const std::vector<std::string>& paths, const int enabled[6],
+                       std::vector<ScriptFileFailure>* failures);
+// Voice Numbering of one file (settings' next numbers advanced); a file
+// left as it was is added to failures.
+void renumberVoicesInFile(const char* path, VoiceNumberingSettings* settings,
+                          std::vector<ScriptFileFailure>* failures);
 
 // The Text to Script option file (.sav): the dialog's controls.
 struct TextToScriptOptions {
@@ -97,8 +126,10 @@ int loadTextToScriptOptions(const char* path, TextToScriptOptions* options);
 // that is one of the files read (the scripts, the lists beside them, the
 // name list, header or footer) or another output, under any name, refuses
 // the whole run before anything is written: 1, with its path in *refused.
+// Each output not written is in failures, with the input that could not be
+// read when that was why.
 int runTextToScript(const char* root, const std::vector<std::string>& items, const TextToScriptSettings& settings,
-                    std::string* refused = nullptr);
+                    std::string* refused = nullptr, std::vector<ScriptFileFailure>* failures = nullptr);
 
 // 1, 1, 0, 1, 28, 4.
 void defaultAnalyzeMsgSettings(AnalyzeMsgSettings* settings);
@@ -116,17 +147,21 @@ int loadVoiceNumbering(const char* path, VoiceNumberingSettings* settings);
 
 // The log of Acting Script, in output\ beside the scripts.
 extern const char* const ACTING_SCRIPT_LOG;
-// Acting Script export: each item's table into output\, and all of them
-// into output\all.txt. 0; 1 (nothing written) when the folder's paths do
-// not fit, or an output (a table, all.txt, the log) is one of the scripts
-// or another output under any name: its path is then in *refused.
+// Acting Script export: each item's table into output\, and the tables
+// written into output\all.txt, which is replaced only when every item's
+// table was made (a script without messages has none). 0; 1 (nothing
+// written) when the folder's paths do not fit, or an output (a table,
+// all.txt, the log) is one of the scripts or another output under any name:
+// its path is then in *refused. A table or all.txt not written is in
+// failures (and the log).
 int exportActingTables(const char* root, const std::vector<std::string>& items, KeyedList* log,
-                       std::string* refused = nullptr);
+                       std::string* refused = nullptr, std::vector<ScriptFileFailure>* failures = nullptr);
 // Import: the translated copies from the table; 1 (nothing done) when the
 // table cannot be read, or an output (a copy, the log) is the table, a
 // script or another output under any name: its path is then in *refused.
+// A copy not written is in failures (and the log).
 int importActingTables(const char* root, const std::vector<std::string>& items, const char* table, KeyedList* log,
-                       std::string* refused = nullptr);
+                       std::string* refused = nullptr, std::vector<ScriptFileFailure>* failures = nullptr);
 
 // The log lines, each ended by CR LF, into root + "output\" + name (folders
 // made, an old file replaced only when the new one is whole). out gets the

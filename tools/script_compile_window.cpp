@@ -63,16 +63,12 @@ std::vector<std::string> selectedItems(HWND window) {
     return items;
 }
 
-// The selected files' paths; an item that does not fit a path is left out.
-std::vector<std::string> selectedPaths(HWND window) {
+// The selected files' paths; an item that does not fit a path is left out
+// and named in failures.
+std::vector<std::string> selectedPaths(HWND window, std::vector<ScriptFileFailure>* failures) {
     char root[PATH_SIZE];
     readRoot(window, root);
-    std::vector<std::string> paths;
-    for (const std::string& item : selectedItems(window)) {
-        char path[PATH_SIZE];
-        if (scriptItemPath(root, item.c_str(), path) == 0) paths.push_back(path);
-    }
-    return paths;
+    return scriptItemPaths(root, selectedItems(window), failures);
 }
 
 void enableActions(HWND window, int on) {
@@ -105,15 +101,24 @@ void tell(HWND window, const char* text, UINT icon) {
     MessageBoxA(window, text, SCRIPT_COMPILE_CAPTION, MB_OK | icon);
 }
 
-// The log into output\ beside the scripts, and where it went.
-void writeLog(HWND window, const char* name, const KeyedList& log) {
+// The files an action left as they were, named, when there are any.
+void tellFailures(HWND window, const std::vector<ScriptFileFailure>& failures, int outputs) {
+    if (!failures.empty()) tell(window, scriptFailuresText(failures, outputs).c_str(), MB_ICONWARNING);
+}
+
+// The log into output\ beside the scripts, and where it went, with the
+// outputs the run could not write.
+void writeLog(HWND window, const char* name, const KeyedList& log,
+              const std::vector<ScriptFileFailure>& failures = std::vector<ScriptFileFailure>()) {
     char root[PATH_SIZE];
     readRoot(window, root);
     char path[PATH_SIZE] = "";
     int failed = writeScriptLog(root, name, &log, path);
     char text[PATH_SIZE + 64];
     std::snprintf(text, sizeof text, failed ? "結果を [%s] に出力できませんでした。" : "結果を [%s] に出力しました。", path);
-    tell(window, text, failed ? MB_ICONWARNING : MB_ICONINFORMATION);
+    std::string message = text;
+    if (!failures.empty()) message += "\n\n" + scriptFailuresText(failures, 1);
+    tell(window, message.c_str(), failed || !failures.empty() ? MB_ICONWARNING : MB_ICONINFORMATION);
 }
 
 int compileJob(int) {
@@ -140,24 +145,31 @@ void editSelectedScript(HWND window) {
         tell(window, scriptCompileMessage(0), MB_ICONWARNING);
         return;
     }
-    editScriptFiles(editor, selectedPaths(window));
+    editScriptFiles(editor, selectedPaths(window, nullptr));
+}
+
+void convertLineEndsOfSelection(HWND window) {
+    std::vector<ScriptFileFailure> failures;
+    convertLineEndsOfFiles(selectedPaths(window, &failures), &failures);
+    tellFailures(window, failures, 0);
 }
 
 void replaceInSelection(HWND window) {
     ReplaceTexts texts;
     if (runReplaceDialog(window, &texts) != 0) return;
     int total = 0;
-    if (replaceInFiles(selectedPaths(window), texts.before, texts.after, &total) != 0) return;
-    char text[128];
-    if (total != 0) std::snprintf(text, sizeof text, "%dヶ所の文字列を置換しました。", total);
-    else std::snprintf(text, sizeof text, "%s", "置換する文字列は見つかりませんでした。");
-    tell(window, text, MB_ICONINFORMATION);
+    std::vector<ScriptFileFailure> failures;
+    const std::vector<std::string> paths = selectedPaths(window, &failures);
+    if (replaceInFiles(paths, texts.before, texts.after, &total, &failures) != 0) return;
+    tell(window, replaceOutcomeText(total, failures).c_str(), failures.empty() ? MB_ICONINFORMATION : MB_ICONWARNING);
 }
 
 void convertFidOfSelection(HWND window) {
     int enabled[6] = {};
     if (runConvertFidDialog(window, enabled) != 0) return;
-    convertFidInFiles(selectedPaths(window), enabled);
+    std::vector<ScriptFileFailure> failures;
+    convertFidInFiles(selectedPaths(window, &failures), enabled, &failures);
+    tellFailures(window, failures, 0);
 }
 
 void runTextToScriptOnSelection(HWND window) {
@@ -166,8 +178,10 @@ void runTextToScriptOnSelection(HWND window) {
     char root[PATH_SIZE];
     readRoot(window, root);
     std::string refused;
-    runTextToScript(root, selectedItems(window), settings, &refused);
+    std::vector<ScriptFileFailure> failures;
+    runTextToScript(root, selectedItems(window), settings, &refused, &failures);
     if (!refused.empty()) tell(window, sameFileRefusal(refused.c_str()).c_str(), MB_ICONWARNING);
+    else tellFailures(window, failures, 1);
 }
 
 void runAnalyzeMsg(HWND window) {
@@ -186,15 +200,15 @@ void runVoiceNumbering(HWND window) {
     state.voiceSet = 1;
     char root[PATH_SIZE];
     readRoot(window, root);
-    CharsetMode charset;
-    TranslationTable table(&charset);
+    std::vector<ScriptFileFailure> failures;
     for (const std::string& item : selectedItems(window)) {
         std::snprintf(state.voice.file, sizeof state.voice.file, "%s", item.c_str());
-        // Cancel stops the whole run.
-        if (runVoiceNumberingDialog(window, &state.voice) != 0) return;
-        char path[PATH_SIZE];
-        if (scriptItemPath(root, item.c_str(), path) == 0) table.renumberVoices(path, &state.voice);
+        // Cancel stops the whole run; the files numbered before it are told of.
+        if (runVoiceNumberingDialog(window, &state.voice) != 0) break;
+        const std::vector<std::string> path = scriptItemPaths(root, {item}, &failures);
+        if (!path.empty()) renumberVoicesInFile(path[0].c_str(), &state.voice, &failures);
     }
+    tellFailures(window, failures, 0);
 }
 
 void runActingScript(HWND window) {
@@ -204,15 +218,17 @@ void runActingScript(HWND window) {
     readRoot(window, root);
     KeyedList log;
     std::string refused;
-    int result = choice.mode == 0 ? exportActingTables(root, selectedItems(window), &log, &refused)
-                                  : importActingTables(root, selectedItems(window), choice.table, &log, &refused);
+    std::vector<ScriptFileFailure> failures;
+    int result = choice.mode == 0
+                     ? exportActingTables(root, selectedItems(window), &log, &refused, &failures)
+                     : importActingTables(root, selectedItems(window), choice.table, &log, &refused, &failures);
     if (!refused.empty()) {
         tell(window, sameFileRefusal(refused.c_str()).c_str(), MB_ICONWARNING);
         return;
     }
     // A table that cannot be read is told only to the debugger output.
     if (choice.mode == 1 && result != 0) return;
-    writeLog(window, ACTING_SCRIPT_LOG, log);
+    writeLog(window, ACTING_SCRIPT_LOG, log, failures);
 }
 
 void openListItem(HWND window) {
@@ -271,7 +287,7 @@ void onCommand(HWND window, int id, int code) {
     case IDC_SCRIPT_CHOOSE_ROOT: chooseRoot(window); return;
     case IDC_SCRIPT_COMPILE: compileSelection(window); return;
     case IDC_SCRIPT_EDIT: editSelectedScript(window); return;
-    case IDC_SCRIPT_CONVERT_LF: convertLineEndsOfFiles(selectedPaths(window)); return;
+    case IDC_SCRIPT_CONVERT_LF: convertLineEndsOfSelection(window); return;
     case IDC_SCRIPT_REPLACE: replaceInSelection(window); return;
     case IDC_SCRIPT_CONVERT_FID: convertFidOfSelection(window); return;
     case IDC_SCRIPT_TEXT_TO_SCRIPT: runTextToScriptOnSelection(window); return;

@@ -100,7 +100,8 @@ public:
     int reportError(const char* message, int line, int openEditor);
 
     // Convert FID over a script with this compiler's charset mode (tools/convert_fid.h).
-    int convertFid(const char* path, const ConvertFidCommand* commands, int count);
+    // *fault (when given) gets the RewriteFault of a failure.
+    int convertFid(const char* path, const ConvertFidCommand* commands, int count, int* fault = nullptr);
 
 private:
     int compileSource(const char* outputPath);

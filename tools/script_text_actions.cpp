@@ -29,10 +29,63 @@ void addPath(std::vector<std::string>& paths, const char* path) {
     if (path && path[0]) paths.push_back(path);
 }
 
+const char* const PATH_TOO_LONG = "パスが長すぎます。";
+
+void addFailure(std::vector<ScriptFileFailure>* failures, const std::string& path, const std::string& why) {
+    if (failures) failures->push_back({path, why});
+}
+
+// The path root + item as it would be, also when it does not fit a path.
+std::string wholeItemPath(const char* root, const std::string& item) {
+    char folder[PATH_SIZE];
+    std::snprintf(folder, sizeof folder, "%s", root);
+    addTrailingBackslash(folder);
+    return folder + item;
+}
+
+// At most this many files are named in a message; the rest are counted.
+const size_t NAMED_FAILURES = 8;
+
 }  // namespace
 
-void convertLineEndsOfFiles(const std::vector<std::string>& paths) {
-    for (const std::string& path : paths) normalizeLineEnds(path.c_str());
+const char* scriptFaultText(int fault) {
+    switch (fault) {
+    case REWRITE_NOT_READ: return "ファイルを読めませんでした。";
+    case REWRITE_UTF16: return "UTF-16 のテキストです。書き換えられるのは Shift_JIS のテキストだけです。";
+    case REWRITE_NUL: return "NUL バイトを含んでいます。書き換えられるのは Shift_JIS のテキストだけです。";
+    case VOICE_NUMBER_TOO_WIDE: return "音声の番号が、音声の桁数に収まりません。";
+    case TRANSLATION_OUTPUT_IS_INPUT: return "出力先が、この処理の入力と同じファイルです。";
+    default: return "ファイルを書き込めませんでした (使用中か、書き込みが許されていないか、ディスクがいっぱいです)。";
+    }
+}
+
+std::vector<std::string> scriptItemPaths(const char* root, const std::vector<std::string>& items,
+                                         std::vector<ScriptFileFailure>* failures) {
+    std::vector<std::string> paths;
+    for (const std::string& item : items) {
+        char path[PATH_SIZE];
+        if (scriptItemPath(root, item.c_str(), path) == 0) paths.push_back(path);
+        else addFailure(failures, wholeItemPath(root, item), PATH_TOO_LONG);
+    }
+    return paths;
+}
+
+std::string scriptFailuresText(const std::vector<ScriptFileFailure>& failures, int outputs) {
+    if (failures.empty()) return std::string();
+    const char* notDone = outputs ? "出力できませんでした。" : "書き換えられませんでした。";
+    std::string text = std::string("次のファイルは") + notDone;
+    for (size_t i = 0; i < failures.size() && i < NAMED_FAILURES; ++i)
+        text += "\n\n" + failures[i].path + "\n" + failures[i].why;
+    if (failures.size() > NAMED_FAILURES)
+        text += "\n\nほかに " + std::to_string(failures.size() - NAMED_FAILURES) + " 個のファイルも" + notDone;
+    return text;
+}
+
+void convertLineEndsOfFiles(const std::vector<std::string>& paths, std::vector<ScriptFileFailure>* failures) {
+    for (const std::string& path : paths) {
+        int fault = 0;
+        if (normalizeLineEnds(path.c_str(), &fault) != 0) addFailure(failures, path, scriptFaultText(fault));
+    }
 }
 
 int isReplaceText(const char* text) {
@@ -40,17 +93,35 @@ int isReplaceText(const char* text) {
     return n > 0 && n < 128 ? 1 : 0;
 }
 
-int replaceInFiles(const std::vector<std::string>& paths, const char* before, const char* after, int* total) {
+int replaceInFiles(const std::vector<std::string>& paths, const char* before, const char* after, int* total,
+                   std::vector<ScriptFileFailure>* failures) {
     *total = 0;
     if (!isReplaceText(before) || !isReplaceText(after)) return 2;
+    // A find text that unescapes to nothing (a "\x" alone) finds nothing.
+    std::vector<char> find(std::strlen(before) + 1);
+    if (unescape(find.data(), before) == 0) return 2;
     for (const std::string& path : paths) {
         int count = 0;
-        if (replaceInFile(path.c_str(), before, after, &count) == 0) *total += count;
+        int fault = 0;
+        if (replaceInFile(path.c_str(), before, after, &count, &fault) == 0) *total += count;
+        else addFailure(failures, path, scriptFaultText(fault));
     }
     return 0;
 }
 
-void convertFidInFiles(const std::vector<std::string>& paths, const int enabled[6]) {
+std::string replaceOutcomeText(int total, const std::vector<ScriptFileFailure>& failures) {
+    char count[128];
+    if (total != 0) std::snprintf(count, sizeof count, "%dヶ所の文字列を置換しました。", total);
+    // A file that could not be rewritten may well hold the text.
+    else if (failures.empty()) std::snprintf(count, sizeof count, "%s", "置換する文字列は見つかりませんでした。");
+    else count[0] = 0;
+    std::string text = count;
+    if (!failures.empty()) text += (text.empty() ? "" : "\n\n") + scriptFailuresText(failures, 0);
+    return text;
+}
+
+void convertFidInFiles(const std::vector<std::string>& paths, const int enabled[6],
+                       std::vector<ScriptFileFailure>* failures) {
     ConvertFidCommand commands[CONVERT_FID_COMMAND_COUNT];
     for (int i = 0; i < CONVERT_FID_COMMAND_COUNT; ++i) {
         commands[i] = CONVERT_FID_COMMANDS[i];
@@ -59,8 +130,18 @@ void convertFidInFiles(const std::vector<std::string>& paths, const int enabled[
     CharsetMode charset;
     for (const std::string& path : paths) {
         ScriptCompiler compiler(&charset, nullptr, nullptr);
-        compiler.convertFid(path.c_str(), commands, CONVERT_FID_COMMAND_COUNT);
+        int fault = 0;
+        if (compiler.convertFid(path.c_str(), commands, CONVERT_FID_COMMAND_COUNT, &fault) != 0)
+            addFailure(failures, path, scriptFaultText(fault));
     }
+}
+
+void renumberVoicesInFile(const char* path, VoiceNumberingSettings* settings,
+                          std::vector<ScriptFileFailure>* failures) {
+    CharsetMode charset;
+    TranslationTable table(&charset);
+    int fault = 0;
+    if (table.renumberVoices(path, settings, &fault) != 0) addFailure(failures, path, scriptFaultText(fault));
 }
 
 // --- Text to Script -----------------------------------------------------------
@@ -113,8 +194,18 @@ int loadTextToScriptOptions(const char* path, TextToScriptOptions* options) {
     return 0;
 }
 
+namespace {
+
+// Why a conversion wrote nothing to its destination.
+std::string conversionFaultText(const TextToScriptConverter& converter) {
+    if (converter.unreadInput().empty()) return scriptFaultText(REWRITE_NOT_WRITTEN);
+    return "ファイル [" + converter.unreadInput() + "] を読めませんでした。";
+}
+
+}  // namespace
+
 int runTextToScript(const char* root, const std::vector<std::string>& items, const TextToScriptSettings& settings,
-                    std::string* refused) {
+                    std::string* refused, std::vector<ScriptFileFailure>* failures) {
     if (refused) refused->clear();
     CharsetMode charset;
     char source[PATH_SIZE];
@@ -142,7 +233,10 @@ int runTextToScript(const char* root, const std::vector<std::string>& items, con
         outputs.push_back(destination);
         if (refuseSharedFiles(outputs, inputs, refused) != 0) return 1;
         TextToScriptConverter converter(&charset);
-        if (converter.convertToActingScript(destination, &sources, settings) != 0) failed = 1;
+        if (converter.convertToActingScript(destination, &sources, settings) != 0) {
+            addFailure(failures, destination, conversionFaultText(converter));
+            failed = 1;
+        }
         return failed;
     }
     for (const char* list : {"list_code_conv.txt", "list_cv_conv.txt"})
@@ -157,11 +251,15 @@ int runTextToScript(const char* root, const std::vector<std::string>& items, con
     if (refuseSharedFiles(outputs, inputs, refused) != 0) return 1;
     for (size_t i = 0; i < items.size(); ++i) {
         if (sourcePaths[i].empty() || destinations[i].empty()) {
+            addFailure(failures, wholeItemPath(root, "output\\" + items[i]), PATH_TOO_LONG);
             failed = 1;
             continue;
         }
         TextToScriptConverter converter(&charset);
-        if (converter.convertToGameScript(destinations[i].c_str(), sourcePaths[i].c_str(), settings) != 0) failed = 1;
+        if (converter.convertToGameScript(destinations[i].c_str(), sourcePaths[i].c_str(), settings) != 0) {
+            addFailure(failures, destinations[i], conversionFaultText(converter));
+            failed = 1;
+        }
     }
     return failed;
 }
@@ -234,10 +332,18 @@ void actingFiles(const char* root, const std::vector<std::string>& items, std::v
     if (scriptItemPath(root, log.c_str(), path) == 0) outputs->push_back(path);
 }
 
+// A table or translated copy of items[i] not written: the script when it was
+// the script that could not be read, else the output.
+void addTableFailure(std::vector<ScriptFileFailure>* failures, const char* root, const std::string& item,
+                     const std::string& script, const std::string& output, int fault) {
+    if (script.empty()) addFailure(failures, wholeItemPath(root, item), PATH_TOO_LONG);
+    else addFailure(failures, fault == REWRITE_NOT_READ ? script : output, scriptFaultText(fault));
+}
+
 }  // namespace
 
 int exportActingTables(const char* root, const std::vector<std::string>& items, KeyedList* log,
-                       std::string* refused) {
+                       std::string* refused, std::vector<ScriptFileFailure>* failures) {
     if (refused) refused->clear();
     CharsetMode charset;
     TranslationTable table(&charset);
@@ -249,25 +355,35 @@ int exportActingTables(const char* root, const std::vector<std::string>& items, 
     std::vector<std::string> inputs;
     for (const std::string& script : scripts) addPath(inputs, script.c_str());
     if (refuseSharedFiles(outputs, inputs, refused) != 0) return 1;
-    char folder[PATH_SIZE];
-    folderOf(folder, all);
-    makeFolderPath(folder);
-    deleteFile(all, 0);
+    // all.txt gathers the tables as this run wrote them; it takes the old
+    // one's place only when every table was made, so a failed run keeps the
+    // last good one.
+    std::string gathered;
+    bool complete = true;
     for (size_t i = 0; i < items.size(); ++i) {
         appendLogLine(log, "file = [%s]", items[i].c_str());
-        const char* path = scripts[i].c_str();
-        if (path[0] && table.exportTable(path, 0, log) == 0) {
-            // all.txt gathers the tables as they were written.
-            const char* written = tables[i].c_str();
-            if (!fileMissing(written)) appendFileContents(all, written, 0);
+        std::string written;
+        int fault = 0;
+        if (scripts[i].empty() || table.exportTable(scripts[i].c_str(), 0, log, &written, &fault) != 0) {
+            addTableFailure(failures, root, items[i], scripts[i], tables[i], fault);
+            complete = false;
         }
+        gathered += written;
         appendLogLine(log, "    ");
+    }
+    if (!complete) {
+        const char* why = "出力できなかった翻訳テーブルがある為、書き込みませんでした。";
+        appendLogLine(log, "    [error] %s(%s)", why, all);
+        addFailure(failures, all, why);
+    } else if (writeOutputFile(all, gathered.data(), gathered.size()) != 0) {
+        appendLogLine(log, "    [error] ファイルに出力できませんでした。(%s)", all);
+        addFailure(failures, all, scriptFaultText(REWRITE_NOT_WRITTEN));
     }
     return 0;
 }
 
 int importActingTables(const char* root, const std::vector<std::string>& items, const char* tablePath,
-                       KeyedList* log, std::string* refused) {
+                       KeyedList* log, std::string* refused, std::vector<ScriptFileFailure>* failures) {
     if (refused) refused->clear();
     CharsetMode charset;
     TranslationTable table(&charset);
@@ -283,7 +399,9 @@ int importActingTables(const char* root, const std::vector<std::string>& items, 
         char name[PATH_SIZE];
         // A name without an extension is the script's name whole.
         if (stripExtension(name, item.c_str(), 1) != 0) std::snprintf(name, sizeof name, "%s", item.c_str());
-        if (!scripts[i].empty()) table.importTable(scripts[i].c_str(), name, 0, log);
+        int fault = 0;
+        if (scripts[i].empty() || table.importTable(scripts[i].c_str(), name, 0, log, &fault) != 0)
+            addTableFailure(failures, root, item, scripts[i], tables[i], fault);
         appendLogLine(log, "    ");
     }
     return 0;

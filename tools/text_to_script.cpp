@@ -806,20 +806,25 @@ void TextToScriptConverter::generateActingScript(std::string& out) {
 
 // --- Runs ----------------------------------------------------------------------
 
-int TextToScriptConverter::writeOutput(const char* destination, const std::string& body) const {
+int TextToScriptConverter::unread(const char* path) {
+    unreadInput_ = path;
+    return 1;
+}
+
+int TextToScriptConverter::writeOutput(const char* destination, const std::string& body) {
     std::vector<unsigned char> header, footer;
     if (settings_.headerPath[0]) {
         traceText("text to script: header file = [%s].\n", settings_.headerPath);
         if (readWholeFile(settings_.headerPath, header) != 0) {
             traceText("[error] file open [%s] - failed.\n", settings_.headerPath);
-            return 1;
+            return unread(settings_.headerPath);
         }
     }
     if (settings_.footerPath[0]) {
         traceText("text to script: footer file = [%s].\n", settings_.footerPath);
         if (readWholeFile(settings_.footerPath, footer) != 0) {
             traceText("[error] file open [%s] - failed.\n", settings_.footerPath);
-            return 1;
+            return unread(settings_.footerPath);
         }
     }
     std::string whole(header.begin(), header.end());
@@ -835,6 +840,7 @@ int TextToScriptConverter::convertToGameScript(const char* destination, const ch
     traceText("text to script: type = [Game Script].\n");
     traceText("text to script: dst file = [%s].\n", destination);
     traceText("text to script: src file = [%s].\n", source);
+    unreadInput_.clear();
     char extension[PATH_SIZE];
     extensionOf(extension, source, 1);
     tabCalls_ = std::strcmp(extension, ".bsb") == 0;
@@ -842,8 +848,9 @@ int TextToScriptConverter::convertToGameScript(const char* destination, const ch
     if (settings_.nameListPath[0]) loadNameList(settings_.nameListPath);
     char folder[PATH_SIZE];
     folderOf(folder, source);
-    if (loadCodeConv(folder) != 0 || loadCvConv(folder) != 0) return 1;
-    if (parseSource(source) != 0) return 1;
+    if (loadCodeConv(folder) != 0) return unread((std::string(folder) + "list_code_conv.txt").c_str());
+    if (loadCvConv(folder) != 0) return unread((std::string(folder) + "list_cv_conv.txt").c_str());
+    if (parseSource(source) != 0) return unread(source);
     std::string out;
     generateGameScript(out);
     return writeOutput(destination, out);
@@ -853,6 +860,7 @@ int TextToScriptConverter::convertToActingScript(const char* destination, const 
                                                  const TextToScriptSettings& settings) {
     traceText("text to script: type = [Acting Script].\n");
     traceText("text to script: dst file = [%s].\n", destination);
+    unreadInput_.clear();
     tabCalls_ = false;
     takeSettings(settings);
     if (settings_.nameListPath[0]) loadNameList(settings_.nameListPath);
@@ -863,7 +871,7 @@ int TextToScriptConverter::convertToActingScript(const char* destination, const 
         traceText("text to script: src file %d = [%s].\n", index, source);
         if (parseSource(source) != 0) {
             traceText("[error] file open [%s] - failed.\n", source);
-            return 1;
+            return unread(source);
         }
         generateActingScript(out);
     }

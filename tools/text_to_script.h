@@ -110,6 +110,10 @@ public:
     // sources: a list of path texts, written in list order into one file.
     int convertToActingScript(const char* destination, const KeyedList* sources,
                               const TextToScriptSettings& settings);
+    // After a conversion that failed: the input it could not read (a list
+    // beside the source, a source, the header or the footer); empty when it
+    // was the destination that could not be written.
+    const std::string& unreadInput() const { return unreadInput_; }
     // Appends one line per finding to log; 1 when the file cannot be read.
     int analyzeMsg(const char* path, const AnalyzeMsgSettings& settings, KeyedList* log);
 
@@ -133,7 +137,9 @@ private:
     void generateSpeaker(std::string& out, const std::string& name) const;
     void generateMessage(std::string& out, int index, const ScriptRecord& record) const;
     void generateActingScript(std::string& out);
-    int writeOutput(const char* destination, const std::string& body) const;
+    int writeOutput(const char* destination, const std::string& body);
+    // Keeps the input a conversion could not read; returns 1.
+    int unread(const char* path);
     void addRecord(int kind, int indent, std::string line);
 
     const CharsetMode* charset_;
@@ -153,4 +159,5 @@ private:
     std::string choiceName_;
     int choiceCount_;
     std::vector<std::string> choices_;
+    std::string unreadInput_;
 };

@@ -17,6 +17,14 @@ namespace {
 
 const char* const CANNOT_OPEN = "    [error] ファイルが開けませんでした。";
 
+// The output of an export or import, written whole or not at all; one that
+// could not be written is named in the log.
+int writeTranslationOutput(const char* path, const std::string& text, KeyedList* log) {
+    if (writeOutputFile(path, text.data(), text.size()) == 0) return 0;
+    appendLogLine(log, "    [error] ファイルに出力できませんでした。(%s)", path);
+    return 1;
+}
+
 // The script's file name without its extension (the whole name when it has none).
 void scriptNameOf(const char* path, char* out) {
     if (stripExtension(out, path, 1) == 0) return;
@@ -106,11 +114,12 @@ const char* TranslationTable::lookupText(const char* scriptName, int number) con
     return lookup(scriptName, number, 6);
 }
 
-int TranslationTable::exportTable(const char* scriptPath, int, KeyedList* log) {
+int TranslationTable::exportTable(const char* scriptPath, int, KeyedList* log, std::string* written, int* fault) {
+    if (written) written->clear();
     TextTable script(charset_, 0, 0);
     if (script.parse(scriptPath, 0, 0, TT_TRIM) != 0) {
         appendLogLine(log, "%s", CANNOT_OPEN);
-        return 1;
+        return rewriteFailed(fault, REWRITE_NOT_READ);
     }
     char name[PATH_SIZE];
     scriptNameOf(scriptPath, name);
@@ -156,21 +165,23 @@ int TranslationTable::exportTable(const char* scriptPath, int, KeyedList* log) {
     if (out.size() < 2 || out.compare(out.size() - 2, 2, "\r\n") != 0) out += "\r\n";
     char outputPath[PATH_SIZE];
     translationOutputPath(scriptPath, outputPath);
-    return writeOutputFile(outputPath, out.data(), out.size());
+    if (writeTranslationOutput(outputPath, out, log) != 0) return rewriteFailed(fault, REWRITE_NOT_WRITTEN);
+    if (written) written->swap(out);
+    return 0;
 }
 
-int TranslationTable::importTable(const char* scriptPath, const char* scriptName, int, KeyedList* log) {
+int TranslationTable::importTable(const char* scriptPath, const char* scriptName, int, KeyedList* log, int* fault) {
     char outputPath[PATH_SIZE];
     translationOutputPath(scriptPath, outputPath);
     // The translated copy never takes the place of what it is made from.
     if (sameFile(outputPath, scriptPath) || (!tablePath_.empty() && sameFile(outputPath, tablePath_.c_str()))) {
         appendRefusalLines(log, outputPath);
-        return 1;
+        return rewriteFailed(fault, TRANSLATION_OUTPUT_IS_INPUT);
     }
     TextTable script(charset_, 0, 0);
     if (script.parse(scriptPath, 0, 0, TT_TRIM) != 0) {
         appendLogLine(log, "%s", CANNOT_OPEN);
-        return 1;
+        return rewriteFailed(fault, REWRITE_NOT_READ);
     }
     const MessageText text(charset_);
     std::string out;
@@ -217,13 +228,14 @@ int TranslationTable::importTable(const char* scriptPath, const char* scriptName
         }
     }
     if (out.empty()) return 0;
-    return writeOutputFile(outputPath, out.data(), out.size());
+    if (writeTranslationOutput(outputPath, out, log) != 0) return rewriteFailed(fault, REWRITE_NOT_WRITTEN);
+    return 0;
 }
 
-int TranslationTable::renumberVoices(const char* scriptPath, VoiceNumberingSettings* settings) {
+int TranslationTable::renumberVoices(const char* scriptPath, VoiceNumberingSettings* settings, int* fault) {
     TextTable script(charset_, ',', 0);
     // A script the table cannot give back whole is left as it is.
-    if (parseRewritableScript(script, scriptPath, 0, TT_TRIM) != 0) return 1;
+    if (parseRewritableScript(script, scriptPath, 0, TT_TRIM, fault) != 0) return 1;
     const int digits = settings->digits == 5 ? 5 : 4;
     const int step = digits == 5 ? 10 : 1;
     const int limit = digits == 5 ? 99999 : 9999;
@@ -255,7 +267,7 @@ int TranslationTable::renumberVoices(const char* scriptPath, VoiceNumberingSetti
                         // A wider number would run over the identifier's suffix.
                         traceText("[error] voice numbering: [%s] %d does not fit %d digits - failed.\n", scriptPath,
                                   counters[k], digits);
-                        return 1;
+                        return rewriteFailed(fault, VOICE_NUMBER_TOO_WIDE);
                     }
                     char number[8];
                     std::snprintf(number, sizeof number, "%0*d", digits, counters[k]);
@@ -269,7 +281,7 @@ int TranslationTable::renumberVoices(const char* scriptPath, VoiceNumberingSetti
         out += "\r\n";
     }
     if (replaceFileContents(scriptPath, reinterpret_cast<const unsigned char*>(out.data()), out.size()) != 0)
-        return 1;
+        return rewriteFailed(fault, REWRITE_NOT_WRITTEN);
     for (int k = 0; k < 10; ++k)
         if (settings->nextNumbers[k] != -1) settings->nextNumbers[k] = counters[k];
     return 0;

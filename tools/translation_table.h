@@ -18,6 +18,12 @@ struct VoiceNumberingSettings {
 };
 static_assert(sizeof(VoiceNumberingSettings) == 344, "the .sav files hold 344 bytes");
 
+// renumberVoices' own fault beside the RewriteFault ones: a number that would
+// not fit its digits.
+const int VOICE_NUMBER_TOO_WIDE = 16;
+// importTable's refusal of an output that is the script or the table.
+const int TRANSLATION_OUTPUT_IS_INPUT = 17;
+
 // Where exportTable and importTable write: output\<script name>.txt in the
 // script's folder.
 void translationOutputPath(const char* scriptPath, char* out);
@@ -38,18 +44,26 @@ public:
     const char* lookupText(const char* scriptName, int number) const;
 
     // Writes output\<script name>.txt beside the script: one line per message
-    // (script name, number, speaker, text without codes). 0 or 1; mode is not used.
-    int exportTable(const char* scriptPath, int mode, KeyedList* log);
+    // (script name, number, speaker, text without codes). 0 or 1; mode is not
+    // used. A script without messages writes nothing. *written (when given)
+    // gets the table as it was written, empty when none was. An output that
+    // cannot be written is a failure named in the log; *fault (when given)
+    // gets REWRITE_NOT_READ (the script) or REWRITE_NOT_WRITTEN (the output).
+    int exportTable(const char* scriptPath, int mode, KeyedList* log, std::string* written = nullptr,
+                    int* fault = nullptr);
     // Writes a translated copy of the script to the same output file, each
     // message one text line from the loaded table. 0 or 1; mode is not used.
     // An output that is the script or the loaded table's file, under any
-    // name, is refused with the refusal in the log, and nothing is written.
-    int importTable(const char* scriptPath, const char* scriptName, int mode, KeyedList* log);
+    // name, is refused with the refusal in the log, and nothing is written;
+    // one that cannot be written is named in the log. *fault as for the
+    // export, or TRANSLATION_OUTPUT_IS_INPUT for the refusal.
+    int importTable(const char* scriptPath, const char* scriptName, int mode, KeyedList* log, int* fault = nullptr);
     // Renumbers the voice identifiers after each sPlayMsgV and advances the
     // settings' next numbers. 1 (nothing changed) when the file cannot be read
     // or written, holds what the rewrite would lose (a NUL byte, a UTF-16
-    // byte-order mark), or a number would not fit its field.
-    int renumberVoices(const char* scriptPath, VoiceNumberingSettings* settings);
+    // byte-order mark), or a number would not fit its field; *fault (when
+    // given) then gets a RewriteFault or VOICE_NUMBER_TOO_WIDE.
+    int renumberVoices(const char* scriptPath, VoiceNumberingSettings* settings, int* fault = nullptr);
 
 private:
     const char* lookup(const char* scriptName, int number, int column) const;

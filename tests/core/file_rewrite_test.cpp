@@ -133,8 +133,43 @@ TEST(FileRewrite, ReplaceCountsUnescapedMatches) {
         EXPECT_EQ(readText(dir + "r.txt"), c.result);
     }
     int count = -1;
-    EXPECT_EQ(replaceInFile((dir + "missing.txt").c_str(), "a", "b", &count), 1);
+    int fault = 0;
+    EXPECT_EQ(replaceInFile((dir + "missing.txt").c_str(), "a", "b", &count, &fault), 1);
     EXPECT_EQ(count, 0);
+    EXPECT_EQ(fault, REWRITE_NOT_READ);
+}
+
+// Replace compares only where a character of the file begins and ends: the
+// trail byte of a double-byte character (0x40-0x7E are ASCII letters and
+// signs, 0x5C the backslash) never starts or ends a match.
+TEST(FileRewrite, ReplaceMatchesWholeCharactersOnly) {
+    std::string dir = folderFor("rw_replace_sjis");
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* find;
+        const char* with;
+        int count;
+        std::string result;
+    };
+    const Case cases[] = {
+        {"a letter after the Ｂ whose trail byte is a", "\x82\x61" "a\r\n", "a", "b", 1, "\x82\x61" "b\r\n"},
+        {"a capital after the ア whose trail byte is A", "\x83\x41" "A", "A", "B", 1, "\x83\x41" "B"},
+        {"a backslash after the ソ whose trail byte is one", "\x83\x5C\\", "\\\\", "/", 1, "\x83\x5C/"},
+        {"two letters, the first a trail byte", "\x82\x61" "a", "aa", "X", 0, "\x82\x61" "a"},
+        {"a text across two characters", "\x83\x40\x83\x41", "\x40\x83", "Z", 0, "\x83\x40\x83\x41"},
+        {"a text that would take a lead byte alone", "a\x83\x41", "a\\x83", "Z", 0, "a\x83\x41"},
+        {"double-byte characters themselves", "\x83\x41\x83\x41", "\x83\x41", "A", 2, "AA"},
+        {"a find text ending in the last character", "x\x83\x5C", "x\x83\x5C", "y", 1, "y"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeText(dir + "r.txt", c.text);
+        int count = -1;
+        EXPECT_EQ(replaceInFile((dir + "r.txt").c_str(), c.find, c.with, &count), 0);
+        EXPECT_EQ(count, c.count);
+        EXPECT_EQ(readText(dir + "r.txt"), c.result);
+    }
 }
 
 TEST(FileRewrite, FailedReplacementKeepsTheOldFile) {
@@ -144,10 +179,14 @@ TEST(FileRewrite, FailedReplacementKeepsTheOldFile) {
     // Another program holds the file open without letting it be replaced.
     HANDLE busy = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(busy, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(normalizeLineEnds(path.c_str()), 1);
+    int fault = 0;
+    EXPECT_EQ(normalizeLineEnds(path.c_str(), &fault), 1);
+    EXPECT_EQ(fault, REWRITE_NOT_WRITTEN);
     int count = -1;
-    EXPECT_EQ(replaceInFile(path.c_str(), "old", "new", &count), 1);
+    fault = 0;
+    EXPECT_EQ(replaceInFile(path.c_str(), "old", "new", &count, &fault), 1);
     EXPECT_EQ(count, 0);
+    EXPECT_EQ(fault, REWRITE_NOT_WRITTEN);
     CloseHandle(busy);
     EXPECT_EQ(readText(path), "old\nlines\n");
     EXPECT_EQ(filesIn(dir), 1);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "tests/support/child_processes.h"
 #include "tests/support/path_aliases.h"
 #include "tests/tool_windows/tool_window_desk.h"
+#include "tests/tools/text_tools_support.h"
 #include "tools/message_text.h"
 #include "tools/script_compile_module.h"
 
@@ -172,10 +174,171 @@ TEST_F(ScriptModule, ReplaceCountsOverEveryFileAndRefusesTextsOf128Bytes) {
     EXPECT_EQ(replaceInFiles(files, tooLong.c_str(), "x", &total), 2);
     EXPECT_EQ(replaceInFiles(files, "dog", tooLong.c_str(), &total), 2);
     EXPECT_EQ(replaceInFiles(files, "", "x", &total), 2);
+    // "\x" with nothing after it unescapes to nothing.
+    EXPECT_EQ(replaceInFiles(files, "\\x", "x", &total), 2);
     EXPECT_EQ(total, 0);
     EXPECT_EQ(readText(files[1]), "dog\r\n");
     EXPECT_EQ(replaceInFiles(files, "dog", longest.c_str(), &total), 0);
     EXPECT_EQ(total, 1);
+}
+
+std::vector<std::pair<std::string, std::string>> pairsOf(const std::vector<ScriptFileFailure>& failures) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const ScriptFileFailure& failure : failures) pairs.emplace_back(failure.path, failure.why);
+    return pairs;
+}
+
+const char* const NOT_WRITTEN =
+    "ファイルを書き込めませんでした (使用中か、書き込みが許されていないか、ディスクがいっぱいです)。";
+
+// Replace compares at character starts only (a trail byte 0x40-0x7E is no
+// letter), and names each file it could not rewrite, with why.
+TEST_F(ScriptModule, ReplaceKeepsDoubleByteCharactersAndNamesEachFileItCouldNotRewrite) {
+    const std::string root = folder_ + "replace\\";
+    CreateDirectoryA(root.c_str(), nullptr);
+    writeText(root + "kana.txt", "\x82\x61" "a\r\n");  // Ｂa
+    writeText(root + "held.txt", "a\r\n");
+    const std::string utf16("\xFF\xFE\x61\x30\x0D\x00\x0A\x00", 8);  // ち
+    writeText(root + "utf16.txt", utf16);
+    const std::string nul("a\0a\r\n", 5);
+    writeText(root + "zero.txt", nul);
+    const std::string tooLong = std::string(300, 'n') + ".txt";
+    std::vector<ScriptFileFailure> failures;
+    const std::vector<std::string> paths = scriptItemPaths(
+        root.c_str(), {"kana.txt", "held.txt", "utf16.txt", "zero.txt", "missing.txt", tooLong}, &failures);
+    EXPECT_EQ(paths.size(), 5u);
+    HANDLE held = texttools::holdOpen(root + "held.txt");
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    int total = -1;
+    EXPECT_EQ(replaceInFiles(paths, "a", "b", &total, &failures), 0);
+    CloseHandle(held);
+    EXPECT_EQ(total, 1);
+    EXPECT_EQ(readText(root + "kana.txt"), "\x82\x61" "b\r\n");
+    EXPECT_EQ(readText(root + "held.txt"), "a\r\n");
+    EXPECT_EQ(readText(root + "utf16.txt"), utf16);
+    EXPECT_EQ(readText(root + "zero.txt"), nul);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {root + tooLong, "パスが長すぎます。"},
+        {root + "held.txt", NOT_WRITTEN},
+        {root + "utf16.txt", "UTF-16 のテキストです。書き換えられるのは Shift_JIS のテキストだけです。"},
+        {root + "zero.txt", "NUL バイトを含んでいます。書き換えられるのは Shift_JIS のテキストだけです。"},
+        {root + "missing.txt", "ファイルを読めませんでした。"},
+    };
+    EXPECT_EQ(pairsOf(failures), expected);
+
+    // The count, then each file not rewritten; alone, no "not found".
+    std::string named;
+    for (const auto& failure : expected) named += "\n\n" + failure.first + "\n" + failure.second;
+    EXPECT_EQ(replaceOutcomeText(total, failures),
+              "1ヶ所の文字列を置換しました。\n\n次のファイルは書き換えられませんでした。" + named);
+    EXPECT_EQ(replaceOutcomeText(0, failures), "次のファイルは書き換えられませんでした。" + named);
+    EXPECT_EQ(replaceOutcomeText(0, {}), "置換する文字列は見つかりませんでした。");
+
+    // Past eight files the rest are counted.
+    std::vector<ScriptFileFailure> many(11, ScriptFileFailure{"C:\\x.txt", "why"});
+    const std::string text = scriptFailuresText(many, 0);
+    const std::string more = "\n\nほかに 3 個のファイルも書き換えられませんでした。";
+    ASSERT_GT(text.size(), more.size());
+    EXPECT_EQ(text.substr(text.size() - more.size()), more);
+    // The heading, eight files of three lines each after a blank one, the count.
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 8 * 3 + 2);
+    EXPECT_EQ(scriptFailuresText({}, 0), "");
+}
+
+// Convert LF, Convert FID, Voice Numbering and Text to Script: every file
+// they were asked to write and left as it was is named, with why.
+TEST_F(ScriptModule, TheOtherRewritesNameEachFileTheyLeaveAsItWas) {
+    const std::string root = folder_ + "rewrites\\";
+    CreateDirectoryA(root.c_str(), nullptr);
+    const std::string utf16("\xFF\xFE\x61\x00\x0A\x00", 6);
+    const std::string nul = std::string("\tgLoad\n\t\tGID_BG, \"bg\\room.bmp\", 0\n// ") + '\0' + "\n";
+    const std::string lf = "one\ntwo\n";
+    const std::string voices = "sPlayMsgV\n\t\tCHAR_NO_ABC, \"sound.dat\", FID_SOUND_VOICE_ABC_0000_a\n";
+    writeText(root + "utf16.txt", utf16);
+    writeText(root + "zero.txt", nul);
+    writeText(root + "lf.txt", lf);
+    writeText(root + "held.txt", lf);
+    writeText(root + "voices.txt", voices);
+    HANDLE held = texttools::holdOpen(root + "held.txt");
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+    std::vector<ScriptFileFailure> failures;
+    convertLineEndsOfFiles({root + "utf16.txt", root + "lf.txt", root + "held.txt"}, &failures);
+    EXPECT_EQ(readText(root + "lf.txt"), "one\r\ntwo\r\n");
+    EXPECT_EQ(pairsOf(failures), (std::vector<std::pair<std::string, std::string>>{
+                                     {root + "utf16.txt",
+                                      "UTF-16 のテキストです。書き換えられるのは Shift_JIS のテキストだけです。"},
+                                     {root + "held.txt", NOT_WRITTEN}}));
+
+    failures.clear();
+    const int enabled[6] = {1, 1, 1, 1, 1, 1};
+    convertFidInFiles({root + "zero.txt", root + "held.txt"}, enabled, &failures);
+    const std::string nulWhy = "NUL バイトを含んでいます。書き換えられるのは Shift_JIS のテキストだけです。";
+    EXPECT_EQ(pairsOf(failures), (std::vector<std::pair<std::string, std::string>>{{root + "zero.txt", nulWhy},
+                                                                                   {root + "held.txt", NOT_WRITTEN}}));
+
+    failures.clear();
+    VoiceNumberingSettings numbering;
+    defaultVoiceNumbering(&numbering);
+    std::strcpy(numbering.abbreviations[0], "ABC");
+    numbering.nextNumbers[0] = 10000;
+    renumberVoicesInFile((root + "zero.txt").c_str(), &numbering, &failures);
+    renumberVoicesInFile((root + "voices.txt").c_str(), &numbering, &failures);
+    EXPECT_EQ(pairsOf(failures), (std::vector<std::pair<std::string, std::string>>{
+                                     {root + "zero.txt", nulWhy},
+                                     {root + "voices.txt", "音声の番号が、音声の桁数に収まりません。"}}));
+    CloseHandle(held);
+    EXPECT_EQ(readText(root + "utf16.txt"), utf16);
+    EXPECT_EQ(readText(root + "zero.txt"), nul);
+    EXPECT_EQ(readText(root + "held.txt"), lf);
+    EXPECT_EQ(readText(root + "voices.txt"), voices);
+
+    // Text to Script: the input it could not read, or the output it could not write.
+    writeText(root + "scene.txt", "太郎「はい」\r\n");
+    writeText(root + "list_code_conv.txt", "");
+    makeFolderPath((root + "output").c_str());
+    writeText(root + "output\\scene.txt", "old");
+    TextToScriptOptions options;
+    defaultTextToScriptOptions(&options);
+    struct Case {
+        const char* what;
+        std::string header;
+        bool cvConv;
+        bool holdOutput;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"no list_cv_conv.txt", "", false, false, "ファイル [" + root + "list_cv_conv.txt] を読めませんでした。"},
+        {"no header file", root + "header.txt", true, false, "ファイル [" + root + "header.txt] を読めませんでした。"},
+        {"an output held open", "", true, true, NOT_WRITTEN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.cvConv) writeText(root + "list_cv_conv.txt", "");
+        else DeleteFileA((root + "list_cv_conv.txt").c_str());
+        TextToScriptSettings settings = textToScriptSettingsOf(options);
+        std::snprintf(settings.headerPath, sizeof settings.headerPath, "%s", c.header.c_str());
+        HANDLE output = c.holdOutput ? texttools::holdOpen(root + "output\\scene.txt") : INVALID_HANDLE_VALUE;
+        std::string refused = "x";
+        failures.clear();
+        texttools::TraceLines traces;
+        EXPECT_EQ(runTextToScript(root.c_str(), {"scene.txt"}, settings, &refused, &failures), 1);
+        if (output != INVALID_HANDLE_VALUE) CloseHandle(output);
+        EXPECT_EQ(refused, "");
+        EXPECT_EQ(pairsOf(failures),
+                  (std::vector<std::pair<std::string, std::string>>{{root + "output\\scene.txt", c.why}}));
+        EXPECT_EQ(readText(root + "output\\scene.txt"), "old");
+    }
+    // The acting script names its one output.
+    TextToScriptSettings settings = textToScriptSettingsOf(options);
+    settings.fileFormat = 1;
+    std::snprintf(settings.footerPath, sizeof settings.footerPath, "%s", (root + "footer.txt").c_str());
+    failures.clear();
+    texttools::TraceLines traces;
+    EXPECT_EQ(runTextToScript(root.c_str(), {"scene.txt"}, settings, nullptr, &failures), 1);
+    EXPECT_EQ(pairsOf(failures), (std::vector<std::pair<std::string, std::string>>{
+                                     {root + "output\\acting_script.txt",
+                                      "ファイル [" + root + "footer.txt] を読めませんでした。"}}));
 }
 
 TEST(ScriptModuleOptions, TextToScriptDefaultsMapOntoTheConverterSettings) {
@@ -313,6 +476,96 @@ TEST_F(ScriptModule, ActingTablesGatherIntoAllAndAMissingTableImportsNothing) {
     KeyedList importLog;
     EXPECT_EQ(importActingTables(root.c_str(), {"a.txt"}, (root + "no table.txt").c_str(), &importLog), 1);
     EXPECT_EQ(importLog.count(), 0);
+}
+
+// Export and import name in the log and in failures each table or copy
+// they could not write; all.txt gathers only the tables this run wrote and
+// takes the old one's place only when every one of them was made.
+TEST_F(ScriptModule, ActingTablesNameWhatTheyCouldNotWriteAndKeepTheLastWholeAllTxt) {
+    const std::string root = folder_ + "acting tables\\";
+    const std::string output = root + "output\\";
+    makeFolderPath(output.c_str());
+    writeText(root + "a.txt", "msg\r\nfirst@P\r\n");
+    writeText(root + "tbl.txt", "msg\r\nsecond@P\r\n");
+    // Its messages are all gone; its table of an earlier export is still there.
+    writeText(root + "u.txt", "// nothing to translate\r\n");
+    const std::string staleTable = "u\t0\t\tstale\r\n";
+    const std::string oldTable = "tbl\t0\t\told\r\n";
+    const std::string oldAll = "the last good all.txt\r\n";
+    const std::string aTable = "a\t0\t\tfirst\r\n";
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> items;
+        const char* held;  // a file of output\ another program holds open
+        std::string all;   // all.txt afterwards
+        std::vector<std::pair<std::string, std::string>> failures;
+        std::vector<std::string> errors;  // the log's error lines
+    };
+    const Case cases[] = {
+        {"a script without messages", {"a.txt", "u.txt"}, "", aTable, {}, {}},
+        {"a table held open",
+         {"a.txt", "tbl.txt"},
+         "tbl.txt",
+         oldAll,
+         {{output + "tbl.txt", NOT_WRITTEN},
+          {output + "all.txt", "出力できなかった翻訳テーブルがある為、書き込みませんでした。"}},
+         {"    [error] ファイルに出力できませんでした。(" + output + "tbl.txt)",
+          "    [error] 出力できなかった翻訳テーブルがある為、書き込みませんでした。(" + output + "all.txt)"}},
+        {"a script that is not there",
+         {"a.txt", "gone.txt"},
+         "",
+         oldAll,
+         {{root + "gone.txt", "ファイルを読めませんでした。"},
+          {output + "all.txt", "出力できなかった翻訳テーブルがある為、書き込みませんでした。"}},
+         {"    [error] ファイルが開けませんでした。",
+          "    [error] 出力できなかった翻訳テーブルがある為、書き込みませんでした。(" + output + "all.txt)"}},
+        {"all.txt held open",
+         {"a.txt"},
+         "all.txt",
+         oldAll,
+         {{output + "all.txt", NOT_WRITTEN}},
+         {"    [error] ファイルに出力できませんでした。(" + output + "all.txt)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeText(output + "all.txt", oldAll);
+        writeText(output + "u.txt", staleTable);
+        writeText(output + "tbl.txt", oldTable);
+        HANDLE held = c.held[0] ? texttools::holdOpen(output + c.held) : INVALID_HANDLE_VALUE;
+        KeyedList log;
+        std::vector<ScriptFileFailure> failures;
+        EXPECT_EQ(exportActingTables(root.c_str(), c.items, &log, nullptr, &failures), 0);
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+        EXPECT_EQ(readText(output + "all.txt"), c.all);
+        EXPECT_EQ(pairsOf(failures), c.failures);
+        std::vector<std::string> errors;
+        for (const std::string& line : texttools::logLines(log))
+            if (line.find("[error]") != std::string::npos) errors.push_back(line);
+        EXPECT_EQ(errors, c.errors);
+        // The stale table and one held open stay as they were.
+        EXPECT_EQ(readText(output + "u.txt"), staleTable);
+        EXPECT_EQ(readText(output + "tbl.txt"), oldTable);
+        EXPECT_EQ(readText(output + "a.txt"), aTable);
+    }
+
+    // Import: a translated copy that cannot be written is named; the old copy stays.
+    const std::string table = root + "translated.txt";
+    writeText(table, "n\ta\t0\t\t\t\tErste\r\nn\ttbl\t0\t\t\t\tZweite\r\n");
+    writeText(output + "tbl.txt", oldTable);
+    HANDLE held = texttools::holdOpen(output + "tbl.txt");
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    KeyedList log;
+    std::vector<ScriptFileFailure> failures;
+    EXPECT_EQ(importActingTables(root.c_str(), {"a.txt", "tbl.txt"}, table.c_str(), &log, nullptr, &failures), 0);
+    CloseHandle(held);
+    EXPECT_EQ(readText(output + "tbl.txt"), oldTable);
+    EXPECT_EQ(readText(output + "a.txt"), "msg\r\n\t\tErste@I@P\r\n");
+    EXPECT_EQ(pairsOf(failures),
+              (std::vector<std::pair<std::string, std::string>>{{output + "tbl.txt", NOT_WRITTEN}}));
+    EXPECT_EQ(texttools::logLines(log),
+              (std::vector<std::string>{"file = [a.txt]", "    ", "file = [tbl.txt]",
+                                        "    [error] ファイルに出力できませんでした。(" + output + "tbl.txt)", "    "}));
 }
 
 // The actions whose output would be one of their own files under some

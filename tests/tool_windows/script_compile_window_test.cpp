@@ -12,6 +12,7 @@
 #include "tests/support/chooser_script.h"
 #include "tests/support/dialog_script.h"
 #include "tests/tool_windows/tool_window_desk.h"
+#include "tests/tools/text_tools_support.h"
 #include "tools/message_text.h"
 #include "tools/tool_windows.h"
 
@@ -249,6 +250,164 @@ TEST(ScriptCompileWindow, ReplaceConvertLfAndEditWorkOnTheSelection) {
     std::vector<std::string> lines = lmtest::waitForRecord(record, lmtest::recorderPath(), lmtest::RECORD_TIMEOUT);
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[2], "\"" + lmtest::recorderPath() + "\" \"" + project + "two.txt\"");
+    pressButton(window, IDCANCEL);
+}
+
+const std::string NOT_WRITTEN =
+    "ファイルを書き込めませんでした (使用中か、書き込みが許されていないか、ディスクがいっぱいです)。";
+
+// Replace a for b: only whole characters are compared, and the message names
+// each file it could not rewrite after the count of what it replaced.
+TEST(ScriptCompileWindow, ReplaceKeepsDoubleByteCharactersAndNamesTheFilesItCouldNotRewrite) {
+    lmtest::ToolWindowDesk desk("script_window_replace");
+    const std::string project = desk.path("replace\\");
+    CreateDirectoryA(project.c_str(), nullptr);
+    writeText(project + "kana.txt", "\x82\x61" "a\r\n");  // Ｂa
+    writeText(project + "held.txt", "a\r\n");
+    const std::string utf16("\xFF\xFE\x61\x30\x0D\x00\x0A\x00", 8);  // ち
+    writeText(project + "utf16.txt", utf16);
+    HWND window = openWindow();
+    SetDlgItemTextA(window, IDC_SCRIPT_ROOT, project.c_str());
+    HANDLE held = texttools::holdOpen(project + "held.txt");
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+    auto replace = [window](std::string* text) {
+        auto typeTexts = [](HWND dialog) {
+            SetDlgItemTextA(dialog, IDC_REPLACE_BEFORE, "a");
+            SetDlgItemTextA(dialog, IDC_REPLACE_AFTER, "b");
+        };
+        DialogScript script({DialogStep{IDOK, "", typeTexts, "文字列の置換"}, messageStep(text)});
+        pressButton(window, IDC_SCRIPT_REPLACE);
+        EXPECT_TRUE(script.finish());
+    };
+    const std::string heldNamed = "\n\n" + project + "held.txt\n" + NOT_WRITTEN;
+    std::string text;
+    select(window, {"held.txt"});
+    replace(&text);
+    EXPECT_EQ(text, "次のファイルは書き換えられませんでした。" + heldNamed);
+
+    select(window, {"held.txt", "kana.txt", "utf16.txt"});
+    replace(&text);
+    CloseHandle(held);
+    EXPECT_EQ(text, "1ヶ所の文字列を置換しました。\n\n次のファイルは書き換えられませんでした。" + heldNamed + "\n\n" +
+                        project + "utf16.txt\nUTF-16 のテキストです。書き換えられるのは Shift_JIS のテキストだけです。");
+    EXPECT_EQ(readText(project + "kana.txt"), "\x82\x61" "b\r\n");
+    EXPECT_EQ(readText(project + "held.txt"), "a\r\n");
+    EXPECT_EQ(readText(project + "utf16.txt"), utf16);
+    pressButton(window, IDCANCEL);
+}
+
+// Convert FID, Voice Numbering, Convert LF and Text to Script each say which
+// selected file they left as it was, and why.
+TEST(ScriptCompileWindow, TheRewritesNameTheFilesTheyLeaveAsTheyWere) {
+    lmtest::ToolWindowDesk desk("script_window_rewrites");
+    const std::string project = desk.path("rewrites\\");
+    CreateDirectoryA(project.c_str(), nullptr);
+    const std::string nul = std::string("\tgLoad\r\n\t\tGID_BG, \"bg\\room.bmp\", 0\r\n// ") + '\0' + "\r\n";
+    const std::string utf16("\xFF\xFE\x61\x00\x0A\x00", 6);
+    writeText(project + "zero.txt", nul);
+    writeText(project + "utf16.txt", utf16);
+    writeText(project + "s.txt", "太郎「こんにちは」\r\n");
+    writeText(project + "list_code_conv.txt", "");
+    writeText(project + "list_cv_conv.txt", "");
+    HWND window = openWindow();
+    SetDlgItemTextA(window, IDC_SCRIPT_ROOT, project.c_str());
+    const std::string header = project + "header.txt";
+    const std::string nulNamed = "次のファイルは書き換えられませんでした。\n\n" + project +
+                                 "zero.txt\nNUL バイトを含んでいます。書き換えられるのは Shift_JIS のテキストだけです。";
+
+    struct Case {
+        const char* what;
+        const char* file;
+        int button;
+        DialogStep dialog;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"Convert FID", "zero.txt", IDC_SCRIPT_CONVERT_FID,
+         DialogStep{IDOK, "", [](HWND dialog) { CheckDlgButton(dialog, IDC_CONVERT_FID_FIRST + 1, BST_CHECKED); },
+                    "Convert FID"},
+         nulNamed},
+        {"Voice Numbering", "zero.txt", IDC_SCRIPT_VOICE_NUMBERING, DialogStep{IDOK, "", nullptr, "Voice Numbering"},
+         nulNamed},
+        {"Convert LF", "utf16.txt", IDC_SCRIPT_CONVERT_LF, DialogStep{0, "", nullptr, ""},
+         "次のファイルは書き換えられませんでした。\n\n" + project +
+             "utf16.txt\nUTF-16 のテキストです。書き換えられるのは Shift_JIS のテキストだけです。"},
+        {"Text to Script with a header file that is not there", "s.txt", IDC_SCRIPT_TEXT_TO_SCRIPT,
+         DialogStep{IDOK, "", [&header](HWND dialog) { SetDlgItemTextA(dialog, IDC_T2S_HEADER, header.c_str()); },
+                    "Text to Script"},
+         "次のファイルは出力できませんでした。\n\n" + project + "output\\s.txt\nファイル [" + header +
+             "] を読めませんでした。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        select(window, {c.file});
+        const std::string before = readText(project + c.file);
+        std::string text;
+        std::vector<DialogStep> steps;
+        if (!c.dialog.title.empty()) steps.push_back(c.dialog);
+        steps.push_back(messageStep(&text));
+        DialogScript script(steps);
+        pressButton(window, c.button);
+        EXPECT_TRUE(script.finish());
+        EXPECT_EQ(text, c.message);
+        EXPECT_EQ(readText(project + c.file), before);
+    }
+    EXPECT_FALSE(exists(project + "output\\s.txt"));
+    pressButton(window, IDCANCEL);
+}
+
+// Acting Script: a table or translated copy that another program holds open
+// is named in the message and the log, and the old one stays.
+TEST(ScriptCompileWindow, ActingScriptNamesTheTablesItCouldNotWrite) {
+    lmtest::ToolWindowDesk desk("script_window_acting");
+    const std::string project = desk.path("acting\\");
+    const std::string output = project + "output\\";
+    makeFolderPath(output.c_str());
+    writeText(project + "a.txt", "msg\r\nfirst@P\r\n");
+    writeText(project + "tbl.txt", "msg\r\nsecond@P\r\n");
+    const std::string oldTable = "tbl\t0\t\told\r\n";
+    const std::string oldAll = "the last good all.txt\r\n";
+    writeText(output + "tbl.txt", oldTable);
+    writeText(output + "all.txt", oldAll);
+    const std::string table = project + "translated.txt";
+    writeText(table, "n\ta\t0\t\t\t\tErste\r\nn\ttbl\t0\t\t\t\tZweite\r\n");
+    HWND window = openWindow();
+    SetDlgItemTextA(window, IDC_SCRIPT_ROOT, project.c_str());
+    select(window, {"a.txt", "tbl.txt"});
+    HANDLE held = texttools::holdOpen(output + "tbl.txt");
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+    const std::string logPath = output + "log_acting_script.txt";
+    const std::string written = "結果を [" + logPath + "] に出力しました。\n\n次のファイルは出力できませんでした。\n\n";
+    std::string text;
+    {
+        DialogScript script({DialogStep{IDOK, "", nullptr, "Acting Script"}, messageStep(&text)});
+        pressButton(window, IDC_SCRIPT_ACTING_SCRIPT);
+        EXPECT_TRUE(script.finish());
+    }
+    EXPECT_EQ(text, written + output + "tbl.txt\n" + NOT_WRITTEN + "\n\n" + output +
+                        "all.txt\n出力できなかった翻訳テーブルがある為、書き込みませんでした。");
+    EXPECT_NE(readText(logPath).find("    [error] ファイルに出力できませんでした。(" + output + "tbl.txt)\r\n"),
+              std::string::npos);
+    EXPECT_EQ(readText(output + "tbl.txt"), oldTable);
+    EXPECT_EQ(readText(output + "all.txt"), oldAll);
+
+    {
+        auto chooseImport = [&table](HWND dialog) {
+            CheckRadioButton(dialog, IDC_ACTING_EXPORT, IDC_ACTING_IMPORT, IDC_ACTING_IMPORT);
+            SetDlgItemTextA(dialog, IDC_ACTING_TABLE, table.c_str());
+        };
+        DialogScript script({DialogStep{IDOK, "", chooseImport, "Acting Script"}, messageStep(&text)});
+        pressButton(window, IDC_SCRIPT_ACTING_SCRIPT);
+        EXPECT_TRUE(script.finish());
+    }
+    CloseHandle(held);
+    EXPECT_EQ(text, written + output + "tbl.txt\n" + NOT_WRITTEN);
+    EXPECT_NE(readText(logPath).find("    [error] ファイルに出力できませんでした。(" + output + "tbl.txt)\r\n"),
+              std::string::npos);
+    EXPECT_EQ(readText(output + "tbl.txt"), oldTable);
+    EXPECT_EQ(readText(output + "a.txt"), "msg\r\n\t\tErste@I@P\r\n");
     pressButton(window, IDCANCEL);
 }
 

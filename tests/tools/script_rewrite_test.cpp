@@ -1,6 +1,7 @@
 // The Script Compile Module's in-place rewrites (Convert FID, Voice
 // Numbering, line ends, Replace) on files that are not plain Shift_JIS text:
-// a file a rewrite cannot give back whole is refused and kept byte for byte.
+// a file a rewrite cannot give back whole is refused, with why, and kept
+// byte for byte.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -43,6 +44,7 @@ std::string head(const char* gLoadOperands, const char* voiceNumber) {
 struct Outcome {
     int rc;
     std::string bytes;
+    int fault;  // of a refusal
 };
 
 struct FileCase {
@@ -51,16 +53,16 @@ struct FileCase {
     Outcome fid, voice, lineEnds, replace;
 };
 
-int convertFid(const std::string& path) {
+int convertFid(const std::string& path, int* fault) {
     ConvertFidCommand commands[CONVERT_FID_COMMAND_COUNT];
     std::memcpy(commands, CONVERT_FID_COMMANDS, sizeof commands);
     for (ConvertFidCommand& command : commands) command.enabled = std::strcmp(command.command, "gLoad") == 0;
     CharsetMode charset;
     ScriptCompiler compiler(&charset, nullptr, nullptr);
-    return compiler.convertFid(path.c_str(), commands, CONVERT_FID_COMMAND_COUNT);
+    return compiler.convertFid(path.c_str(), commands, CONVERT_FID_COMMAND_COUNT, fault);
 }
 
-int numberVoices(const std::string& path) {
+int numberVoices(const std::string& path, int* fault) {
     CharsetMode charset;
     TranslationTable table(&charset);
     VoiceNumberingSettings settings = {};
@@ -68,15 +70,15 @@ int numberVoices(const std::string& path) {
     for (int& next : settings.nextNumbers) next = -1;
     std::strcpy(settings.abbreviations[0], "ABC");
     settings.nextNumbers[0] = 7;
-    int rc = table.renumberVoices(path.c_str(), &settings);
+    int rc = table.renumberVoices(path.c_str(), &settings, fault);
     // The numbering goes on only from a file that was numbered.
     EXPECT_EQ(settings.nextNumbers[0], rc == 0 ? 8 : 7);
     return rc;
 }
 
-int replaceBackground(const std::string& path) {
+int replaceBackground(const std::string& path, int* fault) {
     int count = -1;
-    return replaceInFile(path.c_str(), "GID_BG", "GID_X", &count);
+    return replaceInFile(path.c_str(), "GID_BG", "GID_X", &count, fault);
 }
 
 TEST(ScriptRewrite, FilesARewriteWouldCutAreRefusedAndKept) {
@@ -93,29 +95,36 @@ TEST(ScriptRewrite, FilesARewriteWouldCutAreRefusedAndKept) {
     // あ and † (20 20): no NUL byte, and a trim would take the dagger for two spaces.
     const std::string leWithoutNul = "\xFF\xFE\x42\x30\x20\x20";
 
-    auto written = [](const std::string& bytes) { return Outcome{0, bytes}; };
-    auto refused = [](const std::string& bytes) { return Outcome{1, bytes}; };
-    auto replaced = [](std::string bytes) { return Outcome{0, bytes.replace(bytes.find("GID_BG"), 6, "GID_X")}; };
+    auto written = [](const std::string& bytes) { return Outcome{0, bytes, 0}; };
+    auto refused = [](const std::string& bytes, int fault) { return Outcome{1, bytes, fault}; };
+    auto replaced = [](std::string bytes) {
+        return Outcome{0, bytes.replace(bytes.find("GID_BG"), 6, "GID_X"), 0};
+    };
     std::vector<FileCase> cases;
     // Every line rebuilt with CR LF; Convert FID adds its empty last line.
     cases.push_back({"a clean script", clean, written(converted + "// ソ\r\n\r\n"), written(numbered + "// ソ\r\n"),
                      written(original + "// ソ\r\n"), replaced(clean)});
-    // Line ends and Replace keep every byte of their own.
-    cases.push_back({"a NUL byte in a comment", withNul, refused(withNul), refused(withNul),
-                     written(original + std::string("// ソ\0note\r\n", 12)), replaced(withNul)});
-    cases.push_back({"UTF-16LE with its byte-order mark", le, refused(le), refused(le), refused(le), written(le)});
-    cases.push_back({"UTF-16BE with its byte-order mark", be, refused(be), refused(be), refused(be), written(be)});
-    cases.push_back({"UTF-16LE without a NUL byte", leWithoutNul, refused(leWithoutNul), refused(leWithoutNul),
-                     refused(leWithoutNul), written(leWithoutNul)});
+    // Line ends keep every byte of their own; Replace, which may be asked
+    // for any bytes, takes Shift_JIS text only.
+    cases.push_back({"a NUL byte in a comment", withNul, refused(withNul, REWRITE_NUL), refused(withNul, REWRITE_NUL),
+                     written(original + std::string("// ソ\0note\r\n", 12)), refused(withNul, REWRITE_NUL)});
+    auto utf16Case = [&refused](const char* what, const std::string& bytes) {
+        const Outcome no = refused(bytes, REWRITE_UTF16);
+        return FileCase{what, bytes, no, no, no, no};
+    };
+    cases.push_back(utf16Case("UTF-16LE with its byte-order mark", le));
+    cases.push_back(utf16Case("UTF-16BE with its byte-order mark", be));
+    cases.push_back(utf16Case("UTF-16LE without a NUL byte", leWithoutNul));
     struct Rewrite {
         const char* name;
-        std::function<int(const std::string&)> run;
+        std::function<int(const std::string&, int*)> run;
         Outcome FileCase::*expected;
     };
     const Rewrite rewrites[] = {
         {"Convert FID", convertFid, &FileCase::fid},
         {"Voice Numbering", numberVoices, &FileCase::voice},
-        {"line ends", [](const std::string& p) { return normalizeLineEnds(p.c_str()); }, &FileCase::lineEnds},
+        {"line ends", [](const std::string& p, int* fault) { return normalizeLineEnds(p.c_str(), fault); },
+         &FileCase::lineEnds},
         {"Replace", replaceBackground, &FileCase::replace},
     };
     for (const FileCase& c : cases) {
@@ -123,7 +132,9 @@ TEST(ScriptRewrite, FilesARewriteWouldCutAreRefusedAndKept) {
             SCOPED_TRACE(std::string(c.what) + " through " + rewrite.name);
             writeFile(path, c.bytes);
             const Outcome& expected = c.*rewrite.expected;
-            EXPECT_EQ(rewrite.run(path), expected.rc);
+            int fault = 0;
+            EXPECT_EQ(rewrite.run(path, &fault), expected.rc);
+            EXPECT_EQ(fault, expected.fault);
             EXPECT_EQ(readFile(path), expected.bytes);
             EXPECT_EQ(texttools::filesIn(dir), 1) << "no temporary file is left";
         }

@@ -382,13 +382,18 @@ TEST_F(GameScript, MissingInputsWriteNothing) {
         const char* what;
         const char* remove;   // a file of the folder taken away
         const char* header;   // a header path to give
+        const char* footer;   // a footer path to give
         const char* source;
+        const char* unread;   // the input the converter names
+        bool holdOutput;      // another program holds the output open
     };
     const Case cases[] = {
-        {"no list_code_conv.txt", "list_code_conv.txt", "", "s.txt"},
-        {"no list_cv_conv.txt", "list_cv_conv.txt", "", "s.txt"},
-        {"no source", "", "", "none.txt"},
-        {"no header file", "", "none.txt", "s.txt"},
+        {"no list_code_conv.txt", "list_code_conv.txt", "", "", "s.txt", "list_code_conv.txt", false},
+        {"no list_cv_conv.txt", "list_cv_conv.txt", "", "", "s.txt", "list_cv_conv.txt", false},
+        {"no source", "", "", "", "none.txt", "none.txt", false},
+        {"no header file", "", "none.txt", "", "s.txt", "none.txt", false},
+        {"no footer file", "", "", "gone.txt", "s.txt", "gone.txt", false},
+        {"an output held open", "", "", "", "s.txt", "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -397,8 +402,12 @@ TEST_F(GameScript, MissingInputsWriteNothing) {
         if (c.remove[0]) deleteFile((dir + c.remove).c_str(), 0);
         TextToScriptSettings settings = plainSettings();
         if (c.header[0]) std::strcpy(settings.headerPath, (dir + c.header).c_str());
+        if (c.footer[0]) std::strcpy(settings.footerPath, (dir + c.footer).c_str());
+        HANDLE held = c.holdOutput ? texttools::holdOpen(out) : INVALID_HANDLE_VALUE;
         TextToScriptConverter converter(&charset);
         EXPECT_EQ(converter.convertToGameScript(out.c_str(), (dir + c.source).c_str(), settings), 1);
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+        EXPECT_EQ(converter.unreadInput(), c.unread[0] ? dir + c.unread : std::string());
         EXPECT_EQ(readFile(out), "old");
     }
     // A name list that cannot be read only leaves the names unknown.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_replacement.h"
 #include "core/keyed_list.h"
 #include "core/sjis_string.h"
 #include "shell/messages.h"
@@ -69,13 +70,32 @@ TEST(TranslationExport, DamagedAndEmptyScripts) {
     writeFile(dir + "open.txt", "msg\nHello");
     EXPECT_EQ(table.exportTable((dir + "open.txt").c_str(), 0, &log), 0);
     EXPECT_EQ(readFile(dir + "output\\open.txt"), "open\t0\t\tHello\r\n");
-    // An output that cannot be replaced is a failure, and the old one stays.
+    // An output that cannot be replaced is a failure named in the log, and
+    // the old one stays.
     HANDLE busy = texttools::holdOpen(dir + "output\\open.txt");
     ASSERT_NE(busy, INVALID_HANDLE_VALUE);
     writeFile(dir + "open.txt", "msg\nBye@P");
-    EXPECT_EQ(table.exportTable((dir + "open.txt").c_str(), 0, &log), 1);
+    KeyedList busyLog;
+    std::string written = "x";
+    int fault = 0;
+    EXPECT_EQ(table.exportTable((dir + "open.txt").c_str(), 0, &busyLog, &written, &fault), 1);
+    EXPECT_EQ(fault, REWRITE_NOT_WRITTEN);
+    EXPECT_EQ(written, "");
+    // An import into that copy, the same.
+    writeFile(dir + "table.txt", "n\topen\t0\t\t\t\tTschuess\r\n");
+    ASSERT_EQ(table.load((dir + "table.txt").c_str()), 0);
+    fault = 0;
+    EXPECT_EQ(table.importTable((dir + "open.txt").c_str(), "open", 0, &busyLog, &fault), 1);
+    EXPECT_EQ(fault, REWRITE_NOT_WRITTEN);
     CloseHandle(busy);
     EXPECT_EQ(readFile(dir + "output\\open.txt"), "open\t0\t\tHello\r\n");
+    const std::string named = "    [error] ファイルに出力できませんでした。(" + dir + "output\\open.txt)";
+    EXPECT_EQ(texttools::logLines(busyLog), (std::vector<std::string>{named, named}));
+    // What the export wrote, as it wrote it.
+    EXPECT_EQ(table.exportTable((dir + "open.txt").c_str(), 0, &busyLog, &written, &fault), 0);
+    EXPECT_EQ(written, "open\t0\t\tBye\r\n");
+    EXPECT_EQ(table.exportTable((dir + "empty.txt").c_str(), 0, &busyLog, &written, &fault), 0);
+    EXPECT_EQ(written, "");
 }
 
 TEST(TranslationImport, MessagesBecomeTheTranslatedLines) {
@@ -341,7 +361,9 @@ TEST(VoiceNumbering, NumberTooWideForItsFieldIsRefused) {
         VoiceNumberingSettings settings = voiceSettings(c.digits);
         useAbbreviation(settings, 0, "ABC", c.next);
         texttools::TraceLines traces;
-        EXPECT_EQ(table.renumberVoices(path.c_str(), &settings), 1);
+        int fault = 0;
+        EXPECT_EQ(table.renumberVoices(path.c_str(), &settings, &fault), 1);
+        EXPECT_EQ(fault, VOICE_NUMBER_TOO_WIDE);
         EXPECT_TRUE(traces.has("[error] voice numbering: [" + path + "]"));
         EXPECT_EQ(readFile(path), script);
         EXPECT_EQ(settings.nextNumbers[0], c.next);
