@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Unix links for the tools' tests, made on the Linux side before the test
+# programs start (Wine makes neither junctions nor links):
+#   $1 the folder, made anew
+# pack/ holds a.bin and null.bin, a link to /dev/null (a device under a
+# file's name).
+set -euo pipefail
+dir=$1
+rm -rf "$dir"
+mkdir -p "$dir/pack"
+printf 'packed' >"$dir/pack/a.bin"
+ln -s /dev/null "$dir/pack/null.bin"
+echo "links made in $dir"
