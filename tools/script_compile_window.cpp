@@ -105,15 +105,19 @@ void tell(HWND window, const char* text, UINT icon) {
     MessageBoxA(window, text, SCRIPT_COMPILE_CAPTION, MB_OK | icon);
 }
 
+// Where a log went, or that it could not be written there.
+void tellLog(HWND window, const char* path, int failed) {
+    char text[PATH_SIZE + 64];
+    std::snprintf(text, sizeof text, failed ? "結果を [%s] に出力できませんでした。" : "結果を [%s] に出力しました。", path);
+    tell(window, text, failed ? MB_ICONWARNING : MB_ICONINFORMATION);
+}
+
 // The log into output\ beside the scripts, and where it went.
 void writeLog(HWND window, const char* name, const KeyedList& log) {
     char root[PATH_SIZE];
     readRoot(window, root);
     char path[PATH_SIZE] = "";
-    int failed = writeScriptLog(root, name, &log, path);
-    char text[PATH_SIZE + 64];
-    std::snprintf(text, sizeof text, failed ? "結果を [%s] に出力できませんでした。" : "結果を [%s] に出力しました。", path);
-    tell(window, text, failed ? MB_ICONWARNING : MB_ICONINFORMATION);
+    tellLog(window, path, writeScriptLog(root, name, &log, path));
 }
 
 int compileJob(int) {
@@ -176,9 +180,11 @@ void runAnalyzeMsg(HWND window) {
     if (runAnalyzeMsgDialog(window, &state.analyze) != 0) return;
     char root[PATH_SIZE];
     readRoot(window, root);
-    KeyedList log;
-    analyzeScriptItems(root, selectedItems(window), state.analyze, &log);
-    writeLog(window, "analyze_msg.txt", log);
+    char path[PATH_SIZE] = "";
+    std::string refused;
+    int failed = analyzeScriptsIntoLog(root, selectedItems(window), state.analyze, path, &refused);
+    if (!refused.empty()) tell(window, sameFileRefusal(refused.c_str()).c_str(), MB_ICONWARNING);
+    else tellLog(window, path, failed);
 }
 
 void runVoiceNumbering(HWND window) {
