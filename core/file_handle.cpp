@@ -47,8 +47,12 @@ int FileHandle::write(const void* buffer, unsigned int offset, unsigned int size
 }
 
 unsigned int FileHandle::size() const {
-    if (handle_ == INVALID_HANDLE_VALUE || GetFileType(handle_) != FILE_TYPE_DISK) return 0;
+    if (!isDiskFile()) return 0;
     return GetFileSize(handle_, nullptr);
+}
+
+int FileHandle::isDiskFile() const {
+    return handle_ != INVALID_HANDLE_VALUE && GetFileType(handle_) == FILE_TYPE_DISK ? 1 : 0;
 }
 
 int FileHandle::lastWriteTime(SYSTEMTIME* out) const {

@@ -21,6 +21,9 @@ public:
     int write(const void* buffer, unsigned int offset, unsigned int size);
     // Low 32 bits of the size for a disk file, else 0.
     unsigned int size() const;
+    // 1 while open on a file on disk; 0 for a device, a pipe or the console,
+    // which a read may give nothing or keep waiting on.
+    int isDiskFile() const;
     int lastWriteTime(_SYSTEMTIME* out) const;
     // The Win32 handle (INVALID_HANDLE_VALUE while closed).
     void* handle() const { return handle_; }

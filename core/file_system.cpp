@@ -56,6 +56,39 @@ int fileMissing(const char* path) { return GetFileAttributesA(path) == INVALID_F
 
 int isNotFolder(const char* path) { return GetFileAttributesA(path) == FILE_ATTRIBUTE_DIRECTORY ? 0 : 1; }
 
+int isFolderPath(const char* path) {
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? 1 : 0;
+}
+
+int isDeviceName(const char* path) {
+    if (!path) return 0;
+    // The system's rule: the last part, after a drive's "X:" too, up to its
+    // first '.' or ':', without the blanks at its end.
+    const char* name = path;
+    if (((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z') && path[1] == ':') name = path + 2;
+    for (const char* p = name; *p;) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (isLeadByte(c) && p[1]) {
+            p += 2;
+            continue;
+        }
+        ++p;
+        if (c == '\\' || c == '/') name = p;
+    }
+    size_t n = 0;
+    for (const char* p = name; *p && *p != '.' && *p != ':';) {
+        const size_t step = isLeadByte(static_cast<unsigned char>(*p)) && p[1] ? 2 : 1;
+        p += step;
+        n += step;
+    }
+    while (n > 0 && name[n - 1] == ' ') --n;
+    auto is = [name](const char* device) { return _strnicmp(name, device, 3) == 0; };
+    if (n == 3) return is("CON") || is("PRN") || is("AUX") || is("NUL") ? 1 : 0;
+    if (n == 4) return (is("COM") || is("LPT")) && name[3] >= '1' && name[3] <= '9' ? 1 : 0;
+    return 0;
+}
+
 static HANDLE createNew(const char* path) {
     return CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                        FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -20,6 +20,15 @@ int makeFolderPath(const char* path);
 int fileMissing(const char* path);
 // 0 only for a folder whose attributes are exactly "directory".
 int isNotFolder(const char* path);
+// 1 when path names a folder, whatever its other attributes; 0 for a file
+// or nothing.
+int isFolderPath(const char* path);
+// 1 when the last part of path is a name the system keeps for a device (CON,
+// PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9), in any letters and in any
+// folder, also with an extension, a ':' or blanks after it ("nul.txt",
+// "sub\Com1 .log"): opening such a path opens the device, which may never
+// answer (a serial port). Decided from the text alone, without opening.
+int isDeviceName(const char* path);
 // Creates a new empty file, making missing folders; 1 when it exists or cannot be made.
 int createEmptyFile(const char* path);
 // Deletes a file (read-only ones too), to the recycle bin on request; 2 when

@@ -126,6 +126,10 @@ std::string editedBeforeTurnText(const char* path) {
            "\n\n画像が編集されている為、ロスレス回転できません。\nロスレス回転はファイルそのものを回転する為、編集より前に実行してください。";
 }
 
+std::string turnNotWrittenText(const char* path) {
+    return std::string(path ? path : "") + "\n\nこのファイルをロスレス回転できませんでした。ファイルは元のままです。";
+}
+
 std::string batchTargetNotFullText(const char* text) {
     return std::string(text ? text : "") +
            "\n\n保存先のフォルダーは、ドライブ名から始まる完全なパスで指定してください。";

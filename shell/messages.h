@@ -44,6 +44,10 @@ std::string tileNotWrittenText(const char* path, int others);
 // A lossless rotation refused because the picture was edited since it was
 // opened: the file it turns holds none of the edits.
 std::string editedBeforeTurnText(const char* path);
+// A lossless rotation whose turned file could not be made or put in the
+// picture's place (another program holds the file open): the file named,
+// and that it is as it was.
+std::string turnNotWrittenText(const char* path);
 // The batch dialog's save folder when it is no full path.
 std::string batchTargetNotFullText(const char* text);
 // A batch file that could not be written, named.

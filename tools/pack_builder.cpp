@@ -79,6 +79,8 @@ PackTimeRecord sourceTime(const char* folder, const char* path) {
 
 }  // namespace
 
+const char* const PACK_NOT_DISK_FILE = "lst: ディスク上のファイルではありません。[%s]";
+
 PackBuilder::PackBuilder(const CharsetMode* application, HWND__* compilerWindow, int deleteMadeJab)
     : application_(application),
       compilerWindow_(compilerWindow),
@@ -382,6 +384,12 @@ int PackBuilder::addEntry(const char* line, int length, int options, const ListS
     std::memcpy(work, line, static_cast<size_t>(length) + 1);
     replaceChar('\\', '/', work);
     firstQuoted(e.path, work);
+    // A device is opened as a file would be, and a serial port may never
+    // answer: such a name is refused before anything opens it.
+    if (isDeviceName(e.path)) {
+        queueError(PACK_NOT_DISK_FILE, line);
+        return 1;
+    }
 
     char name[PACK_TEXT_SIZE];
     defineName(e.path, state.defineStyle, name);

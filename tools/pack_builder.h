@@ -43,6 +43,9 @@ const int PACK_NO_DAT = 0x2000;      // the text files only
 
 const int PACK_MAX_ENTRIES = 32768;
 const int PACK_TEXT_SIZE = 260;  // lines, paths, identifiers and error texts, NUL included
+// The refusal of a list line that names no file on disk (a device, a
+// folder), with the line.
+extern const char* const PACK_NOT_DISK_FILE;
 
 // One line of the list (or one placeholder), zero-filled when made.
 struct PackEntry {
@@ -52,7 +55,7 @@ struct PackEntry {
     int identifierLength;
     uint32_t offset;      // 0 when no .dat is written
     uint32_t storedSize;  // chunk size when compressed, 0 for placeholders
-    int missing;          // the source could not be opened
+    int missing;          // the source could not be opened, or was no file on disk
     int alignment;
     int compression;      // PACK_STORED (-1), 0 to 9 zlib, PACK_LZSS (10); as used once packed
     uint32_t scrambleKey;

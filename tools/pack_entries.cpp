@@ -32,6 +32,7 @@ enum ItemKind {
     ITEM_BYTES,      // bytes holds what is stored
     ITEM_STREAM,     // a large stored source, copied in pieces by the writer
     ITEM_MISSING,    // the source cannot be opened
+    ITEM_NOT_FILE,   // a folder or a device, not a file on disk
     ITEM_FAILED,     // it could not be encoded (or held in memory)
     ITEM_TOO_LARGE,  // a source of 4 GB or more
 };
@@ -86,9 +87,12 @@ struct PackedItem {
 
 // Opens a source and gives its size; 1 when it cannot be opened, 2 when it
 // holds 4 GB or more (the handle's size is only the low 32 bits: a byte at
-// that offset means there are more).
+// that offset means there are more), 3 when it is no file on disk (a folder,
+// which does not open as a file, or a device: read, it gives nothing or
+// never answers).
 int openSource(FileHandle& file, uint32_t* size) {
-    if (file.open(FileHandle::READ) != 0) return 1;
+    if (file.open(FileHandle::READ) != 0) return isFolderPath(file.path()) ? 3 : 1;
+    if (!file.isDiskFile()) return 3;
     *size = file.size();
     unsigned char probe;
     unsigned int got = 0;
@@ -285,7 +289,7 @@ private:
         uint32_t size = 0;
         int opened = openSource(*file, &size);
         if (opened != 0) {
-            it.kind = opened == 1 ? ITEM_MISSING : ITEM_TOO_LARGE;
+            it.kind = opened == 1 ? ITEM_MISSING : opened == 2 ? ITEM_TOO_LARGE : ITEM_NOT_FILE;
             return nullptr;
         }
         it.size = size;
@@ -421,7 +425,10 @@ int PackBuilder::packEntries(const char* listFolder, uint32_t startOffset, FileR
         const uint64_t padding = p % alignment ? alignment - p % alignment : 0;
         switch (it.kind) {
         case ITEM_MISSING:
-            queueError("dat: ファイルが見つかりません。[%s]", source.c_str());
+        case ITEM_NOT_FILE:
+            // Each is reported, named by its source or its list line.
+            if (it.kind == ITEM_MISSING) queueError("dat: ファイルが見つかりません。[%s]", source.c_str());
+            else queueError(PACK_NOT_DISK_FILE, e.rawLine);
             e.missing = 1;
             e.offset = 0xFFFFFFFFu;
             e.storedSize = 0;

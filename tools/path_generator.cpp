@@ -33,8 +33,11 @@ const char* const PATH_GENERATOR_MESSAGES[] = {
     "Sin (0 to 180 deg.)",
     "Lemniscate of Gerono",
     "Bi-Cubic",
+    "Export failed!! The file could not be written.",
+    "Export failed!! A table has at most %d lines.",
 };
 
+const char* const PATH_GENERATOR_CAPTION = "Path Generator";
 const double PI = 3.14159265358979;
 const float DEGREE = 0.0174532923847437f;
 const int BICUBIC_LAST = 8192;
@@ -173,9 +176,23 @@ void generatePath(HWND dialog) {
     int to = static_cast<int>(GetDlgItemInt(dialog, IDC_PATH_TO, nullptr, TRUE));
     float scale1 = readFloatField(dialog, IDC_PATH_SCALE_1);
     float scale2 = readFloatField(dialog, IDC_PATH_SCALE_2);
-    if (buildPathText(chosenType(dialog), from, to, scale1, scale2, text) != 0) return;
-    if (replaceFileContents(file, text.data(), text.size()) != 0) return;
-    MessageBoxA(dialog, pathGeneratorMessage(2), "Path Generator", MB_OK | MB_ICONINFORMATION);
+    const int type = chosenType(dialog);
+    if (type < 0 || type >= PATH_TYPE_COUNT) return;  // no type chosen: nothing to write
+    // Nothing is written without a word: a table past its limit or a file
+    // that cannot be written (a folder of that name) is said.
+    std::string failure;
+    if (buildPathText(type, from, to, scale1, scale2, text) != 0) {
+        char limit[128];
+        std::snprintf(limit, sizeof limit, pathGeneratorMessage(9), PATH_LINE_LIMIT);
+        failure = limit;
+    } else if (replaceFileContents(file, text.data(), text.size()) != 0) {
+        failure = std::string(file) + "\n\n" + pathGeneratorMessage(8);
+    }
+    if (!failure.empty()) {
+        MessageBoxA(dialog, failure.c_str(), PATH_GENERATOR_CAPTION, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    MessageBoxA(dialog, pathGeneratorMessage(2), PATH_GENERATOR_CAPTION, MB_OK | MB_ICONINFORMATION);
 }
 
 INT_PTR CALLBACK pathGeneratorDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {

@@ -138,6 +138,14 @@ int loadAnalyzeMsgSettings(const char* path, AnalyzeMsgSettings* settings);
 // The findings of every item, each file between "file = [item]" and four blanks.
 void analyzeScriptItems(const char* root, const std::vector<std::string>& items, const AnalyzeMsgSettings& settings,
                         KeyedList* log);
+// The log of Analyze msg, in output\ beside the scripts.
+extern const char* const ANALYZE_MSG_LOG;
+// Analyze msg over the items with its log written (writeScriptLog): out gets
+// the log's path; 0 written, 1 not. A log that would be one of the scripts
+// under any name (output\ a link to their own folder) is refused before
+// anything is read or written: 1, with its path in *refused.
+int analyzeScriptsIntoLog(const char* root, const std::vector<std::string>& items,
+                          const AnalyzeMsgSettings& settings, char* out, std::string* refused = nullptr);
 
 // Digits 4, no abbreviations, every next number -1.
 void defaultVoiceNumbering(VoiceNumberingSettings* settings);

@@ -106,19 +106,24 @@ void tellFailures(HWND window, const std::vector<ScriptFileFailure>& failures, i
     if (!failures.empty()) tell(window, scriptFailuresText(failures, outputs).c_str(), MB_ICONWARNING);
 }
 
-// The log into output\ beside the scripts, and where it went, with the
-// outputs the run could not write.
-void writeLog(HWND window, const char* name, const KeyedList& log,
-              const std::vector<ScriptFileFailure>& failures = std::vector<ScriptFileFailure>()) {
-    char root[PATH_SIZE];
-    readRoot(window, root);
-    char path[PATH_SIZE] = "";
-    int failed = writeScriptLog(root, name, &log, path);
+// Where a log went, or that it could not be written there, with the outputs
+// the run could not write.
+void tellLog(HWND window, const char* path, int failed,
+             const std::vector<ScriptFileFailure>& failures = std::vector<ScriptFileFailure>()) {
     char text[PATH_SIZE + 64];
     std::snprintf(text, sizeof text, failed ? "結果を [%s] に出力できませんでした。" : "結果を [%s] に出力しました。", path);
     std::string message = text;
     if (!failures.empty()) message += "\n\n" + scriptFailuresText(failures, 1);
     tell(window, message.c_str(), failed || !failures.empty() ? MB_ICONWARNING : MB_ICONINFORMATION);
+}
+
+// The log into output\ beside the scripts, and where it went.
+void writeLog(HWND window, const char* name, const KeyedList& log,
+              const std::vector<ScriptFileFailure>& failures = std::vector<ScriptFileFailure>()) {
+    char root[PATH_SIZE];
+    readRoot(window, root);
+    char path[PATH_SIZE] = "";
+    tellLog(window, path, writeScriptLog(root, name, &log, path), failures);
 }
 
 int compileJob(int) {
@@ -190,9 +195,11 @@ void runAnalyzeMsg(HWND window) {
     if (runAnalyzeMsgDialog(window, &state.analyze) != 0) return;
     char root[PATH_SIZE];
     readRoot(window, root);
-    KeyedList log;
-    analyzeScriptItems(root, selectedItems(window), state.analyze, &log);
-    writeLog(window, "analyze_msg.txt", log);
+    char path[PATH_SIZE] = "";
+    std::string refused;
+    int failed = analyzeScriptsIntoLog(root, selectedItems(window), state.analyze, path, &refused);
+    if (!refused.empty()) tell(window, sameFileRefusal(refused.c_str()).c_str(), MB_ICONWARNING);
+    else tellLog(window, path, failed);
 }
 
 void runVoiceNumbering(HWND window) {

@@ -266,6 +266,8 @@ int runTextToScript(const char* root, const std::vector<std::string>& items, con
 
 // --- Analyze msg and Voice Numbering ------------------------------------------
 
+const char* const ANALYZE_MSG_LOG = "analyze_msg.txt";
+
 void defaultAnalyzeMsgSettings(AnalyzeMsgSettings* settings) { *settings = AnalyzeMsgSettings{1, 1, 0, 1, 28, 4}; }
 
 int saveAnalyzeMsgSettings(const char* path, const AnalyzeMsgSettings& settings) {
@@ -288,6 +290,22 @@ void analyzeScriptItems(const char* root, const std::vector<std::string>& items,
         }
         appendLogLine(log, "    ");
     }
+}
+
+int analyzeScriptsIntoLog(const char* root, const std::vector<std::string>& items,
+                          const AnalyzeMsgSettings& settings, char* out, std::string* refused) {
+    if (refused) refused->clear();
+    std::string file = std::string("output\\") + ANALYZE_MSG_LOG;
+    if (scriptItemPath(root, file.c_str(), out) != 0) return 1;
+    // output\ may reach the scripts' own folder (a link or junction).
+    std::vector<std::string> scripts;
+    char path[PATH_SIZE];
+    for (const std::string& item : items)
+        if (scriptItemPath(root, item.c_str(), path) == 0) scripts.push_back(path);
+    if (refuseSharedFiles(std::vector<std::string>(1, out), scripts, refused) != 0) return 1;
+    KeyedList log;
+    analyzeScriptItems(root, items, settings, &log);
+    return writeScriptLog(root, ANALYZE_MSG_LOG, &log, out);
 }
 
 void defaultVoiceNumbering(VoiceNumberingSettings* settings) {

@@ -69,6 +69,8 @@ int dummyFileMeetsCopies(const char* output, const char* source, const char* pre
                          int last);
 
 // ---- Path Generator ----
+// 0 to 7 as the window shows them; 8 a file not written (after its path and
+// a blank line), 9 a table past PATH_LINE_LIMIT lines (a format for it).
 const char* pathGeneratorMessage(int n);
 const int PATH_TYPE_COUNT = 5;
 // The most lines a table may have.

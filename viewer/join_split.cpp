@@ -292,11 +292,25 @@ int Viewer::losslessRotate(const TransformParams* record) {
     // Orientation becomes 1: the camera's value would turn them again when
     // opened, and they look the same whether automatic rotation is on or not.
     FileReplacement turned(output);
-    if (turned.create() != 0 || transformJpegLossless(turned.temporaryPath(), path, code) != 0) return 1;
-    ExifReader exif;
-    exif.addOverride(EXIF_TAG_ORIENTATION, 1);
-    exif.patch(turned.temporaryPath(), nullptr);
-    if (turned.commit() != 0) return 1;
+    int written = turned.create() == 0 && transformJpegLossless(turned.temporaryPath(), path, code) == 0;
+    if (written) {
+        ExifReader exif;
+        exif.addOverride(EXIF_TAG_ORIENTATION, 1);
+        exif.patch(turned.temporaryPath(), nullptr);
+        // Held open by another program, the file cannot be replaced.
+        written = turned.commit() == 0;
+    }
+    if (!written) {
+        // The file stays as it was; from the menu that is said, batch
+        // processing asks its own question.
+        if (fromMenu) {
+            setModalOpen(1);
+            MessageBoxA(mainWindow, turnNotWrittenText(output).c_str(), messageCaption(),
+                        messageKindStyle(MESSAGE_FAILURE));
+            setModalOpen(0);
+        }
+        return 1;
+    }
     if (batchWrites_) batchWrites_->wrote(output);
 
     if (enlargesSmallPictures() || shrinksLargePictures()) {

@@ -107,6 +107,32 @@ TEST(FileSystem, IsNotFolderWantsAPlainFolder) {
     SetFileAttributesA(hidden.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+// Names that open a device wherever they stand, known from the text alone,
+// as the system itself knows them: its full path of such a name is the
+// device's ("\\.\NUL"). A trail byte 0x5C is no separator, so "ソNUL" is a
+// name of its own.
+TEST(FileSystem, DeviceNamesAreKnownFromTheNameAlone) {
+    const struct {
+        const char* path;
+        int device;
+    } cases[] = {
+        {"NUL", 1},           {"nul.txt", 1},        {"sub\\CON", 1},     {"C:\\game\\data\\Com1", 1},
+        {"lpt9.log", 1},      {"Aux .tar.gz", 1},    {"PRN:", 1},         {"c:nul", 1},
+        {"x/com3", 1},        {"COM1.", 1},          {"COM0", 0},         {"COM10", 0},
+        {"LPT", 0},           {"NULL", 0},           {"nul_.txt", 0},     {"CONSOLE.txt", 0},
+        {"con\\a.txt", 0},    {"a.nul", 0},          {"ソNUL", 0},        {"sub\\", 0},
+        {"", 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isDeviceName(c.path), c.device) << c.path;
+        if (!c.path[0]) continue;
+        char full[PATH_SIZE] = {};
+        GetFullPathNameA(c.path, sizeof full, full, nullptr);
+        EXPECT_EQ(std::strncmp(full, "\\\\.\\", 4) == 0 ? 1 : 0, c.device) << c.path << ": the system's " << full;
+    }
+    EXPECT_EQ(isDeviceName(nullptr), 0);
+}
+
 TEST(FileSystem, CopyOverwritesAndMakesFoldersMoveRemovesTheSource) {
     std::string src = lmtest::scratchPath("cp_src.txt");
     std::string dst = lmtest::scratchPath("cp_out\\deep\\dst.txt");

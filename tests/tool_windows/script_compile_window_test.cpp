@@ -499,4 +499,32 @@ TEST(ScriptCompileWindow, TheToolDialogsRunTheirToolsAndTellWhereTheLogWent) {
     pressButton(window, IDCANCEL);
 }
 
+// Analyze msg's log goes to output\analyze_msg.txt, and output is a link to
+// the scripts' own folder (made by tests/support/unix-links.sh; a junction
+// on Windows): the log would replace the script of that name. Refused with
+// the file named; the script stays as it was and nothing is written.
+TEST(ScriptCompileWindow, AnalyzeMsgWritesNoLogOverTheScriptItReads) {
+    const std::string scripts = lmtest::scratchPath("unix_links\\scripts\\");
+    if (!exists(scripts + "output\\analyze_msg.txt"))
+        GTEST_SKIP() << "no links: tests/support/unix-links.sh makes them before the test program";
+    lmtest::ToolWindowDesk desk("script_window_analyze_link");
+    const std::string script = scripts + "analyze_msg.txt";
+    const std::string before = readText(script);
+    ASSERT_FALSE(before.empty());
+    HWND window = openWindow();
+    ASSERT_NE(window, nullptr);
+    SetDlgItemTextA(window, IDC_SCRIPT_ROOT, scripts.c_str());
+    select(window, {"analyze_msg.txt"});
+    std::string text;
+    {
+        DialogScript script({DialogStep{IDOK, "", nullptr, "Analyze msg"}, messageStep(&text)});
+        pressButton(window, IDC_SCRIPT_ANALYZE_MSG);
+        EXPECT_TRUE(script.finish());
+    }
+    EXPECT_EQ(text, sameFileRefusal((scripts + "output\\analyze_msg.txt").c_str()));
+    EXPECT_EQ(readText(script), before);
+    EXPECT_EQ(lmtest::fileNamesIn(scripts), std::vector<std::string>{"analyze_msg.txt"});
+    pressButton(window, IDCANCEL);
+}
+
 }  // namespace

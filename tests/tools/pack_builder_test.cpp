@@ -534,6 +534,9 @@ TEST(PackBuilder, FailuresLeaveEveryFileAsItWas) {
         {"missing sources", "\"a.bin\",\r\n\"x.bin\",\r\n\"b.bin\",\r\n\"sub/y.bin\",\r\n", PACK_INDEPENDENT | texts, 1,
          "dat: ファイルが見つかりません。[%sx.bin]", 2, nullptr},
         {"stopped", "\"a.bin\",\r\n", PACK_INDEPENDENT | texts, 2, nullptr, 0, nullptr},
+        {"a folder", "\"a.bin\",\r\n\"sub\",\r\n", PACK_INDEPENDENT | texts, 1,
+         "lst: ディスク上のファイルではありません。[\"sub\",]", 1, nullptr},
+
         // Two entries named FID_A_BIN: a #define list no compiler takes.
         {"define table", "//#D:2\r\n\"a.bin\",\r\n\"sub/a.bin\",\r\n", PACK_INDEPENDENT | texts | PACK_FOR_SCRIPT, 1,
          "txt: 定義ファイルのコンパイルに失敗しました。[%sfid_game.txt]\n", 1,
@@ -574,6 +577,26 @@ TEST(PackBuilder, FailuresLeaveEveryFileAsItWas) {
             }
         }
     }
+}
+
+// An entry that names a device under a file's name (a Unix link to
+// /dev/null, made by tests/support/unix-links.sh) is no file on disk: it is
+// named by its list line beside the other entries that are not, and nothing
+// is written; read, it would be packed empty and the build said done.
+TEST(PackBuilder, AnEntryThatIsNoFileOnDiskIsNamedByItsLine) {
+    const std::string folder = lmtest::scratchPath("unix_links\\pack\\");
+    // Wine gives no attributes for a link to a device: a.bin, made beside
+    // it, says that the links were made.
+    if (fileMissing((folder + "a.bin").c_str()))
+        GTEST_SKIP() << "no links: tests/support/unix-links.sh makes them before the test program";
+    makeFolderPath((folder + "a folder").c_str());
+    writeText(folder + "game.lst", "\"a.bin\",\r\n\"null.bin\",\r\n\"a folder\",\r\n");
+    DeleteFileA((folder + "game.dat").c_str());
+    TestBuilder builder;
+    EXPECT_EQ(build(builder, folder, PACK_INDEPENDENT), 1);
+    EXPECT_EQ(errorTexts(builder), (std::vector<std::string>{"lst: ディスク上のファイルではありません。[\"null.bin\",]",
+                                                             "lst: ディスク上のファイルではありません。[\"a folder\",]"}));
+    EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"a.bin", "game.lst", "null.bin"}));
 }
 
 // An output that is one of the build's inputs, or another of its outputs,

@@ -225,6 +225,12 @@ TEST(PackList, ErrorsStopTheBuildWithTheirMessageAndKeepTheArchive) {
         {"one placeholder too many", "\"a.bin\",\r\n//#Z:32768\r\n", 0,
          "lst: ファイル数の上限を超えています。(32769 > 32768)"},
         {"one entry too many", lotsOfEntries.c_str(), 0, "lst: ファイル数の上限を超えています。(32769 > 32768)"},
+        // Devices are refused by their name, before anything opens them
+        // (a serial port may never answer); NUL alone answers at once.
+        {"a device", "\"NUL\",\r\n", 0, "lst: ディスク上のファイルではありません。[\"NUL\",]"},
+        {"a device with an extension in a folder", "\"sub/nul.txt\",\r\n", 0,
+         "lst: ディスク上のファイルではありません。[\"sub/nul.txt\",]"},
+        {"a device in id mode", "\"Nul.bin\",\r\n", PACK_ID_FILE, "lst: ディスク上のファイルではありません。[\"Nul.bin\",]"},
         {"line past 259 bytes", longEntry.c_str(), 0, nullptr},
         {"identifier past 259 bytes", longName.c_str(), 0, nullptr},
     };

@@ -398,6 +398,30 @@ TEST(LosslessRotation, TheMenuCommandExplainsARefusal) {
     EXPECT_EQ(fileBytes(path), before);
 }
 
+// Another program holds the photo open: it may be read, not replaced. From
+// the menu the turn is made and cannot take the file's place; the message
+// names the file, which stays byte for byte, and nothing is left beside it.
+TEST(LosslessRotation, TheMenuCommandNamesAFileItCouldNotReplace) {
+    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "message boxes are answered by a timer that is unreliable when emulated";
+    ViewerWindow w("lossless_held");
+    const std::string folder = freshFolder(w, "held");
+    const std::string path = copyFixtureTo("viewer/geometry/s444_48x32.jpg", folder + "photo.jpg");
+    const std::vector<unsigned char> before = fileBytes(path);
+    ASSERT_EQ(w.viewer().open(path.c_str(), -1, -1, nullptr), 0);
+    HANDLE held = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    std::string text;
+    DialogScript script({{SKIN_OK, "", nullptr}, {IDOK, "", [&](HWND box) { text = lmtest::messageBoxText(box); }}});
+    w.viewer().onCommand(IDM_EDIT_LOSSLESS_ROTATE);
+    CloseHandle(held);
+    ASSERT_EQ(script.answered(), 2u) << "no message";
+    EXPECT_EQ(script.titles()[1], LM_BUILD_TAG);
+    EXPECT_EQ(text, turnNotWrittenText(path.c_str()));
+    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_EQ(lmtest::fileNamesIn(folder), std::vector<std::string>{"photo.jpg"});
+    EXPECT_TRUE(w.state().flags & VS_OPEN);
+}
+
 // A photo whose camera said "turned right" (6), opened turned upright and so
 // modified: the save question's No turns the file as it was shown, which
 // for a left turn is as it is stored, and the file then says orientation 1,
