@@ -23,9 +23,10 @@ FileReplacement::~FileReplacement() { discard(); }
 
 int FileReplacement::create() {
     if (temp_[0] || failed_) return failed_;
-    // Beside the target, so that the final move stays on its volume.
+    // Beside the target, so that the final move stays on its volume ('/'
+    // separates folders there too).
     char folder[PATH_SIZE];
-    if (folderOf(folder, target_) != 0) std::strcpy(folder, ".\\");
+    if (fileFolderOf(folder, target_) != 0) std::strcpy(folder, ".\\");
     if (!GetTempFileNameA(folder, "lm", 0, temp_)) {
         makeFolderPath(folder);
         if (!GetTempFileNameA(folder, "lm", 0, temp_)) {
@@ -110,7 +111,7 @@ static bool moveAside(const char* target, std::string& aside) {
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
     }
     char folder[PATH_SIZE], name[PATH_SIZE];
-    if (folderOf(folder, target) != 0) std::strcpy(folder, ".\\");
+    if (fileFolderOf(folder, target) != 0) std::strcpy(folder, ".\\");
     if (!GetTempFileNameA(folder, "lm", 0, name)) return false;
     if (!MoveFileExA(target, name, MOVEFILE_REPLACE_EXISTING)) {
         DeleteFileA(name);
@@ -194,7 +195,7 @@ int copyFileVerified(const char* destination, const char* source, int replace) {
 int copyFile(const char* destination, const char* source) {
     if (copyFileVerified(destination, source, 1) == 0) return 0;
     char folder[PATH_SIZE];
-    if (folderOf(folder, destination) == 0) makeFolderPath(folder);
+    if (fileFolderOf(folder, destination) == 0) makeFolderPath(folder);
     return copyFileVerified(destination, source, 1);
 }
 

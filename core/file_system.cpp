@@ -470,6 +470,45 @@ int readWholeFile(const char* path, std::vector<unsigned char>& bytes, unsigned 
     return 0;
 }
 
+namespace {
+
+// A file open to read from its start, closed with its owner.
+struct ReadHandle {
+    HANDLE h;
+    explicit ReadHandle(const char* path)
+        : h(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                        FILE_FLAG_SEQUENTIAL_SCAN, nullptr)) {}
+    ~ReadHandle() {
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    }
+    ReadHandle(const ReadHandle&) = delete;
+    ReadHandle& operator=(const ReadHandle&) = delete;
+};
+
+}  // namespace
+
+int sameFileBytes(const char* a, const char* b) {
+    ReadHandle fileA(a), fileB(b);
+    LARGE_INTEGER sizeA, sizeB;
+    if (fileA.h == INVALID_HANDLE_VALUE || fileB.h == INVALID_HANDLE_VALUE || !GetFileSizeEx(fileA.h, &sizeA) ||
+        !GetFileSizeEx(fileB.h, &sizeB) || sizeA.QuadPart != sizeB.QuadPart)
+        return 0;
+    // Sizes past 4 GB too (a camera's films): read in pieces from the start.
+    const DWORD PIECE = 64 * 1024;
+    std::vector<unsigned char> bytesA, bytesB;
+    if (!tryResize(bytesA, PIECE) || !tryResize(bytesB, PIECE)) return 0;
+    for (long long left = sizeA.QuadPart; left > 0;) {
+        const DWORD n = left < PIECE ? static_cast<DWORD>(left) : PIECE;
+        DWORD gotA = 0, gotB = 0;
+        if (!ReadFile(fileA.h, bytesA.data(), n, &gotA, nullptr) || gotA != n ||
+            !ReadFile(fileB.h, bytesB.data(), n, &gotB, nullptr) || gotB != n ||
+            std::memcmp(bytesA.data(), bytesB.data(), n) != 0)
+            return 0;
+        left -= n;
+    }
+    return 1;
+}
+
 static ChooserStandIn chooserStandIn = {nullptr, nullptr};
 
 ChooserStandIn setChooserStandIn(ChooserStandIn standIn) {

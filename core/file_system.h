@@ -112,6 +112,10 @@ int fileTimeOf(const char* path, _SYSTEMTIME* out);
 // the offset lies past its end; bytes is then empty.
 int readWholeFile(const char* path, std::vector<unsigned char>& bytes, unsigned int offset = 0,
                   uint64_t maxBytes = UINT64_MAX);
+// 1 when two files hold the same bytes: their sizes are compared first, and
+// their contents only when those agree. 0 when they differ or either cannot
+// be read (a folder too).
+int sameFileBytes(const char* a, const char* b);
 // Resizes to n zero bytes; false (and empty) when they cannot be had. For
 // buffers whose size comes from a file.
 bool tryResize(std::vector<unsigned char>& bytes, uint64_t n);

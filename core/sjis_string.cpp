@@ -126,6 +126,52 @@ int changeExtension(char* path, const char* newExtension) {
     return 0;
 }
 
+int fileNamePart(const char* path, int* extension) {
+    int name = 0, dot = -1;
+    const char* p = path;
+    while (*p) {
+        if (isLeadByte(static_cast<unsigned char>(*p))) {
+            if (!p[1]) break;
+            p += 2;
+            continue;
+        }
+        if (*p == '\\' || *p == '/') {
+            name = static_cast<int>(p - path) + 1;
+            dot = -1;
+        } else if (*p == '.') {
+            dot = static_cast<int>(p - path);
+        }
+        ++p;
+    }
+    if (extension) *extension = dot >= 0 ? dot : static_cast<int>(std::strlen(path));
+    return name;
+}
+
+int fileFolderOf(char* out, const char* path) {
+    int name = fileNamePart(path, nullptr);
+    if (name == 0) {
+        out[0] = 0;
+        return 1;
+    }
+    return copyPath(out, path, static_cast<size_t>(name));
+}
+
+int nameExtensionOf(char* out, const char* path, int lowerCase) {
+    int dot = 0;
+    fileNamePart(path, &dot);
+    if (copyPath(out, path + dot, std::strlen(path + dot)) != 0) return 0;
+    if (lowerCase) toLowerAscii(out);
+    return static_cast<int>(std::strlen(out));
+}
+
+int changeNameExtension(char* path, const char* newExtension) {
+    int dot = 0;
+    fileNamePart(path, &dot);
+    if (static_cast<size_t>(dot) + std::strlen(newExtension) >= static_cast<size_t>(PATH_SIZE)) return 1;
+    std::strcpy(path + dot, newExtension);
+    return 0;
+}
+
 int addTrailingBackslash(char* text) {
     size_t n = std::strlen(text);
     if (n == 0) return 1;

@@ -30,6 +30,19 @@ int stripExtension(char* out, const char* path, int nameOnly);
 int extensionOf(char* out, const char* path, int lowerCase);
 // 1 when the result would not fit a path buffer (the path is left unchanged).
 int changeExtension(char* path, const char* newExtension);
+// The same over the file's own name alone, for callers that make a file's
+// name from a path: '\' and '/' both end a folder, and a '.' in a folder's
+// name is never an extension (the functions above take it for one).
+// fileNamePart returns where the name starts (0 without a folder) and sets
+// *extension, when given, to where the name's extension starts: its last
+// '.', or the end of the path when the name has none.
+int fileNamePart(const char* path, int* extension);
+// The text before the name, separator included; out empty and 1 without one.
+int fileFolderOf(char* out, const char* path);
+int nameExtensionOf(char* out, const char* path, int lowerCase);
+// "" takes the extension away. 1 when the result would not fit a path
+// buffer (the path is left unchanged).
+int changeNameExtension(char* path, const char* newExtension);
 int addTrailingBackslash(char* text);
 int parentFolderOf(const char* path, char* out);
 // 0 when a ".." was folded, else 1; when base + relative do not fit a path, out is empty and 1.

@@ -77,9 +77,10 @@ namespace {
 // The copy's whole name, also one past PATH_SIZE, so that it can be named.
 std::string fullCopyName(const char* source, const char* prefix, int digits, long long v) {
     char folder[PATH_SIZE], extension[PATH_SIZE], number[32];
-    if (folderOf(folder, source) != 0) folder[0] = 0;
-    // An empty text when the name has no extension.
-    extensionOf(extension, source, 0);
+    // Beside the source, also when '/' separates its folders; the extension
+    // is the name's own (empty without one), never a folder's.
+    fileFolderOf(folder, source);
+    nameExtensionOf(extension, source, 0);
     if (digits == 4) std::snprintf(number, sizeof number, "%04lld", v);
     else std::snprintf(number, sizeof number, "%05lld", v * 10);
     return std::string(folder) + prefix + number + extension;
@@ -151,7 +152,7 @@ int dummyFileMeetsCopies(const char* output, const char* source, const char* pre
     if (sameFile(output, source)) return 1;
     // The copies go beside the source.
     char outputFolder[PATH_SIZE], sourceFolder[PATH_SIZE];
-    if (folderOf(outputFolder, output) == 0 && folderOf(sourceFolder, source) == 0 &&
+    if (fileFolderOf(outputFolder, output) == 0 && fileFolderOf(sourceFolder, source) == 0 &&
         !sameFile(outputFolder, sourceFolder))
         return 0;
     for (long long v = first; v <= last; ++v) {

@@ -67,7 +67,7 @@ uint32_t packOptionsOf(uint32_t checkedBits, int type) {
 
 void fillExportFolder(PackProject* project) {
     if (project->exportFolder[0]) return;
-    folderOf(project->exportFolder, project->datPath);
+    fileFolderOf(project->exportFolder, project->datPath);
 }
 
 int findProjectOfList(const PackProjects& projects, const char* listPath) {

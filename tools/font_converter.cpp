@@ -309,13 +309,8 @@ namespace {
 int outputStem(const char* outputFile, char* stem) {
     size_t length = std::strlen(outputFile);
     if (length == 0 || length >= static_cast<size_t>(PATH_SIZE)) return 1;
-    char extension[PATH_SIZE];
-    extensionOf(extension, outputFile, 0);
-    // A dot in a folder's name starts no extension; "/" separates folders too.
-    if (findChar(extension, "\\") < 0 && findChar(extension, "/") < 0) length -= std::strlen(extension);
-    std::memcpy(stem, outputFile, length);
-    stem[length] = 0;
-    return 0;
+    std::strcpy(stem, outputFile);
+    return changeNameExtension(stem, "");
 }
 
 }  // namespace

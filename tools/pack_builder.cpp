@@ -628,14 +628,14 @@ int PackBuilder::build(const char* datPath, const char* listPath, const char* sc
     if (!scriptFolder) scriptFolder = "";
     if (!textFolder) textFolder = "";
     char listFolder[PATH_SIZE];
-    folderOf(listFolder, listPath);  // a list without folder: the current one
+    fileFolderOf(listFolder, listPath);  // a list without folder: the current one
 
     char name[PATH_SIZE];
     if (exportName) {
         copyCut(name, exportName, sizeof name);
     } else {
         // The .dat's file name less its last four characters (".dat").
-        if (fileNameOf(name, datPath, 0) != 0) copyCut(name, datPath, sizeof name);
+        copyCut(name, datPath + fileNamePart(datPath, nullptr), sizeof name);
         size_t n = std::strlen(name);
         name[n > 4 ? n - 4 : 0] = 0;
     }

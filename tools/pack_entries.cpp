@@ -108,12 +108,11 @@ int readAll(FileHandle& file, unsigned char* out, uint32_t size) {
 // The JPEG a JAB picture of the BMP is made from: <folder>z\<name>.jpg; 1
 // when its path does not fit.
 int jabJpegOf(const char* bmp, char* jpeg) {
-    char folder[PATH_SIZE], name[PATH_SIZE];
-    if (folderOf(folder, bmp) != 0) folder[0] = 0;
-    if (fileNameOf(name, bmp, 0) != 0) std::snprintf(name, sizeof name, "%s", bmp);
-    return std::snprintf(jpeg, PATH_SIZE, "%sz\\%s", folder, name) >= PATH_SIZE || changeExtension(jpeg, ".jpg") != 0
-               ? 1
-               : 0;
+    char folder[PATH_SIZE];
+    fileFolderOf(folder, bmp);
+    const char* name = bmp + fileNamePart(bmp, nullptr);
+    if (std::snprintf(jpeg, PATH_SIZE, "%sz\\%s", folder, name) >= PATH_SIZE) return 1;
+    return changeNameExtension(jpeg, ".jpg");
 }
 
 // The JAB picture made from that JPEG and the BMP's alpha, in memory. 1 when
@@ -123,7 +122,7 @@ int makeJab(const char* bmp, int keepFile, PackedItem& item) {
     char jpeg[PATH_SIZE], jab[PATH_SIZE];
     if (jabJpegOf(bmp, jpeg) != 0 || fileMissing(jpeg)) return 1;
     std::strcpy(jab, jpeg);
-    changeExtension(jab, ".jab");
+    changeNameExtension(jab, ".jab");
     SaveOptions options;
     std::memset(&options, 0, sizeof options);
     std::strcpy(options.path, jab);

@@ -15,11 +15,13 @@ int packFromCommandLine(const char* listFile, int options, const char* prefix) {
     if (!prefix) prefix = "";
     // The .dat is the list's path with ".dat" for its extension; a '.' in a
     // folder's name is no extension.
-    char folder[PATH_SIZE], name[PATH_SIZE], dat[PATH_SIZE];
-    folderOf(folder, listFile);  // none: the current folder
-    if (fileNameOf(name, listFile, 0) != 0) std::snprintf(name, sizeof name, "%s", listFile);
-    int fits = changeExtension(name, ".dat") == 0 && std::strlen(listFile) < sizeof name &&
-               std::snprintf(dat, sizeof dat, "%s%s", folder, name) < static_cast<int>(sizeof dat);
+    char folder[PATH_SIZE], dat[PATH_SIZE];
+    fileFolderOf(folder, listFile);  // none: the current folder
+    int fits = std::strlen(listFile) < sizeof dat;
+    if (fits) {
+        std::strcpy(dat, listFile);
+        fits = changeNameExtension(dat, ".dat") == 0;
+    }
 
     int failed = 1;
     char line[1024];

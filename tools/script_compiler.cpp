@@ -91,16 +91,7 @@ uint32_t hashOf(const char* text) { return static_cast<uint32_t>(hashString(text
 
 }  // namespace
 
-int compiledPathOf(char* path) {
-    char name[PATH_SIZE];
-    // Only the file name's own extension is replaced: a '.' in a folder name stays.
-    if (fileNameOf(name, path, 0) != 0) std::snprintf(name, sizeof name, "%s", path);
-    size_t folderLength = std::strlen(path) - std::strlen(name);
-    if (changeExtension(name, ".sce") != 0 || folderLength + std::strlen(name) >= static_cast<size_t>(PATH_SIZE))
-        return 1;
-    std::strcpy(path + folderLength, name);
-    return 0;
-}
+int compiledPathOf(char* path) { return changeNameExtension(path, ".sce"); }
 
 ScriptCompiler::ScriptCompiler(const CharsetMode* charset, HWND__* owner, const char* editorPath)
     : charset_(charset ? charset : &defaultCharset_), owner_(owner), rootLength_(0), errorLine_(-1),

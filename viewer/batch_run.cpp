@@ -38,7 +38,7 @@ int Viewer::saveBatchResult(const SaveChoice* record, const char* base) {
     }
     if (lstrlenA(base) >= static_cast<int>(sizeof vs.savePath)) return 1;
     lstrcpynA(vs.savePath, base, sizeof vs.savePath);
-    if (changeExtension(vs.savePath, extension[0] == '*' ? extension + 1 : extension) != 0) return 1;
+    if (changeNameExtension(vs.savePath, extension[0] == '*' ? extension + 1 : extension) != 0) return 1;
     if (batchWrites_ && batchWrites_->mayWrite(vs.savePath, 0) != 0) return 1;
     // Written here and now; the picture stays as it is, edits and all.
     job_.kind = JOB_SAVE_AS;

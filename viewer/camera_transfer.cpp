@@ -56,27 +56,36 @@ void showCount(const TransferProgress* progress, int done, int count) {
 // Where a photo goes: its name on the camera with a lower-case extension, or
 // with " (2)", " (3)", ... when that name is taken: by a photo of the camera
 // or one this transfer brought (by any name of the file: the destination
-// may be a folder of the camera itself), and for a move by any file. 1 when
+// may be a folder of the camera itself), or by any other file there. A copy
+// finds its photo already there when the file of a name holds the photo's
+// very bytes (*there = 1): an earlier copy of the card, kept as it is. 1 when
 // no name fits.
-int chooseTarget(const PhotoTransfer& transfer, const FileEntry& photo, const FileSet& taken, char* target) {
+int chooseTarget(const PhotoTransfer& transfer, const FileEntry& photo, const FileSet& taken, char* target, int* there) {
+    *there = 0;
     char extension[PATH_SIZE];
-    extensionOf(extension, photo.path, 1);
+    nameExtensionOf(extension, photo.path, 1);
     for (int n = 1; n <= MAX_NAME_NUMBER; ++n) {
         char number[16] = "";
         if (n > 1) std::snprintf(number, sizeof number, " (%d)", n);
         int length = std::snprintf(target, PATH_SIZE, "%s%s%s%s", transfer.destination, photo.name, number, extension);
         if (length < 0 || length >= PATH_SIZE) return 1;
-        if (transfer.move && !fileMissing(target)) continue;
         if (taken.holds(target)) continue;
-        return 0;
+        if (fileMissing(target)) return 0;
+        // A file there is never replaced: a card whose numbering started
+        // again brings other photos under an earlier transfer's names.
+        if (!transfer.move && sameFileBytes(target, photo.path)) {
+            *there = 1;
+            return 0;
+        }
     }
     return 1;
 }
 
-// The whole copy first; a moved photo leaves the camera only after it. A
-// source that cannot be deleted stays as well: nothing is lost.
+// The whole copy first, never over a file; a moved photo leaves the camera
+// only after it. A source that cannot be deleted stays as well: nothing is
+// lost.
 int transferPhoto(const PhotoTransfer& transfer, const char* source, const char* target) {
-    if (copyFileVerified(target, source, transfer.move ? 0 : 1) != 0) return 1;
+    if (copyFileVerified(target, source, 0) != 0) return 1;
     if (transfer.move) deleteFile(source, 0);
     return 0;
 }
@@ -199,7 +208,9 @@ int transferCameraPhotos(const PhotoTransfer& transfer, const TransferProgress* 
         const FileEntry& photo = *static_cast<const FileEntry*>(node->data);
         show(progress, PROGRESS_FILE, photo.path);
         char target[PATH_SIZE];
-        if (chooseTarget(transfer, photo, taken, target) == 0 && transferPhoto(transfer, photo.path, target) == 0) {
+        int there = 0;
+        if (chooseTarget(transfer, photo, taken, target, &there) == 0 &&
+            (there || transferPhoto(transfer, photo.path, target) == 0)) {
             taken.add(target);
             if (!outcome->firstFile[0]) lstrcpynA(outcome->firstFile, target, sizeof outcome->firstFile);
             ++outcome->transferred;

@@ -51,13 +51,13 @@ void photoExtensions(const char* patterns, KeyedList* out);
 int unitMaskHasDrive(unsigned long mask, char letter);
 
 // Copies or moves every photo below the camera's drive into the destination,
-// named as on the camera with a lower-case extension. A move overwrites
-// nothing (a name taken gets " (2)", " (3)", ...) and deletes a photo from
-// the camera only once its whole copy is in place; a copy never overwrites
-// a photo of the camera (the destination may be one of its folders), one the
-// same transfer brought, or a read-only file (that photo is not transferred).
-// progress may be null. 0 done (nothing to transfer too), 1 when the
-// camera's drive is not found.
+// named as on the camera with a lower-case extension. Nothing is
+// overwritten: a name taken gets " (2)", " (3)", ...; a move deletes a photo
+// from the camera only once its whole copy is in place; a copy takes a file
+// there that holds the photo's very bytes for its copy (so copying a card
+// again brings no duplicates) and counts that photo as transferred. progress
+// may be null. 0 done (nothing to transfer too), 1 when the camera's drive
+// is not found.
 int transferCameraPhotos(const PhotoTransfer& transfer, const TransferProgress* progress, TransferOutcome* outcome);
 
 class CameraTransfer {

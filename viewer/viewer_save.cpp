@@ -83,7 +83,7 @@ int Viewer::save(const SaveChoice* record, int synchronous) {
         formats.getFormatExtension(vs.saveChoice.formatId, extension, 0);
     }
     lstrcpynA(vs.savePath, vs.path, sizeof vs.savePath);
-    if (changeExtension(vs.savePath, extension[0] == '*' ? extension + 1 : extension) != 0) return 1;
+    if (changeNameExtension(vs.savePath, extension[0] == '*' ? extension + 1 : extension) != 0) return 1;
     // Another existing file is never overwritten without asking: Save As asks.
     if (!record && !sameFile(vs.savePath, vs.path) && !fileMissing(vs.savePath)) return saveAs(synchronous) == 0 ? 0 : 1;
     return synchronous ? saveNow(JOB_SAVE, saveFlags()) : startJob(saveJob, JOB_SAVE, saveFlags());
@@ -98,8 +98,11 @@ int Viewer::saveAs(int synchronous) {
     char file[PATH_SIZE] = {};
     char folder[PATH_SIZE] = {};
     if (source_ == SOURCE_FILE) {
-        stripExtension(file, vs.path, 0);
-        folderOf(folder, vs.path);
+        // The name without its extension, in its own folder: a name without
+        // one is offered whole.
+        lstrcpynA(file, vs.path, sizeof file);
+        changeNameExtension(file, "");
+        fileFolderOf(folder, vs.path);
     }
     setModalOpen(1);
     int chosen = chooseFile(mainWindow, 1, viewerMessage(1), file, filter.data(), 1, "bmp",
@@ -110,7 +113,7 @@ int Viewer::saveAs(int synchronous) {
     ImageFile formats(0);
     vs.saveChoice.formatId = FORMAT_BMP;
     char typed[PATH_SIZE];
-    extensionOf(typed, file, 1);
+    nameExtensionOf(typed, file, 1);
     for (int row = 0; row < formats.getFilterCount(); ++row) {
         char pattern[260];
         formats.getFilterExtension(row, pattern);
@@ -130,7 +133,7 @@ int Viewer::saveAs(int synchronous) {
     char extension[260];
     formats.getFormatExtension(vs.saveChoice.formatId, extension, 0);
     lstrcpynA(vs.savePath, file, sizeof vs.savePath);
-    if (changeExtension(vs.savePath, extension[0] == '*' ? extension + 1 : extension) != 0) return 1;
+    if (changeNameExtension(vs.savePath, extension[0] == '*' ? extension + 1 : extension) != 0) return 1;
     // The dialog asked about the typed name; a changed extension may name another file.
     if (!sameFile(vs.savePath, file) && !fileMissing(vs.savePath)) {
         setModalOpen(1);

@@ -73,6 +73,20 @@ TEST(FileReplacement, CommitPutsTheNewBytesInPlaceOfAReadOnlyFile) {
     std::string fresh = dir + "made\\for\\it.bin";
     ASSERT_EQ(replaceFileContents(fresh.c_str(), NEW.data(), NEW.size()), 0);
     EXPECT_EQ(contents(fresh), NEW);
+    // A target typed with '/' between its folders: the temporary file lies
+    // beside it there too, never in the current folder.
+    std::string slashed = dir + "slashed.bin";
+    for (char& c : slashed)
+        if (c == '\\') c = '/';
+    const int before = entriesIn(dir);
+    {
+        FileReplacement out(slashed.c_str());
+        ASSERT_EQ(out.write(NEW.data(), 0, static_cast<unsigned int>(NEW.size())), 0);
+        EXPECT_EQ(entriesIn(dir), before + 1) << out.temporaryPath();
+        ASSERT_EQ(out.commit(), 0);
+    }
+    EXPECT_EQ(contents(dir + "slashed.bin"), NEW);
+    EXPECT_EQ(entriesIn(dir), before + 1);
 }
 
 TEST(FileReplacement, EveryFailureLeavesTheOldFileAndNoTemporaryFile) {

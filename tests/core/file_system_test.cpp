@@ -556,4 +556,40 @@ TEST(FileSystem, AFailedDeleteOrMoveOfAHeldReadOnlyFileChangesNothing) {
     }
 }
 
+// Two files are the same photo only byte for byte: the same size with the
+// last byte past the first piece read differing is not, nor is a folder or
+// a file that is not there.
+TEST(FileSystem, SameFileBytesComparesTheSizesThenEveryByte) {
+    const std::string folder = lmtest::scratchPath("fs_same_bytes") + "\\";
+    deleteFolder(folder.c_str(), 1);
+    makeFolderPath(folder.c_str());
+    const std::string photo(200000, 'x');
+    std::string lastByte = photo;
+    lastByte.back() = 'y';
+    writeText(folder + "a.jpg", photo);
+    writeText(folder + "b.jpg", photo);
+    writeText(folder + "last byte.jpg", lastByte);
+    writeText(folder + "longer.jpg", photo + "z");
+    writeText(folder + "empty.jpg", "");
+    writeText(folder + "empty too.jpg", "");
+    makeFolderPath((folder + "sub").c_str());
+    const struct {
+        const char* a;
+        const char* b;
+        int same;
+    } cases[] = {
+        {"a.jpg", "b.jpg", 1},
+        {"a.jpg", "a.jpg", 1},
+        {"empty.jpg", "empty too.jpg", 1},
+        {"a.jpg", "last byte.jpg", 0},
+        {"a.jpg", "longer.jpg", 0},
+        {"a.jpg", "sub", 0},
+        {"sub", "sub", 0},
+        {"a.jpg", "missing.jpg", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sameFileBytes((folder + c.a).c_str(), (folder + c.b).c_str()), c.same) << c.a << " / " << c.b;
+    deleteFolder(folder.c_str(), 1);
+}
+
 }  // namespace

@@ -84,6 +84,47 @@ TEST(SjisString, ChangeExtensionCutsAtTheLastDot) {
     EXPECT_EQ(std::string(d), long257);
 }
 
+// Names made from a path look at the file's own name: a '.' in a folder is
+// no extension, and '/' ends a folder as '\' does.
+TEST(SjisString, NameFormsLookAtTheFileNameAlone) {
+    struct Case {
+        const char* path;
+        const char* folder;     // fileFolderOf
+        const char* extension;  // nameExtensionOf, lower case
+        const char* changed;    // changeNameExtension to ".png"
+        const char* bare;       // changeNameExtension to ""
+    };
+    const Case cases[] = {
+        {"C:\\a.b\\noext", "C:\\a.b\\", "", "C:\\a.b\\noext.png", "C:\\a.b\\noext"},
+        {"C:/a.b/noext", "C:/a.b/", "", "C:/a.b/noext.png", "C:/a.b/noext"},
+        {"C:\\x.y/sounds.v2\\Click.WAV", "C:\\x.y/sounds.v2\\", ".wav", "C:\\x.y/sounds.v2\\Click.png",
+         "C:\\x.y/sounds.v2\\Click"},
+        {"C:\\ソ\\絵.BMP", "C:\\ソ\\", ".bmp", "C:\\ソ\\絵.png", "C:\\ソ\\絵"},
+        {"C:\\a.b\\ソ", "C:\\a.b\\", "", "C:\\a.b\\ソ.png", "C:\\a.b\\ソ"},
+        {"x.tar.gz", "", ".gz", "x.tar.png", "x.tar"},
+        {"noext", "", "", "noext.png", "noext"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        char out[PATH_SIZE];
+        EXPECT_EQ(fileFolderOf(out, c.path), c.folder[0] ? 0 : 1);
+        EXPECT_STREQ(out, c.folder);
+        EXPECT_EQ(nameExtensionOf(out, c.path, 1), static_cast<int>(std::strlen(c.extension)));
+        EXPECT_STREQ(out, c.extension);
+        std::strcpy(out, c.path);
+        EXPECT_EQ(changeNameExtension(out, ".png"), 0);
+        EXPECT_STREQ(out, c.changed);
+        std::strcpy(out, c.path);
+        EXPECT_EQ(changeNameExtension(out, ""), 0);
+        EXPECT_STREQ(out, c.bare);
+    }
+    char full[PATH_SIZE];
+    std::string long257(257, 'a');
+    std::strcpy(full, long257.c_str());
+    EXPECT_EQ(changeNameExtension(full, ".png"), 1);
+    EXPECT_EQ(std::string(full), long257);
+}
+
 TEST(SjisString, ParentFolderAndJoin) {
     char out[PATH_SIZE];
     EXPECT_EQ(parentFolderOf("C:\\a\\ソ", out), 0);

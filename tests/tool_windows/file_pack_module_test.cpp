@@ -114,6 +114,11 @@ TEST(PackModuleProjects, AnEmptyExportFolderIsTheDatsAndListsAreFoundAsTheFileSy
     std::strcpy(p.datPath, "D:\\other.dat");
     fillExportFolder(&p);
     EXPECT_STREQ(p.exportFolder, "C:\\game\\data\\");
+    // Typed with '/' between its folders: the same folder, not the current one.
+    PackProject& typed = projects.projects[5];
+    std::strcpy(typed.datPath, "C:/game/data.v2/graphic.dat");
+    fillExportFolder(&typed);
+    EXPECT_STREQ(typed.exportFolder, "C:/game/data.v2/");
 
     std::strcpy(projects.projects[2].listPath, "C:\\game\\a.lst");
     std::strcpy(projects.projects[7].listPath, "C:\\game\\a.lst");

@@ -236,6 +236,7 @@ TEST(CompiledScript, TheCompiledPathReplacesOnlyTheFileNamesExtension) {
         {"C:\\work\\main.txt", "C:\\work\\main.sce"},
         {"C:\\work\\x.y.txt", "C:\\work\\x.y.sce"},
         {"C:\\v1.2\\script", "C:\\v1.2\\script.sce"},
+        {"C:/v1.2/script", "C:/v1.2/script.sce"},
         {"main", "main.sce"},
         {"C:\\ソ\\a.txt", "C:\\ソ\\a.sce"},
     };

@@ -380,6 +380,21 @@ TEST(PackBuilder, BmpEntriesBecomeJabPicturesFromTheirJpeg) {
         EXPECT_TRUE(readBack(pack, 2, static_cast<uint32_t>(bmp.size())) == bmp) << "J 0";
         EXPECT_EQ(readFile(folder + "img\\z\\card.jab"), keep ? jab : Bytes()) << "keep " << keep;
     }
+
+    // A list given with '/' between its folders: its entries are read from
+    // its folder, and a BMP at its top finds the JPEG in z there.
+    std::string top = freshFolder("jab slashed");
+    writeSources(top, {{"card.bmp", bmp}, {"z/card.jpg", jpeg}});
+    writeText(top + "game.lst", "//#J:1\r\n\"card.bmp\",\r\n");
+    std::string slashed = top;
+    for (char& c : slashed)
+        if (c == '\\') c = '/';
+    TestBuilder builder;
+    ASSERT_EQ(build(builder, slashed, PACK_INDEPENDENT), 0);
+    PackArchive pack;
+    ASSERT_EQ(pack.open((top + "game.dat").c_str()), 0);
+    EXPECT_EQ(pack.entry(0)->compression, PACK_STORED);
+    EXPECT_TRUE(readBack(pack, 0, 0) == jab);
 }
 
 // The controls of a progress dialog: the list's folder, the file, the percent

@@ -1,5 +1,6 @@
 // "/hbx" called as WinMain calls it: the archive and the text files land
-// beside the list, named after it, whatever dots its folders carry.
+// beside the list, named after it, whatever dots its folders carry and
+// whichever slash separates them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,11 +27,16 @@ TEST(PackMode, TheArchiveTakesTheListsNameBesideIt) {
     } cases[] = {
         {"game.lst", "game.dat", "fid_game_id.txt"},
         {"v1.2\\list", "v1.2\\list.dat", "v1.2\\fid_list_id.txt"},
+        {"v1.3/list", "v1.3/list.dat", "v1.3/fid_list_id.txt"},
     };
     std::string folder = freshFolder("pack_mode");
     for (const Case& c : cases) {
         std::string list = folder + c.list;
-        std::string at = list.substr(0, list.rfind('\\') + 1);
+        std::string at = list.substr(0, list.find_last_of("\\/") + 1);
+        std::string made = at;
+        for (char& ch : made)
+            if (ch == '/') ch = '\\';
+        makeFolderPath(made.c_str());
         writeFile(at + "a.bin", noise(20, 1));
         writeText(list, "\"a.bin\",\r\n");
         EXPECT_EQ(packFromCommandLine(list.c_str(), PACK_INDEPENDENT | PACK_ID_FILE, "FID_"), 0) << c.list;

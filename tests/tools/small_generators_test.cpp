@@ -134,21 +134,28 @@ TEST(DummyFile, WritesZerosOverAnOldFileAndRefusesSizesPastTheFileOffsets) {
 
 TEST(DummyFile, NumberedCopiesTakeFourDigitsOrTenTimesTheNumberInFive) {
     struct Case {
+        const char* source;
         int digits;
         long long v;
         const char* name;
     };
     const Case cases[] = {
-        {4, 1, "c:\\w\\se_0001.ogg"},
-        {4, 3, "c:\\w\\se_0003.ogg"},
-        {5, 1, "c:\\w\\se_00010.ogg"},
-        {5, 3, "c:\\w\\se_00030.ogg"},
-        {3, 12, "c:\\w\\se_00120.ogg"},
+        {"c:\\w\\x.ogg", 4, 1, "c:\\w\\se_0001.ogg"},
+        {"c:\\w\\x.ogg", 4, 3, "c:\\w\\se_0003.ogg"},
+        {"c:\\w\\x.ogg", 5, 1, "c:\\w\\se_00010.ogg"},
+        {"c:\\w\\x.ogg", 5, 3, "c:\\w\\se_00030.ogg"},
+        {"c:\\w\\x.ogg", 3, 12, "c:\\w\\se_00120.ogg"},
+        // Beside the source, whatever dots its folders carry and whichever
+        // slash separates them.
+        {"c:\\sounds.v2\\click", 4, 1, "c:\\sounds.v2\\se_0001"},
+        {"c:/w/x.ogg", 4, 3, "c:/w/se_0003.ogg"},
+        {"c:/sounds.v2/click", 4, 2, "c:/sounds.v2/se_0002"},
+        {"x.ogg", 4, 1, "se_0001.ogg"},
     };
     for (const Case& c : cases) {
         char name[PATH_SIZE];
-        ASSERT_EQ(numberedCopyName(name, "c:\\w\\x.ogg", "se_", c.digits, c.v), 0);
-        EXPECT_STREQ(name, c.name);
+        ASSERT_EQ(numberedCopyName(name, c.source, "se_", c.digits, c.v), 0) << c.source;
+        EXPECT_STREQ(name, c.name) << c.source;
     }
     char name[PATH_SIZE];
     EXPECT_EQ(numberedCopyName(name, "c:\\w\\x.ogg", std::string(PATH_SIZE, 'p').c_str(), 4, 1), 1);
@@ -165,6 +172,44 @@ TEST(DummyFile, CopiesTheSourceToEveryNumberOfTheRange) {
     // An empty range copies nothing.
     copyNumberedFiles((folder + "x.ogg").c_str(), "empty_", 4, 5, 4);
     EXPECT_EQ(GetFileAttributesA((folder + "empty_0005.ogg").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// A source typed with '/' between its folders, or without an extension in a
+// folder with a dot, gets its copies beside it: nothing lands in the current
+// folder (an unrelated file of a copy's name there stays) and no folder is made.
+TEST(DummyFile, CopiesLandBesideASourceTypedWithSlashesOrInADottedFolder) {
+    const std::string root = freshFolder("copies beside");
+    const std::string current = root + "current\\";
+    makeFolderPath(current.c_str());
+    putFile(current + "se_0003.wav", "unrelated");
+    char previous[MAX_PATH] = {};
+    GetCurrentDirectoryA(sizeof previous, previous);
+    ASSERT_TRUE(SetCurrentDirectoryA(current.c_str()));
+    struct Case {
+        std::string folder;  // as made, with backslashes
+        std::string source;  // as typed
+        std::vector<std::string> names;
+    };
+    std::string slashed = root + "sounds.v1\\click.wav";
+    for (char& c : slashed)
+        if (c == '\\') c = '/';
+    const Case cases[] = {
+        {root + "sounds.v2\\", root + "sounds.v2\\click", {"click", "se_0001", "se_0002", "se_0003"}},
+        {root + "sounds.v1\\", slashed, {"click.wav", "se_0001.wav", "se_0002.wav", "se_0003.wav"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        makeFolderPath(c.folder.c_str());
+        putFile(c.folder + c.names[0], "RIFF");
+        const NumberedCopyReport report = copyNumberedFiles(c.source.c_str(), "se_", 4, 1, 3);
+        EXPECT_EQ(report.notWritten, 0);
+        EXPECT_EQ(lmtest::fileNamesIn(c.folder), c.names);
+        EXPECT_EQ(fileText(c.folder + c.names[3]), "RIFF");
+    }
+    SetCurrentDirectoryA(previous);
+    EXPECT_EQ(lmtest::fileNamesIn(current), std::vector<std::string>{"se_0003.wav"});
+    EXPECT_EQ(fileText(current + "se_0003.wav"), "unrelated");
+    EXPECT_EQ(GetFileAttributesA((root + "sounds.v2\\se_0001.v2").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 // A copy that cannot be written is named with why, and the others are made.

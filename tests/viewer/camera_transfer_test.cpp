@@ -1,8 +1,8 @@
 // Photos from a camera, with a folder standing in for the camera's drive:
-// the photos the patterns pick arrive with lower-case extensions; a move
-// empties the camera without overwriting anything (the same name from two
-// camera folders, an older photo in the destination) and keeps every photo
-// whose copy failed; the progress counts whole percentages that reach 100
+// the photos the patterns pick arrive with lower-case extensions; a copy or
+// a move overwrites nothing (the same name from two camera folders, older
+// files in the destination), a copy made again brings no duplicates, a move
+// empties the camera and keeps every photo whose copy failed; the progress counts whole percentages that reach 100
 // only at the end; the camera's volume is told by the unit mask of its
 // arrival; and in the window: the progress dialog 139, the choice of the
 // camera in dialog 127, the menu's options, and an arrival that waits for
@@ -161,39 +161,40 @@ TEST(CameraTransfer, PhotosArriveNamedAsOnTheCameraWithLowerCaseExtensions) {
     EXPECT_EQ(lmtest::fileNamesIn(typed.destination), (std::vector<std::string>{"IMG_0001.jpg", "IMG_0002.jpg", "MVI_0003.mov"}));
 }
 
-TEST(CameraTransfer, SameNamesFromTwoCameraFoldersAndAnOlderPhotoAreAllKept) {
-    const struct {
-        int move;
-        std::vector<std::string> names;
-        std::vector<std::string> contents;
-        int leftOnCamera;
-    } cases[] = {
-        // A move overwrites nothing and empties the camera.
-        {1,
-         {"IMG_0001 (2).jpg", "IMG_0001 (3).jpg", "IMG_0001.jpg", "IMG_0002.jpg"},
-         {"100CANON's 0001", "101CANON's 0001", "101CANON's 0002", "older photo"},
-         0},
-        // A copy replaces what an earlier transfer left, but not what it brought itself.
-        {0,
-         {"IMG_0001 (2).jpg", "IMG_0001.jpg", "IMG_0002.jpg"},
-         {"100CANON's 0001", "101CANON's 0001", "101CANON's 0002"},
-         3},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.move ? "move" : "copy");
+// The destination's files from earlier transfers are never replaced: a card
+// whose numbering started again brings other photos under the same names,
+// and a file of a photo's size is not that photo unless its bytes are. A
+// copy made again finds its photos there and brings no duplicates.
+TEST(CameraTransfer, SameNamesFromTwoCameraFoldersAndOlderFilesAreAllKept) {
+    const std::vector<std::string> names = {"IMG_0001 (2).jpg", "IMG_0001 (3).jpg", "IMG_0001.jpg",
+                                            "IMG_0002 (2).jpg", "IMG_0002.jpg"};
+    const std::vector<std::string> texts = {"100CANON's 0001", "101CANON's 0001", "101CANON's 0002",
+                                            "older one, 0002", "older photo"};
+    for (int move : {1, 0}) {
+        SCOPED_TRACE(move ? "move" : "copy");
         std::string camera = freshFolder("camera_same_names\\card");
         std::string destination = freshFolder("camera_same_names\\photos");
         writeText(camera + "DCIM\\100CANON\\IMG_0001.JPG", "100CANON's 0001");
         writeText(camera + "DCIM\\101CANON\\IMG_0001.JPG", "101CANON's 0001");
         writeText(camera + "DCIM\\101CANON\\IMG_0002.JPG", "101CANON's 0002");
         writeText(destination + "IMG_0001.jpg", "older photo");
+        writeText(destination + "IMG_0002.jpg", "older one, 0002");  // the size of the card's 0002
         StandInCamera stand(camera);
         TransferOutcome outcome;
-        EXPECT_EQ(transferCameraPhotos(transferTo(destination, c.move), nullptr, &outcome), 0);
-        EXPECT_EQ(lmtest::fileNamesIn(destination), c.names);
-        EXPECT_EQ(contents(destination), c.contents);
-        EXPECT_EQ(filesBelow(camera), c.leftOnCamera);
+        EXPECT_EQ(transferCameraPhotos(transferTo(destination, move), nullptr, &outcome), 0);
+        EXPECT_EQ(lmtest::fileNamesIn(destination), names);
+        EXPECT_EQ(contents(destination), texts);
+        EXPECT_EQ(readText(destination + "IMG_0001.jpg"), "older photo");
+        EXPECT_EQ(readText(destination + "IMG_0002.jpg"), "older one, 0002");
+        EXPECT_EQ(filesBelow(camera), move ? 0 : 3);
         EXPECT_EQ(outcome.transferred, 3);
+        if (move) continue;
+        // The same card copied again: every photo is found where the first copy put it.
+        EXPECT_EQ(transferCameraPhotos(transferTo(destination, move), nullptr, &outcome), 0);
+        EXPECT_EQ(lmtest::fileNamesIn(destination), names);
+        EXPECT_EQ(contents(destination), texts);
+        EXPECT_EQ(outcome.transferred, 3);
+        EXPECT_TRUE(std::string(outcome.firstFile).find(destination + "IMG_000") == 0) << outcome.firstFile;
     }
 }
 
@@ -251,7 +252,7 @@ std::vector<std::pair<std::string, std::string>> photosBelow(const std::string& 
 // the card is still there or has arrived, byte for byte. A copy never
 // writes over a photo of the card (the camera's own folder reached by
 // another drive too) and leaves every one where it was; a read-only file is
-// kept as it is, and the photo that would replace it is not transferred.
+// kept as it is, and the photo of its name arrives under another.
 TEST(CameraTransfer, EveryPhotoOfTheCardStaysOrArrivesWhole) {
     // Where the photos go: a folder below the camera's root ("" the root
     // itself), or elsewhere beside a read-only file of a photo's name.
@@ -270,7 +271,7 @@ TEST(CameraTransfer, EveryPhotoOfTheCardStaysOrArrivesWhole) {
         {"copy into a camera folder by another drive", "DCIM\\100PHOTO\\", 1, 0, 3},
         {"copy into the other camera folder by another drive", "DCIM\\101PHOTO\\", 1, 0, 3},
         {"copy into the camera's root", "", 0, 0, 4},
-        {"copy beside a read-only file", READ_ONLY_NAME, 0, 0, 1},
+        {"copy beside a read-only file", READ_ONLY_NAME, 0, 0, 3},
         {"move into a camera folder", "DCIM\\100PHOTO\\", 0, 1, 3},
         {"move into a camera folder by another drive", "DCIM\\101PHOTO\\", 1, 1, 3},
         {"move into the camera's root", "", 0, 1, 4},

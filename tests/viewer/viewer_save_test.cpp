@@ -3,8 +3,9 @@
 // ignored meanwhile, a
 // changed extension that writes beside the shown file and shows what was
 // written, and the dialogs: another existing file is never overwritten
-// silently, the close question's No, and a failed save that keeps the
-// picture open instead of closing it.
+// silently, a name without an extension in a folder with a dot, the close
+// question's No, and a failed save that keeps the picture open instead of
+// closing it.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -158,6 +159,36 @@ TEST(SaveDialogs, SaveAsRefusesAFinalNameThatIsAnotherFile) {
     EXPECT_TRUE(chooser.finish());
     EXPECT_EQ(script.answered(), 2u);
     EXPECT_EQ(lmtest::fileBytes(existing), kept);
+}
+
+// A picture opens by its content, also from a file without an extension. In
+// a folder with a dot, Save As starts at its name in that folder and Save
+// writes beside it there: the folder's dot starts no extension.
+TEST(SaveDialogs, ANameWithoutExtensionInAFolderWithADotStaysInItsFolder) {
+    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "dialogs are answered by a timer that is unreliable when emulated";
+    ViewerWindow w("save_dotted_folder");
+    const std::string folder = w.folder() + "photos.2024\\";
+    deleteFolder(folder.c_str(), 1);
+    makeFolderPath(folder.c_str());
+    for (const char* beside : {"photos.png", "photos.bmp"}) DeleteFileA((w.folder() + beside).c_str());
+    const std::string shown = lmtest::copyFixtureTo("quad.png", folder + "IMG0001");
+    ASSERT_EQ(w.viewer().open(shown.c_str(), -1, -1, nullptr), 0);
+    w.viewer().setModified(1);
+    {
+        lmtest::ChooserScript chooser(lmtest::chosen(folder + "copy"));
+        DialogScript script({{IDOK, "", nullptr}});  // the image format dialog, at BMP
+        EXPECT_EQ(w.viewer().saveAs(1), 0);
+        ASSERT_TRUE(chooser.finish());
+        EXPECT_EQ(chooser.first().start, folder + "IMG0001");
+        EXPECT_EQ(chooser.first().initialFolder, folder);
+        EXPECT_EQ(script.answered(), 1u);
+    }
+    EXPECT_FALSE(lmtest::fileBytes(folder + "copy.bmp").empty());
+    EXPECT_EQ(w.viewer().save(nullptr, 1), 0);
+    EXPECT_FALSE(lmtest::fileBytes(folder + "IMG0001.png").empty());
+    EXPECT_EQ(std::string(w.state().path), folder + "IMG0001.png");
+    for (const char* beside : {"photos.png", "photos.bmp"})
+        EXPECT_EQ(GetFileAttributesA((w.folder() + beside).c_str()), INVALID_FILE_ATTRIBUTES) << beside;
 }
 
 TEST(SaveDialogs, CloseQuestionNoDiscardsTheEdits) {
