@@ -17,6 +17,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -488,8 +489,13 @@ const char* const D_BMP = "viewer/batch/pics/d.bmp";  // a.PNG as a BMP
 const char* const PHOTO = "viewer/geometry/s444_48x32.jpg";
 const char* const PHOTO_TURNED = "viewer/geometry/s444_48x32.t7.jpg";  // jpegtran -rotate 270 -perfect
 
-// Where the run puts its results.
-enum Target { IN_PLACE, SAVE_FOLDER, INSIDE_SOURCE, SOURCE_BY_SHORT_NAME, SOURCE_BY_OTHER_DRIVE };
+// Where the run puts its results. The source folder as the save folder: by
+// the text typed for it, in capitals, by its short name, through the other
+// drive.
+enum Target {
+    IN_PLACE, SAVE_FOLDER, INSIDE_SOURCE, SOURCE_AS_TYPED, SOURCE_IN_CAPITALS, SOURCE_BY_SHORT_NAME,
+    SOURCE_BY_OTHER_DRIVE
+};
 
 // A file the run made or replaced: what it holds, as a picture or byte for
 // byte as a fixture.
@@ -547,6 +553,11 @@ std::map<std::string, std::vector<unsigned char>> filesBelow(const std::string& 
 struct Questions {
     std::string source;
     std::vector<std::string> asked;
+    std::function<void()> beforeEachPicture;
+    static void progress(void* context, int, int, const char*) {
+        Questions* q = static_cast<Questions*>(context);
+        if (q->beforeEachPicture) q->beforeEachPicture();
+    }
     static int ask(void* context, const char* path, int type, const char* refusal) {
         Questions* q = static_cast<Questions*>(context);
         std::string picture = std::string(path).substr(q->source.size());
@@ -565,14 +576,23 @@ struct Questions {
     }
 };
 
+// Another program saves a file again as editors do: a copy written beside
+// it takes its place, a new file with the same bytes.
+void saveAgain(const std::string& path) {
+    if (fileMissing(path.c_str())) return;
+    const std::string beside = path + ".saving";
+    ASSERT_NE(CopyFileA(path.c_str(), beside.c_str(), FALSE), 0) << path;
+    ASSERT_NE(MoveFileExA(beside.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING), 0) << path;
+}
+
 // Runs over small folders with saves under another format, splits and
 // lossless steps, in place and with a save folder (also one inside the
-// source with subfolders included, and the source folder by its short name
-// and through the other drive). Afterwards every file that was there before
-// is either the run's own result for its picture or byte for byte as it
-// was, every file the run made is one it was asked for, and every step
-// that would have written over what the run keeps was asked about, with the
-// file named.
+// source with subfolders included, and the source folder by every name),
+// some while another program saves a file again before each picture.
+// Afterwards every file that was there before is either the run's own
+// result for its picture or byte for byte as it was, every file the run
+// made is one it was asked for, and every step that would have written over
+// what the run keeps was asked about, with the file named.
 TEST(BatchRun, WritesOnlyWhereItWasAsked) {
     const std::string sourceName = "source pictures\\", saveName = "save folder\\";
     const BatchOperation SAVE_BMP = saveOperation(FORMAT_BMP, 0, 24, 0), SAVE_PNG = saveOperation(FORMAT_PNG, 0, 24, 0);
@@ -586,6 +606,7 @@ TEST(BatchRun, WritesOnlyWhereItWasAsked) {
         std::vector<BatchOperation> ops;
         std::vector<std::string> asked;
         std::vector<Result> results;
+        const char* savedAgain = nullptr;  // below the root: saved again by another program before each picture
     } rows[] = {
         {"in place, a save under another format leaves another file alone",
          {{"x.png", C_PNG}, {"x.bmp", D_BMP}}, "*.png", 0, IN_PLACE, {SAVE_BMP},
@@ -633,6 +654,30 @@ TEST(BatchRun, WritesOnlyWhereItWasAsked) {
         {"in place, a lossless step turns the picture itself",
          {{"r.jpg", PHOTO}}, "*.jpg", 0, IN_PLACE, {losslessOperation(0)},
          {}, {bytesOf(sourceName + "r.jpg", PHOTO_TURNED)}},
+        {"the source folder as typed as the save folder leaves another file alone",
+         {{"x.png", C_PNG}, {"a.png", A_PNG}, {"x.bmp", D_BMP}}, "*.png", 0, SOURCE_AS_TYPED, {SAVE_BMP},
+         {"x:0:x.bmp:existing"}, {holding(sourceName + "a.bmp", picture(A_PNG))}},
+        {"the source folder in capitals as the save folder leaves another file alone",
+         {{"x.png", C_PNG}, {"a.png", A_PNG}, {"x.bmp", D_BMP}}, "*.png", 0, SOURCE_IN_CAPITALS, {SAVE_BMP},
+         {"x:0:x.bmp:existing"}, {holding(sourceName + "a.bmp", picture(A_PNG))}},
+        {"the source folder by its short name as the save folder leaves another file alone",
+         {{"x.png", C_PNG}, {"x.bmp", D_BMP}}, "*.png", 0, SOURCE_BY_SHORT_NAME, {SAVE_BMP},
+         {"x:0:x.bmp:existing"}, {}},
+        {"the source folder through the other drive leaves another file in a subfolder alone",
+         {{"x.png", C_PNG}, {"sub\\y.png", A_PNG}, {"sub\\y.bmp", D_BMP}}, "*.png", 1, SOURCE_BY_OTHER_DRIVE,
+         {SAVE_BMP}, {"sub\\y:0:y.bmp:existing"}, {holding(sourceName + "x.bmp", picture(C_PNG))}},
+        {"a save folder inside the source that holds pictures of the run leaves another file there alone",
+         {{"a.png", C_PNG}, {"sub\\b.png", A_PNG}, {"sub\\a.bmp", D_BMP}}, "*.png", 1, INSIDE_SOURCE, {SAVE_BMP},
+         {"a:0:a.bmp:existing"}, {holding(sourceName + "sub\\sub\\b.bmp", picture(A_PNG))}},
+        {"in place, a tile onto a picture that another program saved again",
+         {{"q.png", C_PNG}, {"q_00.bmp", D_BMP}}, "*.png;*.bmp", 0, IN_PLACE, {splitOperation()},
+         {"q:12:q_00.bmp:same"}, tilesOf(sourceName + "q_00", D_BMP), "source pictures\\q_00.bmp"},
+        {"the source folder in capitals as the save folder, a picture saved again by another program",
+         {{"x.png", C_PNG}, {"x.bmp", D_BMP}}, "*.png;*.bmp", 0, SOURCE_IN_CAPITALS, {SAVE_PNG},
+         {"x:0:x.png:same", "x:0:x.png:same"}, {}, "source pictures\\x.png"},
+        {"a save folder, a result saved again by another program before the next picture",
+         {{"p.png", A_PNG}, {"p.bmp", D_BMP}}, "*.png;*.bmp", 0, SAVE_FOLDER, {SAVE_PNG},
+         {"p:0:p.png:same"}, {holding(saveName + "p.png", picture(A_PNG))}, "save folder\\p.png"},
     };
     ViewerWindow w("batch_writes");
     for (const Row& row : rows) {
@@ -652,6 +697,11 @@ TEST(BatchRun, WritesOnlyWhereItWasAsked) {
         case IN_PLACE: break;
         case SAVE_FOLDER: target = root + saveName; break;
         case INSIDE_SOURCE: target = source + "sub\\"; break;
+        case SOURCE_AS_TYPED: target = source; break;
+        case SOURCE_IN_CAPITALS:
+            target = source;
+            for (char& c : target) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            break;
         case SOURCE_BY_SHORT_NAME: target = lmtest::shortNamePath(source); break;
         case SOURCE_BY_OTHER_DRIVE: target = lmtest::otherDrivePath(source); break;
         }
@@ -660,6 +710,7 @@ TEST(BatchRun, WritesOnlyWhereItWasAsked) {
 
         Questions questions;
         questions.source = source;
+        if (row.savedAgain) questions.beforeEachPicture = [&] { saveAgain(root + row.savedAgain); };
         BatchRun run;
         std::memset(&run, 0, sizeof run);
         run.folder = source.c_str();
@@ -668,6 +719,7 @@ TEST(BatchRun, WritesOnlyWhereItWasAsked) {
         run.targetFolder = target.c_str();
         run.operations = &row.ops;
         run.askAbort = Questions::ask;
+        run.progress = Questions::progress;
         run.context = &questions;
         lmtest::DialogScript boxes(IDNO);  // a save question would be answered here, and counted
         EXPECT_EQ(w.viewer().runBatch(run), 0);
