@@ -293,16 +293,9 @@ void FileSet::add(const char* path) {
     entry.indexed = result == IDENTITY_READ ? 1 : 0;
     const size_t at = entries_.size();
     entries_.push_back(entry);
-    if (entry.indexed) {
-        std::pair<unsigned long long, size_t> key(entry.index, at);
-        byIndex_.insert(std::upper_bound(byIndex_.begin(), byIndex_.end(), key), key);
-    } else {
-        unindexed_.push_back(at);
-    }
-    if (!entry.name.empty() && !entry.folder.empty()) {
-        std::pair<std::string, size_t> key(nameKey(entry.name.c_str()), at);
-        byName_.insert(std::upper_bound(byName_.begin(), byName_.end(), key), key);
-    }
+    if (entry.indexed) byIndex_.emplace(entry.index, at);
+    else unindexed_.push_back(at);
+    if (!entry.name.empty() && !entry.folder.empty()) byName_.emplace(nameKey(entry.name.c_str()), at);
 }
 
 // Whether the file of that index, on the volume read with id, is the
@@ -323,8 +316,8 @@ int FileSet::holds(const char* path) const {
     IdentityResult result = identityOf(path, &id);
     if (result == IDENTITY_MISSING) return 0;
     if (result == IDENTITY_READ) {
-        auto first = std::lower_bound(byIndex_.begin(), byIndex_.end(), std::make_pair(id.index, size_t(0)));
-        for (auto it = first; it != byIndex_.end() && it->first == id.index; ++it)
+        auto range = byIndex_.equal_range(id.index);
+        for (auto it = range.first; it != range.second; ++it)
             if (stillHolds(entries_[it->second], id)) return 1;
     }
     // Without an identity on either side only a compare with each file tells.
@@ -338,9 +331,8 @@ int FileSet::holds(const char* path) const {
     // The place of a path that was given: the same name in the same folder.
     char full[PATH_SIZE], folder[PATH_SIZE], name[PATH_SIZE];
     if (!fullPathOf(path, full) || folderOf(folder, full) != 0 || storedFileName(full, name) != 0) return 0;
-    const std::string key = nameKey(name);
-    auto first = std::lower_bound(byName_.begin(), byName_.end(), std::make_pair(key, size_t(0)));
-    for (auto it = first; it != byName_.end() && it->first == key; ++it) {
+    auto range = byName_.equal_range(nameKey(name));
+    for (auto it = range.first; it != range.second; ++it) {
         const Entry& entry = entries_[it->second];
         if (samePath(name, entry.name.c_str()) && sameFile(folder, entry.folder.c_str())) return 1;
     }

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 class KeyedList;
@@ -85,8 +85,8 @@ private:
     };
     bool stillHolds(const Entry& entry, const FileIdentity& id) const;
     std::vector<Entry> entries_;
-    std::vector<std::pair<unsigned long long, size_t>> byIndex_;  // sorted
-    std::vector<std::pair<std::string, size_t>> byName_;          // sorted by a key of the name
+    std::multimap<unsigned long long, size_t> byIndex_;
+    std::multimap<std::string, size_t> byName_;  // by a key of the name
     std::vector<size_t> unindexed_;
 };
 // With recursive set, a folder that is not empty is emptied first. A link or
