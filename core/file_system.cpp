@@ -209,6 +209,22 @@ bool fullPathOf(const char* path, char* out) {
     return true;
 }
 
+// A name with ASCII letters in one case and every byte of another character
+// made alike: two names the file system takes for one always share it.
+std::string nameKey(const char* name) {
+    std::string key;
+    for (const char* p = name; *p; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (isLeadByte(c) && p[1]) {
+            key += "\x01\x01";  // a trail byte may look like a letter
+            ++p;
+        } else {
+            key += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c >= 0x80 ? 0x01 : c);
+        }
+    }
+    return key;
+}
+
 }  // namespace
 
 int sameFile(const char* a, const char* b) {
@@ -254,17 +270,7 @@ std::string signOf(const std::string& path) {
     if (!fileMissing(path.c_str())) return std::string();
     DWORD n = GetFullPathNameA(path.c_str(), PATH_SIZE, full, nullptr);
     if (n == 0 || n >= static_cast<DWORD>(PATH_SIZE) || fileNameOf(name, full, 0) != 0) return std::string();
-    std::string sign(1, 'M');
-    for (const char* p = name; *p; ++p) {
-        unsigned char c = static_cast<unsigned char>(*p);
-        if (isLeadByte(c) && p[1]) {
-            sign += "\x01\x01";  // a trail byte may look like a letter
-            ++p;
-        } else {
-            sign += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c >= 0x80 ? 0x01 : c);
-        }
-    }
-    return sign;
+    return "M" + nameKey(name);
 }
 
 }  // namespace
@@ -307,30 +313,34 @@ int storedFileName(const char* path, char* name) {
     return 0;
 }
 
-namespace {
-
-// Orders places and identities by volume and index alike.
-struct PlaceOrder {
-    template <typename A, typename B>
-    bool operator()(const A& a, const B& b) const {
-        if (a.volumeSize != b.volumeSize) return a.volumeSize < b.volumeSize;
-        return a.index < b.index;
-    }
-};
-
-}  // namespace
-
 void FileSet::add(const char* path) {
     FileIdentity id;
     IdentityResult result = identityOf(path, &id);
     if (result == IDENTITY_MISSING) return;
-    paths_.push_back(path);
-    if (result == IDENTITY_UNKNOWN) {
-        unknown_.push_back(paths_.back());
-        return;
-    }
-    Place place = {id.volumeSize, id.index, paths_.size() - 1};
-    known_.insert(std::upper_bound(known_.begin(), known_.end(), place, PlaceOrder()), place);
+    Entry entry;
+    char full[PATH_SIZE], folder[PATH_SIZE], name[PATH_SIZE];
+    entry.path = fullPathOf(path, full) ? full : path;
+    entry.folder = folderOf(folder, entry.path.c_str()) == 0 ? folder : "";
+    entry.name = storedFileName(entry.path.c_str(), name) == 0 ? name : "";
+    entry.index = id.index;
+    entry.indexed = result == IDENTITY_READ ? 1 : 0;
+    const size_t at = entries_.size();
+    entries_.push_back(entry);
+    if (entry.indexed) byIndex_.emplace(entry.index, at);
+    else unindexed_.push_back(at);
+    if (!entry.name.empty() && !entry.folder.empty()) byName_.emplace(nameKey(entry.name.c_str()), at);
+}
+
+// Whether the file of that index, on the volume read with id, is the
+// entry's: where the entry's path still names its file, as sameFile tells;
+// where that file was moved or another took its place, by the volume its
+// folder lies on now.
+bool FileSet::stillHolds(const Entry& entry, const FileIdentity& id) const {
+    FileIdentity now;
+    IdentityResult result = identityOf(entry.path.c_str(), &now);
+    if (result == IDENTITY_READ && now.index == entry.index) return sameIdentity(now, id);
+    return !entry.folder.empty() && identityOf(entry.folder.c_str(), &now) == IDENTITY_READ &&
+           now.volumeSize == id.volumeSize;
 }
 
 int FileSet::holds(const char* path) const {
@@ -339,14 +349,26 @@ int FileSet::holds(const char* path) const {
     IdentityResult result = identityOf(path, &id);
     if (result == IDENTITY_MISSING) return 0;
     if (result == IDENTITY_READ) {
-        // Files added at this place: is the one there now still that file?
-        auto range = std::equal_range(known_.begin(), known_.end(), id, PlaceOrder());
+        auto range = byIndex_.equal_range(id.index);
         for (auto it = range.first; it != range.second; ++it)
-            if (sameFile(path, paths_[it->path].c_str())) return 1;
+            if (stillHolds(entries_[it->second], id)) return 1;
     }
     // Without an identity on either side only a compare with each file tells.
-    for (const std::string& other : result == IDENTITY_UNKNOWN ? paths_ : unknown_)
-        if (sameFile(path, other.c_str())) return 1;
+    if (result == IDENTITY_UNKNOWN) {
+        for (const Entry& entry : entries_)
+            if (sameFile(path, entry.path.c_str())) return 1;
+    } else {
+        for (size_t at : unindexed_)
+            if (sameFile(path, entries_[at].path.c_str())) return 1;
+    }
+    // The place of a path that was given: the same name in the same folder.
+    char full[PATH_SIZE], folder[PATH_SIZE], name[PATH_SIZE];
+    if (!fullPathOf(path, full) || folderOf(folder, full) != 0 || storedFileName(full, name) != 0) return 0;
+    auto range = byName_.equal_range(nameKey(name));
+    for (auto it = range.first; it != range.second; ++it) {
+        const Entry& entry = entries_[it->second];
+        if (samePath(name, entry.name.c_str()) && sameFile(folder, entry.folder.c_str())) return 1;
+    }
     return 0;
 }
 

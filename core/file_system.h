@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -68,25 +69,34 @@ struct FileIdentity {
     unsigned long long index;
     long long created;
 };
-// Files known by their place (volume and index), for a run that asks of many
-// paths whether each is one of many files, without comparing it with each in
-// turn; a path at a known place is then asked of sameFile with that file.
+// Files known by what stays for each while a run lasts, for a run that asks
+// of many paths whether each is one of many files, without comparing it with
+// each in turn. A file is known by the file system's index of it, which it
+// keeps when it is written or moved, and the volume it lies on is told by
+// its folder at the time of asking (a volume's size may change meanwhile).
+// The place a path was given for is held as well: when another program puts
+// a new file there (saves it again), that path, by any of its names, is
+// still one of the set.
 class FileSet {
 public:
     // Adds the file that path names, when it is there.
     void add(const char* path);
-    // 1 when path names one of the files added, as sameFile tells it.
+    // 1 when path names one of the files added, or the place one was added by.
     int holds(const char* path) const;
 
 private:
-    struct Place {
-        unsigned long long volumeSize;
+    struct Entry {
+        std::string path;    // as given, made full where it can be
+        std::string folder;  // its folder, with a trailing backslash
+        std::string name;    // as the file system keeps it
         unsigned long long index;
-        size_t path;  // in paths_
+        int indexed;         // 0: no identity could be read
     };
-    std::vector<Place> known_;          // sorted by volume and index
-    std::vector<std::string> paths_;    // every file added
-    std::vector<std::string> unknown_;  // those that gave no identity
+    bool stillHolds(const Entry& entry, const FileIdentity& id) const;
+    std::vector<Entry> entries_;
+    std::multimap<unsigned long long, size_t> byIndex_;
+    std::multimap<std::string, size_t> byName_;  // by a key of the name
+    std::vector<size_t> unindexed_;
 };
 // With recursive set, a folder that is not empty is emptied first. A link or
 // junction, given or inside, is neither followed nor removed (under Wine the

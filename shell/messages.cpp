@@ -139,6 +139,10 @@ std::string batchFileNotSavedText(const char* path) {
     return std::string(path ? path : "") + "\n\nバッチ設定ファイルを保存できませんでした。";
 }
 
+std::string batchFailedPicturesText(int failed) {
+    return "バッチ処理が終了しました。\n" + std::to_string(failed) + " 個の画像でエラーが発生しました。";
+}
+
 std::string pictureTooLargeText() {
     char text[256];
     std::snprintf(text, sizeof text,

@@ -52,6 +52,10 @@ std::string turnNotWrittenText(const char* path);
 std::string batchTargetNotFullText(const char* text);
 // A batch file that could not be written, named.
 std::string batchFileNotSavedText(const char* path);
+// The end of a batch run in which pictures failed (did not open, or had a
+// step fail), with their count; a failure's message, where a run without
+// one ends with entry 17.
+std::string batchFailedPicturesText(int failed);
 
 // The refusal of a command whose picture would have a side past the largest
 // that every reader and writer takes (formats' MAX_PICTURE_SIDE), naming it.

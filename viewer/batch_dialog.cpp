@@ -146,7 +146,12 @@ int Viewer::batchProcess() {
     setModalOpen(0);
     if (ended != 0) return 2;
     setModalOpen(1);
-    showViewerMessage(mainWindow, viewState_.batchResult == 1 ? MESSAGE_NONE_FOUND : MESSAGE_DONE);
+    // A run in which pictures failed is not told as done.
+    if (viewState_.batchResult != 1 && batchFailedPictures_ > 0)
+        MessageBoxA(mainWindow, batchFailedPicturesText(batchFailedPictures_).c_str(), messageCaption(),
+                    messageKindStyle(MESSAGE_FAILURE));
+    else
+        showViewerMessage(mainWindow, viewState_.batchResult == 1 ? MESSAGE_NONE_FOUND : MESSAGE_DONE);
     setModalOpen(0);
     return 0;
 }

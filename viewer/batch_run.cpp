@@ -115,25 +115,37 @@ int Viewer::runBatchFiles(const BatchRun& run) {
     batchWrites_ = &writes;
     int aborted = 0;
     int index = 0;
+    batchFailedPictures_ = 0;
     for (KeyedListNode* node = files.head(); node && !aborted; node = node->next, ++index) {
         const FileEntry* entry = static_cast<const FileEntry*>(node->data);
         if (!entry || entry->isFolder) continue;
         if (run.progress) run.progress(run.context, index, files.count(), entry->path);
         open(entry->path, -1, -1, nullptr);
         writes.startPicture(entry->path, undoCaptionCount());
+        int failed = 0;
         if (run.operations) {
             for (const BatchOperation& op : *run.operations) {
                 if (!(viewState_.flags & VS_OPEN)) {
+                    failed = 1;
                     if (ask(run, entry->path, -1, "") == BATCH_ABORT) aborted = 1;
                     break;
                 }
                 writes.clearRefusal();
-                if (runBatchOperation(op, writes.outputPath().c_str()) == 1 &&
-                    ask(run, entry->path, op.type, writes.refusal().c_str()) == BATCH_ABORT) {
-                    aborted = 1;
-                    break;
+                if (runBatchOperation(op, writes.outputPath().c_str()) == 1) {
+                    failed = 1;
+                    if (ask(run, entry->path, op.type, writes.refusal().c_str()) == BATCH_ABORT) {
+                        aborted = 1;
+                        break;
+                    }
                 }
             }
+        }
+        // The batch's question was this picture's only one: what is left of
+        // it is not asked about again (a save there would go wherever Save As
+        // starts, in the middle of the run) and its file stays as it is.
+        if (failed) {
+            viewState_.flags &= ~VS_MODIFIED;
+            ++batchFailedPictures_;
         }
         closeImage(1);
         writes.endPicture();

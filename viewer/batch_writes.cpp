@@ -21,12 +21,36 @@ std::string asFolder(const char* path) {
     return folder;
 }
 
+// The folder of path, with "/" taken for the separator it is; empty
+// without one.
+std::string folderPart(const char* path) {
+    char text[PATH_SIZE], folder[PATH_SIZE];
+    if (!path || std::strlen(path) >= sizeof text) return std::string();
+    std::strcpy(text, path);
+    // '/' is never a trail byte.
+    for (char* p = text; *p; ++p)
+        if (*p == '/') *p = '\\';
+    return folderOf(folder, text) == 0 ? folder : std::string();
+}
+
 }  // namespace
 
 BatchWrites::BatchWrites(const char* folder, const char* targetFolder)
-    : folder_(asFolder(folder)), target_(asFolder(targetFolder)) {}
+    : folder_(asFolder(folder)), target_(asFolder(targetFolder)) {
+    if (!folder_.empty()) pictureFolders_.add(folder_.c_str());
+}
 
-void BatchWrites::addPicture(const char* path) { pictures_.add(path); }
+void BatchWrites::addPicture(const char* path) {
+    pictures_.add(path);
+    // Each folder once: its pictures share its text.
+    std::string folder = folderPart(path);
+    if (!folder.empty() && pictureFolderTexts_.insert(folder).second) pictureFolders_.add(folder.c_str());
+}
+
+int BatchWrites::amongPictures(const char* path) const {
+    std::string folder = folderPart(path);
+    return !folder.empty() && pictureFolders_.holds(folder.c_str()) ? 1 : 0;
+}
 
 void BatchWrites::startPicture(const char* path, int undoSteps) {
     picture_ = path;
@@ -68,7 +92,9 @@ int BatchWrites::mayWrite(const char* path, int replacesOlder) {
         refusal_ = sameFileRefusal(path);
         return 1;
     }
-    if (inPlace() && !replacesOlder && !fileMissing(path)) {
+    // Where the pictures are, the files that are not the run's are the
+    // user's own, whatever the save folder's name.
+    if (!replacesOlder && !fileMissing(path) && (inPlace() || amongPictures(path))) {
         refusal_ = existingFileRefusal(path);
         return 1;
     }

@@ -3,12 +3,14 @@
 // was given and the files it wrote for each of them, both by identity
 // (another spelling, the short name or another drive is the same file). A
 // step of one picture writes over neither another picture of the run nor a
-// file written for an earlier one. In place, a save under a new name
-// replaces no file that was there, as Save goes to Save As then; with a
+// file written for an earlier one. Where the pictures are (in place, or a
+// save folder that is their folder by another name), a save under a new
+// name replaces no file that was there, as Save goes to Save As then; with a
 // save folder every result goes below it and no picture of the run is
 // written, also where that folder is the pictures' own by another name.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,7 +35,8 @@ public:
     // 0 when a step of the picture may write path, else 1 with refusal()
     // naming it. replacesOlder 1 (tiles, a lossless result): a file there
     // that is neither the run's nor written by it is replaced, as the
-    // commands do; 0 (a save): in place only the picture itself is.
+    // commands do; 0 (a save): in a folder of the run's pictures (or its
+    // folder) none is, and in place the picture itself is.
     int mayWrite(const char* path, int replacesOlder);
     void wrote(const char* path);
 
@@ -49,9 +52,14 @@ public:
     void clearRefusal() { refusal_.clear(); }
 
 private:
+    // path lies in the run's folder or a folder of its pictures, by any name.
+    int amongPictures(const char* path) const;
+
     std::string folder_;  // with a trailing backslash
     std::string target_;  // with a trailing backslash; empty in place
     FileSet pictures_;
+    FileSet pictureFolders_;
+    std::set<std::string> pictureFolderTexts_;
     FileSet written_;                  // for the pictures before this one
     FileSet mine_;                     // for this one
     std::vector<std::string> minePaths_;

@@ -489,7 +489,11 @@ public:
     // Every picture of the run's folder through its operations; 0 ran to the
     // end, 1 aborted. The view state's batch result is 1 when no picture matched.
     // The caller closes the shown picture first (its save question is the caller's).
+    // A picture that did not open or whose step failed is closed without a
+    // question of its own, unsaved.
     int runBatch(const BatchRun& run);
+    // The pictures of the last run that did not open or had a step fail.
+    int batchFailedPictures() const { return batchFailedPictures_; }
     // One operation on the open picture through its command's record, checked
     // first; a save writes to saveBase with its format's extension. 0 done, 1
     // failed. Inside a run a step that would write over what the run keeps
@@ -500,8 +504,9 @@ public:
     int saveBatchResult(const SaveChoice* record, const char* base);
     // ---- the batch dialog 126 (viewer/batch_dialog.cpp) ----
     // File > batch processing: the picture is closed first (its save question
-    // too), the dialog runs, and a run to its end is told with message 17, or
-    // 18 when no picture matched. 0 ran, 1 the picture could not be closed,
+    // too), the dialog runs, and a run to its end is told with message 17,
+    // 18 when no picture matched, or the count of the pictures that failed
+    // (batchFailedPicturesText). 0 ran, 1 the picture could not be closed,
     // 2 cancelled or aborted.
     int batchProcess();
     // The dialog's steps: its fields and lists at the start, the selected
@@ -661,6 +666,7 @@ private:
     int closing_;  // set while closeImage runs its save question
     int modalDepth_ = 0;  // modal dialogs and message boxes open, one inside the other
     int batchRunning_ = 0;
+    int batchFailedPictures_ = 0;
     // While a batch run works on its pictures: what its steps may write.
     BatchWrites* batchWrites_ = nullptr;
     std::unique_ptr<KeyedList> faces_;

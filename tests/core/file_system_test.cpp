@@ -315,6 +315,79 @@ TEST(FileSystem, SameFileKnowsAFileByEveryNameAndANewFileByItsFolder) {
     deleteFolder(folder.c_str(), 1);
 }
 
+// Two files of one folder with the same bytes and the same times: only the
+// file system's index of each tells them apart (under Wine a file's creation
+// time follows its last write), and sameFile, FileSet and firstSharedFile
+// take them for two.
+TEST(FileSystem, TwoFilesAlikeInAllButTheirIndexAreTwo) {
+    std::string folder = lmtest::twoDriveFolder("file_index");
+    ASSERT_FALSE(folder.empty());
+    const std::string first = folder + "first.bmp", second = folder + "second.bmp";
+    writeText(first, "same bytes");
+    writeText(second, "same bytes");
+    const FILETIME when = {0x5A5A0000u, 0x01D80000u};
+    FILE_BASIC_INFO basic[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        HANDLE h = CreateFileA((i ? second : first).c_str(), FILE_WRITE_ATTRIBUTES | FILE_READ_ATTRIBUTES,
+                               FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        EXPECT_NE(SetFileTime(h, &when, &when, &when), 0);
+        EXPECT_NE(GetFileInformationByHandleEx(h, FileBasicInfo, &basic[i], sizeof basic[i]), 0);
+        CloseHandle(h);
+    }
+    ASSERT_EQ(basic[0].CreationTime.QuadPart, basic[1].CreationTime.QuadPart) << "the times differ still";
+    ASSERT_EQ(basic[0].LastWriteTime.QuadPart, basic[1].LastWriteTime.QuadPart);
+
+    const std::string secondElsewhere = lmtest::otherDrivePath(second);
+    ASSERT_FALSE(secondElsewhere.empty());
+    EXPECT_EQ(sameFile(first.c_str(), second.c_str()), 0);
+    EXPECT_EQ(sameFile(second.c_str(), first.c_str()), 0);
+    EXPECT_EQ(sameFile(secondElsewhere.c_str(), first.c_str()), 0);
+    EXPECT_EQ(sameFile(secondElsewhere.c_str(), second.c_str()), 1);
+    FileSet set;
+    set.add(first.c_str());
+    EXPECT_EQ(set.holds(first.c_str()), 1);
+    EXPECT_EQ(set.holds(second.c_str()), 0);
+    EXPECT_EQ(set.holds(secondElsewhere.c_str()), 0);
+    EXPECT_EQ(firstSharedFile({second}, {first}), -1);
+    EXPECT_EQ(firstSharedFile({first, secondElsewhere}, {second}), 1);
+    deleteFolder(folder.c_str(), 1);
+}
+
+// A set keeps knowing its files for as long as a run asks it: a file that
+// another program saved again (a new file put in its place) is held by every
+// name of the path it was added by, and a file moved to another name is
+// held there as well as at the path it was added by, where a new file took
+// its place; a neighbour is not.
+TEST(FileSystem, ASetKeepsAFileSavedAgainOrMovedSinceItWasAdded) {
+    std::string folder = lmtest::twoDriveFolder("file_set_kept");
+    ASSERT_FALSE(folder.empty());
+    const std::string saved = folder + "a long picture name.bmp", moving = folder + "moving picture.bmp";
+    const std::string moved = folder + "moved picture.bmp", neighbour = folder + "neighbour.bmp";
+    writeText(saved, "picture");
+    writeText(moving, "another picture");
+    writeText(neighbour, "neighbour");
+    FileSet set;
+    set.add(saved.c_str());
+    set.add(moving.c_str());
+    // Saved again as editors do: written beside it, then put in its place.
+    writeText(folder + "saved again.tmp", "picture, edited");
+    ASSERT_NE(MoveFileExA((folder + "saved again.tmp").c_str(), saved.c_str(), MOVEFILE_REPLACE_EXISTING), 0);
+    ASSERT_NE(MoveFileExA(moving.c_str(), moved.c_str(), 0), 0);
+    writeText(moving, "a new file");
+    for (const std::string* file : {&saved, &moved, &moving}) {
+        for (int alias = 0; alias < lmtest::ALIAS_COUNT; ++alias) {
+            SCOPED_TRACE(lmtest::aliasName(static_cast<lmtest::PathAlias>(alias)));
+            std::string name = lmtest::aliasOf(*file, static_cast<lmtest::PathAlias>(alias));
+            ASSERT_FALSE(name.empty()) << "the system gives no such name";
+            EXPECT_EQ(set.holds(name.c_str()), 1) << name;
+        }
+    }
+    EXPECT_EQ(set.holds(neighbour.c_str()), 0);
+    EXPECT_EQ(set.holds(lmtest::otherDrivePath(neighbour).c_str()), 0);
+    deleteFolder(folder.c_str(), 1);
+}
+
 DWORD WINAPI waitForEvent(LPVOID event) { return WaitForSingleObject(static_cast<HANDLE>(event), INFINITE); }
 
 // Where Wine's 32-bit half runs under qemu-i386, a process that had started

@@ -17,10 +17,12 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -488,8 +490,13 @@ const char* const D_BMP = "viewer/batch/pics/d.bmp";  // a.PNG as a BMP
 const char* const PHOTO = "viewer/geometry/s444_48x32.jpg";
 const char* const PHOTO_TURNED = "viewer/geometry/s444_48x32.t7.jpg";  // jpegtran -rotate 270 -perfect
 
-// Where the run puts its results.
-enum Target { IN_PLACE, SAVE_FOLDER, INSIDE_SOURCE, SOURCE_BY_SHORT_NAME, SOURCE_BY_OTHER_DRIVE };
+// Where the run puts its results. The source folder as the save folder: by
+// the text typed for it, in capitals, by its short name, through the other
+// drive. A save folder that cannot be made: a file holds its name.
+enum Target {
+    IN_PLACE, SAVE_FOLDER, INSIDE_SOURCE, SOURCE_AS_TYPED, SOURCE_IN_CAPITALS, SOURCE_BY_SHORT_NAME,
+    SOURCE_BY_OTHER_DRIVE, SAVE_FOLDER_A_FILE
+};
 
 // A file the run made or replaced: what it holds, as a picture or byte for
 // byte as a fixture.
@@ -543,12 +550,20 @@ std::map<std::string, std::vector<unsigned char>> filesBelow(const std::string& 
 }
 
 // The questions of a run: the picture below the source folder without its
-// extension, the failed type, the file the refusal names and why.
+// extension, the failed type, the file the refusal names and why; and the
+// pictures asked about.
 struct Questions {
     std::string source;
     std::vector<std::string> asked;
+    std::set<std::string> failed;
+    std::function<void()> beforeEachPicture;
+    static void progress(void* context, int, int, const char*) {
+        Questions* q = static_cast<Questions*>(context);
+        if (q->beforeEachPicture) q->beforeEachPicture();
+    }
     static int ask(void* context, const char* path, int type, const char* refusal) {
         Questions* q = static_cast<Questions*>(context);
+        q->failed.insert(path);
         std::string picture = std::string(path).substr(q->source.size());
         picture = picture.substr(0, picture.rfind('.'));
         std::string text = refusal, named = text.substr(0, text.find('\n'));
@@ -565,14 +580,25 @@ struct Questions {
     }
 };
 
+// Another program saves a file again as editors do: a copy written beside
+// it takes its place, a new file with the same bytes.
+void saveAgain(const std::string& path) {
+    if (fileMissing(path.c_str())) return;
+    const std::string beside = path + ".saving";
+    ASSERT_NE(CopyFileA(path.c_str(), beside.c_str(), FALSE), 0) << path;
+    ASSERT_NE(MoveFileExA(beside.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING), 0) << path;
+}
+
 // Runs over small folders with saves under another format, splits and
 // lossless steps, in place and with a save folder (also one inside the
-// source with subfolders included, and the source folder by its short name
-// and through the other drive). Afterwards every file that was there before
-// is either the run's own result for its picture or byte for byte as it
-// was, every file the run made is one it was asked for, and every step
-// that would have written over what the run keeps was asked about, with the
-// file named.
+// source with subfolders included, the source folder by every name, and one
+// that cannot be made), some while another program saves a file again
+// before each picture. Afterwards every file that was there before is
+// either the run's own result for its picture or byte for byte as it was,
+// every file the run made is one it was asked for, every step that would
+// have written over what the run keeps was asked about, with the file
+// named, and no picture asked a question of its own (a failed one is closed
+// unsaved); the run counts the pictures asked about as failed.
 TEST(BatchRun, WritesOnlyWhereItWasAsked) {
     const std::string sourceName = "source pictures\\", saveName = "save folder\\";
     const BatchOperation SAVE_BMP = saveOperation(FORMAT_BMP, 0, 24, 0), SAVE_PNG = saveOperation(FORMAT_PNG, 0, 24, 0);
@@ -586,6 +612,7 @@ TEST(BatchRun, WritesOnlyWhereItWasAsked) {
         std::vector<BatchOperation> ops;
         std::vector<std::string> asked;
         std::vector<Result> results;
+        const char* savedAgain = nullptr;  // below the root: saved again by another program before each picture
     } rows[] = {
         {"in place, a save under another format leaves another file alone",
          {{"x.png", C_PNG}, {"x.bmp", D_BMP}}, "*.png", 0, IN_PLACE, {SAVE_BMP},
@@ -633,6 +660,33 @@ TEST(BatchRun, WritesOnlyWhereItWasAsked) {
         {"in place, a lossless step turns the picture itself",
          {{"r.jpg", PHOTO}}, "*.jpg", 0, IN_PLACE, {losslessOperation(0)},
          {}, {bytesOf(sourceName + "r.jpg", PHOTO_TURNED)}},
+        {"the source folder as typed as the save folder leaves another file alone",
+         {{"x.png", C_PNG}, {"a.png", A_PNG}, {"x.bmp", D_BMP}}, "*.png", 0, SOURCE_AS_TYPED, {SAVE_BMP},
+         {"x:0:x.bmp:existing"}, {holding(sourceName + "a.bmp", picture(A_PNG))}},
+        {"the source folder in capitals as the save folder leaves another file alone",
+         {{"x.png", C_PNG}, {"a.png", A_PNG}, {"x.bmp", D_BMP}}, "*.png", 0, SOURCE_IN_CAPITALS, {SAVE_BMP},
+         {"x:0:x.bmp:existing"}, {holding(sourceName + "a.bmp", picture(A_PNG))}},
+        {"the source folder by its short name as the save folder leaves another file alone",
+         {{"x.png", C_PNG}, {"x.bmp", D_BMP}}, "*.png", 0, SOURCE_BY_SHORT_NAME, {SAVE_BMP},
+         {"x:0:x.bmp:existing"}, {}},
+        {"the source folder through the other drive leaves another file in a subfolder alone",
+         {{"x.png", C_PNG}, {"sub\\y.png", A_PNG}, {"sub\\y.bmp", D_BMP}}, "*.png", 1, SOURCE_BY_OTHER_DRIVE,
+         {SAVE_BMP}, {"sub\\y:0:y.bmp:existing"}, {holding(sourceName + "x.bmp", picture(C_PNG))}},
+        {"a save folder inside the source that holds pictures of the run leaves another file there alone",
+         {{"a.png", C_PNG}, {"sub\\b.png", A_PNG}, {"sub\\a.bmp", D_BMP}}, "*.png", 1, INSIDE_SOURCE, {SAVE_BMP},
+         {"a:0:a.bmp:existing"}, {holding(sourceName + "sub\\sub\\b.bmp", picture(A_PNG))}},
+        {"in place, a tile onto a picture that another program saved again",
+         {{"q.png", C_PNG}, {"q_00.bmp", D_BMP}}, "*.png;*.bmp", 0, IN_PLACE, {splitOperation()},
+         {"q:12:q_00.bmp:same"}, tilesOf(sourceName + "q_00", D_BMP), "source pictures\\q_00.bmp"},
+        {"the source folder in capitals as the save folder, a picture saved again by another program",
+         {{"x.png", C_PNG}, {"x.bmp", D_BMP}}, "*.png;*.bmp", 0, SOURCE_IN_CAPITALS, {SAVE_PNG},
+         {"x:0:x.png:same", "x:0:x.png:same"}, {}, "source pictures\\x.png"},
+        {"a save folder, a result saved again by another program before the next picture",
+         {{"p.png", A_PNG}, {"p.bmp", D_BMP}}, "*.png;*.bmp", 0, SAVE_FOLDER, {SAVE_PNG},
+         {"p:0:p.png:same"}, {holding(saveName + "p.png", picture(A_PNG))}, "save folder\\p.png"},
+        {"a save folder that cannot be made fails each picture, which asks no question of its own",
+         {{"a.png", A_PNG}, {"b.png", C_PNG}}, "*.png", 0, SAVE_FOLDER_A_FILE,
+         {makeBatchOperation(BATCH_ROTATE_180), SAVE_PNG}, {"a:0::", "b:0::"}, {}},
     };
     ViewerWindow w("batch_writes");
     for (const Row& row : rows) {
@@ -652,14 +706,24 @@ TEST(BatchRun, WritesOnlyWhereItWasAsked) {
         case IN_PLACE: break;
         case SAVE_FOLDER: target = root + saveName; break;
         case INSIDE_SOURCE: target = source + "sub\\"; break;
+        case SOURCE_AS_TYPED: target = source; break;
+        case SOURCE_IN_CAPITALS:
+            target = source;
+            for (char& c : target) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            break;
         case SOURCE_BY_SHORT_NAME: target = lmtest::shortNamePath(source); break;
         case SOURCE_BY_OTHER_DRIVE: target = lmtest::otherDrivePath(source); break;
+        case SAVE_FOLDER_A_FILE:
+            target = root + saveName;
+            ASSERT_NE(CopyFileA(lmtest::fixturePath(D_BMP).c_str(), target.substr(0, target.size() - 1).c_str(), FALSE), 0);
+            break;
         }
         ASSERT_TRUE(row.target == IN_PLACE || !target.empty()) << "the system gives no such name";
         const auto before = filesBelow(root);
 
         Questions questions;
         questions.source = source;
+        if (row.savedAgain) questions.beforeEachPicture = [&] { saveAgain(root + row.savedAgain); };
         BatchRun run;
         std::memset(&run, 0, sizeof run);
         run.folder = source.c_str();
@@ -668,10 +732,12 @@ TEST(BatchRun, WritesOnlyWhereItWasAsked) {
         run.targetFolder = target.c_str();
         run.operations = &row.ops;
         run.askAbort = Questions::ask;
+        run.progress = Questions::progress;
         run.context = &questions;
         lmtest::DialogScript boxes(IDNO);  // a save question would be answered here, and counted
         EXPECT_EQ(w.viewer().runBatch(run), 0);
         EXPECT_EQ(boxes.answered(), 0u) << boxes.title();
+        EXPECT_EQ(w.viewer().batchFailedPictures(), static_cast<int>(questions.failed.size()));
 
         std::vector<std::string> asked = questions.asked, expected = row.asked;
         std::sort(asked.begin(), asked.end());
@@ -737,8 +803,9 @@ struct Intrusion {
 };
 
 // The four pictures turned, a failed step that asks, saved as PNG into the
-// target, then flipped again so that closing asks the save question; the
-// question is answered No, and a folder chooser (a camera's transfer) is
+// target, then flipped again: each is closed edited, and unsaved without a
+// question of its own, as a step of it failed (a save question would fail
+// the test, unanswered). A folder chooser (a camera's transfer) is
 // cancelled, noting whether the batch still ran.
 struct BatchUnderWay {
     explicit BatchUnderWay(const char* name) : w(name) {}
@@ -758,10 +825,6 @@ struct BatchUnderWay {
         int result = w.viewer().runBatch(run);
         running = 0;
         return result;
-    }
-    void answer(HWND dialog) {
-        EXPECT_EQ(lmtest::messageBoxText(dialog), "変更をセーブしますか？");
-        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0);
     }
     // A camera transfer's folder chooser, cancelled.
     lmtest::ChooserAnswer transferChooser() {
@@ -790,8 +853,6 @@ TEST(BatchRun, NothingElseOpensOrClosesAPictureWhileItRuns) {
     for (const std::string& file : targetFiles()) DeleteFileA((calmTarget + "\\" + file).c_str());
     {
         BatchUnderWay calm("batch_calm");
-        std::vector<lmtest::DialogStep> steps(6, lmtest::DialogStep{0, "", [&](HWND d) { calm.answer(d); }});
-        lmtest::DialogScript script(steps);
         ASSERT_EQ(calm.run(calmSource, calmTarget, nullptr), 0);
     }
     std::vector<std::vector<unsigned char>> written;
@@ -831,8 +892,6 @@ TEST(BatchRun, NothingElseOpensOrClosesAPictureWhileItRuns) {
         busy.w.viewer().onCommand(IDM_CAMERA_AUTO_SYNC_ON);
         ASSERT_TRUE(syncsCameraOnArrival());
         busy.w.viewer().onToolsCommand(0);  // the tool windows' services, no window
-        std::vector<lmtest::DialogStep> steps(12, lmtest::DialogStep{0, "", [&](HWND d) { busy.answer(d); }});
-        lmtest::DialogScript script(steps);
         lmtest::ChooserScript chooser(busy.transferChooser());
         Intrusion intrusion(&busy.w.viewer(), [&] { c.intrude(busy); });
         EXPECT_EQ(busy.run(source, target, &intrusion), 0);
@@ -1116,19 +1175,20 @@ TEST(BatchDialog, TheFolderButtonsChooseFromTheFieldsFolder) {
 
 // OK runs [rotate 180, save as PNG] (added save first, then moved) over the
 // ImageMagick folder into a target folder. The damaged picture asks: No goes
-// on and the run ends with message 17, Yes aborts with no message; a
-// pattern nothing matches ends with message 18. The folder and patterns
-// are remembered for the next opening and in the settings file.
+// on and the run ends with the count of the pictures that failed (one), Yes
+// aborts with no message; a pattern nothing matches ends with message 18.
+// The folder and patterns are remembered for the next opening and in the
+// settings file.
 TEST(BatchDialog, RunsOverAFolderWithBothAnswersToTheQuestion) {
     struct Case {
         const char* what;
         const char* patterns;
         int answer;  // to the question on the damaged picture; 0 when none is asked
         int result;
-        const char* closing;  // "" when no message closes the run
+        std::string closing;  // "" when no message closes the run
         bool cWritten;
     } cases[] = {
-        {"No goes on", "*.png", IDNO, 0, "バッチ処理が完了しました。", true},
+        {"No goes on", "*.png", IDNO, 0, batchFailedPicturesText(1), true},
         {"Yes aborts", "*.PNG", IDYES, 2, "", false},
         {"nothing matches", "*.gif", 0, 0, "バッチ処理の対象の画像が見つかりませんでした。", false},
     };
@@ -1160,7 +1220,7 @@ TEST(BatchDialog, RunsOverAFolderWithBothAnswersToTheQuestion) {
                                  GetWindowTextA(GetWindow(box, GW_OWNER), title, sizeof title);
                                  progress = title;
                              }});
-        if (c.closing[0]) steps.push_back({IDOK, "", [&](HWND box) { closing = lmtest::messageBoxText(box); }});
+        if (!c.closing.empty()) steps.push_back({IDOK, "", [&](HWND box) { closing = lmtest::messageBoxText(box); }});
         DialogScript script(steps);
         EXPECT_EQ(w.viewer().batchProcess(), c.result) << c.what;
         ASSERT_TRUE(script.finish()) << c.what << ": " << script.answered() << " dialogs answered";
@@ -1196,7 +1256,7 @@ TEST(BatchDialog, RunsOverAFolderWithBothAnswersToTheQuestion) {
 
 // A step refused for the file it would write over names that file in a
 // message of its own before the question, whose text stays as it is; the
-// file is left as it was.
+// file is left as it was, and the run ends saying that one picture failed.
 TEST(BatchDialog, ARefusedStepNamesItsFileBeforeTheQuestion) {
     ViewerWindow w("batch_dialog_refused");
     std::string source = lmtest::scratchPath("batch_dialog_refused");
@@ -1223,8 +1283,50 @@ TEST(BatchDialog, ARefusedStepNamesItsFileBeforeTheQuestion) {
     ASSERT_TRUE(script.finish()) << script.answered() << " dialogs answered";
     EXPECT_EQ(refusal, existingFileRefusal(other.c_str()));
     EXPECT_EQ(question, viewerMessage(19));
-    EXPECT_EQ(closing, viewerMessage(17));
+    EXPECT_EQ(closing, batchFailedPicturesText(1));
     EXPECT_EQ(lmtest::fileBytes(other), lmtest::readFixture(D_BMP));
+}
+
+// [rotate 180, save as PNG] into a save folder that cannot be made (a file
+// holds its name): each picture asks the batch's question alone, with no
+// save question after it and no Save As in the middle of the run; the
+// pictures stay as they were, and the run ends with the count of those
+// that failed.
+TEST(BatchDialog, ARunWhoseSavesFailAsksOnlyItsOwnQuestionAndCountsThem) {
+    ViewerWindow w("batch_dialog_failed_saves");
+    std::string source = copyPictures("batch_dialog_failed_saves");
+    std::string blocked = lmtest::scratchPath("batch_dialog_failed_saves_target");
+    deleteFolder(blocked.c_str(), 1);
+    DeleteFileA(blocked.c_str());
+    ASSERT_NE(CopyFileA(lmtest::fixturePath(D_BMP).c_str(), blocked.c_str(), FALSE), 0);
+    const auto before = filesBelow(source + "\\");
+    std::vector<std::string> shown;
+    auto record = [&](HWND box) { shown.push_back(lmtest::messageBoxText(box)); };
+    DialogScript script({
+        {IDC_BATCH_ADD, "", [&](HWND dialog) {
+             lmtest::typeInto(dialog, IDC_BATCH_FOLDER, source.c_str());
+             lmtest::typeInto(dialog, IDC_BATCH_PATTERNS, "*.png");
+             lmtest::typeInto(dialog, IDC_BATCH_TARGET, (blocked + "\\").c_str());
+             selectOnly(dialog, IDC_BATCH_AVAILABLE, {6, 0});
+         }},
+        {IDC_SKIN_OK, "", [&](HWND dialog) { lmtest::chooseItem(dialog, IDC_IMAGE_FORMAT_FORMAT, "PNG (*.png)"); }},
+        {IDC_SKIN_OK, "", [&](HWND dialog) {
+             selectOnly(dialog, IDC_BATCH_RUN_LIST, {1});
+             lmtest::click(dialog, IDC_BATCH_UP);
+         }},
+        {IDNO, "", record},
+        {IDNO, "", record},
+        {IDNO, "", record},
+        {IDOK, "", record},
+    });
+    EXPECT_EQ(w.viewer().batchProcess(), 0);
+    ASSERT_TRUE(script.finish()) << script.answered() << " dialogs answered";
+    const std::string question = viewerMessage(19);
+    EXPECT_EQ(shown, std::vector<std::string>({question, question, question, batchFailedPicturesText(3)}))
+        << "a, the damaged b and c failed; no save question";
+    EXPECT_EQ(filesBelow(source + "\\"), before) << "a picture was written";
+    EXPECT_TRUE(isNotFolder(blocked.c_str())) << "the file in the save folder's place stays";
+    EXPECT_FALSE(w.state().flags & VS_OPEN);
 }
 
 // A save folder that is no full path would be taken from the process's
