@@ -15,6 +15,7 @@
 #include "core/file_system.h"
 #include "core/sjis_string.h"
 #include "tests/support/chooser_script.h"
+#include "tests/support/desktop_lock.h"
 #include "tests/support/dialog_script.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/message_pump.h"
@@ -146,6 +147,7 @@ TEST(FileDialogs, FolderChooserStartsAtTheInitialFolderAndAddsABackslash) {
 
 TEST(FileDialogs, RecycleBinDeleteCancelledByTheUserIsNoSuccess) {
     if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "Wine's shell dialogs are unreliable on an emulated processor";
+    lmtest::SharedDesktopLock desktop;  // the shell's question comes up on the shared screen
     std::string path = lmtest::scratchPath("recycle_me.txt");
     HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     DWORD put = 0;

@@ -11,6 +11,7 @@
 
 #include "shell/dialog_skin.h"
 #include "surface/surface_engine.h"
+#include "tests/support/desktop_lock.h"
 
 namespace {
 
@@ -189,6 +190,7 @@ INT_PTR CALLBACK keysDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 }
 
 TEST(DialogSkin, EnterPressesTheFocusedButtonAndEscapeCancels) {
+    lmtest::SharedDesktopLock desktop;  // the dialogs are shown and take the focus
     std::vector<WORD> t = skinButtonTemplate();
     struct Case {
         int focus;  // control with the keyboard focus

@@ -16,6 +16,7 @@
 
 #include "core/modeless_dialog.h"
 #include "tests/core/test_window.h"
+#include "tests/support/desktop_lock.h"
 #include "tests/support/dialog_script.h"
 #include "tests/support/dialog_watch.h"
 #include "tests/support/message_pump.h"
@@ -137,6 +138,7 @@ const char* const TEXT = "保存できませんでした。\nもう一度お試�
 // returns, and the test fails once, naming the caption and the text (as
 // UTF-8, as the log is read).
 TEST(DialogWatch, ClosesADialogNoOneAnswersAndFailsTheTestWithItsText) {
+    lmtest::SharedDesktopLock desktop;  // the boxes stand on the screen for seconds
     ShortLimit limit;
     lmtest::TestWindow owner("LmDialogWatchOwner", nullptr, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 300, 200);
     const std::string caption = u8"\"LMテスト\"";
@@ -194,6 +196,7 @@ TEST(DialogWatch, ClosesADialogNoOneAnswersAndFailsTheTestWithItsText) {
 // dialog in a program slot while its owner is disabled, and one whose owner
 // is enabled.
 TEST(DialogWatch, LeavesAloneWhatIsAnsweredModelessOrEndsItself) {
+    lmtest::SharedDesktopLock desktop;
     ShortLimit limit;
     lmtest::TestWindow owner("LmDialogWatchOwner", nullptr, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 300, 200);
     lmtest::TestWindow other("LmDialogWatchOwner", nullptr, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 360, 40, 300, 200);

@@ -17,6 +17,7 @@
 
 #include "core/file_system.h"
 #include "core/sjis_string.h"
+#include "tests/support/desktop_lock.h"
 
 namespace lmtest {
 
@@ -103,7 +104,8 @@ private:
     bool active_ = false;
 };
 
-// The shell's own dialogs while in scope, for the choosers' own tests.
+// The shell's own dialogs while in scope, for the choosers' own tests; they
+// come up on the screen that the other test programs' windows share.
 class ShellChoosers {
 public:
     ShellChoosers() : previous_(setChooserStandIn(ChooserStandIn{nullptr, nullptr})) {}
@@ -112,6 +114,7 @@ public:
     ShellChoosers& operator=(const ShellChoosers&) = delete;
 
 private:
+    SharedDesktopLock desktop_;
     ChooserStandIn previous_;
 };
 

@@ -1,5 +1,6 @@
 // A lock on what the test programs running at the same time (lm32 and
-// lm64) share: the clipboard, the window list and the foreground window.
+// lm64) share: the clipboard, the window list, the foreground window and the
+// screen, which tests read back.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,7 +8,8 @@
 
 namespace lmtest {
 
-// Tests that use the clipboard, list windows or need the foreground hold it.
+// Tests that use the clipboard, list windows, need the foreground or show
+// windows on the screen hold it.
 class SharedDesktopLock {
 public:
     SharedDesktopLock() : mutex_(CreateMutexA(nullptr, FALSE, "lm_test_shared_desktop")) {

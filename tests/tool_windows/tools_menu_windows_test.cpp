@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -250,10 +251,12 @@ const uint32_t GRAIN_COLOUR = 0xFF00FF;
 
 // What the screen shows of d.bmp at 100 % in the client's top-left corner:
 // whether the picture itself is there (every pixel its own colour or a
-// grain's) and the places of the grains.
+// grain's) and the places of the grains; else the first pixel that is
+// neither, for a failure to name.
 struct PreviewFrame {
     bool pictureShown = false;
     std::vector<int> grains;
+    std::string foreign;
 };
 
 PreviewFrame readPreview(HWND window) {
@@ -266,12 +269,27 @@ PreviewFrame readPreview(HWND window) {
         // d.bmp is a.png turned half round: its quadrants in the other order.
         const lmtest::Rgb& c = lmtest::ROAD_QUADRANTS[3 - ((y >= h / 2) * 2 + (x >= w / 2))];
         const uint32_t expected = static_cast<uint32_t>(c.r) << 16 | c.g << 8 | c.b;
-        if (shown[i] == expected) ++own;
-        else if (shown[i] == GRAIN_COLOUR) frame.grains.push_back(static_cast<int>(i));
-        else return PreviewFrame();
+        if (shown[i] == expected) {
+            ++own;
+        } else if (shown[i] == GRAIN_COLOUR) {
+            frame.grains.push_back(static_cast<int>(i));
+        } else {
+            char text[96];
+            std::snprintf(text, sizeof text, "colour %06X at %d,%d of the client", static_cast<unsigned>(shown[i]), x, y);
+            PreviewFrame other;
+            other.foreign = text;
+            return other;
+        }
     }
     frame.pictureShown = own > 0;
     return frame;
+}
+
+// What the last frame read showed, for a failure.
+std::string describe(const PreviewFrame& frame) {
+    if (!frame.foreign.empty()) return "the last frame read held " + frame.foreign;
+    if (!frame.pictureShown) return "the last frame read was all grains";
+    return "the last frame read held " + std::to_string(frame.grains.size()) + " grain pixels";
 }
 
 TEST(ToolWindows, FallingObjectPreviewDrawsIntoTheView) {
@@ -312,8 +330,12 @@ TEST(ToolWindows, FallingObjectPreviewDrawsIntoTheView) {
     };
     // Until the program paints d.bmp the screen holds a.png or nothing, where
     // any look for grains would see what it wants.
-    ASSERT_TRUE(readUntil([] { return true; })) << "d.bmp was not painted";
-    ASSERT_TRUE(readUntil([&] { return !frame.grains.empty(); })) << "no grain was drawn over the picture";
+    ASSERT_TRUE(readUntil([] { return true; })) << "d.bmp was not painted; " << describe(frame);
+    if (!readUntil([&] { return !frame.grains.empty(); })) {
+        lmtest::saveWindowShot(GetDesktopWindow(), shotPath("falling_object_no_grain"));
+        FAIL() << "no grain was drawn over the picture; " << describe(frame) << " (the screen: "
+               << shotPath("falling_object_no_grain") << ")";
+    }
     // The grains keep falling: for six seconds (several falls of a second)
     // the view comes to differ from each read before, so a preview that
     // stops after a while is seen standing.
@@ -323,7 +345,8 @@ TEST(ToolWindows, FallingObjectPreviewDrawsIntoTheView) {
         const std::vector<int> before = frame.grains;
         const DWORD seen = GetTickCount() - started;
         ASSERT_TRUE(readUntil([&] { return !frame.grains.empty() && frame.grains != before; }))
-            << "the grains stood still from " << seen << " ms of falling on, after " << changes << " changes";
+            << "the grains stood still from " << seen << " ms of falling on, after " << changes << " changes; "
+            << describe(frame);
     }
     EXPECT_EQ(lmtest::saveWindowShot(program.window, shotPath("falling_object_preview")), 0);
     program.closeTool(dialog, IDM_TOOL_FALLING_OBJECT);
