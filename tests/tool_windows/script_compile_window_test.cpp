@@ -75,6 +75,19 @@ DialogStep messageStep(std::string* text) {
     return DialogStep{IDOK, "", [text](HWND box) { *text = messageBoxText(box); }, CAPTION};
 }
 
+// Acting Script on the selection: an export, or with a table an import of
+// it; *text gets the message that ends it.
+void runActingScript(HWND window, std::string* text, const std::string& importTable = std::string()) {
+    auto choose = [&importTable](HWND dialog) {
+        if (importTable.empty()) return;
+        CheckRadioButton(dialog, IDC_ACTING_EXPORT, IDC_ACTING_IMPORT, IDC_ACTING_IMPORT);
+        SetDlgItemTextA(dialog, IDC_ACTING_TABLE, importTable.c_str());
+    };
+    DialogScript script({DialogStep{IDOK, "", choose, "Acting Script"}, messageStep(text)});
+    pressButton(window, IDC_SCRIPT_ACTING_SCRIPT);
+    EXPECT_TRUE(script.finish());
+}
+
 TEST(ScriptCompileWindow, OpensOnceKeepsItsFolderAcrossARestartAndGreysItsMenuItem) {
     lmtest::ToolWindowDesk desk("script_window_open");
     std::string project = desk.path("project\\");
@@ -381,11 +394,7 @@ TEST(ScriptCompileWindow, ActingScriptNamesTheTablesItCouldNotWrite) {
     const std::string logPath = output + "log_acting_script.txt";
     const std::string written = "結果を [" + logPath + "] に出力しました。\n\n次のファイルは出力できませんでした。\n\n";
     std::string text;
-    {
-        DialogScript script({DialogStep{IDOK, "", nullptr, "Acting Script"}, messageStep(&text)});
-        pressButton(window, IDC_SCRIPT_ACTING_SCRIPT);
-        EXPECT_TRUE(script.finish());
-    }
+    runActingScript(window, &text);
     EXPECT_EQ(text, written + output + "tbl.txt\n" + NOT_WRITTEN + "\n\n" + output +
                         "all.txt\n出力できなかった翻訳テーブルがある為、書き込みませんでした。");
     EXPECT_NE(readText(logPath).find("    [error] ファイルに出力できませんでした。(" + output + "tbl.txt)\r\n"),
@@ -393,15 +402,7 @@ TEST(ScriptCompileWindow, ActingScriptNamesTheTablesItCouldNotWrite) {
     EXPECT_EQ(readText(output + "tbl.txt"), oldTable);
     EXPECT_EQ(readText(output + "all.txt"), oldAll);
 
-    {
-        auto chooseImport = [&table](HWND dialog) {
-            CheckRadioButton(dialog, IDC_ACTING_EXPORT, IDC_ACTING_IMPORT, IDC_ACTING_IMPORT);
-            SetDlgItemTextA(dialog, IDC_ACTING_TABLE, table.c_str());
-        };
-        DialogScript script({DialogStep{IDOK, "", chooseImport, "Acting Script"}, messageStep(&text)});
-        pressButton(window, IDC_SCRIPT_ACTING_SCRIPT);
-        EXPECT_TRUE(script.finish());
-    }
+    runActingScript(window, &text, table);
     CloseHandle(held);
     EXPECT_EQ(text, written + output + "tbl.txt\n" + NOT_WRITTEN);
     EXPECT_NE(readText(logPath).find("    [error] ファイルに出力できませんでした。(" + output + "tbl.txt)\r\n"),
@@ -459,11 +460,7 @@ TEST(ScriptCompileWindow, TheToolDialogsRunTheirToolsAndTellWhereTheLogWent) {
 
     // Acting Script, export: the table of each file, gathered in all.txt.
     select(window, {"t.txt"});
-    {
-        DialogScript script({DialogStep{IDOK, "", nullptr, "Acting Script"}, messageStep(&text)});
-        pressButton(window, IDC_SCRIPT_ACTING_SCRIPT);
-        EXPECT_TRUE(script.finish());
-    }
+    runActingScript(window, &text);
     EXPECT_EQ(text, "結果を [" + project + "output\\log_acting_script.txt] に出力しました。");
     EXPECT_NE(readText(project + "output\\all.txt").find("second"), std::string::npos);
 
@@ -472,15 +469,7 @@ TEST(ScriptCompileWindow, TheToolDialogsRunTheirToolsAndTellWhereTheLogWent) {
     const std::string table = project + "output\\t.txt";
     const std::string exported = readText(table);
     const std::string log = readText(project + "output\\log_acting_script.txt");
-    {
-        auto chooseImport = [&table](HWND dialog) {
-            CheckRadioButton(dialog, IDC_ACTING_EXPORT, IDC_ACTING_IMPORT, IDC_ACTING_IMPORT);
-            SetDlgItemTextA(dialog, IDC_ACTING_TABLE, table.c_str());
-        };
-        DialogScript script({DialogStep{IDOK, "", chooseImport, "Acting Script"}, messageStep(&text)});
-        pressButton(window, IDC_SCRIPT_ACTING_SCRIPT);
-        EXPECT_TRUE(script.finish());
-    }
+    runActingScript(window, &text, table);
     EXPECT_EQ(text, sameFileRefusal(table.c_str()));
     EXPECT_EQ(readText(table), exported);
     EXPECT_EQ(readText(project + "output\\log_acting_script.txt"), log);
