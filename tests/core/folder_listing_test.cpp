@@ -13,6 +13,7 @@
 #include "core/keyed_list.h"
 #include "core/sjis_string.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/message_pump.h"
 
 namespace {
 
@@ -175,14 +176,15 @@ bool makeLink(const std::string& link, const std::string& target, bool folder) {
     PROCESS_INFORMATION pi = {};
     if (!CreateProcessA("Z:\\bin\\ln", unixLink, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
         return false;
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    for (int i = 0; i < 100; ++i) {
-        DWORD a = GetFileAttributesA(link.c_str());
-        if (a != INVALID_FILE_ATTRIBUTES) return !folder || (a & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-        Sleep(50);
-    }
-    return false;
+    // Wine gives no handle of a Unix program to wait for; ln makes the link
+    // in one step, so its appearance is ln's end. On a loaded machine that
+    // may take long.
+    if (pi.hThread) CloseHandle(pi.hThread);
+    if (pi.hProcess) CloseHandle(pi.hProcess);
+    DWORD a = INVALID_FILE_ATTRIBUTES;
+    lmtest::waitUntil([&] { return (a = GetFileAttributesA(link.c_str())) != INVALID_FILE_ATTRIBUTES; },
+                      [] { Sleep(20); });
+    return a != INVALID_FILE_ATTRIBUTES && (!folder || (a & FILE_ATTRIBUTE_REPARSE_POINT) != 0);
 }
 
 TEST(FolderListing, LinksAreListedButNeverFollowed) {
