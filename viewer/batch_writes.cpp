@@ -21,16 +21,10 @@ std::string asFolder(const char* path) {
     return folder;
 }
 
-// The folder of path, with "/" taken for the separator it is; empty
-// without one.
+// The folder of path ("/" separates folders too); empty without one.
 std::string folderPart(const char* path) {
-    char text[PATH_SIZE], folder[PATH_SIZE];
-    if (!path || std::strlen(path) >= sizeof text) return std::string();
-    std::strcpy(text, path);
-    // '/' is never a trail byte.
-    for (char* p = text; *p; ++p)
-        if (*p == '/') *p = '\\';
-    return folderOf(folder, text) == 0 ? folder : std::string();
+    char folder[PATH_SIZE];
+    return path && fileFolderOf(folder, path) == 0 ? folder : std::string();
 }
 
 }  // namespace
