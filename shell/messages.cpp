@@ -143,6 +143,27 @@ std::string batchFailedPicturesText(int failed) {
     return "バッチ処理が終了しました。\n" + std::to_string(failed) + " 個の画像でエラーが発生しました。";
 }
 
+// Enough to tell what failed without a box taller than the screen.
+static const size_t NAMED_FILES = 10;
+
+std::string fileListText(const std::string& heading, const std::vector<std::string>& paths, const char* notDone) {
+    std::string text = heading;
+    for (size_t i = 0; i < paths.size() && i < NAMED_FILES; ++i) text += "\n" + paths[i];
+    if (paths.size() > NAMED_FILES)
+        text += "\n\nほかに " + std::to_string(paths.size() - NAMED_FILES) + " 個のファイルも" + notDone;
+    return text;
+}
+
+std::string macFilesNotDeletedText(const std::vector<std::string>& paths) {
+    return fileListText("次の Mac 固有ファイルは削除できませんでした (使用中か、削除が許されていません)。\n", paths,
+                        "削除できませんでした。");
+}
+
+std::string photosNotTransferredText(const std::vector<std::string>& paths) {
+    return fileListText("次の写真は転送できませんでした。写真はカメラに残っています。\n", paths,
+                        "転送できませんでした。");
+}
+
 std::string pictureTooLargeText() {
     char text[256];
     std::snprintf(text, sizeof text,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 typedef struct HWND__* HWND;
 
@@ -56,6 +57,14 @@ std::string batchFileNotSavedText(const char* path);
 // step fail), with their count; a failure's message, where a run without
 // one ends with entry 17.
 std::string batchFailedPicturesText(int failed);
+
+// Files a command could not handle: the heading, then the first few paths,
+// then how many more were not done (notDone ends that line, "削除できませんでした。").
+std::string fileListText(const std::string& heading, const std::vector<std::string>& paths, const char* notDone);
+// The Mac-file cleaning, when files it should have deleted are still there.
+std::string macFilesNotDeletedText(const std::vector<std::string>& paths);
+// The photo transfer, when photos did not arrive: they are still on the camera.
+std::string photosNotTransferredText(const std::vector<std::string>& paths);
 
 // The refusal of a command whose picture would have a side past the largest
 // that every reader and writer takes (formats' MAX_PICTURE_SIDE), naming it.

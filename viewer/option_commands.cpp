@@ -36,10 +36,11 @@ int isMacSpecificName(const char* name, int isFolder) {
     return 0;
 }
 
-int deleteMacSpecificFiles(const char* folder) {
+int deleteMacSpecificFiles(const char* folder, std::vector<std::string>* notDeleted) {
     char root[PATH_SIZE];
     lstrcpynA(root, folder, sizeof root);
     if (addTrailingBackslash(root) != 0) return 0;
+    int left = 0;
     KeyedList entries;
     listFolder(root, nullptr, nullptr, &entries, LIST_DIRS | LIST_FILES | LIST_RECURSE);
     for (KeyedListNode* node = entries.head(); node; node = node->next) {
@@ -51,8 +52,11 @@ int deleteMacSpecificFiles(const char* folder) {
         // What lay inside a deleted folder is gone already; its deletion just fails.
         if (entry->isFolder) deleteFolder(entry->path, 1);
         else deleteFile(entry->path, 0);
+        if (fileMissing(entry->path)) continue;
+        ++left;
+        if (notDeleted) notDeleted->push_back(entry->path);
     }
-    return 0;
+    return left;
 }
 
 void monitorTestPictureSize(int workWidth, int workHeight, int frameWidth, int frameHeight, int captionHeight,
@@ -89,11 +93,15 @@ int Viewer::cleanMacFiles() {
     int rc = chooseFolder(mainWindow, viewerMessage(MESSAGE_CHOOSE_CLEAN_FOLDER), chosen, start[0] ? start : nullptr);
     setModalOpen(0);
     if (rc != 0) return rc;
-    deleteMacSpecificFiles(chosen);
+    std::vector<std::string> notDeleted;
+    deleteMacSpecificFiles(chosen, &notDeleted);
     lstrcpynA(settings_.macCleanFolder, chosen, sizeof settings_.macCleanFolder);
     settingsStore_->save();
     setModalOpen(1);
-    showViewerMessage(mainWindow, MESSAGE_CLEANED);
+    // "Deleted" is said only when nothing it should delete is left.
+    if (notDeleted.empty()) showViewerMessage(mainWindow, MESSAGE_CLEANED);
+    else MessageBoxA(mainWindow, macFilesNotDeletedText(notDeleted).c_str(), messageCaption(),
+                     messageKindStyle(MESSAGE_FAILURE));
     setModalOpen(0);
     return 0;
 }

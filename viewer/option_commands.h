@@ -3,12 +3,17 @@
 // monitor-adjustment test picture.
 #pragma once
 
+#include <string>
+#include <vector>
+
 // Deletes below folder (its subfolders too) every "__MACOSX" folder and the
 // files Mac systems leave beside the real ones: AppleDouble "._*" files,
 // ".DS_Store" and their like. Every other file stays, dot-files included,
 // and so does every link (isLinkPath) with the folder that holds it.
-// Failures are not reported: 0.
-int deleteMacSpecificFiles(const char* folder);
+// Returns how many of them are still there, and adds their paths to
+// notDeleted when given (a file held open by another program, one the user
+// may not delete).
+int deleteMacSpecificFiles(const char* folder, std::vector<std::string>* notDeleted = nullptr);
 // 1 when the file or folder name is one deleteMacSpecificFiles removes.
 int isMacSpecificName(const char* name, int isFolder);
 

@@ -488,6 +488,39 @@ TEST(MacFiles, TheMenuCleansTheChosenFolderAndStartsThereNextTime) {
     EXPECT_EQ(w.viewer().isModalOpen(), 0);
 }
 
+// A Mac file that stays (held open by another program) is named instead of
+// the message that the files were deleted; the others are deleted all the same.
+TEST(MacFiles, AFileThatCouldNotBeDeletedIsNamed) {
+    ViewerWindow w("mac_files_held");
+    std::string root = w.folder() + "held\\";
+    deleteFolder(root.c_str(), 1);
+    makeFolderPath((root + "sub\\").c_str());
+    for (const char* name : {"photo.jpg", "._photo.jpg", "sub\\.DS_Store"}) ASSERT_EQ(createEmptyFile((root + name).c_str()), 0);
+    std::string heldPath = root + "sub\\.DS_Store";
+    HANDLE held = CreateFileA(heldPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+    std::vector<std::string> notDeleted;
+    EXPECT_EQ(deleteMacSpecificFiles(root.c_str(), &notDeleted), 1);
+    EXPECT_EQ(notDeleted, std::vector<std::string>{heldPath});
+
+    ASSERT_EQ(createEmptyFile((root + "._photo.jpg").c_str()), 0);
+    std::string said;
+    {
+        lmtest::ChooserScript chooser(lmtest::chosen(root.substr(0, root.size() - 1)));
+        DialogScript told({{IDOK, "", [&](HWND box) { said = lmtest::messageBoxText(box); }}});
+        w.viewer().onCommand(IDM_CLEAN_MAC_FILES);
+        ASSERT_TRUE(chooser.finish()) << "no folder chooser was asked";
+        EXPECT_TRUE(told.finish()) << "nothing was said";
+    }
+    CloseHandle(held);
+    EXPECT_EQ(said, macFilesNotDeletedText({heldPath}));
+    EXPECT_NE(said.find(heldPath), std::string::npos) << said;
+    EXPECT_EQ(lmtest::fileNamesIn(root), std::vector<std::string>{"photo.jpg"});
+    EXPECT_FALSE(fileMissing(heldPath.c_str()));
+    EXPECT_EQ(w.viewer().isModalOpen(), 0);
+}
+
 // Links below the cleaned folder, made on the Linux side by mac-links.sh: a
 // Mac-named link to a photo outside, a "__MACOSX" link to an empty folder
 // outside and a link inside a real "__MACOSX" folder. Wine shows the first
