@@ -176,6 +176,7 @@ int transferCameraPhotos(const PhotoTransfer& transfer, const TransferProgress* 
     outcome->found = 0;
     outcome->transferred = 0;
     outcome->firstFile[0] = 0;
+    outcome->failed.clear();
     show(progress, PROGRESS_STATE, viewerMessage(36));
     show(progress, PROGRESS_FILE, "");
     show(progress, PROGRESS_PERCENT, "");
@@ -214,6 +215,8 @@ int transferCameraPhotos(const PhotoTransfer& transfer, const TransferProgress* 
             taken.add(target);
             if (!outcome->firstFile[0]) lstrcpynA(outcome->firstFile, target, sizeof outcome->firstFile);
             ++outcome->transferred;
+        } else {
+            outcome->failed.push_back(photo.path);
         }
         showCount(progress, ++done, count);
     }
@@ -233,6 +236,7 @@ CameraTransfer::~CameraTransfer() { waitForWorker(job_.get()); }
 int CameraTransfer::run(HWND owner, Viewer& viewer, const PhotoTransfer& transfer) {
     viewer_ = &viewer;
     request_ = transfer;
+    failed_.clear();
     int result = runModalDialog(owner, IDD_CAMERA_TRANSFER, transferProgressDialogProc, this);
     dialog_ = nullptr;
     return result;
@@ -265,6 +269,7 @@ int CameraTransfer::work() {
     TransferProgress toDialog = {showInDialog, this};
     TransferOutcome outcome;
     int result = transferCameraPhotos(request_, &toDialog, &outcome);
+    failed_ = outcome.failed;
     lstrcpynA(vs.firstTransferredFile, outcome.firstFile, sizeof vs.firstTransferredFile);
     if (result == 0 && outcome.found > 0) {
         if (mainWindow) SetForegroundWindow(mainWindow);
@@ -363,7 +368,9 @@ void Viewer::transferPhotos() {
         lstrcpynA(transfer.patterns, settings_.cameraPatterns, sizeof transfer.patterns);
         lstrcpynA(transfer.destination, vs.transferFolder, sizeof transfer.destination);
         transfer.move = copiesAllPhotos() ? 0 : 1;
-        cameraTransfer_->run(mainWindow, *this, transfer);
+        if (cameraTransfer_->run(mainWindow, *this, transfer) == 0 && !cameraTransfer_->failedPhotos().empty())
+            MessageBoxA(mainWindow, photosNotTransferredText(cameraTransfer_->failedPhotos()).c_str(), messageCaption(),
+                        messageKindStyle(MESSAGE_FAILURE));
     }
     setModalOpen(0);
 }

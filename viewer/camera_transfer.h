@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class KeyedList;
 class Viewer;
@@ -40,6 +42,7 @@ struct TransferOutcome {
     int found;              // photos that match the patterns
     int transferred;        // of them, copied or moved
     char firstFile[260];    // where the first photo arrived, "" when none did
+    std::vector<std::string> failed;  // photos that did not arrive, by their path on the camera
 };
 
 // The line after done of count photos: whole percentages, 100 only once all are done.
@@ -92,6 +95,8 @@ public:
     int pollEnded();
     int work();
     void show(int what, const char* text, int value);
+    // The photos the last transfer could not bring, by their path on the camera.
+    const std::vector<std::string>& failedPhotos() const { return failed_; }
 
 private:
     std::unique_ptr<WorkerThread> job_;
@@ -101,6 +106,7 @@ private:
     const TransferProgress* watcher_;
     int syncWaiting_;
     int syncing_;
+    std::vector<std::string> failed_;
 };
 
 // Dialog 139 "写真を転送しています"; lParam is the CameraTransfer.

@@ -210,6 +210,8 @@ TEST(CameraTransfer, APhotoWhoseCopyFailsStaysOnTheCamera) {
     EXPECT_EQ(outcome.found, 2);
     EXPECT_EQ(outcome.transferred, 0);
     EXPECT_STREQ(outcome.firstFile, "") << "no photo arrived";
+    EXPECT_EQ(outcome.failed, (std::vector<std::string>{camera + "DCIM\\100CANON\\IMG_0001.JPG",
+                                                        camera + "DCIM\\100CANON\\IMG_0002.JPG"}));
     EXPECT_EQ(filesBelow(camera), 2);
 
     // A copy that fails half-way: the destination is a disk too small for
@@ -225,6 +227,7 @@ TEST(CameraTransfer, APhotoWhoseCopyFailsStaysOnTheCamera) {
         EXPECT_EQ(transferCameraPhotos(transferTo(destination, move), nullptr, &outcome), 0);
         EXPECT_EQ(outcome.transferred, 1);
         std::string big = camera + "DCIM\\100CANON\\IMG_0002.JPG";
+        EXPECT_EQ(outcome.failed, std::vector<std::string>{big});
         EXPECT_EQ(readText(big).size(), 512u * 1024) << "the photo left the camera";
         EXPECT_EQ(readText(destination + "IMG_0002.jpg"), "older photo");
         std::vector<std::string> expected = {"IMG_0001.jpg", "IMG_0002.jpg"};
@@ -616,6 +619,37 @@ TEST(CameraTransferWindow, AnArrivalWaitsForAnOpenDialogToClose) {
     EXPECT_EQ(lmtest::fileNamesIn(destination), (std::vector<std::string>{"IMG_0001.jpg"}));
     EXPECT_EQ(filesBelow(camera), 1);
     EXPECT_EQ(StandInCamera::ejected(), (std::vector<std::string>{CAMERA_PORT}));
+}
+
+// Photos that could not arrive are named when the progress closes; a
+// transfer that brought every photo says nothing more.
+TEST(CameraTransferWindow, PhotosThatDidNotArriveAreNamed) {
+    std::string camera = cameraWithPhotos("camera_failed\\card", {"DCIM\\100CANON\\IMG_0001.JPG", "DCIM\\100CANON\\IMG_0002.JPG"});
+    StandInCamera stand(camera);
+    ViewerWindow w("camera_failed");
+    lstrcpyA(w.viewer().settings().cameraLocation, CAMERA_PORT);
+    w.viewer().onCommand(IDM_CAMERA_TRANSFER_COPY);
+
+    // A destination nothing can be written to.
+    std::string said;
+    lmtest::ChooserScript chooser(lmtest::chosen("Z:\\proc\\lm_camera_photos"));
+    DialogScript told({{IDOK, "", [&](HWND box) { said = lmtest::messageBoxText(box); }}});
+    w.viewer().onCommand(IDM_CAMERA_TRANSFER);
+    ASSERT_TRUE(chooser.finish()) << "no folder chooser was asked";
+    EXPECT_TRUE(told.finish()) << "the failed photos were not told";
+    EXPECT_EQ(said, photosNotTransferredText({camera + "DCIM\\100CANON\\IMG_0001.JPG",
+                                              camera + "DCIM\\100CANON\\IMG_0002.JPG"}));
+    EXPECT_NE(said.find(camera + "DCIM\\100CANON\\IMG_0002.JPG"), std::string::npos) << said;
+    EXPECT_EQ(filesBelow(camera), 2);
+
+    std::string destination = freshFolder("camera_failed\\photos");
+    lmtest::ChooserScript again(lmtest::chosen(asChosen(destination)));
+    DialogScript none({{IDOK, "", nullptr}});
+    w.viewer().onCommand(IDM_CAMERA_TRANSFER);
+    ASSERT_TRUE(again.finish());
+    EXPECT_EQ(none.answered(), 0u) << "a message over a transfer that brought every photo";
+    EXPECT_EQ(lmtest::fileNamesIn(destination), (std::vector<std::string>{"IMG_0001.jpg", "IMG_0002.jpg"}));
+    EXPECT_EQ(w.viewer().isModalOpen(), 0);
 }
 
 TEST(CameraTransferWindow, TheCameraIsChosenAmongTheConnectedDevices) {
