@@ -10,12 +10,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/command_line.h"
 #include "core/dialog_fields.h"
 #include "core/file_system.h"
 #include "core/keyed_list.h"
+#include "core/sjis_string.h"
 #include "core/window_placement.h"
 #include "formats/exif_reader.h"
 #include "formats/picture_plugin.h"
@@ -50,6 +52,84 @@ std::vector<int> selectedLines(HWND dialog, int id) {
     std::vector<int> lines(count > 0 ? count : 0);
     if (count > 0) SendMessageA(list, LB_GETSELITEMS, count, reinterpret_cast<LPARAM>(lines.data()));
     return lines;
+}
+
+// The most files a message names; the others are counted.
+const int NAMED_FILES = 10;
+
+// 1 when a name from the archive, joined to a folder by the plug-in, stays
+// inside that folder as a file: no drive, no root, no ".." part, no device.
+// '\' may be a trail byte; ':' and '/' never are.
+int staysInFolder(const char* name) {
+    if (name[0] == '\\' || name[0] == '/' || std::strchr(name, ':') || isDeviceName(name)) return 0;
+    const char* part = name;
+    for (const char* p = name;; p += isLeadByte(static_cast<unsigned char>(*p)) && p[1] ? 2 : 1) {
+        if (*p && *p != '\\' && *p != '/') continue;
+        if (p - part == 2 && part[0] == '.' && part[1] == '.') return 0;
+        if (!*p) return 1;
+        part = p + 1;
+    }
+}
+
+// A folder of its own for one entry, made new inside the chosen folder, into
+// which the plug-in writes: a write it gives up half way then never touches
+// a file of the chosen folder. Removed with all it holds when it goes.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const char* folder) {
+        path_[0] = 0;
+        unsigned int seed = GetTickCount() ^ (GetCurrentProcessId() << 16);
+        for (unsigned int n = 0; n < 100; ++n) {
+            int written = std::snprintf(path_, sizeof path_, "%s~lm%05x.tmp\\", folder, (seed + n) & 0xFFFFF);
+            if (written > 0 && written < PATH_SIZE && CreateDirectoryA(path_, nullptr)) return;
+            if (written <= 0 || written >= PATH_SIZE || GetLastError() != ERROR_ALREADY_EXISTS) break;
+        }
+        path_[0] = 0;
+    }
+    ~WorkingFolder() {
+        if (path_[0]) deleteFolder(path_, 1);
+    }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+    // With a trailing backslash; "" when none could be made.
+    const char* path() const { return path_; }
+
+private:
+    char path_[PATH_SIZE];
+};
+
+// The names, at most NAMED_FILES of them, one a line.
+void appendNames(std::string& text, const std::vector<std::string>& names) {
+    for (size_t i = 0; i < names.size() && i < static_cast<size_t>(NAMED_FILES); ++i) text += names[i] + "\n";
+}
+
+// An extracted file moved from the working folder to target, asked about
+// when a file is there; refused when target is the archive being read,
+// under whatever name the entry gives it.
+void placeExtractedFile(HWND dialog, const char* archive, const char* extracted, const char* target,
+                        std::vector<std::string>* refused, std::vector<std::string>* failed) {
+    if (sameFile(target, archive)) {
+        refused->push_back(target);
+        return;
+    }
+    DWORD attributes = GetFileAttributesA(target);
+    DWORD flags = MOVEFILE_WRITE_THROUGH;
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+            failed->push_back(target);
+            return;
+        }
+        if (MessageBoxA(dialog, entryReplacesFileText(target).c_str(), messageCaption(),
+                        messageKindStyle(MESSAGE_QUESTION)) != IDYES)
+            return;
+        flags |= MOVEFILE_REPLACE_EXISTING;
+    } else {
+        // The plug-in may have put the entry in a folder of its own.
+        char place[PATH_SIZE];
+        if (fileFolderOf(place, target) == 0 && fileMissing(place)) makeFolderPath(place);
+    }
+    // A rename on the chosen folder's volume: the old file is replaced whole or stays.
+    if (!MoveFileExA(extracted, target, flags)) failed->push_back(target);
 }
 
 }  // namespace
@@ -239,12 +319,37 @@ void Viewer::extractSelectedArchiveEntries(HWND dialog) {
     folderOf(start, viewState_.path);
     char folder[PATH_SIZE] = {};
     if (chooseFolder(dialog, viewerMessage(MESSAGE_CHOOSE_FOLDER), folder, start[0] ? start : nullptr) != 0) return;
-    int failed = 0;
+    addTrailingBackslash(folder);
+    std::vector<std::string> refused, failed;
     for (int index : selectedLines(dialog, IDC_ARCHIVE_LIST)) {
-        if (extractArchiveEntry(index, folder) == 0 || failed) continue;
-        failed = 1;
-        showViewerMessage(dialog, MESSAGE_SAVE_FAILED);
+        const PluginArchiveEntry* entry =
+            archiveEntries_ ? static_cast<const PluginArchiveEntry*>(archiveEntries_->find(index)) : nullptr;
+        if (!entry) continue;
+        std::string wanted = std::string(folder) + entry->name;
+        // A name that leads out of the working folder would have the plug-in
+        // write past every check below.
+        if (!staysInFolder(entry->path) || !staysInFolder(entry->name)) {
+            failed.push_back(wanted);
+            continue;
+        }
+        WorkingFolder work(folder);
+        KeyedList files;
+        if (work.path()[0] && extractArchiveEntry(index, work.path()) == 0)
+            listFolder(work.path(), nullptr, nullptr, &files, LIST_FILES | LIST_RECURSE);
+        if (files.count() == 0) {
+            failed.push_back(wanted);
+            continue;
+        }
+        const size_t workLength = std::strlen(work.path());
+        for (KeyedListNode* node = files.head(); node; node = node->next) {
+            const FileEntry* file = static_cast<const FileEntry*>(node->data);
+            std::string target = std::string(folder) + (file->path + workLength);
+            placeExtractedFile(dialog, viewState_.path, file->path, target.c_str(), &refused, &failed);
+        }
     }
+    if (refused.empty() && failed.empty()) return;
+    MessageBoxA(dialog, entriesNotSavedText(refused, failed).c_str(), messageCaption(),
+                messageKindStyle(MESSAGE_FAILURE));
 }
 
 void Viewer::listPlugins(HWND dialog) {
@@ -279,6 +384,29 @@ void Viewer::showPluginDetails(HWND dialog) {
     SetDlgItemTextA(dialog, IDC_PLUGIN_EXTENSIONS, description.extensions);
     SetDlgItemTextA(dialog, IDC_PLUGIN_FILE_TYPE, description.fileType);
     SetDlgItemTextA(dialog, IDC_PLUGIN_FILE, pluginFileName(description.path));
+}
+
+std::string entryReplacesFileText(const char* path) {
+    return std::string(path ? path : "") +
+           "\n\n保存先のフォルダーには、既に同じ名前のファイルが存在します。\nファイルを上書きしますか？";
+}
+
+std::string entriesNotSavedText(const std::vector<std::string>& refused, const std::vector<std::string>& failed) {
+    std::string text;
+    if (!refused.empty()) {
+        appendNames(text, refused);
+        text += "\n読み込み中のアーカイブ ファイルと同じファイルの為、上書きしませんでした。";
+    }
+    if (!failed.empty()) {
+        if (!text.empty()) text += "\n\n";
+        appendNames(text, failed);
+        text += "\n";
+        text += viewerMessage(MESSAGE_SAVE_FAILED);
+    }
+    size_t unnamed = (refused.size() > static_cast<size_t>(NAMED_FILES) ? refused.size() - NAMED_FILES : 0) +
+                     (failed.size() > static_cast<size_t>(NAMED_FILES) ? failed.size() - NAMED_FILES : 0);
+    if (unnamed > 0) text += "\nほかに " + std::to_string(unnamed) + " 個のファイルも保存できませんでした。";
+    return text;
 }
 
 void pluginKindText(int flags, char* out, int size) {

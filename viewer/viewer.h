@@ -477,6 +477,10 @@ public:
     int listArchiveEntries(HWND dialog);
     void openArchiveEntryInNewWindow(HWND dialog);
     void openSelectedArchiveEntries(HWND dialog);
+    // "保存": the selected entries into a chosen folder. The plug-in writes
+    // each into a new working folder there, from which its files move into
+    // place: never over the archive, over a file there only when the user
+    // says so; the entries not saved are named in one message at the end.
     void extractSelectedArchiveEntries(HWND dialog);
     // The folder walk over the entries of the shown archive.
     void walkArchive(int step, int fromEnd);

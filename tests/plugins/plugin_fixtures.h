@@ -35,6 +35,7 @@ const int ARCHIVE_HALF_ENTRY = 7;
 const int ARCHIVE_CLAIMS_MORE = 8;
 const int ARCHIVE_FOLDER_FAILS = 9;
 const int ARCHIVE_LIST_FAILS = 10;
+const int ARCHIVE_FOLDER_HALF_WRITTEN = 11;
 
 struct ArchiveEntryBytes {
     std::string folder;  // at most 16 bytes

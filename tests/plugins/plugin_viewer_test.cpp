@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "tests/plugins/plugin_fixtures.h"
 #include "tests/support/chooser_script.h"
 #include "tests/support/dialog_script.h"
+#include "tests/support/path_aliases.h"
 #include "tests/support/recorder_record.h"
 #include "tests/support/window_shot.h"
 #include "tests/viewer/dialog_controls.h"
@@ -657,6 +659,143 @@ TEST(ArchiveBrowser, SaveExtractsTheSelectedEntriesIntoTheChosenFolder) {
     EXPECT_EQ(chooser.first().initialFolder, w.folder());
     EXPECT_EQ(fileNamesIn(target), std::vector<std::string>{"base_rgb.png"});
     EXPECT_EQ(fileBytes(target + "base_rgb.png"), readFixture("codecs/base_rgb.png"));
+}
+
+namespace {
+
+// What lies beside the archive where its entry base_rgb.png would go.
+enum InTheWay { USERS_FILE, USERS_FILE_HELD, FOLDER_IN_THE_WAY };
+
+// The names in a folder, its folders with a backslash after them.
+std::set<std::string> namesIn(const std::string& folder) {
+    std::set<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        names.insert(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? name + "\\" : name);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return names;
+}
+
+}  // namespace
+
+// "保存" into a folder that holds files of the entries' names, the archive
+// among them. A file there is replaced only when the user says so, and
+// whole; the archive being read never, under any name the entry gives it;
+// a half write of the plug-in touches nothing. The entries not saved are
+// named in one message, and the plug-in's working folder does not stay.
+TEST(ArchiveBrowser, SaveReplacesNoFileUnaskedAndNeverTheArchive) {
+    ViewerWindow w("plugins_browser_save_over");
+    installPlugins(w);
+    const std::string ARCHIVE = "Photos 2024.tsta";  // no 8.3 name: the system gives it a short one
+    const std::vector<unsigned char> edited = {'e', 'd', 'i', 't', 'e', 'd'};
+    const std::vector<unsigned char> png = readFixture("codecs/base_rgb.png");
+    const std::vector<unsigned char> bmp = readFixture("codecs/bmp_24.bmp");
+    std::string shortName;
+    {
+        std::string folder = twoDriveFolder("archive_save_short");
+        writeBytes(folder + ARCHIVE, edited);
+        std::string path = shortNamePath(folder + ARCHIVE);
+        if (!path.empty()) shortName = path.substr(path.find_last_of('\\') + 1);
+        deleteFolder(folder.c_str(), 1);
+    }
+    ASSERT_FALSE(shortName.empty()) << "the system gives the archive no short name";
+    const struct Case {
+        const char* what;
+        int mode;
+        std::string third;   // the name of a third entry; "" none
+        const char* below;   // the chosen folder below the archive's folder; "" the folder itself
+        int byOtherDrive;
+        InTheWay inTheWay;
+        int answer;  // to the question about base_rgb.png; 0 none is asked
+        std::vector<std::string> refused, failed;  // below the chosen folder
+    } cases[] = {
+        {"over the user's file, answered Yes", ARCHIVE_GOOD, "", "", 0, USERS_FILE, IDYES, {}, {}},
+        {"over the user's file, answered No", ARCHIVE_GOOD, "", "", 0, USERS_FILE, IDNO, {}, {}},
+        {"named like the archive", ARCHIVE_GOOD, ARCHIVE, "", 0, USERS_FILE, IDNO, {ARCHIVE}, {}},
+        {"named like the archive in other letters", ARCHIVE_GOOD, "pHOTOS 2024.TSTA", "", 0, USERS_FILE, IDNO,
+         {"pHOTOS 2024.TSTA"}, {}},
+        {"named by the archive's short name", ARCHIVE_GOOD, shortName, "", 0, USERS_FILE, IDNO, {shortName}, {}},
+        {"named like the archive, chosen by the other drive", ARCHIVE_GOOD, ARCHIVE, "", 1, USERS_FILE, IDYES,
+         {ARCHIVE}, {}},
+        {"named into the folder above", ARCHIVE_GOOD, "..\\base_rgb.png", "inner\\", 0, USERS_FILE, 0, {},
+         {"..\\base_rgb.png"}},
+        {"that the plug-in does not write", ARCHIVE_FOLDER_FAILS, "", "", 0, USERS_FILE, 0, {},
+         {"bmp_24.bmp", "base_rgb.png"}},
+        {"that the plug-in writes half of", ARCHIVE_FOLDER_HALF_WRITTEN, "", "", 0, USERS_FILE, 0, {},
+         {"bmp_24.bmp", "base_rgb.png"}},
+        {"over a file another program holds, answered Yes", ARCHIVE_GOOD, "", "", 0, USERS_FILE_HELD, IDYES, {},
+         {"base_rgb.png"}},
+        {"over a folder of the name", ARCHIVE_GOOD, "", "", 0, FOLDER_IN_THE_WAY, 0, {}, {"base_rgb.png"}},
+        {"into an empty folder", ARCHIVE_GOOD, "", "clean\\", 0, USERS_FILE, 0, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string folder = twoDriveFolder("archive_save");
+        ASSERT_FALSE(folder.empty());
+        std::vector<ArchiveEntryBytes> entries = {{"sub", "bmp_24.bmp", bmp}, {"", "base_rgb.png", png}};
+        if (!c.third.empty()) entries.push_back({"", c.third, {'n', 'o', 't', ' ', 'i', 't'}});
+        const std::string archive = folder + ARCHIVE;
+        const std::vector<unsigned char> archiveBytes = tstaBytes(c.mode, entries);
+        writeBytes(archive, archiveBytes);
+        const std::string users = folder + "base_rgb.png";
+        if (c.inTheWay == FOLDER_IN_THE_WAY) CreateDirectoryA(users.c_str(), nullptr);
+        else writeBytes(users, edited);
+        std::string target = folder + c.below;
+        makeFolderPath(target.c_str());
+        if (c.byOtherDrive) target = otherDrivePath(target);
+        ASSERT_FALSE(target.empty());
+        const std::set<std::string> before = namesIn(target);
+
+        std::vector<std::string> questions;
+        std::string report;
+        std::vector<DialogStep> steps = {{IDCANCEL, "", [&](HWND dialog) {
+                                              SendDlgItemMessageA(dialog, IDC_ARCHIVE_LIST, LB_SETSEL, TRUE, -1);
+                                              press(dialog, IDC_ARCHIVE_SAVE);
+                                          }}};
+        if (c.answer) steps.push_back({c.answer, "", [&](HWND box) { questions.push_back(messageBoxText(box)); }});
+        if (!c.refused.empty() || !c.failed.empty())
+            steps.push_back({IDOK, "", [&](HWND box) { report = messageBoxText(box); }});
+        HANDLE held = c.inTheWay == USERS_FILE_HELD
+                          ? CreateFileA(users.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)
+                          : INVALID_HANDLE_VALUE;
+        {
+            ChooserScript chooser(chosen(target));
+            DialogScript script(steps);
+            EXPECT_EQ(w.viewer().open(archive.c_str(), -1, -1, nullptr), 1);
+            EXPECT_TRUE(script.finish()) << script.answered() << " dialogs answered";
+            EXPECT_TRUE(chooser.finish());
+        }
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+
+        std::vector<std::string> asked;
+        if (c.answer) asked.push_back(entryReplacesFileText((target + "base_rgb.png").c_str()));
+        EXPECT_EQ(questions, asked);
+        std::vector<std::string> refused, failed;
+        for (const std::string& name : c.refused) refused.push_back(target + name);
+        for (const std::string& name : c.failed) failed.push_back(target + name);
+        EXPECT_EQ(report, refused.empty() && failed.empty() ? "" : entriesNotSavedText(refused, failed));
+        EXPECT_EQ(fileBytes(archive), archiveBytes) << "the archive is as it was";
+        if (c.inTheWay == FOLDER_IN_THE_WAY) {
+            EXPECT_TRUE(isFolderPath(users.c_str()));
+        } else {
+            EXPECT_EQ(fileBytes(users), c.answer == IDYES && c.failed.empty() ? png : edited);
+        }
+        if (c.mode == ARCHIVE_GOOD) {
+            EXPECT_EQ(fileBytes(target + "bmp_24.bmp"), bmp);
+        }
+        if (c.below[0]) {
+            EXPECT_EQ(fileBytes(target + "base_rgb.png"), png);
+        }
+        // Nothing of the plug-in's own stays: only the files there before and the entries.
+        for (const std::string& name : namesIn(target))
+            EXPECT_TRUE(before.count(name) || name == "bmp_24.bmp" || name == "base_rgb.png") << name;
+        deleteFolder(folder.c_str(), 1);
+    }
 }
 
 TEST(PluginDialog, ListsPluginsAndShowsTheSelectedOnesDetails) {

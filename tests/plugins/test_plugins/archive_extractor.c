@@ -10,7 +10,8 @@
    and a null handle; 6 GetFile to memory gives 2 with the whole entry;
    7 GetFile to memory hands out half of the entry; 8 the records claim ten
    times the entry's size; 9 GetFile to a folder fails; 10 GetArchiveInfo
-   gives 1. */
+   gives 1; 11 GetFile to a folder writes the first half of the entry and
+   fails. */
 #include <windows.h>
 #include <stdio.h>
 #include <string.h>
@@ -137,8 +138,8 @@ __declspec(dllexport) int WINAPI GetFile(LPCSTR path, long position, LPSTR desti
                      destination[0] && destination[strlen(destination) - 1] != '\\' ? "\\" : "", name);
             HANDLE file = CreateFileA(target, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
             if (file != INVALID_HANDLE_VALUE) {
-                DWORD written = 0;
-                if (WriteFile(file, bytes, size, &written, NULL) && written == size) result = 0;
+                DWORD written = 0, writing = mode == 11 ? size / 2 : size;
+                if (WriteFile(file, bytes, writing, &written, NULL) && written == size) result = 0;
                 CloseHandle(file);
             }
         }
