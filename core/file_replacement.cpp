@@ -263,18 +263,30 @@ int startsWithUtf16Mark(const std::vector<unsigned char>& bytes) {
     return bytes.size() >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF));
 }
 
+// Bytes of the character at i: a lead byte takes the byte after it along
+// when that is a trail byte (0x40-0x7E, 0x80-0xFC). A CR or LF after a lead
+// byte is a line end of its own, never the character's second half.
+static size_t charBytesAt(const std::vector<unsigned char>& text, size_t i) {
+    if (!isLeadByte(text[i]) || i + 1 >= text.size()) return 1;
+    const unsigned char trail = text[i + 1];
+    return (trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC) ? 2 : 1;
+}
+
 int normalizeLineEnds(const char* path, int* fault) {
     std::vector<unsigned char> in;
     if (readWholeFile(path, in) != 0) return rewriteFailed(fault, REWRITE_NOT_READ);
-    // UTF-16 line ends are two-byte units: the byte rule would break each of them.
+    // UTF-16 line ends are two-byte units: the byte rule would break each of
+    // them, and a CR put before the NUL of a LF unit shifts every character
+    // after it by a byte. Without its mark such text still holds NUL bytes.
     if (startsWithUtf16Mark(in)) return rewriteFailed(fault, REWRITE_UTF16);
+    if (!in.empty() && std::memchr(in.data(), 0, in.size())) return rewriteFailed(fault, REWRITE_NUL);
     std::vector<unsigned char> out;
     out.reserve(in.size() + in.size() / 8);
     bool changed = false;
     const size_t n = in.size();
     for (size_t i = 0; i < n;) {
         unsigned char c = in[i];
-        if (isLeadByte(c) && i + 1 < n) {
+        if (charBytesAt(in, i) == 2) {
             out.push_back(c);
             out.push_back(in[i + 1]);
             i += 2;
@@ -296,11 +308,6 @@ int normalizeLineEnds(const char* path, int* fault) {
     if (!changed) return 0;
     if (replaceFileContents(path, out.data(), out.size()) != 0) return rewriteFailed(fault, REWRITE_NOT_WRITTEN);
     return 0;
-}
-
-// Bytes of the character at i: a lead byte takes the byte after it along.
-static size_t charBytesAt(const std::vector<unsigned char>& text, size_t i) {
-    return isLeadByte(text[i]) && i + 1 < text.size() ? 2 : 1;
 }
 
 int replaceInFile(const char* path, const char* find, const char* replacement, int* count, int* fault) {

@@ -119,7 +119,9 @@ inline int rewriteFailed(int* fault, int why) {
 }
 
 // Lone CR and lone LF become CR LF; rewritten only when something changed.
-// 1 (the file kept) for text that begins with a UTF-16 byte-order mark.
+// A CR or LF after a lead byte is a line end too (no trail byte is one).
+// 1 (the file kept) for text that begins with a UTF-16 byte-order mark or
+// holds a NUL byte.
 int normalizeLineEnds(const char* path, int* fault = nullptr);
 // Both texts are unescaped first; *count gets the number of replacements.
 // The find text matches only where a character of the file begins and ends,

@@ -63,7 +63,8 @@ struct ScriptFileFailure {
     std::string why;
 };
 // Why, for a RewriteFault (core/file_replacement.h) or a fault of the
-// translation table's (VOICE_NUMBER_TOO_WIDE, TRANSLATION_OUTPUT_IS_INPUT).
+// translation table's (VOICE_NUMBER_TOO_WIDE, TRANSLATION_OUTPUT_IS_INPUT,
+// TRANSLATION_TABLE_UTF16, TRANSLATION_TABLE_WITHOUT_ROWS).
 const char* scriptFaultText(int fault);
 // The items' paths in order; an item that does not fit a path is left out
 // and named in failures.
@@ -71,7 +72,8 @@ std::vector<std::string> scriptItemPaths(const char* root, const std::vector<std
                                          std::vector<ScriptFileFailure>* failures);
 // The message naming the files left as they were, each with why (the first
 // few; the rest are counted). outputs 0: files rewritten in place; 1: files
-// an action writes from others. Empty when there are none.
+// an action writes from others; 2: files an action reads, whose failure
+// stopped it before it wrote anything. Empty when there are none.
 std::string scriptFailuresText(const std::vector<ScriptFileFailure>& failures, int outputs);
 
 // Lone CR and lone LF become CR LF in each file; a file left as it was is
@@ -165,9 +167,10 @@ extern const char* const ACTING_SCRIPT_LOG;
 int exportActingTables(const char* root, const std::vector<std::string>& items, KeyedList* log,
                        std::string* refused = nullptr, std::vector<ScriptFileFailure>* failures = nullptr);
 // Import: the translated copies from the table; 1 (nothing done) when the
-// table cannot be read, or an output (a copy, the log) is the table, a
-// script or another output under any name: its path is then in *refused.
-// A copy not written is in failures (and the log).
+// table cannot be read, is UTF-16 or has no row (TranslationTable::load):
+// the table is then in failures, with why; or when an output (a copy, the
+// log) is the table, a script or another output under any name: its path is
+// then in *refused. A copy not written is in failures (and the log).
 int importActingTables(const char* root, const std::vector<std::string>& items, const char* table, KeyedList* log,
                        std::string* refused = nullptr, std::vector<ScriptFileFailure>* failures = nullptr);
 

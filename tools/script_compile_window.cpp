@@ -233,8 +233,11 @@ void runActingScript(HWND window) {
         tell(window, sameFileRefusal(refused.c_str()).c_str(), MB_ICONWARNING);
         return;
     }
-    // A table that cannot be read is told only to the debugger output.
-    if (choice.mode == 1 && result != 0) return;
+    // An import refused for its table wrote nothing, not even the log.
+    if (choice.mode == 1 && result != 0) {
+        tellFailures(window, failures, 2);
+        return;
+    }
     writeLog(window, ACTING_SCRIPT_LOG, log, failures);
 }
 

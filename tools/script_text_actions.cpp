@@ -55,6 +55,9 @@ const char* scriptFaultText(int fault) {
     case REWRITE_NUL: return "NUL バイトを含んでいます。書き換えられるのは Shift_JIS のテキストだけです。";
     case VOICE_NUMBER_TOO_WIDE: return "音声の番号が、音声の桁数に収まりません。";
     case TRANSLATION_OUTPUT_IS_INPUT: return "出力先が、この処理の入力と同じファイルです。";
+    case TRANSLATION_TABLE_UTF16: return "UTF-16 のテキストです。翻訳テーブルとして読めるのは Shift_JIS のテキストだけです。";
+    case TRANSLATION_TABLE_WITHOUT_ROWS:
+        return "翻訳テーブルの行がありません。TAB 区切りの 2 列目にスクリプト名、3 列目にメッセージ番号のある行が必要です。";
     default: return "ファイルを書き込めませんでした (使用中か、書き込みが許されていないか、ディスクがいっぱいです)。";
     }
 }
@@ -72,8 +75,11 @@ std::vector<std::string> scriptItemPaths(const char* root, const std::vector<std
 
 std::string scriptFailuresText(const std::vector<ScriptFileFailure>& failures, int outputs) {
     if (failures.empty()) return std::string();
-    const char* notDone = outputs ? "出力できませんでした。" : "書き換えられませんでした。";
-    std::string text = std::string("次のファイルは") + notDone;
+    const char* notDone = outputs == 2 ? "読み込めませんでした。"
+                          : outputs    ? "出力できませんでした。"
+                                       : "書き換えられませんでした。";
+    std::string text = outputs == 2 ? "次のファイルを読み込めなかった為、何も出力しませんでした。"
+                                    : std::string("次のファイルは") + notDone;
     for (size_t i = 0; i < failures.size() && i < NAMED_FAILURES; ++i)
         text += "\n\n" + failures[i].path + "\n" + failures[i].why;
     if (failures.size() > NAMED_FAILURES)
@@ -405,7 +411,13 @@ int importActingTables(const char* root, const std::vector<std::string>& items, 
     if (refused) refused->clear();
     CharsetMode charset;
     TranslationTable table(&charset);
-    if (table.load(tablePath) != 0) return 1;
+    // A table that gives nothing would blank every message of the last
+    // good copies: the run stops before it writes anything.
+    int fault = 0;
+    if (table.load(tablePath, &fault) != 0) {
+        addFailure(failures, tablePath, scriptFaultText(fault));
+        return 1;
+    }
     std::vector<std::string> scripts, tables, outputs;
     actingFiles(root, items, &scripts, &tables, &outputs);
     std::vector<std::string> inputs(1, tablePath);

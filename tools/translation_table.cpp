@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/file_replacement.h"
 #include "core/file_system.h"
@@ -82,20 +83,32 @@ void TranslationTable::clear() {
     tablePath_.clear();
 }
 
-int TranslationTable::load(const char* path) {
+int TranslationTable::load(const char* path, int* fault) {
     clear();
-    table_ = new TextTable(charset_, '\t', 0);
-    if (table_->parse(path, 0, 0, TT_TRIM) != 0) {
+    std::vector<unsigned char> bytes;
+    if (readWholeFile(path, bytes) != 0 || bytes.size() > 0xFFFFFFFFu) {
         traceText("[error] table file: open [%s] - failed.\n", path);
-        clear();
-        return 1;
+        return rewriteFailed(fault, REWRITE_NOT_READ);
     }
-    tablePath_ = path;
+    // Read byte by byte, UTF-16 cells hold no name a script has.
+    if (startsWithUtf16Mark(bytes)) return rewriteFailed(fault, TRANSLATION_TABLE_UTF16);
+    table_ = new TextTable(charset_, '\t', 0);
+    // A length of 0 names a file: an empty table gives no rows at all.
+    if (!bytes.empty())
+        table_->parse(reinterpret_cast<const char*>(bytes.data()), static_cast<unsigned int>(bytes.size()), 0, TT_TRIM);
+    bool named = false;
     for (int row = 0; row < table_->rowCount(); ++row) {
         const char* name = table_->cell(row, 1, TT_SKIP_SPACES | TT_SKIP_TABS);
         const char* at = table_->cell(row, 2, 0);
-        if (name && at) rowOf_.emplace(messageKey(name, std::atoi(at)), row);
+        if (!name || !at) continue;
+        rowOf_.emplace(messageKey(name, std::atoi(at)), row);
+        if (name[0]) named = true;
     }
+    if (!named) {
+        clear();
+        return rewriteFailed(fault, TRANSLATION_TABLE_WITHOUT_ROWS);
+    }
+    tablePath_ = path;
     return 0;
 }
 

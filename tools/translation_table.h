@@ -23,6 +23,10 @@ static_assert(sizeof(VoiceNumberingSettings) == 344, "the .sav files hold 344 by
 const int VOICE_NUMBER_TOO_WIDE = 16;
 // importTable's refusal of an output that is the script or the table.
 const int TRANSLATION_OUTPUT_IS_INPUT = 17;
+// load's refusals of a table an import could take nothing from: UTF-16 text
+// (a byte-order mark), or no row with a script name and a message number.
+const int TRANSLATION_TABLE_UTF16 = 18;
+const int TRANSLATION_TABLE_WITHOUT_ROWS = 19;
 
 // Where exportTable and importTable write: output\<script name>.txt in the
 // script's folder.
@@ -37,8 +41,12 @@ public:
 
     void clear();
     // Reads a TAB-separated translation table: column 1 script name, 2 message
-    // number, 5 translated name, 6 translated text. 0 or 1.
-    int load(const char* path);
+    // number, 5 translated name, 6 translated text. 0, or 1 (no table) when
+    // the file cannot be read, is UTF-16 or has no row with a script name and
+    // a message number: an import from it would blank every message. *fault
+    // (when given) then gets REWRITE_NOT_READ, TRANSLATION_TABLE_UTF16 or
+    // TRANSLATION_TABLE_WITHOUT_ROWS.
+    int load(const char* path, int* fault = nullptr);
     // The cell of the first row of this script and message number, or null.
     const char* lookupName(const char* scriptName, int number) const;
     const char* lookupText(const char* scriptName, int number) const;

@@ -82,6 +82,10 @@ TEST(FileRewrite, LineEndsBecomeCrLf) {
         {"\r\r\n\n", "\r\n\r\n\r\n"},
         {"ソ\n表\r", "ソ\r\n表\r\n"},
         {"end\r", "end\r\n"},
+        // No trail byte is a CR or LF: after a lead byte they are line ends.
+        {"\x81\rb", "\x81\r\nb"},
+        {"\x81\nb", "\x81\r\nb"},
+        {"\x81\r\nb\n", "\x81\r\nb\r\n"},
     };
     for (const Case& c : cases) {
         writeText(dir + "t.txt", c.in);
@@ -161,6 +165,8 @@ TEST(FileRewrite, ReplaceMatchesWholeCharactersOnly) {
         {"a text that would take a lead byte alone", "a\x83\x41", "a\\x83", "Z", 0, "a\x83\x41"},
         {"double-byte characters themselves", "\x83\x41\x83\x41", "\x83\x41", "A", 2, "AA"},
         {"a find text ending in the last character", "x\x83\x5C", "x\x83\x5C", "y", 1, "y"},
+        // A CR is no trail byte: the line end after a lead byte is found.
+        {"a line end after a lead byte", "\x81\r\nb", "\\n", "|", 1, "\x81|b"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -263,17 +263,18 @@ TEST_F(ScriptModule, TheOtherRewritesNameEachFileTheyLeaveAsItWas) {
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
 
     std::vector<ScriptFileFailure> failures;
-    convertLineEndsOfFiles({root + "utf16.txt", root + "lf.txt", root + "held.txt"}, &failures);
+    const std::string nulWhy = "NUL バイトを含んでいます。書き換えられるのは Shift_JIS のテキストだけです。";
+    convertLineEndsOfFiles({root + "utf16.txt", root + "zero.txt", root + "lf.txt", root + "held.txt"}, &failures);
     EXPECT_EQ(readText(root + "lf.txt"), "one\r\ntwo\r\n");
     EXPECT_EQ(pairsOf(failures), (std::vector<std::pair<std::string, std::string>>{
                                      {root + "utf16.txt",
                                       "UTF-16 のテキストです。書き換えられるのは Shift_JIS のテキストだけです。"},
+                                     {root + "zero.txt", nulWhy},
                                      {root + "held.txt", NOT_WRITTEN}}));
 
     failures.clear();
     const int enabled[6] = {1, 1, 1, 1, 1, 1};
     convertFidInFiles({root + "zero.txt", root + "held.txt"}, enabled, &failures);
-    const std::string nulWhy = "NUL バイトを含んでいます。書き換えられるのは Shift_JIS のテキストだけです。";
     EXPECT_EQ(pairsOf(failures), (std::vector<std::pair<std::string, std::string>>{{root + "zero.txt", nulWhy},
                                                                                    {root + "held.txt", NOT_WRITTEN}}));
 

@@ -412,6 +412,75 @@ TEST(ScriptCompileWindow, ActingScriptNamesTheTablesItCouldNotWrite) {
     pressButton(window, IDCANCEL);
 }
 
+// Acting Script, import from a table it can take nothing from: refused with
+// the table named before anything is written, so the translated copy of the
+// last run and its log stay as they were.
+TEST(ScriptCompileWindow, ActingScriptImportRefusesATableItCannotUse) {
+    lmtest::ToolWindowDesk desk("script_window_acting_table");
+    const std::string project = desk.path("acting\\");
+    const std::string output = project + "output\\";
+    makeFolderPath(output.c_str());
+    writeText(project + "a.txt", "msg\r\nfirst@P\r\n");
+    const std::string copy = "msg\r\n\t\tErste@I@P\r\n";
+    const std::string log = "file = [a.txt]\r\n    \r\n";
+    writeText(output + "a.txt", copy);
+    writeText(output + "log_acting_script.txt", log);
+    HWND window = openWindow();
+    SetDlgItemTextA(window, IDC_SCRIPT_ROOT, project.c_str());
+    select(window, {"a.txt"});
+
+    const std::string table = project + "translated.txt";
+    const std::string row = "n\ta\t0\t\t\t\tZweite\r\n";
+    std::string utf16 = "\xFF\xFE";
+    for (char c : row) utf16 += std::string(1, c) + '\0';
+    enum Kind { MISSING, FOLDER, HELD, WRITTEN };
+    struct Case {
+        const char* what;
+        Kind kind;
+        std::string bytes;
+        std::string why;
+    };
+    const std::string notRead = "ファイルを読めませんでした。";
+    const std::string noRows =
+        "翻訳テーブルの行がありません。TAB 区切りの 2 列目にスクリプト名、3 列目にメッセージ番号のある行が必要です。";
+    const Case cases[] = {
+        {"no table", MISSING, "", notRead},
+        {"a folder of the table's name", FOLDER, "", notRead},
+        {"a table held by another program", HELD, row, notRead},
+        {"an empty table", WRITTEN, "", noRows},
+        {"a UTF-16 table", WRITTEN, utf16,
+         "UTF-16 のテキストです。翻訳テーブルとして読めるのは Shift_JIS のテキストだけです。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.kind == FOLDER) {
+            ASSERT_TRUE(CreateDirectoryA(table.c_str(), nullptr));
+        }
+        if (c.kind == HELD || c.kind == WRITTEN) writeText(table, c.bytes);
+        HANDLE held = INVALID_HANDLE_VALUE;
+        if (c.kind == HELD) {
+            held = CreateFileA(table.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        }
+        std::string text;
+        runActingScript(window, &text, table);
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+        EXPECT_EQ(text, "次のファイルを読み込めなかった為、何も出力しませんでした。\n\n" + table + "\n" + c.why);
+        EXPECT_EQ(readText(output + "a.txt"), copy);
+        EXPECT_EQ(readText(output + "log_acting_script.txt"), log);
+        RemoveDirectoryA(table.c_str());
+        DeleteFileA(table.c_str());
+    }
+
+    // The same table whole imports.
+    writeText(table, row);
+    std::string text;
+    runActingScript(window, &text, table);
+    EXPECT_EQ(text, "結果を [" + output + "log_acting_script.txt] に出力しました。");
+    EXPECT_EQ(readText(output + "a.txt"), "msg\r\n\t\tZweite@I@P\r\n");
+    pressButton(window, IDCANCEL);
+}
+
 TEST(ScriptCompileWindow, TheToolDialogsRunTheirToolsAndTellWhereTheLogWent) {
     lmtest::ToolWindowDesk desk("script_window_tools");
     std::string project = desk.path("tools\\");

@@ -104,10 +104,12 @@ TEST(ScriptRewrite, FilesARewriteWouldCutAreRefusedAndKept) {
     // Every line rebuilt with CR LF; Convert FID adds its empty last line.
     cases.push_back({"a clean script", clean, written(converted + "// ソ\r\n\r\n"), written(numbered + "// ソ\r\n"),
                      written(original + "// ソ\r\n"), replaced(clean)});
-    // Line ends keep every byte of their own; Replace, which may be asked
-    // for any bytes, takes Shift_JIS text only.
-    cases.push_back({"a NUL byte in a comment", withNul, refused(withNul, REWRITE_NUL), refused(withNul, REWRITE_NUL),
-                     written(original + std::string("// ソ\0note\r\n", 12)), refused(withNul, REWRITE_NUL)});
+    const Outcome nul = refused(withNul, REWRITE_NUL);
+    cases.push_back({"a NUL byte in a comment", withNul, nul, nul, nul, nul});
+    // "a", LF, "b": a CR put before the LF would shift every unit after it.
+    const std::string leWithoutMark("a\0\n\0b\0", 6);
+    const Outcome noMark = refused(leWithoutMark, REWRITE_NUL);
+    cases.push_back({"UTF-16LE without a byte-order mark", leWithoutMark, noMark, noMark, noMark, noMark});
     auto utf16Case = [&refused](const char* what, const std::string& bytes) {
         const Outcome no = refused(bytes, REWRITE_UTF16);
         return FileCase{what, bytes, no, no, no, no};

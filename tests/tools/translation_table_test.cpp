@@ -267,6 +267,76 @@ TEST(TranslationImport, MissingFiles) {
     EXPECT_EQ(texttools::logLines(log), std::vector<std::string>{"    [error] ファイルが開けませんでした。"});
 }
 
+// Each byte of the ASCII text as a UTF-16 code unit, after the mark when one is given.
+std::string utf16(const char* ascii, bool bigEndian, bool mark) {
+    std::string text;
+    if (mark) text = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char* p = ascii; *p; ++p) {
+        if (bigEndian) text += '\0';
+        text += *p;
+        if (!bigEndian) text += '\0';
+    }
+    return text;
+}
+
+// A table an import could take nothing from is no table: loading it fails,
+// says why, and leaves no table from before behind.
+TEST(TranslationImport, TablesThatGiveNothingAreRefused) {
+    const std::string dir = texttools::freshFolder("tt_table_refused");
+    const std::string good = dir + "good.txt";
+    writeFile(good, "1\tscene01\t0\t\t\tTaro\tHello\r\n");
+    const std::string table = dir + "table.txt";
+    const char* const row = "1\tscene01\t4\t\t\tHanako\tHi\r\n";
+    enum Kind { MISSING, FOLDER, HELD, WRITTEN };
+    struct Case {
+        const char* what;
+        Kind kind;
+        std::string bytes;
+        int fault;  // 0: loaded
+    };
+    const Case cases[] = {
+        {"no file", MISSING, "", REWRITE_NOT_READ},
+        {"a folder of that name", FOLDER, "", REWRITE_NOT_READ},
+        {"held by another program", HELD, row, REWRITE_NOT_READ},
+        {"an empty file", WRITTEN, "", TRANSLATION_TABLE_WITHOUT_ROWS},
+        {"blank lines only", WRITTEN, "\r\n  \r\n\t\t\r\n", TRANSLATION_TABLE_WITHOUT_ROWS},
+        {"rows without a message number", WRITTEN, "1\tscene01\r\n2\tscene02\r\n", TRANSLATION_TABLE_WITHOUT_ROWS},
+        {"rows without a script name", WRITTEN, "1\t\t0\t\t\tX\tY\r\n1\t \t1\r\n", TRANSLATION_TABLE_WITHOUT_ROWS},
+        {"UTF-16LE with its byte-order mark", WRITTEN, utf16(row, false, true), TRANSLATION_TABLE_UTF16},
+        {"UTF-16BE with its byte-order mark", WRITTEN, utf16(row, true, true), TRANSLATION_TABLE_UTF16},
+        // Without a mark every cell after the first begins with a NUL byte.
+        {"UTF-16LE without its byte-order mark", WRITTEN, utf16(row, false, false), TRANSLATION_TABLE_WITHOUT_ROWS},
+        {"one row among blank lines", WRITTEN, std::string("\r\n") + row + "\r\n", 0},
+    };
+    CharsetMode charset;
+    TranslationTable loaded(&charset);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        deleteFolder(table.c_str(), 1);
+        DeleteFileA(table.c_str());
+        if (c.kind == FOLDER) {
+            ASSERT_TRUE(CreateDirectoryA(table.c_str(), nullptr));
+        }
+        if (c.kind == HELD || c.kind == WRITTEN) writeFile(table, c.bytes);
+        HANDLE held = INVALID_HANDLE_VALUE;
+        if (c.kind == HELD) {
+            held = CreateFileA(table.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        }
+        ASSERT_EQ(loaded.load(good.c_str()), 0);
+        texttools::TraceLines traces;
+        int fault = 0;
+        EXPECT_EQ(loaded.load(table.c_str(), &fault), c.fault ? 1 : 0);
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+        EXPECT_EQ(fault, c.fault);
+        // The table from before is gone either way.
+        EXPECT_EQ(loaded.lookupName("scene01", 0), nullptr);
+        const char* text = loaded.lookupText("scene01", 4);
+        EXPECT_EQ(text ? std::string(text) : "<none>", c.fault ? "<none>" : "Hi");
+        EXPECT_EQ(traces.has("[error] table file: open [" + table + "] - failed.\n"), c.fault == REWRITE_NOT_READ);
+    }
+}
+
 VoiceNumberingSettings voiceSettings(int digits) {
     VoiceNumberingSettings settings = {};
     settings.digits = digits;
