@@ -139,6 +139,11 @@ std::string batchFileNotSavedText(const char* path) {
     return std::string(path ? path : "") + "\n\nバッチ設定ファイルを保存できませんでした。";
 }
 
+std::string settingsFileNotSavedText(const char* path) {
+    return std::string(path ? path : "") +
+           "\n\n設定ファイルを保存できませんでした (使用中か、書き込みが許されていないか、ディスクがいっぱいです)。";
+}
+
 std::string batchFailedPicturesText(int failed) {
     return "バッチ処理が終了しました。\n" + std::to_string(failed) + " 個の画像でエラーが発生しました。";
 }

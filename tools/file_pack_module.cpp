@@ -47,8 +47,9 @@ int loadPackProjects(PackProjects* projects) {
     return 1;
 }
 
-int savePackProjects(const PackProjects& projects) {
-    char path[PATH_SIZE];
+int savePackProjects(const PackProjects& projects, char* path) {
+    char own[PATH_SIZE];
+    if (!path) path = own;
     if (toolSettingsPath(FILE_PACK_SETTINGS_FILE, path) != 0) return 1;
     return writeRecordFile(path, &projects, sizeof projects);
 }

@@ -34,7 +34,9 @@ static_assert(sizeof(PackProjects) == 27524, "tool_hbx32.sav holds 27,524 bytes"
 void defaultPackProjects(PackProjects* projects);
 // 0 read; 1 when the file is missing, of another size or damaged: the defaults.
 int loadPackProjects(PackProjects* projects);
-int savePackProjects(const PackProjects& projects);
+// 0 written; 1 when the file could not be replaced, the old one whole.
+// path (PATH_SIZE bytes), when given, gets the file's path for a message.
+int savePackProjects(const PackProjects& projects, char* path = nullptr);
 
 // The check-box bits the window shows, and the type combo's items: "No
 // Independent", "Independent", "Independent & Time table".

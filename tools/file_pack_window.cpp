@@ -136,10 +136,16 @@ void openInEditor(HWND window, int fieldId, int tool) {
     if (arguments.addPath(path) == 0) runProgram(editor, arguments, 0, nullptr);
 }
 
+// A settings file that was not written, named: the one from before is whole.
+void tellNotSaved(HWND owner, const char* path) {
+    MessageBoxA(owner, settingsFileNotSavedText(path).c_str(), FILE_PACK_CAPTION, MB_OK | MB_ICONWARNING);
+}
+
 void saveProject(HWND window) {
     storePackProject(window, projectNumber(window));
-    savePackProjects(state.projects);
-    MessageBoxA(window, filePackMessage(3), FILE_PACK_CAPTION, MB_OK | MB_ICONINFORMATION);
+    char path[PATH_SIZE] = "";
+    if (savePackProjects(state.projects, path) != 0) tellNotSaved(window, path);
+    else MessageBoxA(window, filePackMessage(3), FILE_PACK_CAPTION, MB_OK | MB_ICONINFORMATION);
 }
 
 void selectProject(HWND window, int number) {
@@ -166,16 +172,20 @@ void onDrop(HWND window, HDROP drop) {
 }
 
 // The projects as they are, with the number shown as the current one; the
-// fields are not stored (Save does that).
-void keepProjects(HWND window) {
+// fields are not stored (Save does that). 1 when the file was not written.
+int keepProjects(HWND window, char* path) {
     state.projects.current = static_cast<uint32_t>(projectNumber(window));
-    savePackProjects(state.projects);
+    return savePackProjects(state.projects, path);
 }
 
 void closeWindow(HWND window) {
-    keepProjects(window);
+    char path[PATH_SIZE] = "";
+    int failed = keepProjects(window, path);
     state.job.finish();
     leaveToolWindow(SLOT_FILE_PACK, window, IDM_TOOL_FILE_PACK);
+    // Said once the window is gone: a file that cannot be written must not
+    // keep the user in it.
+    if (failed) tellNotSaved(mainWindow, path);
 }
 
 void onInit(HWND window) {
@@ -246,7 +256,7 @@ INT_PTR CALLBACK filePackModuleDialogProc(HWND window, UINT message, WPARAM wPar
     case WM_DESTROY:
         // Destroyed with the main window: the project number kept as a close keeps it.
         if (modelessDialogs[SLOT_FILE_PACK].window() == window) {
-            keepProjects(window);
+            keepProjects(window, nullptr);
             modelessDialogs[SLOT_FILE_PACK].clearWindow();
         }
         return FALSE;

@@ -20,6 +20,7 @@
 #include "core/worker_thread.h"
 #include "resources/dev_tool_dialogs.h"
 #include "resources/resource.h"
+#include "shell/messages.h"
 #include "shell/process_objects.h"
 #include "surface/text_renderer.h"
 #include "tools/font_converter.h"
@@ -203,18 +204,28 @@ void chooseOutput(HWND dialog) {
         SetDlgItemTextA(dialog, IDC_FONT_OUTPUT, file);
 }
 
+// A settings file that was not written, named: the one from before is whole.
+void tellNotSaved(HWND owner, const char* path) {
+    MessageBoxA(owner, settingsFileNotSavedText(path).c_str(), CAPTION, MB_OK | MB_ICONWARNING);
+}
+
 void saveSlot(HWND dialog) {
     readSlot(dialog, state.projects.slots[currentSlotNumber(dialog)]);
-    saveFontProjects(programFolder(), state.projects);
-    MessageBoxA(dialog, fontConvertMessage(1), CAPTION, MB_OK | MB_ICONINFORMATION);
+    char path[PATH_SIZE] = "";
+    if (saveFontProjects(programFolder(), state.projects, path) != 0) tellNotSaved(dialog, path);
+    else MessageBoxA(dialog, fontConvertMessage(1), CAPTION, MB_OK | MB_ICONINFORMATION);
 }
 
 void close(HWND dialog) {
     finishWorker();
     state.projects.currentSlot = static_cast<std::uint32_t>(currentSlotNumber(dialog));
-    saveFontProjects(programFolder(), state.projects);
+    char path[PATH_SIZE] = "";
+    int failed = saveFontProjects(programFolder(), state.projects, path);
     state.window = nullptr;
     leaveToolWindow(SLOT_FONT_CONVERT, dialog, IDM_TOOL_FONT_CONVERT);
+    // Said once the window is gone: a file that cannot be written must not
+    // keep the user in it.
+    if (failed) tellNotSaved(mainWindow, path);
 }
 
 void onInit(HWND dialog) {

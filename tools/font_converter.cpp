@@ -157,8 +157,9 @@ void loadFontProjects(const char* programFolder, FontProjects& projects) {
     }
 }
 
-int saveFontProjects(const char* programFolder, const FontProjects& projects) {
-    char path[PATH_SIZE];
+int saveFontProjects(const char* programFolder, const FontProjects& projects, char* path) {
+    char own[PATH_SIZE];
+    if (!path) path = own;
     if (settingsPath(programFolder, path) != 0) return 1;
     return replaceFileContents(path, &projects, sizeof projects);
 }

@@ -57,8 +57,10 @@ void setDefaultFontProjects(FontProjects& projects);
 // be opened. Whatever the file holds, the slot index is one of the 32 and
 // every text ends inside its field.
 void loadFontProjects(const char* programFolder, FontProjects& projects);
-// Replaces the file with the record; 1 when it could not be written.
-int saveFontProjects(const char* programFolder, const FontProjects& projects);
+// Replaces the file with the record; 1 when it could not be written, the old
+// one whole. path (PATH_SIZE bytes), when given, gets the file's path for a
+// message.
+int saveFontProjects(const char* programFolder, const FontProjects& projects, char* path = nullptr);
 
 // For the Latin-1 codes 0xE1, 0xE9, 0xF3 and 0xFA: the base letter and the
 // accent 0xB4; every other code is its own base with no accent (0).

@@ -44,8 +44,9 @@ int loadScriptCompileSettings(ScriptCompileSettings* settings) {
     return 1;
 }
 
-int saveScriptCompileSettings(const ScriptCompileSettings& settings) {
-    char path[PATH_SIZE];
+int saveScriptCompileSettings(const ScriptCompileSettings& settings, char* path) {
+    char own[PATH_SIZE];
+    if (!path) path = own;
     if (toolSettingsPath(SCRIPT_COMPILE_SETTINGS_FILE, path) != 0) return 1;
     return writeRecordFile(path, &settings, sizeof settings);
 }

@@ -28,7 +28,9 @@ static_assert(sizeof(ScriptCompileSettings) == 524, "tool_nux32.sav holds 524 by
 void defaultScriptCompileSettings(ScriptCompileSettings* settings);
 // 0 read; 1 when the file is missing, of another size or damaged: the defaults.
 int loadScriptCompileSettings(ScriptCompileSettings* settings);
-int saveScriptCompileSettings(const ScriptCompileSettings& settings);
+// 0 written; 1 when the file could not be replaced, the old one whole.
+// path (PATH_SIZE bytes), when given, gets the file's path for a message.
+int saveScriptCompileSettings(const ScriptCompileSettings& settings, char* path = nullptr);
 
 // The list's items: "<..>", "<folder>" for each folder in the root (not .svn),
 // then the files whose lower-cased extension is one of the masks' (each mask

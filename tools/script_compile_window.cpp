@@ -89,12 +89,13 @@ void fillScriptFileList(HWND window) {
     enableActions(window, 0);
 }
 
-void saveFields(HWND window) {
+// 1 when the file was not written; path gets its path.
+int saveFields(HWND window, char* path) {
     ScriptCompileSettings settings;
     std::memset(&settings, 0, sizeof settings);
     readRoot(window, settings.rootFolder);
     GetDlgItemTextA(window, IDC_SCRIPT_MASKS, settings.masks, PATH_SIZE);
-    saveScriptCompileSettings(settings);
+    return saveScriptCompileSettings(settings, path);
 }
 
 void tell(HWND window, const char* text, UINT icon) {
@@ -267,9 +268,13 @@ void chooseRoot(HWND window) {
 }
 
 void closeWindow(HWND window) {
-    saveFields(window);
+    char path[PATH_SIZE] = "";
+    int failed = saveFields(window, path);
     state.job.finish();
     leaveToolWindow(SLOT_SCRIPT_COMPILE, window, IDM_TOOL_SCRIPT_COMPILE);
+    // Said once the window is gone: a file that cannot be written must not
+    // keep the user in it.
+    if (failed) tell(mainWindow, settingsFileNotSavedText(path).c_str(), MB_ICONWARNING);
 }
 
 void onInit(HWND window) {
@@ -322,7 +327,7 @@ INT_PTR CALLBACK scriptCompileModuleDialogProc(HWND window, UINT message, WPARAM
     case WM_DESTROY:
         // Destroyed with the main window: kept as a close would keep it.
         if (modelessDialogs[SLOT_SCRIPT_COMPILE].window() == window) {
-            saveFields(window);
+            saveFields(window, nullptr);
             modelessDialogs[SLOT_SCRIPT_COMPILE].clearWindow();
         }
         return FALSE;

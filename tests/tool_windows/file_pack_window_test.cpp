@@ -1,7 +1,9 @@
 // The File Pack Module window as a user drives it: project 0 at first, the
 // project number held to 0..31, a project saved and shown again after a
 // restart, a build with its progress and its errors, the editors started
-// with the fields' paths, and files and folders dropped on it.
+// with the fields' paths, and files and folders dropped on it. Beside it, the
+// other tool windows that keep a settings file below the program's folder:
+// a file they cannot write is said, as the File Pack Module says it.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <shlobj.h>
@@ -16,6 +18,7 @@
 #include "tests/support/dialog_script.h"
 #include "tests/support/path_aliases.h"
 #include "tests/tool_windows/tool_window_desk.h"
+#include "resources/dev_tool_dialogs.h"
 #include "shell/messages.h"
 #include "tools/file_pack_module.h"
 #include "tools/tool_windows.h"
@@ -381,6 +384,69 @@ TEST(FilePackWindow, PackOntoItsOwnListIsRefusedWithAMessage) {
         EXPECT_TRUE(IsWindowEnabled(window));
     }
     pressButton(window, IDCANCEL);
+}
+
+// Save and the close write the window's settings file. One that cannot be
+// written (a folder of that name, or the file held by another program) is
+// said, naming it, with no word of success; the file from before stays as
+// it was, and the close still closes the window.
+TEST(ToolSettingsFiles, AFileThatCannotBeWrittenIsSaidAndTheOldOneStaysWhole) {
+    struct Window {
+        const char* name;
+        int (*open)();
+        int slot;
+        int menuId;
+        const char* file;  // its name in the savedata folder
+        const char* caption;
+        int save;  // the Save button; 0: only the close writes
+    };
+    const Window windows[] = {
+        {"File Pack Module", openFilePackModule, SLOT_FILE_PACK, IDM_TOOL_FILE_PACK, "tool_hbx32.sav", "HBX32",
+         IDC_PACK_SAVE},
+        {"Font Convert Module", openFontConvertModule, SLOT_FONT_CONVERT, IDM_TOOL_FONT_CONVERT, "tool_zeq32.sav",
+         "ZEQ32", IDC_FONT_SAVE},
+        {"Script Compile Module", openScriptCompileModule, SLOT_SCRIPT_COMPILE, IDM_TOOL_SCRIPT_COMPILE,
+         "tool_nux32.sav", "Script Compile Module", 0},
+    };
+    lmtest::ToolWindowDesk desk("tool_settings_unwritable");
+    CreateDirectoryA(desk.path("savedata").c_str(), nullptr);
+    const std::string older = "the settings from before";
+    for (const Window& w : windows) {
+        const std::string file = desk.path("savedata\\") + w.file;
+        for (lmtest::Unwritable how : {lmtest::Unwritable::FOLDER, lmtest::Unwritable::HELD}) {
+            for (int command : {w.save, static_cast<int>(IDCANCEL)}) {
+                if (!command) continue;
+                SCOPED_TRACE(std::string(w.name) + (command == IDCANCEL ? ", the close, " : ", Save, ") +
+                             lmtest::unwritableName(how));
+                HWND window = lmtest::openToolWindow(w.open, w.slot);
+                ASSERT_TRUE(window);
+                {
+                    lmtest::UnwritableFile blocked(file, how, older);
+                    ASSERT_TRUE(blocked.made());
+                    std::string text;
+                    DialogScript script(
+                        {DialogStep{IDOK, "", [&](HWND box) { text = messageBoxText(box); }, w.caption}});
+                    // Save and the close return once their message was answered.
+                    pressButton(window, command);
+                    const bool spoke = script.answered() == 1;
+                    script.finish();
+                    EXPECT_TRUE(spoke) << "no message";
+                    EXPECT_EQ(text, settingsFileNotSavedText(file.c_str()));
+                    EXPECT_EQ(IsWindow(window) != 0, command != IDCANCEL);
+                    blocked.release();
+                    EXPECT_TRUE(blocked.keptAsItWas()) << "the file from before was changed";
+                }
+                if (command == IDCANCEL) {
+                    EXPECT_EQ(menuBar->isEnabled(w.menuId), 1);
+                    EXPECT_FALSE(modelessDialogs[w.slot].isOpen());
+                } else {
+                    // Writable again: the close writes it without a word.
+                    pressButton(window, IDCANCEL);
+                    EXPECT_FALSE(IsWindow(window));
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

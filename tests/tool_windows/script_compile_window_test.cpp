@@ -557,6 +557,56 @@ TEST(ScriptCompileWindow, TheToolDialogsRunTheirToolsAndTellWhereTheLogWent) {
     pressButton(window, IDCANCEL);
 }
 
+// Save in the option dialogs of Text to Script, Analyze msg and Voice
+// Numbering, into a file that cannot be written (a folder of that name, or a
+// file another program holds): said over the dialog, naming the file, which
+// stays as it was; the dialog stays open.
+TEST(ScriptCompileWindow, AnOptionFileThatCannotBeWrittenIsSaid) {
+    lmtest::ToolWindowDesk desk("script_window_option_files");
+    const std::string project = desk.path("options\\");
+    CreateDirectoryA(project.c_str(), nullptr);
+    writeText(project + "s.txt", "msg\r\nline@P\r\n");
+    HWND window = openWindow();
+    ASSERT_NE(window, nullptr);
+    SetDlgItemTextA(window, IDC_SCRIPT_ROOT, project.c_str());
+    select(window, {"s.txt"});
+
+    struct Dialog {
+        const char* title;
+        int button;  // of the window
+        int save;    // of the dialog
+    };
+    const Dialog dialogs[] = {
+        {"Text to Script", IDC_SCRIPT_TEXT_TO_SCRIPT, IDC_T2S_SAVE},
+        {"Analyze msg", IDC_SCRIPT_ANALYZE_MSG, IDC_ANALYZE_SAVE},
+        {"Voice Numbering", IDC_SCRIPT_VOICE_NUMBERING, IDC_VOICE_SAVE},
+    };
+    const std::string file = project + "options.sav";
+    for (const Dialog& d : dialogs) {
+        for (lmtest::Unwritable how : {lmtest::Unwritable::FOLDER, lmtest::Unwritable::HELD}) {
+            SCOPED_TRACE(std::string(d.title) + ", " + lmtest::unwritableName(how));
+            lmtest::UnwritableFile blocked(file, how, "options from before");
+            ASSERT_TRUE(blocked.made());
+            lmtest::ChooserScript chooser(lmtest::chosen(file));
+            std::string text;
+            // Save, its message, then Cancel: the dialog is still there.
+            auto save = [&d](HWND dialog) {
+                PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(d.save, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(GetDlgItem(dialog, d.save)));
+            };
+            DialogScript script({DialogStep{0, "", save, d.title}, messageStep(&text),
+                                 DialogStep{IDCANCEL, "", nullptr, d.title}});
+            pressButton(window, d.button);
+            EXPECT_TRUE(script.finish());
+            EXPECT_TRUE(chooser.finish());
+            EXPECT_EQ(text, settingsFileNotSavedText(file.c_str()));
+            blocked.release();
+            EXPECT_TRUE(blocked.keptAsItWas()) << "the file from before was changed";
+        }
+    }
+    pressButton(window, IDCANCEL);
+}
+
 // Analyze msg's log goes to output\analyze_msg.txt, and output is a link to
 // the scripts' own folder (made by tests/support/unix-links.sh; a junction
 // on Windows): the log would replace the script of that name. Refused with
