@@ -38,6 +38,32 @@ int ScriptCompiler::needsCompile(const char* outputPath, const SYSTEMTIME& sourc
                : 0;
 }
 
+namespace {
+
+// Why the output could not take its place, told by what holds the name now.
+const char* outputFaultText(const char* path) {
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return "同じ名前のフォルダーがある為、書き込めませんでした。";
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        // Replacing the file takes the right to delete it, which a program
+        // that opened it without sharing that keeps from everyone else.
+        HANDLE file = CreateFileA(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            CloseHandle(file);
+        } else {
+            const DWORD error = GetLastError();
+            if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION)
+                return "ほかのプログラムが使用中の為、書き込めませんでした。";
+            if (error == ERROR_ACCESS_DENIED) return "書き込みが許されていない為、書き込めませんでした。";
+        }
+    }
+    return "ファイルを書き込めませんでした (使用中か、書き込みが許されていないか、ディスクがいっぱいです)。";
+}
+
+}  // namespace
+
 // The file image is built in one block and replaces the output only when
 // whole, so a failed write keeps the previous output.
 int ScriptCompiler::writeOutput(const char* outputPath, const uint16_t* sourceTime) {
@@ -58,7 +84,7 @@ int ScriptCompiler::writeOutput(const char* outputPath, const uint16_t* sourceTi
         bodySize = defines_.size() * sizeof(DefineRecord);
     }
     uint8_t* image = static_cast<uint8_t*>(std::malloc(sizeof header + bodySize));
-    if (!image) return 1;
+    if (!image) return failAt(-1, 0, MSG_OUT_OF_MEMORY);
     std::memcpy(image, &header, sizeof header);
     uint8_t* body = image + sizeof header;
     if (header.kind == SCRIPT_KIND_DEFINE_TABLE) {
@@ -72,5 +98,5 @@ int ScriptCompiler::writeOutput(const char* outputPath, const uint16_t* sourceTi
     if (folderOf(folder, outputPath) == 0 && folder[0]) makeFolderPath(folder);
     int result = replaceFileContents(outputPath, image, sizeof header + bodySize);
     std::free(image);
-    return result;
+    return result == 0 ? 0 : failAt(-1, 0, MSG_OUTPUT_NOT_WRITTEN, outputPath, outputFaultText(outputPath));
 }

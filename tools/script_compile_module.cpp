@@ -22,8 +22,9 @@ const char* scriptCompileMessage(int n) {
     static const char* const MESSAGES[] = {
         "テキスト エディターが設定されていません。\n環境設定で設定してください。",
         "コンパイルに失敗しました。",
+        "シェーダー コンパイラーが設定されていません。\n環境設定で設定してください。",
     };
-    return n >= 0 && n < 2 ? MESSAGES[n] : "";
+    return n >= 0 && n < 3 ? MESSAGES[n] : "";
 }
 
 void defaultScriptCompileSettings(ScriptCompileSettings* settings) {
@@ -132,7 +133,7 @@ int shaderCommandLine(const char* compiler, const char* source, CommandLine* out
     return out->isValid() ? 0 : 1;
 }
 
-int compileScriptItems(const CompileRequest& request) {
+int compileScriptItems(const CompileRequest& request, std::vector<std::string>* shadersNotCompiled) {
     const int count = static_cast<int>(request.items.size());
     showJobStart(request.progress, request.root, count);
     char editor[PATH_SIZE] = "";
@@ -154,9 +155,13 @@ int compileScriptItems(const CompileRequest& request) {
         if (std::strcmp(extension, ".fx") == 0) {
             if (!shaderCompilerRead) configuredToolPath(TOOL_SHADER_COMPILER, shaderCompiler);
             shaderCompilerRead = 1;
+            if (!shaderCompiler[0]) {
+                if (shadersNotCompiled) shadersNotCompiled->push_back(source);
+                continue;
+            }
             // Its outcome is not looked at.
             CommandLine line;
-            if (shaderCompiler[0] && shaderCommandLine(shaderCompiler, source, &line) == 0) runProgram(line, 0, nullptr);
+            if (shaderCommandLine(shaderCompiler, source, &line) == 0) runProgram(line, 0, nullptr);
             continue;
         }
         char output[PATH_SIZE];
@@ -169,6 +174,15 @@ int compileScriptItems(const CompileRequest& request) {
         if (compiler.compile(request.root, output, source, 0) != 0) failed = 1;
     }
     return failed;
+}
+
+std::string shaderCompilerNotSetText(const std::vector<std::string>& paths) {
+    // A long selection is named in part, as the other actions' failures are.
+    const size_t named = 8;
+    std::string text;
+    for (size_t i = 0; i < paths.size() && i < named; ++i) text += paths[i] + "\n";
+    if (paths.size() > named) text += "ほかに " + std::to_string(paths.size() - named) + " 個のファイル\n";
+    return text + "\n" + scriptCompileMessage(2);
 }
 
 int editScriptFiles(const char* editor, const std::vector<std::string>& paths) {

@@ -49,8 +49,12 @@ struct CompileRequest {
 };
 // Compiles each item to the .sce beside it (a .fx item goes to the shader
 // compiler of the settings instead). 0 when every script compiled, 1 when
-// any failed; a failure goes on with the next item.
-int compileScriptItems(const CompileRequest& request);
+// any failed; a failure goes on with the next item. While no shader
+// compiler is set a .fx item starts nothing: its path goes to
+// *shadersNotCompiled (when given).
+int compileScriptItems(const CompileRequest& request, std::vector<std::string>* shadersNotCompiled = nullptr);
+// The .fx files named, then that no shader compiler is set (message 2).
+std::string shaderCompilerNotSetText(const std::vector<std::string>& paths);
 // "compiler" /T fx_2_0 /Fo "source.obj" "source.fx"; 1 when a path cannot
 // be quoted (or does not fit): nothing is then started.
 int shaderCommandLine(const char* compiler, const char* source, CommandLine* out);
@@ -181,6 +185,7 @@ int importActingTables(const char* root, const std::vector<std::string>& items, 
 // path. 0 or 1.
 int writeScriptLog(const char* root, const char* name, const KeyedList* log, char* out);
 
-// The window's texts: 0 no text editor set, 1 compiling failed.
+// The window's texts: 0 no text editor set, 1 compiling failed, 2 no shader
+// compiler set.
 const char* scriptCompileMessage(int n);
 extern const char* const SCRIPT_COMPILE_CAPTION;

@@ -32,6 +32,7 @@ const int ACTION_BUTTONS[] = {IDC_SCRIPT_COMPILE,         IDC_SCRIPT_EDIT,      
 struct ScriptCompileWindow {
     ToolJob job;
     CompileRequest request;
+    std::vector<std::string> shadersNotCompiled;
     int analyzeSet = 0;
     AnalyzeMsgSettings analyze;
     int voiceSet = 0;
@@ -128,7 +129,7 @@ void writeLog(HWND window, const char* name, const KeyedList& log,
 }
 
 int compileJob(int) {
-    int failed = compileScriptItems(state.request);
+    int failed = compileScriptItems(state.request, &state.shadersNotCompiled);
     endJobDialog(state.request.progress.dialog, failed);
     return 0;
 }
@@ -138,10 +139,13 @@ void compileSelection(HWND window) {
     readRoot(window, request.root);
     request.items = selectedItems(window);
     request.owner = window;
+    state.shadersNotCompiled.clear();
     request.progress = JobProgress{nullptr, IDC_PROGRESS_FOLDER, IDC_PROGRESS_FILE, IDC_PROGRESS_PERCENT,
                                    IDC_PROGRESS_BAR};
     int failed = runJobDialog(window, IDD_COMPILE_PROGRESS, PLACE_CENTRE, &state.job, compileJob,
                               &request.progress.dialog);
+    if (!state.shadersNotCompiled.empty())
+        tell(window, shaderCompilerNotSetText(state.shadersNotCompiled).c_str(), MB_ICONWARNING);
     if (failed) tell(window, scriptCompileMessage(1), MB_ICONWARNING);
 }
 

@@ -249,7 +249,6 @@ int ScriptCompiler::compileSource(const char* outputPath) {
 
     uint16_t time[8] = {sourceTime.wYear, sourceTime.wMonth,  sourceTime.wDayOfWeek, sourceTime.wDay,
                         sourceTime.wHour, sourceTime.wMinute, sourceTime.wSecond,    sourceTime.wMilliseconds};
-    // An output that cannot be written is the one failure without a report.
     if (writeOutput(outputPath, time) != 0) return 1;
     succeeded_ = 1;
     return 0;

@@ -167,6 +167,7 @@ private:
 
     void buildOpcodeTable();
     void releaseCompile();
+    // Reports an output it could not put in place, naming it and why.
     int writeOutput(const char* outputPath, const uint16_t* sourceTime);
     int currentLine() const { return lineIndex_ + 1; }
     int leadByte(unsigned char c) const { return charset_->isLeadByte(c); }

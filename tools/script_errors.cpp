@@ -88,6 +88,7 @@ static const char* const MESSAGES[MSG_COUNT] = {
     "%5d: #include\n\n  [%s]\n  マクロ ファイルは 1 つしかインクルードできません。",
     "%5d: [%s]\n\n  <パラメーター型>: マクロ内に使用箇所がありません。",
     "\n  メモリーが足りません。",
+    "\n\n  出力ファイル: [%s]\n  %s",
 };
 
 const char* scriptMessageFormat(ScriptMessage id) {

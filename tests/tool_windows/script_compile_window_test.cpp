@@ -215,6 +215,42 @@ TEST(ScriptCompileWindow, CompileRunsOnItsJobWithProgressAndReportsFailure) {
     pressButton(window, IDCANCEL);
 }
 
+// A compile that leaves a file unmade says which and why: a .sce that a
+// folder of its name keeps out (the compiler's report, then the job's
+// failure), and .fx files while no shader compiler is set, which start
+// nothing and are named with that.
+TEST(ScriptCompileWindow, CompileNamesTheFilesItCouldNotMake) {
+    lmtest::ToolWindowDesk desk("script_window_unmade");
+    const std::string project = desk.path("unmade\\");
+    CreateDirectoryA(project.c_str(), nullptr);
+    writeText(project + "good.txt", "ret\r\n");
+    writeText(project + "taken.txt", "ret\r\n");
+    CreateDirectoryA((project + "taken.sce").c_str(), nullptr);
+    writeText(project + "light.fx", "technique t {}\r\n");
+    writeText(project + "water.fx", "technique t {}\r\n");
+    desk.configureTools("", "", "");
+
+    HWND window = openWindow();
+    SetDlgItemTextA(window, IDC_SCRIPT_ROOT, project.c_str());
+    select(window, {"good.txt", "light.fx", "taken.txt", "water.fx"});
+    std::string errorText, shaderText, failureText;
+    {
+        DialogScript script({DialogStep{IDOK, "", [&](HWND box) { errorText = messageBoxText(box); }, "コンパイル エラー"},
+                             messageStep(&shaderText), messageStep(&failureText)});
+        pressButton(window, IDC_SCRIPT_COMPILE);
+        EXPECT_TRUE(script.finish());
+    }
+    EXPECT_EQ(errorText, project + "taken.txt\n\n\n  出力ファイル: [" + project +
+                             "taken.sce]\n  同じ名前のフォルダーがある為、書き込めませんでした。");
+    EXPECT_EQ(shaderText, project + "light.fx\n" + project +
+                              "water.fx\n\nシェーダー コンパイラーが設定されていません。\n環境設定で設定してください。");
+    EXPECT_EQ(failureText, "コンパイルに失敗しました。");
+    EXPECT_TRUE(exists(project + "good.sce"));
+    EXPECT_FALSE(exists(project + "light.obj"));
+    EXPECT_FALSE(exists(project + "water.obj"));
+    pressButton(window, IDCANCEL);
+}
+
 TEST(ScriptCompileWindow, ReplaceConvertLfAndEditWorkOnTheSelection) {
     lmtest::ToolWindowDesk desk("script_window_text");
     std::string project = desk.path("text\\");

@@ -207,23 +207,73 @@ TEST(CompiledScript, SourcesAndOutputsThatCannotBeUsedFailWithLineMinusOne) {
         EXPECT_EQ(line, -1);
         EXPECT_STREQ(compiler.errorText(), "\n  ファイルが開けません。");
     }
-    // An output that cannot be written fails without a report.
     std::string source = folder + "main.txt";
     writeFile(source, crlf("ret\n"));
-    CreateDirectoryA((folder + "taken.sce").c_str(), nullptr);
-    {
-        ScriptCompiler compiler(&charset, nullptr, nullptr);
-        int line = 0;
-        EXPECT_EQ(compiler.compile("", (folder + "taken.sce").c_str(), source.c_str(), 0, &line), 1);
-        EXPECT_EQ(line, -1);
-        EXPECT_STREQ(compiler.errorText(), "");
-    }
     // The folders of an output are made.
     {
         ScriptCompiler compiler(&charset, nullptr, nullptr);
         std::string deep = folder + "bin\\a\\b\\main.sce";
         EXPECT_EQ(compiler.compile("", deep.c_str(), source.c_str(), 0), 0);
         EXPECT_EQ(parse(readFile(deep)).code, Op(13));
+    }
+}
+
+// What stands at an output's name so that the new output cannot take its place.
+enum Blocker {
+    FOLDER_OF_ITS_NAME,
+    HELD_WITHOUT_SHARING,  // as another program that opened it alone
+    HELD_FOR_READING,      // by a reader that lets others read and write, not delete
+};
+
+struct UnwritableOutput {
+    const char* what;
+    const char* source;
+    Blocker blocker;
+    const char* why;
+};
+
+// The report names the output and why it was not written; an earlier output
+// stays byte for byte and no temporary file is left, for every kind of file.
+TEST(CompiledScript, AnOutputThatCannotBeWrittenIsNamedWithWhy) {
+    const char* const FOLDER = "同じ名前のフォルダーがある為、書き込めませんでした。";
+    const char* const HELD = "ほかのプログラムが使用中の為、書き込めませんでした。";
+    const UnwritableOutput cases[] = {
+        {"code where a folder is", "ret\n", FOLDER_OF_ITS_NAME, FOLDER},
+        {"code held alone", "ret\n", HELD_WITHOUT_SHARING, HELD},
+        {"define table held alone", "#define A 5\n", HELD_WITHOUT_SHARING, HELD},
+        {"macro library held by a reader", "#macro \"m\"\nret\n#macro\n", HELD_FOR_READING, HELD},
+    };
+    std::string folder = freshFolder("script_unwritable");
+    std::string source = folder + "main.txt", output = folder + "main.sce";
+    CharsetMode charset;
+    for (const UnwritableOutput& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(source, crlf(c.source));
+        HANDLE held = INVALID_HANDLE_VALUE;
+        if (c.blocker == FOLDER_OF_ITS_NAME) {
+            ASSERT_TRUE(CreateDirectoryA(output.c_str(), nullptr));
+        } else {
+            writeFile(output, "previous output");
+            held = CreateFileA(output.c_str(), GENERIC_READ,
+                               c.blocker == HELD_FOR_READING ? FILE_SHARE_READ | FILE_SHARE_WRITE : 0, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        }
+        ScriptCompiler compiler(&charset, nullptr, nullptr);
+        int line = 0;
+        EXPECT_EQ(compiler.compile("", output.c_str(), source.c_str(), 0, &line), 1);
+        EXPECT_EQ(line, -1);
+        EXPECT_EQ(std::string(compiler.errorText()), "\n\n  出力ファイル: [" + output + "]\n  " + c.why);
+        if (held != INVALID_HANDLE_VALUE) {
+            CloseHandle(held);
+            EXPECT_EQ(readFile(output), "previous output");
+            EXPECT_EQ(filesIn(folder), 2) << "no temporary file is left behind";
+            DeleteFileA(output.c_str());
+        } else {
+            EXPECT_TRUE(isFolderPath(output.c_str()));
+            EXPECT_EQ(filesIn(folder), 1) << "no temporary file is left behind";
+            RemoveDirectoryA(output.c_str());
+        }
     }
 }
 

@@ -231,6 +231,10 @@ TEST(PackList, ErrorsStopTheBuildWithTheirMessageAndKeepTheArchive) {
         {"a device with an extension in a folder", "\"sub/nul.txt\",\r\n", 0,
          "lst: ディスク上のファイルではありません。[\"sub/nul.txt\",]"},
         {"a device in id mode", "\"Nul.bin\",\r\n", PACK_ID_FILE, "lst: ディスク上のファイルではありません。[\"Nul.bin\",]"},
+        // Refused while the list is read: packing, which names every source
+        // it cannot take, would also name the missing file after it.
+        {"a device before a missing file", "\"nul\",\r\n\"missing.bin\",\r\n", 0,
+         "lst: ディスク上のファイルではありません。[\"nul\",]"},
         {"line past 259 bytes", longEntry.c_str(), 0, nullptr},
         {"identifier past 259 bytes", longName.c_str(), 0, nullptr},
     };

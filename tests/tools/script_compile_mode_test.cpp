@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/tools/script_test_support.h"
+#include "tests/tools/text_tools_support.h"
 #include "tools/tool_modes.h"
 
 using namespace scripttest;
@@ -53,6 +54,25 @@ TEST(ScriptCompileMode, FailuresEndWith1AndKeepWhatWasThere) {
     EXPECT_EQ(compileFromCommandLine((folder + "missing.txt").c_str(), 0), 1);
     EXPECT_EQ(compileFromCommandLine("", 0), 1);
     EXPECT_EQ(compileFromCommandLine(nullptr, 0), 1);
+}
+
+// An output another program holds: the report on the debugger output names
+// it and why, and the earlier output stays.
+TEST(ScriptCompileMode, AnOutputThatCannotBeWrittenIsNamedInTheReport) {
+    std::string folder = freshFolder("nux_mode_held");
+    const std::string source = folder + "main.txt", output = folder + "main.sce";
+    writeFile(source, crlf("ret\n"));
+    writeFile(output, "an earlier output");
+    HANDLE held = CreateFileA(output.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    texttools::TraceLines traces;
+    int result = compileFromCommandLine(source.c_str(), 0);
+    CloseHandle(held);
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(traces.has("コンパイル エラー - " + source + "\n\n\n  出力ファイル: [" + output +
+                           "]\n  ほかのプログラムが使用中の為、書き込めませんでした。\n"));
+    EXPECT_TRUE(traces.has("compile [" + source + "], option=0x00000000 - failed.\n"));
+    EXPECT_EQ(readFile(output), "an earlier output");
 }
 
 TEST(ScriptCompileMode, Option1LeavesAnUpToDateOutputAlone) {
