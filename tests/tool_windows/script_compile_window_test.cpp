@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -489,18 +490,16 @@ TEST(ScriptCompileWindow, ActingScriptImportRefusesATableItCannotUse) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.kind == FOLDER) {
-            ASSERT_TRUE(CreateDirectoryA(table.c_str(), nullptr));
+        std::unique_ptr<lmtest::UnwritableFile> blocked;
+        if (c.kind == FOLDER || c.kind == HELD) {
+            blocked.reset(new lmtest::UnwritableFile(
+                table, c.kind == FOLDER ? lmtest::Unwritable::FOLDER : lmtest::Unwritable::HELD, c.bytes));
+            ASSERT_TRUE(blocked->made());
         }
-        if (c.kind == HELD || c.kind == WRITTEN) writeText(table, c.bytes);
-        HANDLE held = INVALID_HANDLE_VALUE;
-        if (c.kind == HELD) {
-            held = CreateFileA(table.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-            ASSERT_NE(held, INVALID_HANDLE_VALUE);
-        }
+        if (c.kind == WRITTEN) writeText(table, c.bytes);
         std::string text;
         runActingScript(window, &text, table);
-        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+        blocked.reset();
         EXPECT_EQ(text, "次のファイルを読み込めなかった為、何も出力しませんでした。\n\n" + table + "\n" + c.why);
         EXPECT_EQ(readText(output + "a.txt"), copy);
         EXPECT_EQ(readText(output + "log_acting_script.txt"), log);

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "core/sjis_string.h"
 #include "shell/messages.h"
 #include "tests/support/path_aliases.h"
+#include "tests/support/unwritable_file.h"
 #include "tests/tools/text_tools_support.h"
 #include "tools/translation_table.h"
 
@@ -314,20 +316,18 @@ TEST(TranslationImport, TablesThatGiveNothingAreRefused) {
         SCOPED_TRACE(c.what);
         deleteFolder(table.c_str(), 1);
         DeleteFileA(table.c_str());
-        if (c.kind == FOLDER) {
-            ASSERT_TRUE(CreateDirectoryA(table.c_str(), nullptr));
+        std::unique_ptr<lmtest::UnwritableFile> blocked;
+        if (c.kind == FOLDER || c.kind == HELD) {
+            blocked.reset(new lmtest::UnwritableFile(
+                table, c.kind == FOLDER ? lmtest::Unwritable::FOLDER : lmtest::Unwritable::HELD, c.bytes));
+            ASSERT_TRUE(blocked->made());
         }
-        if (c.kind == HELD || c.kind == WRITTEN) writeFile(table, c.bytes);
-        HANDLE held = INVALID_HANDLE_VALUE;
-        if (c.kind == HELD) {
-            held = CreateFileA(table.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-            ASSERT_NE(held, INVALID_HANDLE_VALUE);
-        }
+        if (c.kind == WRITTEN) writeFile(table, c.bytes);
         ASSERT_EQ(loaded.load(good.c_str()), 0);
         texttools::TraceLines traces;
         int fault = 0;
         EXPECT_EQ(loaded.load(table.c_str(), &fault), c.fault ? 1 : 0);
-        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+        blocked.reset();
         EXPECT_EQ(fault, c.fault);
         // The table from before is gone either way.
         EXPECT_EQ(loaded.lookupName("scene01", 0), nullptr);
