@@ -36,6 +36,30 @@ int isMacSpecificName(const char* name, int isFolder) {
     return 0;
 }
 
+namespace {
+
+// The files a folder of Mac files kept, that are neither links (they stay
+// on purpose, and keep the folder) nor Mac files (each is its own entry).
+int filesLeftIn(const char* folder, std::vector<std::string>* notDeleted) {
+    char root[PATH_SIZE];
+    lstrcpynA(root, folder, sizeof root);
+    if (addTrailingBackslash(root) != 0) return 0;
+    KeyedList files;
+    listFolder(root, nullptr, nullptr, &files, LIST_FILES | LIST_RECURSE);
+    int left = 0;
+    for (KeyedListNode* node = files.head(); node; node = node->next) {
+        const FileEntry* file = static_cast<const FileEntry*>(node->data);
+        char name[PATH_SIZE];
+        if (!file || isLinkPath(file->path) || fileNameOf(name, file->path, 0) != 0 || isMacSpecificName(name, 0))
+            continue;
+        ++left;
+        if (notDeleted) notDeleted->push_back(file->path);
+    }
+    return left;
+}
+
+}  // namespace
+
 int deleteMacSpecificFiles(const char* folder, std::vector<std::string>* notDeleted) {
     char root[PATH_SIZE];
     lstrcpynA(root, folder, sizeof root);
@@ -50,8 +74,12 @@ int deleteMacSpecificFiles(const char* folder, std::vector<std::string>* notDele
         // A link stays: under Wine, deleting one deletes the file it names and keeps the link.
         if (isLinkPath(entry->path)) continue;
         // What lay inside a deleted folder is gone already; its deletion just fails.
-        if (entry->isFolder) deleteFolder(entry->path, 1);
-        else deleteFile(entry->path, 0);
+        if (entry->isFolder) {
+            deleteFolder(entry->path, 1);
+            if (!fileMissing(entry->path)) left += filesLeftIn(entry->path, notDeleted);
+            continue;
+        }
+        deleteFile(entry->path, 0);
         if (fileMissing(entry->path)) continue;
         ++left;
         if (notDeleted) notDeleted->push_back(entry->path);

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -488,21 +489,32 @@ TEST(MacFiles, TheMenuCleansTheChosenFolderAndStartsThereNextTime) {
     EXPECT_EQ(w.viewer().isModalOpen(), 0);
 }
 
-// A Mac file that stays (held open by another program) is named instead of
-// the message that the files were deleted; the others are deleted all the same.
+// A Mac file that stays (held open by another program), or a file that keeps
+// its "__MACOSX" folder, is named instead of the message that the files were
+// deleted; the others are deleted all the same.
 TEST(MacFiles, AFileThatCouldNotBeDeletedIsNamed) {
     ViewerWindow w("mac_files_held");
     std::string root = w.folder() + "held\\";
     deleteFolder(root.c_str(), 1);
     makeFolderPath((root + "sub\\").c_str());
-    for (const char* name : {"photo.jpg", "._photo.jpg", "sub\\.DS_Store"}) ASSERT_EQ(createEmptyFile((root + name).c_str()), 0);
+    makeFolderPath((root + "__MACOSX\\").c_str());
+    for (const char* name : {"photo.jpg", "._photo.jpg", "sub\\.DS_Store", "__MACOSX\\data.bin"})
+        ASSERT_EQ(createEmptyFile((root + name).c_str()), 0);
     std::string heldPath = root + "sub\\.DS_Store";
     HANDLE held = CreateFileA(heldPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    std::string inFolder = root + "__MACOSX\\data.bin";
+    HANDLE heldInFolder = CreateFileA(inFolder.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(heldInFolder, INVALID_HANDLE_VALUE);
 
     std::vector<std::string> notDeleted;
-    EXPECT_EQ(deleteMacSpecificFiles(root.c_str(), &notDeleted), 1);
-    EXPECT_EQ(notDeleted, std::vector<std::string>{heldPath});
+    EXPECT_EQ(deleteMacSpecificFiles(root.c_str(), &notDeleted), 2);
+    std::vector<std::string> expected = {heldPath, inFolder};
+    std::sort(notDeleted.begin(), notDeleted.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(notDeleted, expected);
+    CloseHandle(heldInFolder);
+    deleteFolder((root + "__MACOSX").c_str(), 1);
 
     ASSERT_EQ(createEmptyFile((root + "._photo.jpg").c_str()), 0);
     std::string said;
