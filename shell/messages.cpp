@@ -148,12 +148,15 @@ std::string batchFailedPicturesText(int failed) {
     return "バッチ処理が終了しました。\n" + std::to_string(failed) + " 個の画像でエラーが発生しました。";
 }
 
-// Enough to tell what failed without a box taller than the screen.
-static const size_t NAMED_FILES = 10;
+std::string pathLines(const std::vector<std::string>& paths, size_t named) {
+    std::string lines;
+    for (size_t i = 0; i < paths.size() && i < named; ++i) lines += paths[i] + "\n";
+    return lines;
+}
 
 std::string fileListText(const std::string& heading, const std::vector<std::string>& paths, const char* notDone) {
-    std::string text = heading;
-    for (size_t i = 0; i < paths.size() && i < NAMED_FILES; ++i) text += "\n" + paths[i];
+    std::string text = heading + "\n" + pathLines(paths);
+    text.pop_back();
     if (paths.size() > NAMED_FILES)
         text += "\n\nほかに " + std::to_string(paths.size() - NAMED_FILES) + " 個のファイルも" + notDone;
     return text;

@@ -61,6 +61,10 @@ std::string settingsFileNotSavedText(const char* path);
 // one ends with entry 17.
 std::string batchFailedPicturesText(int failed);
 
+// How many files a message names at most; the others are counted.
+const size_t NAMED_FILES = 10;
+// The first `named` of the paths, each on a line of its own.
+std::string pathLines(const std::vector<std::string>& paths, size_t named = NAMED_FILES);
 // Files a command could not handle: the heading, then the first few paths,
 // then how many more were not done (notDone ends that line, "削除できませんでした。").
 std::string fileListText(const std::string& heading, const std::vector<std::string>& paths, const char* notDone);

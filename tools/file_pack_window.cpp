@@ -136,15 +136,10 @@ void openInEditor(HWND window, int fieldId, int tool) {
     if (arguments.addPath(path) == 0) runProgram(editor, arguments, 0, nullptr);
 }
 
-// A settings file that was not written, named: the one from before is whole.
-void tellNotSaved(HWND owner, const char* path) {
-    MessageBoxA(owner, settingsFileNotSavedText(path).c_str(), FILE_PACK_CAPTION, MB_OK | MB_ICONWARNING);
-}
-
 void saveProject(HWND window) {
     storePackProject(window, projectNumber(window));
     char path[PATH_SIZE] = "";
-    if (savePackProjects(state.projects, path) != 0) tellNotSaved(window, path);
+    if (savePackProjects(state.projects, path) != 0) tellSettingsNotSaved(window, FILE_PACK_CAPTION, path);
     else MessageBoxA(window, filePackMessage(3), FILE_PACK_CAPTION, MB_OK | MB_ICONINFORMATION);
 }
 
@@ -185,7 +180,7 @@ void closeWindow(HWND window) {
     leaveToolWindow(SLOT_FILE_PACK, window, IDM_TOOL_FILE_PACK);
     // Said once the window is gone: a file that cannot be written must not
     // keep the user in it.
-    if (failed) tellNotSaved(mainWindow, path);
+    if (failed) tellSettingsNotSaved(mainWindow, FILE_PACK_CAPTION, path);
 }
 
 void onInit(HWND window) {

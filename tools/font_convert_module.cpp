@@ -20,7 +20,6 @@
 #include "core/worker_thread.h"
 #include "resources/dev_tool_dialogs.h"
 #include "resources/resource.h"
-#include "shell/messages.h"
 #include "shell/process_objects.h"
 #include "surface/text_renderer.h"
 #include "tools/font_converter.h"
@@ -204,15 +203,10 @@ void chooseOutput(HWND dialog) {
         SetDlgItemTextA(dialog, IDC_FONT_OUTPUT, file);
 }
 
-// A settings file that was not written, named: the one from before is whole.
-void tellNotSaved(HWND owner, const char* path) {
-    MessageBoxA(owner, settingsFileNotSavedText(path).c_str(), CAPTION, MB_OK | MB_ICONWARNING);
-}
-
 void saveSlot(HWND dialog) {
     readSlot(dialog, state.projects.slots[currentSlotNumber(dialog)]);
     char path[PATH_SIZE] = "";
-    if (saveFontProjects(programFolder(), state.projects, path) != 0) tellNotSaved(dialog, path);
+    if (saveFontProjects(programFolder(), state.projects, path) != 0) tellSettingsNotSaved(dialog, CAPTION, path);
     else MessageBoxA(dialog, fontConvertMessage(1), CAPTION, MB_OK | MB_ICONINFORMATION);
 }
 
@@ -225,7 +219,7 @@ void close(HWND dialog) {
     leaveToolWindow(SLOT_FONT_CONVERT, dialog, IDM_TOOL_FONT_CONVERT);
     // Said once the window is gone: a file that cannot be written must not
     // keep the user in it.
-    if (failed) tellNotSaved(mainWindow, path);
+    if (failed) tellSettingsNotSaved(mainWindow, CAPTION, path);
 }
 
 void onInit(HWND dialog) {

@@ -10,6 +10,7 @@
 #include "core/command_line.h"
 #include "core/file_system.h"
 #include "core/keyed_list.h"
+#include "shell/messages.h"
 #include "shell/process_objects.h"
 #include "tools/script_compiler.h"
 #include "tools/tool_files.h"
@@ -179,8 +180,7 @@ int compileScriptItems(const CompileRequest& request, std::vector<std::string>* 
 std::string shaderCompilerNotSetText(const std::vector<std::string>& paths) {
     // A long selection is named in part, as the other actions' failures are.
     const size_t named = 8;
-    std::string text;
-    for (size_t i = 0; i < paths.size() && i < named; ++i) text += paths[i] + "\n";
+    std::string text = pathLines(paths, named);
     if (paths.size() > named) text += "ほかに " + std::to_string(paths.size() - named) + " 個のファイル\n";
     return text + "\n" + scriptCompileMessage(2);
 }

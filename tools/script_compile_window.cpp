@@ -278,7 +278,7 @@ void closeWindow(HWND window) {
     leaveToolWindow(SLOT_SCRIPT_COMPILE, window, IDM_TOOL_SCRIPT_COMPILE);
     // Said once the window is gone: a file that cannot be written must not
     // keep the user in it.
-    if (failed) tell(mainWindow, settingsFileNotSavedText(path).c_str(), MB_ICONWARNING);
+    if (failed) tellSettingsNotSaved(mainWindow, SCRIPT_COMPILE_CAPTION, path);
 }
 
 void onInit(HWND window) {

@@ -9,7 +9,6 @@
 #include "core/window_placement.h"
 #include "resources/resource.h"
 #include "shell/dialog_skin.h"
-#include "shell/messages.h"
 #include "tools/script_compile_module.h"
 #include "tools/tool_window_frame.h"
 
@@ -56,11 +55,6 @@ void readText(HWND dialog, int id, char* out, int size) {
 int chooseOptionFile(HWND dialog, int save, char* path) {
     path[0] = 0;
     return chooseFile(dialog, save, nullptr, path, SAVEDATA_FILTER, 1, "sav", nullptr);
-}
-
-// An option file that Save did not write, named: the file from before is whole.
-void tellNotSaved(HWND dialog, const char* path) {
-    MessageBoxA(dialog, settingsFileNotSavedText(path).c_str(), SCRIPT_COMPILE_CAPTION, MB_OK | MB_ICONWARNING);
 }
 
 // --- 155 Replace ----------------------------------------------------------------
@@ -176,7 +170,7 @@ INT_PTR CALLBACK textToScriptDialogProc(HWND dialog, UINT message, WPARAM wParam
         return TRUE;
     case IDC_T2S_SAVE:
         if (chooseOptionFile(dialog, 1, path) == 0 && saveTextToScriptOptions(path, readTextToScript(dialog, 0)) != 0)
-            tellNotSaved(dialog, path);
+            tellSettingsNotSaved(dialog, SCRIPT_COMPILE_CAPTION, path);
         return TRUE;
     case IDC_T2S_LOAD: {
         TextToScriptOptions options;
@@ -233,7 +227,7 @@ INT_PTR CALLBACK analyzeMsgDialogProc(HWND dialog, UINT message, WPARAM wParam, 
     case IDC_ANALYZE_SAVE:
         // The record as it stands, not the controls.
         if (chooseOptionFile(dialog, 1, path) == 0 && saveAnalyzeMsgSettings(path, *settings) != 0)
-            tellNotSaved(dialog, path);
+            tellSettingsNotSaved(dialog, SCRIPT_COMPILE_CAPTION, path);
         showAnalyzeMsg(dialog, *settings);
         return TRUE;
     case IDC_ANALYZE_LOAD:
@@ -289,7 +283,7 @@ INT_PTR CALLBACK voiceNumberingDialogProc(HWND dialog, UINT message, WPARAM wPar
         return TRUE;
     case IDC_VOICE_SAVE:
         if (chooseOptionFile(dialog, 1, path) == 0 && saveVoiceNumbering(path, *settings) != 0)
-            tellNotSaved(dialog, path);
+            tellSettingsNotSaved(dialog, SCRIPT_COMPILE_CAPTION, path);
         return TRUE;
     case IDC_VOICE_LOAD:
         if (chooseOptionFile(dialog, 0, path) == 0 && loadVoiceNumbering(path, settings) == 0)

@@ -4,6 +4,7 @@
 #include "core/menu_bar.h"
 #include "core/modeless_dialog.h"
 #include "core/window_placement.h"
+#include "shell/messages.h"
 #include "shell/process_objects.h"
 
 static const UINT WM_JOB_DONE = WM_APP + 41;
@@ -31,6 +32,10 @@ void leaveToolWindow(int slot, HWND window, int menuId) {
     if (menuBar) menuBar->enable(menuId, 1);
     if (modelessDialogs[slot].window() == window) modelessDialogs[slot].clearWindow();
     DestroyWindow(window);
+}
+
+void tellSettingsNotSaved(HWND owner, const char* caption, const char* path) {
+    MessageBoxA(owner, settingsFileNotSavedText(path).c_str(), caption, MB_OK | MB_ICONWARNING);
 }
 
 int chooseFileForField(HWND dialog, int fieldId, int save, const char* title, const char* filter,

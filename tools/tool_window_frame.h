@@ -15,6 +15,10 @@ void enterToolWindow(int slot, HWND window, int menuId);
 // Closing: the menu item comes back, the slot is cleared, the window destroyed.
 void leaveToolWindow(int slot, HWND window, int menuId);
 
+// A tool's settings or option file that could not be written, named, in a
+// warning box with the tool's caption: the file from before is whole.
+void tellSettingsNotSaved(HWND owner, const char* caption, const char* path);
+
 // The open (or, with save, the save) file chooser started from the field's
 // text; the chosen path goes into the field. 0 chosen, 2 cancelled, 1 failed.
 int chooseFileForField(HWND dialog, int fieldId, int save, const char* title, const char* filter,

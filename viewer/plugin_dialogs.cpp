@@ -54,9 +54,6 @@ std::vector<int> selectedLines(HWND dialog, int id) {
     return lines;
 }
 
-// The most files a message names; the others are counted.
-const int NAMED_FILES = 10;
-
 // 1 when a name from the archive, joined to a folder by the plug-in, stays
 // inside that folder as a file: no drive, no root, no ".." part, no device.
 // '\' may be a trail byte; ':' and '/' never are.
@@ -97,11 +94,6 @@ public:
 private:
     char path_[PATH_SIZE];
 };
-
-// The names, at most NAMED_FILES of them, one a line.
-void appendNames(std::string& text, const std::vector<std::string>& names) {
-    for (size_t i = 0; i < names.size() && i < static_cast<size_t>(NAMED_FILES); ++i) text += names[i] + "\n";
-}
 
 // An extracted file moved from the working folder to target, asked about
 // when a file is there; refused when target is the archive being read,
@@ -394,17 +386,17 @@ std::string entryReplacesFileText(const char* path) {
 std::string entriesNotSavedText(const std::vector<std::string>& refused, const std::vector<std::string>& failed) {
     std::string text;
     if (!refused.empty()) {
-        appendNames(text, refused);
+        text += pathLines(refused);
         text += "\n読み込み中のアーカイブ ファイルと同じファイルの為、上書きしませんでした。";
     }
     if (!failed.empty()) {
         if (!text.empty()) text += "\n\n";
-        appendNames(text, failed);
+        text += pathLines(failed);
         text += "\n";
         text += viewerMessage(MESSAGE_SAVE_FAILED);
     }
-    size_t unnamed = (refused.size() > static_cast<size_t>(NAMED_FILES) ? refused.size() - NAMED_FILES : 0) +
-                     (failed.size() > static_cast<size_t>(NAMED_FILES) ? failed.size() - NAMED_FILES : 0);
+    size_t unnamed = (refused.size() > NAMED_FILES ? refused.size() - NAMED_FILES : 0) +
+                     (failed.size() > NAMED_FILES ? failed.size() - NAMED_FILES : 0);
     if (unnamed > 0) text += "\nほかに " + std::to_string(unnamed) + " 個のファイルも保存できませんでした。";
     return text;
 }
