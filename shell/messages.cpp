@@ -115,6 +115,15 @@ std::string existingFileRefusal(const char* path) {
     return std::string(path ? path : "") + "\n\n同じ名前のファイルが既に存在する為、上書きしませんでした。";
 }
 
+std::string saveNameTooLongText(const char* path) {
+    return std::string(path ? path : "") +
+           "\n\n画像フォーマットの拡張子を付けるとパスが長すぎる為、保存しませんでした。\n別の名前を指定してください。";
+}
+
+std::string saveDialogFailedText() {
+    return "保存先や画像フォーマットを選ぶダイアログを表示できなかった為、保存しませんでした。";
+}
+
 std::string tileNotWrittenText(const char* path, int others) {
     std::string text = std::string(path ? path : "") + "\n\n分割した画像をこのファイルに書き込めませんでした。";
     if (others > 0) text += "\nほかに " + std::to_string(others) + " 個のファイルも書き込めませんでした。";

@@ -39,6 +39,12 @@ std::string sameFileRefusal(const char* path);
 
 // A save under a new name that would replace a file already there, named.
 std::string existingFileRefusal(const char* path);
+// A Save As whose chosen name, once the format's extension is put on it,
+// is longer than a path may be: the name as chosen, and that nothing was saved.
+std::string saveNameTooLongText(const char* path);
+// A Save As whose file chooser or image format dialog could not be shown:
+// nothing was saved (and the picture is kept).
+std::string saveDialogFailedText();
 // A split whose tile could not be written, named, with the count of the
 // others that could not be written either.
 std::string tileNotWrittenText(const char* path, int others);

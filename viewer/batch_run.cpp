@@ -120,10 +120,16 @@ int Viewer::runBatchFiles(const BatchRun& run) {
         const FileEntry* entry = static_cast<const FileEntry*>(node->data);
         if (!entry || entry->isFolder) continue;
         if (run.progress) run.progress(run.context, index, files.count(), entry->path);
-        open(entry->path, -1, -1, nullptr);
+        int opened = open(entry->path, -1, -1, nullptr);
+        // 2: the picture before could not be closed (its save failed) and is
+        // still open, edits and all; it is not this one's to work on or drop.
+        int kept = opened == 2 && (viewState_.flags & VS_OPEN);
         writes.startPicture(entry->path, undoCaptionCount());
         int failed = 0;
-        if (run.operations) {
+        if (opened != 0) {
+            failed = 1;
+            if (ask(run, entry->path, -1, "") == BATCH_ABORT) aborted = 1;
+        } else if (run.operations) {
             for (const BatchOperation& op : *run.operations) {
                 if (!(viewState_.flags & VS_OPEN)) {
                     failed = 1;
@@ -143,11 +149,11 @@ int Viewer::runBatchFiles(const BatchRun& run) {
         // The batch's question was this picture's only one: what is left of
         // it is not asked about again (a save there would go wherever Save As
         // starts, in the middle of the run) and its file stays as it is.
-        if (failed) {
-            viewState_.flags &= ~VS_MODIFIED;
-            ++batchFailedPictures_;
+        if (failed) ++batchFailedPictures_;
+        if (!kept) {
+            if (failed) viewState_.flags &= ~VS_MODIFIED;
+            closeImage(1);
         }
-        closeImage(1);
         writes.endPicture();
     }
     batchWrites_ = nullptr;

@@ -16,10 +16,11 @@ static const DialogSkin IMAGE_FORMAT_SKIN = {SURFACE_SKIN, 3, 8, SURFACE_SKIN, I
 namespace {
 
 // What the dialog is given: the record to preselect from and fill, and the
-// window it is centred on.
+// window it is centred on; shown is set once the dialog is up.
 struct ImageFormatRun {
     SaveChoice* record;
     HWND placeOn;
+    int shown;
 };
 
 LRESULT sendItem(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -110,7 +111,8 @@ INT_PTR CALLBACK imageFormatDialogProc(HWND dialog, UINT message, WPARAM wParam,
     switch (message) {
     case WM_INITDIALOG: {
         SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-        const ImageFormatRun* run = reinterpret_cast<const ImageFormatRun*>(lParam);
+        ImageFormatRun* run = reinterpret_cast<ImageFormatRun*>(lParam);
+        if (run) run->shown = 1;
         fillFormatCombo(dialog, run && run->record ? run->record->formatId : -1);
         fillSaveOptionCombo(dialog, chosenFormat(dialog));
         placeWindow(run ? run->placeOn : nullptr, dialog, 0, 0, PLACE_CLIENT_ORIGIN | PLACE_CENTRE);
@@ -135,6 +137,8 @@ INT_PTR CALLBACK imageFormatDialogProc(HWND dialog, UINT message, WPARAM wParam,
 }
 
 int runImageFormatDialog(HWND owner, HWND placeOn, SaveChoice* record) {
-    ImageFormatRun run = {record, placeOn};
-    return runModalDialog(owner, IDD_IMAGE_FORMAT, imageFormatDialogProc, &run);
+    ImageFormatRun run = {record, placeOn, 0};
+    int result = runModalDialog(owner, IDD_IMAGE_FORMAT, imageFormatDialogProc, &run);
+    // A dialog that never came up was not cancelled (its 0 is no OK either).
+    return run.shown ? result : -1;
 }

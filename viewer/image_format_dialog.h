@@ -11,5 +11,5 @@ INT_PTR CALLBACK imageFormatDialogProc(HWND dialog, UINT message, WPARAM wParam,
 void fillSaveOptionCombo(HWND dialog, int formatId);
 // Runs the dialog modally, owned by owner and centred on placeOn's client
 // area; record gives the format preselected and receives the choice on OK.
-// 0 OK, 1 cancelled.
+// 0 OK, 1 cancelled, -1 when the dialog could not be shown.
 int runImageFormatDialog(HWND owner, HWND placeOn, SaveChoice* record);

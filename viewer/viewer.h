@@ -213,6 +213,8 @@ public:
 
     // ---- saving and the background job (viewer/viewer_save.cpp) ----
     int save(const SaveChoice* record, int synchronous);
+    // 0 started or saved; 1 failed, or refused (a name taken by another file
+    // or too long, a chooser or dialog that could not be shown), said; 2 cancelled.
     int saveAs(int synchronous);
     int showImageFormatDialog(HWND owner, SaveChoice* record);
     void onSaveFinished(int result);
@@ -494,7 +496,9 @@ public:
     // end, 1 aborted. The view state's batch result is 1 when no picture matched.
     // The caller closes the shown picture first (its save question is the caller's).
     // A picture that did not open or whose step failed is closed without a
-    // question of its own, unsaved.
+    // question of its own, unsaved. A picture whose save at the close
+    // question failed stays open: the next one does not open (a failed
+    // picture, none of its steps run) until the question lets it go.
     int runBatch(const BatchRun& run);
     // The pictures of the last run that did not open or had a step fail.
     int batchFailedPictures() const { return batchFailedPictures_; }
@@ -566,6 +570,8 @@ private:
     // passed since the last load or step); a run takes the time stamp.
     int passInputThrottle();
     int saveNow(int kind, int flags);
+    // Says why a save was not done; returns 1.
+    int refuseSave(const std::string& text);
     // The save question of copy, move and rename: 0 go on, 1 the save failed, 2 No.
     int saveBeforeFileCommand();
     // copyToFolder and moveToFolder.

@@ -224,7 +224,7 @@ int Viewer::closeImage(int shrink) {
         setModalOpen(1);
         int answer = showViewerMessage(mainWindow, 2);
         setModalOpen(0);
-        // A failed save keeps the picture and its edits; a cancelled one discards them.
+        // A failed or refused save keeps the picture and its edits; a cancelled one discards them.
         if (answer == IDYES) {
             closing_ = 1;
             int saved = saveAs(1);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/file_system.h"
@@ -83,7 +84,8 @@ int Viewer::save(const SaveChoice* record, int synchronous) {
         formats.getFormatExtension(vs.saveChoice.formatId, extension, 0);
     }
     lstrcpynA(vs.savePath, vs.path, sizeof vs.savePath);
-    if (changeNameExtension(vs.savePath, extension[0] == '*' ? extension + 1 : extension) != 0) return 1;
+    if (changeNameExtension(vs.savePath, extension[0] == '*' ? extension + 1 : extension) != 0)
+        return refuseSave(saveNameTooLongText(vs.path));
     // Another existing file is never overwritten without asking: Save As asks.
     if (!record && !sameFile(vs.savePath, vs.path) && !fileMissing(vs.savePath)) return saveAs(synchronous) == 0 ? 0 : 1;
     return synchronous ? saveNow(JOB_SAVE, saveFlags()) : startJob(saveJob, JOB_SAVE, saveFlags());
@@ -108,7 +110,8 @@ int Viewer::saveAs(int synchronous) {
     int chosen = chooseFile(mainWindow, 1, viewerMessage(1), file, filter.data(), 1, "bmp",
                             folder[0] ? folder : nullptr);
     setModalOpen(0);
-    if (chosen != 0) return 2;
+    if (chosen == 2) return 2;
+    if (chosen != 0) return refuseSave(saveDialogFailedText());
 
     ImageFile formats(0);
     vs.saveChoice.formatId = FORMAT_BMP;
@@ -128,20 +131,27 @@ int Viewer::saveAs(int synchronous) {
         }
     }
     vs.dialogOwner = mainWindow;
-    if (showImageFormatDialog(mainWindow, &vs.saveChoice) != 0) return 2;
+    int formatChosen = showImageFormatDialog(mainWindow, &vs.saveChoice);
+    if (formatChosen == 1) return 2;
+    if (formatChosen != 0) return refuseSave(saveDialogFailedText());
 
     char extension[260];
     formats.getFormatExtension(vs.saveChoice.formatId, extension, 0);
     lstrcpynA(vs.savePath, file, sizeof vs.savePath);
-    if (changeNameExtension(vs.savePath, extension[0] == '*' ? extension + 1 : extension) != 0) return 1;
+    if (changeNameExtension(vs.savePath, extension[0] == '*' ? extension + 1 : extension) != 0)
+        return refuseSave(saveNameTooLongText(file));
     // The dialog asked about the typed name; a changed extension may name another file.
-    if (!sameFile(vs.savePath, file) && !fileMissing(vs.savePath)) {
-        setModalOpen(1);
-        showViewerMessage(mainWindow, 6);
-        setModalOpen(0);
-        return 2;
-    }
+    if (!sameFile(vs.savePath, file) && !fileMissing(vs.savePath)) return refuseSave(viewerMessage(6));
     return synchronous ? saveNow(JOB_SAVE_AS, saveFlags()) : startJob(saveJob, JOB_SAVE_AS, saveFlags());
+}
+
+// A save the program will not do is no cancel: the caller keeps the
+// picture and its edits, as after a failed write.
+int Viewer::refuseSave(const std::string& text) {
+    setModalOpen(1);
+    MessageBoxA(mainWindow, text.c_str(), messageCaption(), messageKindStyle(MESSAGE_FAILURE));
+    setModalOpen(0);
+    return 1;
 }
 
 int Viewer::saveFlags() const { return pictureHasAlphaChannel() ? SAVE_WITH_ALPHA : 0; }

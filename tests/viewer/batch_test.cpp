@@ -5,7 +5,9 @@
 // with both answers to the question, the target folder that leaves the
 // sources alone, a save that never reopens the picture it wrote, and saves,
 // tiles and lossless turns that write over nothing the run keeps, in place
-// and into a save folder by any of its names. Dialog 126 driven as a user
+// and into a save folder by any of its names; a picture that did not open
+// because the one before could not be saved runs none of its steps on that
+// one, and counts as failed. Dialog 126 driven as a user
 // would: the list built through the commands' own dialogs, moved and
 // trimmed, saved and loaded again, and run; a refused step named before the
 // question, and a save folder that is no full path refused.
@@ -1327,6 +1329,50 @@ TEST(BatchDialog, ARunWhoseSavesFailAsksOnlyItsOwnQuestionAndCountsThem) {
     EXPECT_EQ(filesBelow(source + "\\"), before) << "a picture was written";
     EXPECT_TRUE(isNotFolder(blocked.c_str())) << "the file in the save folder's place stays";
     EXPECT_FALSE(w.state().flags & VS_OPEN);
+}
+
+// [save in place, resize to 12x12] over a.bmp and b.bmp. a's close asks the
+// save question (the resize came after its save); Yes, and a name that
+// cannot be written: a stays open. b's open asks again and fails the same
+// way: b did not open, so it is a failed picture of the run, asked about and
+// counted, and none of its steps runs on a (its save in place would write
+// a's result over b.bmp). a is still there as edited when the run ends.
+TEST(BatchRun, APictureThatDidNotOpenRunsNoStepOnThePictureLeftOpen) {
+    ViewerWindow w("batch_kept_open");
+    std::string source = lmtest::scratchPath("batch_kept_open");
+    deleteFolder(source.c_str(), 1);
+    CreateDirectoryA(source.c_str(), nullptr);
+    std::string a = lmtest::writePatternPicture(source + "\\a.bmp", 30, 20);
+    std::string b = lmtest::writePatternPicture(source + "\\b.bmp", 16, 24);
+    const std::vector<unsigned char> bBytes = lmtest::fileBytes(b);
+    // The name chosen in Save As is a folder: no file can be written there.
+    std::string blocked = lmtest::scratchPath("batch_kept_open_blocked.bmp");
+    CreateDirectoryA(blocked.c_str(), nullptr);
+    std::vector<BatchOperation> ops = {saveOperation(FORMAT_BMP, 0, 24, 0), resizeOperation(12, 12, 0)};
+    Calls calls;
+    BatchRun run = batchRun(source, "*.bmp", nullptr, ops, calls);
+    // For each of the two questions: Yes, the format dialog at BMP, OK to "セーブに失敗しました。".
+    std::vector<std::string> said;
+    auto record = [&](HWND box) { said.push_back(lmtest::messageBoxText(box)); };
+    lmtest::ChooserScript chooser(std::vector<lmtest::ChooserAnswer>{lmtest::chosen(blocked), lmtest::chosen(blocked)});
+    DialogScript script({{IDYES, "", record}, {IDOK, "", nullptr}, {IDOK, "", record},
+                         {IDYES, "", record}, {IDOK, "", nullptr}, {IDOK, "", record}});
+    EXPECT_EQ(w.viewer().runBatch(run), 0);
+    EXPECT_TRUE(chooser.finish());
+    EXPECT_TRUE(script.finish()) << script.answered() << " dialogs answered";
+    const std::string question = viewerMessage(2), failed = viewerMessage(3);
+    EXPECT_EQ(said, std::vector<std::string>({question, failed, question, failed}));
+    EXPECT_EQ(calls.asked, std::vector<std::string>({"b.bmp:-1"})) << "b did not open: the batch's question";
+    EXPECT_EQ(w.viewer().batchFailedPictures(), 1);
+    EXPECT_EQ(lmtest::fileBytes(b), bBytes) << "a's result was written over b";
+    EXPECT_TRUE(w.state().flags & VS_OPEN);
+    EXPECT_TRUE(w.state().flags & VS_MODIFIED) << "a's edits were dropped";
+    EXPECT_EQ(std::string(w.state().path), a);
+    int width = 0, height = 0;
+    ASSERT_EQ(w.engine().getSize(SURFACE_IMAGE, &width, &height), 0);
+    EXPECT_EQ(width, 12);
+    EXPECT_EQ(height, 12);
+    RemoveDirectoryA(blocked.c_str());
 }
 
 // A save folder that is no full path would be taken from the process's

@@ -5,11 +5,17 @@
 // written, and the dialogs: another existing file is never overwritten
 // silently, a name without an extension in a folder with a dot, the close
 // question's No, and a failed save that keeps the picture open instead of
-// closing it.
+// closing it. A Save As at the close question that is refused or cannot be
+// done (a name taken or too long, a chooser or dialog that cannot be shown)
+// is said and keeps the picture and its edits, stopping the close, exit,
+// open, New or batch; only Cancel lets the picture go.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +24,7 @@
 #include "shell/messages.h"
 #include "tests/support/chooser_script.h"
 #include "tests/support/dialog_script.h"
+#include "tests/viewer/dialog_controls.h"
 #include "tests/viewer/viewer_window.h"
 
 namespace {
@@ -155,7 +162,7 @@ TEST(SaveDialogs, SaveAsRefusesAFinalNameThatIsAnotherFile) {
     // "out.xyz": no writable format has it, so BMP is offered and the name becomes out.bmp.
     lmtest::ChooserScript chooser(lmtest::chosen(w.folder() + "out.xyz"));
     DialogScript script({{IDOK, "", nullptr}, {IDOK, "", nullptr}});
-    EXPECT_EQ(w.viewer().saveAs(1), 2);
+    EXPECT_EQ(w.viewer().saveAs(1), 1) << "refused, not cancelled";
     EXPECT_TRUE(chooser.finish());
     EXPECT_EQ(script.answered(), 2u);
     EXPECT_EQ(lmtest::fileBytes(existing), kept);
@@ -225,6 +232,173 @@ TEST(SaveDialogs, AFailedSaveOnClosingKeepsThePictureAndItsEdits) {
     EXPECT_TRUE(w.state().flags & VS_OPEN);
     EXPECT_TRUE(w.state().flags & VS_MODIFIED);
     EXPECT_NE(w.engine().findSurface(SURFACE_IMAGE), nullptr);
+}
+
+// While in scope, the next dialog window this thread makes is refused as it
+// is made: a dialog that cannot be shown. Later ones come up as usual.
+class NextDialogRefused {
+public:
+    NextDialogRefused() : hook_(SetWindowsHookExA(WH_CBT, refuse, nullptr, GetCurrentThreadId())) {
+        refused() = 0;
+    }
+    ~NextDialogRefused() {
+        if (hook_) UnhookWindowsHookEx(hook_);
+    }
+    NextDialogRefused(const NextDialogRefused&) = delete;
+    NextDialogRefused& operator=(const NextDialogRefused&) = delete;
+    static int& refused() {
+        static int count = 0;
+        return count;
+    }
+
+private:
+    static LRESULT CALLBACK refuse(int code, WPARAM wParam, LPARAM lParam) {
+        if (code == HCBT_CREATEWND && refused() == 0) {
+            char cls[16] = {};
+            GetClassNameA(reinterpret_cast<HWND>(wParam), cls, sizeof cls);
+            if (lstrcmpA(cls, "#32770") == 0) {
+                ++refused();
+                return 1;
+            }
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    HHOOK hook_;
+};
+
+// An edited picture: one pixel changed in the picture, marked modified.
+const std::uint32_t EDITED_PIXEL = 0x123456;
+void editPicture(ViewerWindow& w) {
+    w.engine().findSurface(SURFACE_IMAGE)->pixels[0] = EDITED_PIXEL;
+    w.viewer().setModified(1);
+}
+void expectEditsKept(ViewerWindow& w, const std::string& path) {
+    EXPECT_TRUE(w.state().flags & VS_OPEN);
+    EXPECT_TRUE(w.state().flags & VS_MODIFIED);
+    EXPECT_EQ(std::string(w.state().path), path);
+    const Surface* picture = w.engine().findSurface(SURFACE_IMAGE);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->pixels[0] & 0xFFFFFF, EDITED_PIXEL);
+}
+
+// Yes to the close question, then a Save As the program will not do: the
+// picture stays with its edits, the close stops, and a message says why.
+// Cancel in either of Save As's dialogs still lets the picture go unsaved.
+TEST(SaveDialogs, ARefusedSaveAsAtTheCloseQuestionKeepsTheEditsAndSaysWhy) {
+    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "message boxes are answered by a timer that is unreliable when emulated";
+    // 258 bytes with a one-letter extension: ".bmp" in its place makes 260.
+    const auto longName = [](const std::string& folder) { return folder + std::string(256 - folder.size(), 'n') + ".x"; };
+    const auto failure = [](const std::string&) { return saveDialogFailedText(); };
+    const auto nameTaken = [](const std::string&) { return std::string(viewerMessage(6)); };
+    struct Case {
+        const char* what;
+        const char* shown;  // the picture's file: a pattern BMP, or the gray JPEG
+        std::function<lmtest::ChooserAnswer(const std::string& folder)> chooser;
+        int formatDialogRefused;
+        int formatCommand;   // the answer to the image format dialog; 0 when it does not come up
+        const char* format;  // chosen in it first, when set
+        std::function<std::string(const std::string& folder)> message;  // none when the picture closes
+    };
+    const Case cases[] = {
+        {"a name the format's extension turns into another file's", "pic.bmp",
+         [](const std::string& f) { return lmtest::chosen(f + "out.xyz"); }, 0, IDOK, nullptr, nameTaken},
+        {"the extension of the format chosen names the picture's own file", "photo.jpg",
+         [](const std::string& f) { return lmtest::chosen(f + "photo.bmp"); }, 0, IDOK, "JPEG (*.jpg)", nameTaken},
+        {"a name too long once its extension changes", "pic.bmp",
+         [&](const std::string& f) { return lmtest::chosen(longName(f)); }, 0, IDOK, nullptr,
+         [&](const std::string& f) { return saveNameTooLongText(longName(f).c_str()); }},
+        {"the chooser fails", "pic.bmp", [](const std::string&) { return lmtest::ChooserAnswer{"", 1, nullptr}; }, 0,
+         0, nullptr, failure},
+        {"the image format dialog cannot be shown", "pic.bmp",
+         [](const std::string& f) { return lmtest::chosen(f + "new.bmp"); }, 1, 0, nullptr, failure},
+        {"the chooser cancelled", "pic.bmp", [](const std::string&) { return lmtest::cancelled(); }, 0, 0, nullptr,
+         nullptr},
+        {"the image format dialog cancelled", "pic.bmp",
+         [](const std::string& f) { return lmtest::chosen(f + "new.bmp"); }, 0, IDCANCEL, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewerWindow w("close_refused");
+        const std::string folder = w.folder();
+        for (const char* file : {"new.bmp", "photo.bmp"}) DeleteFileA((folder + file).c_str());
+        std::string shown = std::string(c.shown) == "photo.jpg"
+                                ? w.copyFixture("viewer/gray.jpg", "photo.jpg")
+                                : lmtest::writePatternPicture(folder + c.shown, 30, 20);
+        std::string other = w.copyFixture("quad.png", "out.bmp");
+        const std::vector<unsigned char> shownBytes = lmtest::fileBytes(shown), otherBytes = lmtest::fileBytes(other);
+        ASSERT_EQ(w.viewer().open(shown.c_str(), -1, -1, nullptr), 0);
+        editPicture(w);
+
+        std::string said;
+        std::vector<DialogStep> steps = {{IDYES, "", nullptr}};
+        if (c.formatCommand)
+            steps.push_back({c.formatCommand, "", [&](HWND dialog) {
+                                 if (c.format) lmtest::chooseItem(dialog, IDC_IMAGE_FORMAT_FORMAT, c.format);
+                             }});
+        if (c.message) steps.push_back({IDOK, "", [&](HWND box) { said = lmtest::messageBoxText(box); }});
+        std::unique_ptr<NextDialogRefused> refusing;
+        lmtest::ChooserAnswer answer = c.chooser(folder);
+        if (c.formatDialogRefused) answer.meanwhile = [&] { refusing.reset(new NextDialogRefused()); };
+        lmtest::ChooserScript chooser(answer);
+        DialogScript script(steps);
+        int result = w.viewer().closeImage(1);
+        EXPECT_TRUE(chooser.finish());
+        EXPECT_TRUE(script.finish()) << script.answered() << " of " << steps.size() << " dialogs answered";
+        if (c.formatDialogRefused) {
+            EXPECT_EQ(NextDialogRefused::refused(), 1) << "the dialog was not kept from coming up";
+        }
+        refusing.reset();
+        if (c.message) {
+            EXPECT_EQ(result, 1) << "the close went on";
+            expectEditsKept(w, shown);
+            EXPECT_EQ(said, c.message(folder));
+        } else {
+            EXPECT_EQ(result, 0);
+            EXPECT_FALSE(w.state().flags & VS_OPEN);
+        }
+        EXPECT_EQ(lmtest::fileBytes(shown), shownBytes);
+        EXPECT_EQ(lmtest::fileBytes(other), otherBytes);
+        EXPECT_TRUE(fileMissing((folder + "new.bmp").c_str())) << "a file was written";
+    }
+}
+
+// The same refusal on every road that closes the picture first: each stops
+// where it is and the picture stays as edited.
+TEST(SaveDialogs, ARefusedSaveAtTheCloseQuestionStopsExitOpenNewAndBatch) {
+    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "message boxes are answered by a timer that is unreliable when emulated";
+    struct Road {
+        const char* what;
+        std::function<void(ViewerWindow&, const std::string& other)> take;
+    } roads[] = {
+        {"close", [](ViewerWindow& w, const std::string&) { EXPECT_EQ(w.viewer().closeImage(1), 1); }},
+        {"exit", [](ViewerWindow&, const std::string&) {
+             HWND window = mainWindow;
+             SendMessageA(window, WM_CLOSE, 0, 0);
+             lmtest::pumpMessages();
+             EXPECT_TRUE(IsWindow(window)) << "the program's window went";
+         }},
+        {"open", [](ViewerWindow& w, const std::string& other) {
+             EXPECT_EQ(w.viewer().open(other.c_str(), -1, -1, nullptr), 2);
+         }},
+        {"New", [](ViewerWindow& w, const std::string&) { EXPECT_EQ(w.viewer().newImage(nullptr), 2); }},
+        {"batch", [](ViewerWindow& w, const std::string&) { EXPECT_EQ(w.viewer().batchProcess(), 1); }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        ViewerWindow w("close_refused_roads");
+        std::string shown = lmtest::writePatternPicture(w.folder() + "pic.bmp", 30, 20);
+        std::string other = lmtest::writePatternPicture(w.folder() + "other.bmp", 12, 8);
+        ASSERT_EQ(w.viewer().open(shown.c_str(), -1, -1, nullptr), 0);
+        editPicture(w);
+        std::string said;
+        lmtest::ChooserScript chooser(lmtest::ChooserAnswer{"", 1, nullptr});
+        DialogScript script({{IDYES, "", nullptr}, {IDOK, "", [&](HWND box) { said = lmtest::messageBoxText(box); }}});
+        road.take(w, other);
+        EXPECT_TRUE(chooser.finish());
+        EXPECT_TRUE(script.finish()) << script.answered() << " dialogs answered";
+        EXPECT_EQ(said, saveDialogFailedText());
+        expectEditsKept(w, shown);
+    }
 }
 
 }  // namespace
