@@ -243,8 +243,10 @@ int runTextToScript(const char* root, const std::vector<std::string>& items, con
         // after it: as for a script that cannot be read, nothing is written.
         KeyedList sources;
         for (size_t i = 0; i < items.size(); ++i) {
-            if (!sourcePaths[i].empty()) sources.appendText(sourcePaths[i].c_str());
-            else addFailure(failures, destination, "ファイル [" + wholeItemPath(root, items[i]) + "] のパスが長すぎます。");
+            if (!sourcePaths[i].empty())
+                sources.appendText(sourcePaths[i].c_str());
+            else
+                addFailure(failures, destination, "ファイル [" + wholeItemPath(root, items[i]) + "] のパスが長すぎます。");
         }
         if (failed) return 1;
         TextToScriptConverter converter(&charset);
