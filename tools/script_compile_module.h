@@ -135,7 +135,8 @@ int loadTextToScriptOptions(const char* path, TextToScriptOptions* options);
 // name list, header or footer) or another output, under any name, refuses
 // the whole run before anything is written: 1, with its path in *refused.
 // Each output not written is in failures, with the input that could not be
-// read when that was why.
+// read when that was why. The acting script is not written when one of its
+// scripts does not fit a path.
 int runTextToScript(const char* root, const std::vector<std::string>& items, const TextToScriptSettings& settings,
                     std::string* refused = nullptr, std::vector<ScriptFileFailure>* failures = nullptr);
 

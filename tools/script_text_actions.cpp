@@ -232,12 +232,23 @@ int runTextToScript(const char* root, const std::vector<std::string>& items, con
         addPath(inputs, source);
     }
     if (settings.fileFormat == 1) {
-        KeyedList sources;
-        for (const std::string& path : sourcePaths)
-            if (!path.empty()) sources.appendText(path.c_str());
-        if (scriptItemPath(root, "output\\acting_script.txt", destination) != 0) return 1;
+        const char* const ACTING_SCRIPT = "output\\acting_script.txt";
+        if (scriptItemPath(root, ACTING_SCRIPT, destination) != 0) {
+            addFailure(failures, wholeItemPath(root, ACTING_SCRIPT), PATH_TOO_LONG);
+            return 1;
+        }
         outputs.push_back(destination);
         if (refuseSharedFiles(outputs, inputs, refused) != 0) return 1;
+        // A script left out would shift the voice numbers of every script
+        // after it: as for a script that cannot be read, nothing is written.
+        KeyedList sources;
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (!sourcePaths[i].empty())
+                sources.appendText(sourcePaths[i].c_str());
+            else
+                addFailure(failures, destination, "ファイル [" + wholeItemPath(root, items[i]) + "] のパスが長すぎます。");
+        }
+        if (failed) return 1;
         TextToScriptConverter converter(&charset);
         if (converter.convertToActingScript(destination, &sources, settings) != 0) {
             addFailure(failures, destination, conversionFaultText(converter));

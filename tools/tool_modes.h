@@ -37,6 +37,10 @@ void setViewerServices(const ViewerServices& services);
 // generator), handing it the viewer's engine and text renderer. 0 opened,
 // 1 failed, -1 when no tool has the id.
 int openToolWindow(int menuId, SurfaceEngine& engine, TextRenderer& renderer);
+// Before the main window goes: the tool windows that keep their settings in
+// a file close as their close box would, each saying over the main window a
+// file it could not write.
+void closeToolWindowsBeforeExit();
 // Moves and draws the falling-object preview into the view by the frame
 // step; nothing while no preview plays.
 void tickFallingObjects(float frameStep);

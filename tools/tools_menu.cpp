@@ -14,6 +14,15 @@ void setViewerServices(const ViewerServices& s) { services = s; }
 
 const ViewerServices& viewerServices() { return services; }
 
+void closeToolWindowsBeforeExit() {
+    // Destroyed with the main window they would still save, with no one left to tell of a failure.
+    const int slots[] = {SLOT_SCRIPT_COMPILE, SLOT_FILE_PACK};
+    for (int slot : slots) {
+        HWND window = modelessDialogs[slot].window();
+        if (window) SendMessageA(window, WM_COMMAND, IDCANCEL, 0);
+    }
+}
+
 int openToolWindow(int menuId, SurfaceEngine& engine, TextRenderer&) {
     switch (menuId) {
     case IDM_TOOL_DUMMY_FILE_GENERATOR: return openDummyFileGenerator();

@@ -9,6 +9,7 @@
 #include "shell/frame_timer.h"
 #include "shell/mouse_capture.h"
 #include "shell/settings.h"
+#include "tools/tool_modes.h"
 #include "viewer/camera_transfer.h"
 #include "viewer/menu_state.h"
 #include "viewer/viewer.h"
@@ -96,6 +97,7 @@ static void saveWindowPosition(HWND window) {
 // 1 when the picture could not be closed (its save failed): the window stays.
 static int onClose(HWND window) {
     if (viewerInstance && viewerInstance->closeImage(1) != 0) return 1;
+    closeToolWindowsBeforeExit();
     SetMenu(window, nullptr);
     if (menuHandle) DestroyMenu(menuHandle);
     menuHandle = nullptr;

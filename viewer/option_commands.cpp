@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <set>
 
 #include "core/command_line.h"
 #include "core/file_system.h"
@@ -38,24 +39,41 @@ int isMacSpecificName(const char* name, int isFolder) {
 
 namespace {
 
-// The files a folder of Mac files kept, that are neither links (they stay
-// on purpose, and keep the folder) nor Mac files (each is its own entry).
-int filesLeftIn(const char* folder, std::vector<std::string>* notDeleted) {
+// The paths named as left, each once: a folder below a Mac folder may be
+// a Mac folder of its own.
+struct LeftPaths {
+    std::vector<std::string>* notDeleted;
+    std::set<std::string> named;
+    void add(const char* path) {
+        if (named.insert(path).second && notDeleted) notDeleted->push_back(path);
+    }
+};
+
+// What keeps a Mac folder that could not be deleted: the files in it that
+// are neither links (they stay on purpose, and keep the folder) nor Mac
+// files (each is its own entry), and the folders, itself included, that
+// hold nothing at all yet are still there (in use, or not to be deleted).
+void leftIn(const char* folder, LeftPaths* left) {
     char root[PATH_SIZE];
     lstrcpynA(root, folder, sizeof root);
-    if (addTrailingBackslash(root) != 0) return 0;
-    KeyedList files;
-    listFolder(root, nullptr, nullptr, &files, LIST_FILES | LIST_RECURSE);
-    int left = 0;
-    for (KeyedListNode* node = files.head(); node; node = node->next) {
-        const FileEntry* file = static_cast<const FileEntry*>(node->data);
+    if (addTrailingBackslash(root) != 0) return;
+    KeyedList entries;
+    listFolder(root, nullptr, nullptr, &entries, LIST_DIRS | LIST_FILES | LIST_RECURSE);
+    if (entries.count() == 0) left->add(folder);
+    for (KeyedListNode* node = entries.head(); node; node = node->next) {
+        const FileEntry* entry = static_cast<const FileEntry*>(node->data);
         char name[PATH_SIZE];
-        if (!file || isLinkPath(file->path) || fileNameOf(name, file->path, 0) != 0 || isMacSpecificName(name, 0))
+        if (!entry || isLinkPath(entry->path) || fileNameOf(name, entry->path, 0) != 0) continue;
+        if (!entry->isFolder) {
+            if (!isMacSpecificName(name, 0)) left->add(entry->path);
             continue;
-        ++left;
-        if (notDeleted) notDeleted->push_back(file->path);
+        }
+        // Contents follow their folder: an empty one has no entry below it next.
+        const FileEntry* next = node->next ? static_cast<const FileEntry*>(node->next->data) : nullptr;
+        const size_t length = std::strlen(entry->path);
+        if (!next || std::strncmp(next->path, entry->path, length) != 0 || next->path[length] != '\\')
+            left->add(entry->path);
     }
-    return left;
 }
 
 }  // namespace
@@ -64,7 +82,7 @@ int deleteMacSpecificFiles(const char* folder, std::vector<std::string>* notDele
     char root[PATH_SIZE];
     lstrcpynA(root, folder, sizeof root);
     if (addTrailingBackslash(root) != 0) return 0;
-    int left = 0;
+    LeftPaths left{notDeleted, {}};
     KeyedList entries;
     listFolder(root, nullptr, nullptr, &entries, LIST_DIRS | LIST_FILES | LIST_RECURSE);
     for (KeyedListNode* node = entries.head(); node; node = node->next) {
@@ -76,15 +94,13 @@ int deleteMacSpecificFiles(const char* folder, std::vector<std::string>* notDele
         // What lay inside a deleted folder is gone already; its deletion just fails.
         if (entry->isFolder) {
             deleteFolder(entry->path, 1);
-            if (!fileMissing(entry->path)) left += filesLeftIn(entry->path, notDeleted);
+            if (!fileMissing(entry->path)) leftIn(entry->path, &left);
             continue;
         }
         deleteFile(entry->path, 0);
-        if (fileMissing(entry->path)) continue;
-        ++left;
-        if (notDeleted) notDeleted->push_back(entry->path);
+        if (!fileMissing(entry->path)) left.add(entry->path);
     }
-    return left;
+    return static_cast<int>(left.named.size());
 }
 
 void monitorTestPictureSize(int workWidth, int workHeight, int frameWidth, int frameHeight, int captionHeight,

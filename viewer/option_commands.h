@@ -12,7 +12,9 @@
 // and so does every link (isLinkPath) with the folder that holds it.
 // Returns how many of them are still there, and adds their paths to
 // notDeleted when given (a file held open by another program, one the user
-// may not delete).
+// may not delete). A "__MACOSX" folder that stays is named by the files
+// that keep it; when no file or link keeps it, the empty folder that stayed
+// (itself or one below it) is named.
 int deleteMacSpecificFiles(const char* folder, std::vector<std::string>* notDeleted = nullptr);
 // 1 when the file or folder name is one deleteMacSpecificFiles removes.
 int isMacSpecificName(const char* name, int isFolder);

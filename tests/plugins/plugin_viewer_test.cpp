@@ -775,10 +775,15 @@ TEST(ArchiveBrowser, SaveReplacesNoFileUnaskedAndNeverTheArchive) {
         std::vector<std::string> asked;
         if (c.answer) asked.push_back(entryReplacesFileText((target + "base_rgb.png").c_str()));
         EXPECT_EQ(questions, asked);
+        for (const std::string& question : questions)
+            EXPECT_NE(question.find(target + "base_rgb.png"), std::string::npos) << question;
         std::vector<std::string> refused, failed;
         for (const std::string& name : c.refused) refused.push_back(target + name);
         for (const std::string& name : c.failed) failed.push_back(target + name);
         EXPECT_EQ(report, refused.empty() && failed.empty() ? "" : entriesNotSavedText(refused, failed));
+        // Each entry not saved is named by the path it would have had.
+        for (const std::vector<std::string>* list : {&refused, &failed})
+            for (const std::string& path : *list) EXPECT_NE(report.find(path), std::string::npos) << report;
         EXPECT_EQ(fileBytes(archive), archiveBytes) << "the archive is as it was";
         if (c.inTheWay == FOLDER_IN_THE_WAY) {
             EXPECT_TRUE(isFolderPath(users.c_str()));

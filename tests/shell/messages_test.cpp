@@ -89,6 +89,29 @@ TEST(ViewerMessages, TwoLineTextsBreakOnceAndEveryEntryIsText) {
     }
 }
 
+// A text about a file is of use only with the file in it: each names the
+// path it was given, whole, double-byte characters and 0x5C trail bytes too.
+TEST(ViewerMessages, EveryTextAboutAFileNamesIt) {
+    // C:\データ\表.sav: 表 is 0x95 0x5C, a trail byte that looks like a backslash.
+    const std::string path = "C:\\\x83\x66\x81\x5B\x83\x5E\\\x95\x5C.sav";
+    const char* p = path.c_str();
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"settingsFileNotSavedText", settingsFileNotSavedText(p)},
+        {"batchFileNotSavedText", batchFileNotSavedText(p)},
+        {"sameFileRefusal", sameFileRefusal(p)},
+        {"existingFileRefusal", existingFileRefusal(p)},
+        {"tileNotWrittenText", tileNotWrittenText(p, 2)},
+        {"editedBeforeTurnText", editedBeforeTurnText(p)},
+        {"turnNotWrittenText", turnNotWrittenText(p)},
+        {"macFilesNotDeletedText", macFilesNotDeletedText({p})},
+        {"photosNotTransferredText", photosNotTransferredText({p})},
+    };
+    for (const auto& c : cases) EXPECT_NE(c.text.find(path), std::string::npos) << c.what << ": " << c.text;
+}
+
 TEST(ViewerMessages, MessageBoxesTakeTheStyleOfTheirKind) {
     const struct {
         int n;

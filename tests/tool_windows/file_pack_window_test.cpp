@@ -432,6 +432,7 @@ TEST(ToolSettingsFiles, AFileThatCannotBeWrittenIsSaidAndTheOldOneStaysWhole) {
                     script.finish();
                     EXPECT_TRUE(spoke) << "no message";
                     EXPECT_EQ(text, settingsFileNotSavedText(file.c_str()));
+                    EXPECT_NE(text.find(file), std::string::npos) << text;
                     EXPECT_EQ(IsWindow(window) != 0, command != IDCANCEL);
                     blocked.release();
                     EXPECT_TRUE(blocked.keptAsItWas()) << "the file from before was changed";

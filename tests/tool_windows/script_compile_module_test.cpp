@@ -342,6 +342,49 @@ TEST_F(ScriptModule, TheOtherRewritesNameEachFileTheyLeaveAsItWas) {
                                       "ファイル [" + root + "footer.txt] を読めませんでした。"}}));
 }
 
+// The acting script is one file of all the scripts: a script whose path
+// does not fit, or a root too long for output\acting_script.txt, is named,
+// and nothing is written (a script left out would shift the voice numbers
+// of the scripts after it).
+TEST_F(ScriptModule, TheActingScriptNamesWhatDoesNotFitAPathAndWritesNothing) {
+    // A root with room for output\acting_script.txt, not for the long item.
+    const std::string root = folder_ + std::string(200 - folder_.size(), 'r') + "\\";
+    ASSERT_EQ(makeFolderPath((root + "output\\").c_str()), 0);
+    writeText(root + "s.txt", "太郎「はい」\r\n");
+    const std::string actingScript = root + "output\\acting_script.txt";
+    writeText(actingScript, "old");
+    const std::string longItem = std::string(70, 'n') + ".txt";
+    // No room even for output\acting_script.txt; the folder need not be there.
+    const std::string longRoot = folder_ + std::string(244 - folder_.size(), 'q') + "\\";
+    struct Case {
+        const char* what;
+        std::string root;
+        std::vector<std::string> items;
+        std::vector<std::pair<std::string, std::string>> failures;
+    };
+    const Case cases[] = {
+        {"a script whose path does not fit", root, {"s.txt", longItem},
+         {{actingScript, "ファイル [" + root + longItem + "] のパスが長すぎます。"}}},
+        {"a root too long for the output", longRoot, {"s.txt"},
+         {{longRoot + "output\\acting_script.txt", "パスが長すぎます。"}}},
+    };
+    TextToScriptOptions options;
+    defaultTextToScriptOptions(&options);
+    TextToScriptSettings settings = textToScriptSettingsOf(options);
+    settings.fileFormat = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<ScriptFileFailure> failures;
+        texttools::TraceLines traces;
+        EXPECT_EQ(runTextToScript(c.root.c_str(), c.items, settings, nullptr, &failures), 1);
+        EXPECT_EQ(pairsOf(failures), c.failures);
+        EXPECT_EQ(readText(actingScript), "old");
+    }
+    // The same run without the long item writes.
+    EXPECT_EQ(runTextToScript(root.c_str(), {"s.txt"}, settings), 0);
+    EXPECT_NE(readText(actingScript).find("はい"), std::string::npos);
+}
+
 TEST(ScriptModuleOptions, TextToScriptDefaultsMapOntoTheConverterSettings) {
     TextToScriptOptions options;
     defaultTextToScriptOptions(&options);

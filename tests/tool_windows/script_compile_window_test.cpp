@@ -635,6 +635,7 @@ TEST(ScriptCompileWindow, AnOptionFileThatCannotBeWrittenIsSaid) {
             EXPECT_TRUE(script.finish());
             EXPECT_TRUE(chooser.finish());
             EXPECT_EQ(text, settingsFileNotSavedText(file.c_str()));
+            EXPECT_NE(text.find(file), std::string::npos) << text;
             blocked.release();
             EXPECT_TRUE(blocked.keptAsItWas()) << "the file from before was changed";
         }

@@ -533,6 +533,47 @@ TEST(MacFiles, AFileThatCouldNotBeDeletedIsNamed) {
     EXPECT_EQ(w.viewer().isModalOpen(), 0);
 }
 
+// A "__MACOSX" folder that stays with no file in it to name (the folder, or
+// an empty one below it, held open by another program) is named itself, not
+// said to be deleted; what could go is gone.
+TEST(MacFiles, AFolderThatCouldNotBeRemovedIsNamed) {
+    ViewerWindow w("mac_folders_held");
+    const std::string root = w.folder() + "held folders\\";
+    const struct Case {
+        const char* what;
+        const char* held;  // below root
+    } cases[] = {
+        {"the __MACOSX folder", "__MACOSX"},
+        {"a folder below it", "__MACOSX\\inner"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        deleteFolder(root.c_str(), 1);
+        makeFolderPath((root + "__MACOSX\\inner\\").c_str());
+        for (const char* name : {"photo.jpg", "__MACOSX\\._photo.jpg", "__MACOSX\\inner\\data.bin"})
+            ASSERT_EQ(createEmptyFile((root + name).c_str()), 0);
+        const std::string held = root + c.held;
+        HANDLE folder = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        ASSERT_NE(folder, INVALID_HANDLE_VALUE);
+        std::string said;
+        {
+            lmtest::ChooserScript chooser(lmtest::chosen(root.substr(0, root.size() - 1)));
+            DialogScript told({{IDOK, "", [&](HWND box) { said = lmtest::messageBoxText(box); }}});
+            w.viewer().onCommand(IDM_CLEAN_MAC_FILES);
+            EXPECT_TRUE(chooser.finish()) << "no folder chooser was asked";
+            EXPECT_TRUE(told.finish()) << "nothing was said";
+        }
+        CloseHandle(folder);
+        EXPECT_EQ(said, macFilesNotDeletedText({held}));
+        EXPECT_NE(said.find(held), std::string::npos) << said;
+        EXPECT_TRUE(fileMissing((root + "__MACOSX\\._photo.jpg").c_str()));
+        EXPECT_TRUE(fileMissing((root + "__MACOSX\\inner\\data.bin").c_str()));
+        EXPECT_FALSE(fileMissing((root + "photo.jpg").c_str()));
+    }
+    deleteFolder(root.c_str(), 1);
+}
+
 // Links below the cleaned folder, made on the Linux side by mac-links.sh: a
 // Mac-named link to a photo outside, a "__MACOSX" link to an empty folder
 // outside and a link inside a real "__MACOSX" folder. Wine shows the first

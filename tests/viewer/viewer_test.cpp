@@ -9,17 +9,24 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/file_system.h"
 #include "core/menu_bar.h"
+#include "core/modeless_dialog.h"
 #include "resources/resource.h"
+#include "shell/messages.h"
 #include "surface/surface_engine.h"
 #include "tests/support/desktop_lock.h"
+#include "tests/support/dialog_script.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/message_pump.h"
 #include "tests/support/recorder_record.h"
+#include "tests/support/unwritable_file.h"
 #include "tests/viewer/viewer_window.h"
+#include "tools/tool_windows.h"
 #include "viewer/main_window.h"
 #include "viewer/menu_state.h"
 #include "viewer/on_screen_display.h"
@@ -44,6 +51,8 @@ int storedWindowX(const std::string& folder) {
     return x;
 }
 
+using lmtest::DialogScript;
+using lmtest::DialogStep;
 using lmtest::pumpMessages;
 
 // A job that runs until the test lets it end.
@@ -210,6 +219,63 @@ TEST(MainWindow, CloseWaitsForAToolJob) {
     pumpMessages();
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(backgroundJobCount(), 0);
+}
+
+// The tool windows still open when the program closes close as their close
+// box would, while the main window is there to carry what they say: a
+// settings file that cannot be written (held by another program) is named
+// over the main window, and stays as it was; then the window goes.
+TEST(MainWindow, ToolWindowsOpenAtTheCloseSayTheSettingsFileTheyCouldNotWrite) {
+    MainWindowFixture fixture("close_tools");
+    const std::string folder = programFolderPath;
+    HWND window = mainWindow;
+    const struct Tool {
+        int (*open)();
+        int slot;
+        const char* file;
+        const char* caption;
+    } tools[] = {
+        {openScriptCompileModule, SLOT_SCRIPT_COMPILE, "tool_nux32.sav", "Script Compile Module"},
+        {openFilePackModule, SLOT_FILE_PACK, "tool_hbx32.sav", "HBX32"},
+    };
+    makeFolderPath((folder + "savedata\\").c_str());
+    std::vector<std::unique_ptr<lmtest::UnwritableFile>> held;
+    std::vector<DialogStep> steps;
+    std::vector<std::string> said, expected;
+    int spokenOverTheWindow = 0;
+    for (const Tool& tool : tools) {
+        ASSERT_EQ(tool.open(), 0);
+        ASSERT_TRUE(modelessDialogs[tool.slot].isOpen());
+        const std::string file = folder + "savedata\\" + tool.file;
+        held.emplace_back(new lmtest::UnwritableFile(file, lmtest::Unwritable::HELD, "settings from before"));
+        ASSERT_TRUE(held.back()->made());
+        expected.push_back(settingsFileNotSavedText(file.c_str()));
+        steps.push_back({IDOK, "",
+                         [&](HWND box) {
+                             said.push_back(lmtest::messageBoxText(box));
+                             if (IsWindow(window) && GetWindow(box, GW_OWNER) == window) ++spokenOverTheWindow;
+                         },
+                         tool.caption});
+    }
+    pumpMessages();
+    {
+        DialogScript script(steps);
+        SendMessageA(window, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(script.finish()) << script.answered() << " of the messages said";
+    }
+    pumpMessages();
+    EXPECT_EQ(said, expected);
+    for (size_t i = 0; i < said.size() && i < 2; ++i) {
+        const std::string file = folder + "savedata\\" + tools[i].file;
+        EXPECT_NE(said[i].find(file), std::string::npos) << said[i];
+    }
+    EXPECT_EQ(spokenOverTheWindow, 2);
+    EXPECT_FALSE(IsWindow(window));
+    for (const Tool& tool : tools) EXPECT_FALSE(modelessDialogs[tool.slot].isOpen());
+    for (auto& file : held) {
+        file->release();
+        EXPECT_TRUE(file->keptAsItWas());
+    }
 }
 
 TEST(MainWindow, PositionIsKeptFromTheNormalPlacementWhenMinimised) {
