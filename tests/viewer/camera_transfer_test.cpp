@@ -633,7 +633,8 @@ TEST(CameraTransferWindow, PhotosThatDidNotArriveAreNamed) {
     // A destination nothing can be written to.
     std::string said;
     lmtest::ChooserScript chooser(lmtest::chosen("Z:\\proc\\lm_camera_photos"));
-    DialogScript told({{IDOK, "", [&](HWND box) { said = lmtest::messageBoxText(box); }}});
+    // By caption: under load the script may find the progress dialog first.
+    DialogScript told({{IDOK, "", [&](HWND box) { said = lmtest::messageBoxText(box); }, messageCaption()}});
     w.viewer().onCommand(IDM_CAMERA_TRANSFER);
     ASSERT_TRUE(chooser.finish()) << "no folder chooser was asked";
     EXPECT_TRUE(told.finish()) << "the failed photos were not told";
@@ -644,7 +645,7 @@ TEST(CameraTransferWindow, PhotosThatDidNotArriveAreNamed) {
 
     std::string destination = freshFolder("camera_failed\\photos");
     lmtest::ChooserScript again(lmtest::chosen(asChosen(destination)));
-    DialogScript none({{IDOK, "", nullptr}});
+    DialogScript none({{IDOK, "", nullptr, messageCaption()}});
     w.viewer().onCommand(IDM_CAMERA_TRANSFER);
     ASSERT_TRUE(again.finish());
     EXPECT_EQ(none.answered(), 0u) << "a message over a transfer that brought every photo";
