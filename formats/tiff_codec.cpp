@@ -345,9 +345,6 @@ int TiffCodec::save(const unsigned char* pixels, int width, int height, SaveOpti
     if (!options || !pixels || options->toMemory) return 1;
     if (options->saveFormat < 0 || options->saveFormat > 2) return 1;
     if (width < 1 || width > TIFF_MAX_SIDE || height < 1 || height > TIFF_MAX_SIDE || !options->path[0]) return 1;
-    // This writer makes no folders: the target's must be there.
-    char folder[PATH_SIZE];
-    if (folderOf(folder, options->path) == 0 && fileMissing(folder)) return 1;
     const int spp = options->saveFormat == 0 ? 1 : options->saveFormat == 1 ? 3 : 4;
     const size_t count = static_cast<size_t>(width) * height;
     unsigned char* samples = static_cast<unsigned char*>(std::malloc(count * spp));
@@ -365,7 +362,9 @@ int TiffCodec::save(const unsigned char* pixels, int width, int height, SaveOpti
         if (spp == 4) *s++ = p[3];
     }
 
-    // The library writes a temporary file that takes the target's place once complete.
+    // The library writes a temporary file that takes the target's place once
+    // complete; its creation makes the target's missing folders, as every
+    // other writer's does.
     FileReplacement out(options->path);
     silenceLibrary();
     TIFF* tif = out.create() == 0 ? TIFFOpen(out.temporaryPath(), "w") : nullptr;

@@ -134,7 +134,7 @@ int shaderCommandLine(const char* compiler, const char* source, CommandLine* out
     return out->isValid() ? 0 : 1;
 }
 
-int compileScriptItems(const CompileRequest& request, std::vector<std::string>* shadersNotCompiled) {
+int compileScriptItems(const CompileRequest& request, ShadersNotStarted* shaders) {
     const int count = static_cast<int>(request.items.size());
     showJobStart(request.progress, request.root, count);
     char editor[PATH_SIZE] = "";
@@ -154,15 +154,19 @@ int compileScriptItems(const CompileRequest& request, std::vector<std::string>* 
         char extension[PATH_SIZE];
         extensionOf(extension, item, 1);
         if (std::strcmp(extension, ".fx") == 0) {
-            if (!shaderCompilerRead) configuredToolPath(TOOL_SHADER_COMPILER, shaderCompiler);
+            if (!shaderCompilerRead) {
+                configuredToolPath(TOOL_SHADER_COMPILER, shaderCompiler);
+                if (shaders) shaders->compiler = shaderCompiler;
+            }
             shaderCompilerRead = 1;
             if (!shaderCompiler[0]) {
-                if (shadersNotCompiled) shadersNotCompiled->push_back(source);
+                if (shaders) shaders->notSet.push_back(source);
                 continue;
             }
-            // Its outcome is not looked at.
+            // Only whether it started is looked at, not its outcome.
             CommandLine line;
-            if (shaderCommandLine(shaderCompiler, source, &line) == 0) runProgram(line, 0, nullptr);
+            if (shaderCommandLine(shaderCompiler, source, &line) != 0 || runProgram(line, 0, nullptr) != 0)
+                if (shaders) shaders->notStarted.push_back(source);
             continue;
         }
         char output[PATH_SIZE];
@@ -177,12 +181,21 @@ int compileScriptItems(const CompileRequest& request, std::vector<std::string>* 
     return failed;
 }
 
-std::string shaderCompilerNotSetText(const std::vector<std::string>& paths) {
-    // A long selection is named in part, as the other actions' failures are.
+// A long selection is named in part, as the other actions' failures are.
+static std::string shaderLines(const std::vector<std::string>& paths) {
     const size_t named = 8;
     std::string text = pathLines(paths, named);
     if (paths.size() > named) text += "ほかに " + std::to_string(paths.size() - named) + " 個のファイル\n";
-    return text + "\n" + scriptCompileMessage(2);
+    return text;
+}
+
+std::string shaderCompilerNotSetText(const std::vector<std::string>& paths) {
+    return shaderLines(paths) + "\n" + scriptCompileMessage(2);
+}
+
+std::string shaderCompilerNotStartedText(const std::vector<std::string>& paths, const std::string& compiler) {
+    return shaderLines(paths) + "\nシェーダー コンパイラー [" + compiler +
+           "] を起動できませんでした。\n環境設定を確認してください。";
 }
 
 int editScriptFiles(const char* editor, const std::vector<std::string>& paths) {

@@ -47,14 +47,23 @@ struct CompileRequest {
     HWND__* owner;                   // owns the compile errors' message boxes; null: debugger output
     JobProgress progress;
 };
+// The .fx items of a compile for which nothing was started.
+struct ShadersNotStarted {
+    std::vector<std::string> notSet;      // no shader compiler is set
+    std::vector<std::string> notStarted;  // the one set could not be started
+    std::string compiler;                 // the one set
+};
 // Compiles each item to the .sce beside it (a .fx item goes to the shader
-// compiler of the settings instead). 0 when every script compiled, 1 when
-// any failed; a failure goes on with the next item. While no shader
-// compiler is set a .fx item starts nothing: its path goes to
-// *shadersNotCompiled (when given).
-int compileScriptItems(const CompileRequest& request, std::vector<std::string>* shadersNotCompiled = nullptr);
+// compiler of the settings instead; what it does once started is not looked
+// at). 0 when every script compiled, 1 when any failed; a failure goes on
+// with the next item. A .fx item for which nothing was started, while no
+// shader compiler is set or because the one set cannot be started (not
+// there, a folder), has its path in *shaders (when given).
+int compileScriptItems(const CompileRequest& request, ShadersNotStarted* shaders = nullptr);
 // The .fx files named, then that no shader compiler is set (message 2).
 std::string shaderCompilerNotSetText(const std::vector<std::string>& paths);
+// The .fx files named, then that the shader compiler, named, could not be started.
+std::string shaderCompilerNotStartedText(const std::vector<std::string>& paths, const std::string& compiler);
 // "compiler" /T fx_2_0 /Fo "source.obj" "source.fx"; 1 when a path cannot
 // be quoted (or does not fit): nothing is then started.
 int shaderCommandLine(const char* compiler, const char* source, CommandLine* out);

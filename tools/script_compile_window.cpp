@@ -32,7 +32,7 @@ const int ACTION_BUTTONS[] = {IDC_SCRIPT_COMPILE,         IDC_SCRIPT_EDIT,      
 struct ScriptCompileWindow {
     ToolJob job;
     CompileRequest request;
-    std::vector<std::string> shadersNotCompiled;
+    ShadersNotStarted shaders;
     int analyzeSet = 0;
     AnalyzeMsgSettings analyze;
     int voiceSet = 0;
@@ -129,7 +129,7 @@ void writeLog(HWND window, const char* name, const KeyedList& log,
 }
 
 int compileJob(int) {
-    int failed = compileScriptItems(state.request, &state.shadersNotCompiled);
+    int failed = compileScriptItems(state.request, &state.shaders);
     endJobDialog(state.request.progress.dialog, failed);
     return 0;
 }
@@ -139,13 +139,16 @@ void compileSelection(HWND window) {
     readRoot(window, request.root);
     request.items = selectedItems(window);
     request.owner = window;
-    state.shadersNotCompiled.clear();
+    state.shaders = ShadersNotStarted();
     request.progress = JobProgress{nullptr, IDC_PROGRESS_FOLDER, IDC_PROGRESS_FILE, IDC_PROGRESS_PERCENT,
                                    IDC_PROGRESS_BAR};
     int failed = runJobDialog(window, IDD_COMPILE_PROGRESS, PLACE_CENTRE, &state.job, compileJob,
                               &request.progress.dialog);
-    if (!state.shadersNotCompiled.empty())
-        tell(window, shaderCompilerNotSetText(state.shadersNotCompiled).c_str(), MB_ICONWARNING);
+    if (!state.shaders.notSet.empty())
+        tell(window, shaderCompilerNotSetText(state.shaders.notSet).c_str(), MB_ICONWARNING);
+    if (!state.shaders.notStarted.empty())
+        tell(window, shaderCompilerNotStartedText(state.shaders.notStarted, state.shaders.compiler).c_str(),
+             MB_ICONWARNING);
     if (failed) tell(window, scriptCompileMessage(1), MB_ICONWARNING);
 }
 

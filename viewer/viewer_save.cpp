@@ -70,7 +70,11 @@ int Viewer::save(const SaveChoice* record, int synchronous) {
         vs.saveChoice = SaveChoice{info->formatId, info->saveFormat, info->bitsPerPixel, 0, 100};
         ImageFile formats(0);
         vs.saveChoice.saveFormat = formats.adjustSaveFormat(info, pictureHasAlphaChannel());
-        if (vs.saveChoice.saveFormat == -1) {
+        // A format that offers no save format (JAB) has no writer for a
+        // picture, whatever index its adjustment gives.
+        FormatCaps caps = {};
+        formats.getCaps(info->formatId, &caps);
+        if (vs.saveChoice.saveFormat == -1 || caps.saveFormatCount <= 0) {
             setModalOpen(1);
             showViewerMessage(mainWindow, 4);
             setModalOpen(0);

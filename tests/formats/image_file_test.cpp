@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_system.h"
 #include "formats/image_file.h"
 #include "tests/formats/picture_check.h"
 #include "tests/support/fixtures.h"
@@ -131,12 +132,24 @@ TEST(ImageFile, SavesReplaceOlderFilesAndMakeTheirFolders) {
     ASSERT_EQ(file.save(source.data(), 13, 7, &options), 0);
     EXPECT_EQ(lmtest::readFile(path).size(), 54u + 40 * 7);
 
-    std::string fresh = lmtest::scratchPath("image_file/new/folder/picture.tga");
-    std::strcpy(options.path, fresh.c_str());
-    options.formatId = FORMAT_TGA;
-    options.saveFormat = 2;
-    ASSERT_EQ(file.save(source.data(), 13, 7, &options), 0);
-    EXPECT_EQ(lmtest::readFile(fresh).size(), 18u + 3 * 13 * 7);
+    // Every writer makes the missing folders of its target, as a batch's
+    // save folder and its subfolders need.
+    const int formats[] = {FORMAT_BMP, FORMAT_DDS, FORMAT_JPEG, FORMAT_PCX, FORMAT_PNG,
+                           FORMAT_SGI, FORMAT_TGA, FORMAT_TIFF, FORMAT_PIC, FORMAT_FNT};
+    const std::string fresh = lmtest::scratchPath("image_file/new");
+    deleteFolder(fresh.c_str(), 1);
+    for (int formatId : formats) {
+        SaveOptions made = {};
+        const std::string target = fresh + "\\" + std::to_string(formatId) + "\\folder\\picture";
+        std::strcpy(made.path, target.c_str());
+        made.formatId = formatId;
+        made.quality = 90;
+        std::strcpy(made.fntCode, "0x00000001 001 001");
+        EXPECT_EQ(file.save(source.data(), 13, 7, &made), 0) << formatId;
+        ImageFile reader(0);
+        EXPECT_EQ(reader.open(target.c_str(), nullptr, 0, 0), 0) << formatId;
+        EXPECT_EQ(reader.formatId(), formatId);
+    }
 }
 
 // Every writer and every pixel format it saves: a side the readers take is

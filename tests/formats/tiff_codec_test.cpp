@@ -232,7 +232,8 @@ TEST(TiffCodec, SavesGrayRgbAndRgbaAsOneDeflateStrip) {
     options.saveFormat = 3;
     EXPECT_EQ(writer.save(pixels.data(), width, height, &options), 1);
     options.saveFormat = 1;
-    std::strcpy(options.path, scratch("no_such_folder/refused.tif").c_str());
+    // A folder that cannot be made: a file holds its name.
+    std::strcpy(options.path, (lmtest::scratchPath(names[1]) + "\\refused.tif").c_str());
     EXPECT_EQ(writer.save(pixels.data(), width, height, &options), 1);
 }
 

@@ -252,6 +252,38 @@ TEST(ScriptCompileWindow, CompileNamesTheFilesItCouldNotMake) {
     pressButton(window, IDCANCEL);
 }
 
+// A shader compiler that is set but cannot be started (no program of that
+// name, or a folder) starts nothing for the .fx files: they are named with
+// the compiler and why, as while none is set.
+TEST(ScriptCompileWindow, CompileNamesTheShadersWhoseCompilerCannotStart) {
+    lmtest::ToolWindowDesk desk("script_window_no_start");
+    const std::string project = desk.path("no_start\\");
+    CreateDirectoryA(project.c_str(), nullptr);
+    writeText(project + "good.txt", "ret\r\n");
+    writeText(project + "light.fx", "technique t {}\r\n");
+    writeText(project + "water.fx", "technique t {}\r\n");
+    const std::string folder = desk.path("compiler folder");
+    CreateDirectoryA(folder.c_str(), nullptr);
+    for (const std::string& compiler : {desk.path("no such compiler.exe"), folder}) {
+        desk.configureTools("", "", compiler);
+        HWND window = openWindow();
+        SetDlgItemTextA(window, IDC_SCRIPT_ROOT, project.c_str());
+        select(window, {"good.txt", "light.fx", "water.fx"});
+        std::string shaderText;
+        {
+            DialogScript script({messageStep(&shaderText)});
+            pressButton(window, IDC_SCRIPT_COMPILE);
+            EXPECT_TRUE(script.finish()) << compiler << ": nothing was said";
+        }
+        EXPECT_EQ(shaderText, project + "light.fx\n" + project + "water.fx\n\nシェーダー コンパイラー [" + compiler +
+                                  "] を起動できませんでした。\n環境設定を確認してください。");
+        EXPECT_TRUE(exists(project + "good.sce"));
+        EXPECT_FALSE(exists(project + "light.obj"));
+        EXPECT_FALSE(exists(project + "water.obj"));
+        pressButton(window, IDCANCEL);
+    }
+}
+
 TEST(ScriptCompileWindow, ReplaceConvertLfAndEditWorkOnTheSelection) {
     lmtest::ToolWindowDesk desk("script_window_text");
     std::string project = desk.path("text\\");

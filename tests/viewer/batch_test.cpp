@@ -438,6 +438,28 @@ TEST(BatchRun, ASaveFolderWhoseNameEndsInATrailByteTakesTheResults) {
     DeleteFileA(beside.c_str());
 }
 
+// A save folder that is not there yet, subfolders included: the results of
+// every format land there as a PNG result does, the folders made as they go.
+TEST(BatchRun, EveryFormatsResultsLandInASaveFolderThatIsNotThereYet) {
+    ViewerWindow w("batch_new_folder");
+    std::string source = copyPictures("batch_new_folder_source");
+    DeleteFileA((source + "\\b.png").c_str());  // the damaged one, which would ask
+    const std::string target = lmtest::scratchPath("batch_new_folder_target");
+    struct Case {
+        int formatId, saveFormat;
+        const char* extension;
+    } cases[] = {{FORMAT_PNG, 0, ".png"}, {FORMAT_BMP, 5, ".bmp"}, {FORMAT_JPEG, 1, ".jpg"}, {FORMAT_TIFF, 1, ".tif"}};
+    for (const Case& c : cases) {
+        deleteFolder(target.c_str(), 1);
+        std::vector<BatchOperation> ops = {saveOperation(c.formatId, c.saveFormat, 24, 90)};
+        Calls calls;
+        EXPECT_EQ(w.viewer().runBatch(batchRun(source, "*.png", target.c_str(), ops, calls)), 0) << c.extension;
+        EXPECT_EQ(calls.asked, std::vector<std::string>()) << c.extension << ": a save failed";
+        for (const char* name : {"a", "c", "sub\\e"})
+            EXPECT_FALSE(fileMissing((target + "\\" + name + c.extension).c_str())) << name << c.extension;
+    }
+}
+
 TEST(BatchRun, NoMatchingPictureIsReportedAndNothingRuns) {
     ViewerWindow w("batch_none");
     std::string source = copyPictures("batch_none_source");

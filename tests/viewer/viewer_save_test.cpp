@@ -130,6 +130,30 @@ TEST(Save, ChangedExtensionWritesBesideAndShowsTheWrittenFile) {
     EXPECT_FALSE(w.state().flags & VS_MODIFIED);
 }
 
+// JAB pictures open but are never offered for saving: Save (Ctrl+S) of an
+// edited one says that its format cannot be saved, as for any such picture,
+// and leaves the file and the edits as they were.
+TEST(SaveDialogs, SaveOfAnEditedJabSaysItsFormatCannotBeSaved) {
+    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "message boxes are answered by a timer that is unreliable when emulated";
+    ViewerWindow w("save_jab");
+    std::string shown = w.copyFixture("codecs/jab/card.jab", "card.jab");
+    std::vector<unsigned char> kept = lmtest::fileBytes(shown);
+    ASSERT_FALSE(kept.empty());
+    ASSERT_EQ(w.viewer().open(shown.c_str(), -1, -1, nullptr), 0);
+    w.viewer().setModified(1);
+    std::string text;
+    {
+        DialogScript script({{IDOK, "", [&](HWND box) { text = lmtest::messageBoxText(box); }}});
+        w.viewer().onCommand(IDM_FILE_SAVE);
+        waitForJob(w);
+        EXPECT_TRUE(script.finish());
+    }
+    EXPECT_EQ(text, viewerMessage(4));
+    EXPECT_EQ(lmtest::fileBytes(shown), kept);
+    EXPECT_TRUE(w.state().flags & VS_OPEN);
+    EXPECT_TRUE(w.state().flags & VS_MODIFIED);
+}
+
 TEST(SaveDialogs, SaveAsksBeforeReplacingAnotherExistingFile) {
     ViewerWindow w("save_other");
     std::string shown = w.copyFixture("viewer/gray.jpg", "photo.jpeg");
