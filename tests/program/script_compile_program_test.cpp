@@ -1,7 +1,8 @@
 // The program started with "/nux" as a build script would: no window, the
 // .sce written beside the source, the compile's result as the exit code, a
 // failed compile leaving the earlier .sce byte for byte and opening the text
-// editor of the settings file at the failing line.
+// editor of the settings file at the failing line, and a source path past
+// the path buffer refused on the report with nothing compiled.
 #include <gtest/gtest.h>
 #include <windows.h>
 
