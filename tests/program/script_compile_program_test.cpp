@@ -14,6 +14,7 @@
 #include "shell/messages.h"
 #include "shell/settings.h"
 #include "tests/program/program_support.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/recorder_record.h"
 
 namespace {
@@ -117,6 +118,9 @@ TEST(ScriptCompileProgram, NuxRefusesASourcePathPastTheBufferAndCompilesNothing)
     for (const std::string& line : report) reportText += line;
     EXPECT_EQ(code, 1);
     EXPECT_EQ(readBytes(stem + ".sce"), "an earlier output");
+    // qemu-i386, which runs Wine's 32-bit half where the kernel cannot run
+    // 32-bit programs, hands a debugger none of the program's debug events.
+    if (lmtest::onEmulatedProcessor()) return;
     EXPECT_NE(reportText.find("[error] " + pathTooLongText(given.c_str()) + ".\n"), std::string::npos) << reportText;
     EXPECT_NE(reportText.find("compile [" + given + "], option=0x00000000 - failed.\n"), std::string::npos)
         << reportText;
