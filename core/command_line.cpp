@@ -45,6 +45,28 @@ int splitCommandLine(const char* text, KeyedList* list) {
     return list->count();
 }
 
+int readCommandLineItem(const char* item, char* out, size_t size, int whole) {
+    if (size == 0) return 1;
+    out[0] = '\0';
+    if (!item) item = "";
+    const size_t length = std::strlen(item);
+    if (length >= size) return 1;
+    std::memcpy(out, item, length + 1);
+    if (!whole || length == 0) return 0;
+    // A whole path past the system's own limit is no result; one the system
+    // cannot make whole for another reason is used as given.
+    char made[PATH_SIZE];
+    SetLastError(0);
+    const DWORD wholeLength = GetFullPathNameA(item, sizeof made, made, nullptr);
+    if (wholeLength == 0 && GetLastError() != ERROR_FILENAME_EXCED_RANGE) return 0;
+    if (wholeLength == 0 || wholeLength >= size || wholeLength >= sizeof made) {
+        out[0] = '\0';
+        return 1;
+    }
+    std::memcpy(out, made, wholeLength + 1);
+    return 0;
+}
+
 int isUnquotablePath(const char* path) {
     if (!path) return 1;
     int endsInBackslash = 0;

@@ -2,6 +2,7 @@
 // other programs, which are started and optionally waited for.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 class KeyedList;
@@ -9,6 +10,14 @@ class KeyedList;
 // Quoted mode when the text starts with '"' (every item quoted), else blank mode
 // (items separated by blanks). Appends each item as a new string; returns the list's count.
 int splitCommandLine(const char* text, KeyedList* list);
+
+// The one way to read an item that holds a path or a name: copied whole into
+// out (size bytes, its NUL included; a null item reads as ""). With whole set,
+// a relative path is made whole from the current folder first, for the modes
+// that keep the path or hand it on. A value that does not fit, or whose whole
+// path does not, is refused and never cut: cut, it could name another file.
+// 0 read, 1 refused (out empty).
+int readCommandLineItem(const char* item, char* out, size_t size, int whole);
 
 // A command line for another program. Every path is quoted here, and a path that
 // holds a double quote, or ends in a backslash that would escape its closing quote,

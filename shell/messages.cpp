@@ -139,6 +139,14 @@ std::string turnNotWrittenText(const char* path) {
     return std::string(path ? path : "") + "\n\nこのファイルをロスレス回転できませんでした。ファイルは元のままです。";
 }
 
+std::string pathTooLongText(const char* path) {
+    return std::string(path ? path : "") + "\n\nパスが長すぎる為、開けませんでした。";
+}
+
+std::string nameTooLongText(const char* name) {
+    return std::string(name ? name : "") + "\n\n名前が長すぎる為、使用できませんでした。";
+}
+
 std::string batchTargetNotFullText(const char* text) {
     return std::string(text ? text : "") +
            "\n\n保存先のフォルダーは、ドライブ名から始まる完全なパスで指定してください。";

@@ -55,6 +55,11 @@ std::string editedBeforeTurnText(const char* path);
 // picture's place (another program holds the file open): the file named,
 // and that it is as it was.
 std::string turnNotWrittenText(const char* path);
+// A command-line item refused because it, or the whole path or file name
+// made from it, does not fit the program's buffers: the item named, and
+// that nothing was opened (a path) or used (a name).
+std::string pathTooLongText(const char* path);
+std::string nameTooLongText(const char* name);
 // The batch dialog's save folder when it is no full path.
 std::string batchTargetNotFullText(const char* text);
 // A batch file that could not be written, named.

@@ -6,6 +6,7 @@
 #include "core/file_replacement.h"
 #include "core/file_system.h"
 #include "core/sjis_string.h"
+#include "tools/message_text.h"
 #include "tools/small_generators.h"
 #include "tools/tool_modes.h"
 
@@ -30,10 +31,12 @@ int buildBinaryText(const unsigned char* bytes, size_t size, std::vector<unsigne
 
 int convertBinaryToText(const char* file) {
     if (!file) return -1;
-    char output[PATH_SIZE];
-    if (std::snprintf(output, sizeof output, "%s.txt", file) >= static_cast<int>(sizeof output)) return -1;
+    // Room is kept for the ".txt" of the output's name.
+    char input[PATH_SIZE - 4], output[PATH_SIZE];
+    if (readToolModePath(file, input, sizeof input, 0) != 0) return -1;
+    std::snprintf(output, sizeof output, "%s.txt", input);
     std::vector<unsigned char> bytes;
-    if (readWholeFile(file, bytes) != 0) return -1;
+    if (readWholeFile(input, bytes) != 0) return -1;
     std::vector<unsigned char> text;
     if (buildBinaryText(bytes.data(), bytes.size(), text) != 0) return -1;
     bytes.clear();

@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/command_line.h"
 #include "core/file_replacement.h"
 #include "core/file_system.h"
 #include "core/keyed_list.h"
 #include "core/sjis_string.h"
 #include "core/text_table.h"
+#include "shell/messages.h"
 
 namespace {
 
@@ -239,6 +241,20 @@ void traceText(const char* format, ...) {
     va_end(args);
     if (traceSink) traceSink(text);
     else OutputDebugStringA(text);
+}
+
+void traceTooLongPath(const char* item) { traceText("[error] %s.\n", pathTooLongText(item).c_str()); }
+
+int readToolModePath(const char* item, char* out, size_t size, int whole) {
+    if (readCommandLineItem(item, out, size, whole) == 0) return 0;
+    traceTooLongPath(item);
+    return 1;
+}
+
+int readToolModeName(const char* item, char* out, size_t size) {
+    if (readCommandLineItem(item, out, size, 0) == 0) return 0;
+    traceText("[error] %s.\n", nameTooLongText(item).c_str());
+    return 1;
 }
 
 static void appendFormatList(std::string& out, const char* format, va_list args) {

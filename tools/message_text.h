@@ -79,6 +79,13 @@ void traceText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // returns the previous one. For tests, which read the lines.
 using TraceSink = void (*)(const char* line);
 TraceSink setTraceSink(TraceSink sink);
+// A tool mode's command-line item that holds a path or a name, read whole
+// (readCommandLineItem); one that does not fit is named on the error output
+// as "[error] %s.\n". 0 read, 1 refused (out empty).
+int readToolModePath(const char* item, char* out, size_t size, int whole);
+int readToolModeName(const char* item, char* out, size_t size);
+// The refusal of a path item whose file name made from it does not fit.
+void traceTooLongPath(const char* item);
 // Appends formatted text to out.
 void appendFormat(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Appends a formatted line (without line end) to a log of text lines.

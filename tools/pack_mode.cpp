@@ -1,6 +1,4 @@
 // "/hbx": one list packed without any window, reported on the debugger output.
-#include <windows.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -12,23 +10,27 @@
 #include "tools/tool_modes.h"
 
 int packFromCommandLine(const char* listFile, int options, const char* prefix) {
+    if (!listFile) listFile = "";
     if (!prefix) prefix = "";
     // The .dat is the list's path with ".dat" for its extension; a '.' in a
-    // folder's name is no extension.
-    char folder[PATH_SIZE], dat[PATH_SIZE];
-    fileFolderOf(folder, listFile);  // none: the current folder
-    int fits = std::strlen(listFile) < sizeof dat;
+    // folder's name is no extension. The prefix begins every identifier.
+    char list[PATH_SIZE], dat[PATH_SIZE], name[PACK_TEXT_SIZE];
+    int fits = readToolModePath(listFile, list, sizeof list, 0) == 0;
     if (fits) {
-        std::strcpy(dat, listFile);
+        std::strcpy(dat, list);
         fits = changeNameExtension(dat, ".dat") == 0;
+        if (!fits) traceTooLongPath(listFile);
     }
+    if (readToolModeName(prefix, name, sizeof name) != 0) fits = 0;
 
     int failed = 1;
     char line[1024];
     if (fits) {
+        char folder[PATH_SIZE];
+        fileFolderOf(folder, list);  // none: the current folder
         CharsetMode charset;
         PackBuilder builder(&charset, nullptr, 1);
-        int result = builder.build(dat, listFile, folder, folder, nullptr, options, prefix);
+        int result = builder.build(dat, list, folder, folder, nullptr, options, name);
         for (KeyedListNode* n = builder.errors().head(); n; n = n->next) {
             std::snprintf(line, sizeof line, "[error] %s.\n", static_cast<const char*>(n->data));
             traceText("%s", line);
@@ -37,8 +39,7 @@ int packFromCommandLine(const char* listFile, int options, const char* prefix) {
             traceText("[error] %s.\n", sameFileRefusal(builder.refusedOutput().c_str()).c_str());
         failed = result != 0 || builder.errors().count() > 0;
     }
-    std::snprintf(line, sizeof line, "pack: [%s], option=0x%08X, prefix=[%s] - %s.\n", listFile,
-                  static_cast<unsigned int>(options), prefix, failed ? "failed" : "complete");
-    traceText("%s", line);
+    traceText("pack: [%s], option=0x%08X, prefix=[%s] - %s.\n", listFile, static_cast<unsigned int>(options), prefix,
+              failed ? "failed" : "complete");
     return failed ? 1 : 0;
 }

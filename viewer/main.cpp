@@ -96,7 +96,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     if (items.count() > 0) {
         if (options.fullScreen) viewerInstance->toggleFullScreen(0);
         // The first item is opened whatever it is, a switch too.
-        viewerInstance->open(startupItem(items, 0), options.archiveIndex, options.loadMode, nullptr);
+        viewerInstance->openFromCommandLine(startupItem(items, 0), options.archiveIndex, options.loadMode);
     } else {
         viewerInstance->open("", -1, -1, nullptr);
     }

@@ -187,6 +187,10 @@ public:
     // was cancelled or the picture could not be closed).
     int open(const char* path, int archiveIndex, int loadMode, const void* record);
     int loadImage(const char* path, int loadMode);
+    // The command line's first item, read as every item that holds a path is
+    // (a file's whole path must fit too): one that does not fit is refused with
+    // a message naming it, and the window stays empty. Returns as open.
+    int openFromCommandLine(const char* item, int archiveIndex, int loadMode);
     // At the start: the picture named on the command line is decoded on a
     // worker while the window is made; the first open of that file takes it.
     void startPictureDecode(const char* path);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/back_buffer.h"
+#include "core/command_line.h"
 #include "core/file_system.h"
 #include "core/keyed_list.h"
 #include "core/scroll_bar.h"
@@ -97,6 +98,19 @@ int Viewer::open(const char* path, int archiveIndex, int loadMode, const void*) 
     return 1;
 }
 
+int Viewer::openFromCommandLine(const char* item, int archiveIndex, int loadMode) {
+    // Cut, the item could name another picture, which Save would then write.
+    // One that fits is opened as given ("<dialog>" too).
+    char path[PATH_SIZE];
+    if (readCommandLineItem(item, path, sizeof path, loadMode == -1) == 0)
+        return open(item, archiveIndex, loadMode, nullptr);
+    open("", -1, -1, nullptr);
+    setModalOpen(1);
+    MessageBoxA(mainWindow, pathTooLongText(item).c_str(), messageCaption(), messageKindStyle(MESSAGE_FAILURE));
+    setModalOpen(0);
+    return 1;
+}
+
 namespace {
 
 // The start's picture, decoded by the worker; read once the worker is done.
@@ -118,8 +132,7 @@ int decodeStartPicture(int) {
 void Viewer::startPictureDecode(const char* path) {
     if (startDecode_ || !path || !path[0]) return;
     // The whole path, as the open will have it.
-    DWORD length = GetFullPathNameA(path, sizeof startPicture.path, startPicture.path, nullptr);
-    if (length == 0 || length >= sizeof startPicture.path) return;
+    if (readCommandLineItem(path, startPicture.path, sizeof startPicture.path, 1) != 0) return;
     std::memset(&startPicture.picture, 0, sizeof startPicture.picture);
     std::unique_ptr<WorkerThread> worker(new (std::nothrow) WorkerThread());
     if (!worker || worker->create(0) != 0 || worker->start(decodeStartPicture, 0) != 0) return;

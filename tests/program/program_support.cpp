@@ -26,6 +26,83 @@ int startProgram(const std::string& program, const std::string& arguments, PROCE
 
 namespace {
 
+// The text of a line the program wrote on the debugger output.
+std::string debugString(HANDLE process, const OUTPUT_DEBUG_STRING_INFO& info) {
+    const size_t units = info.nDebugStringLength;
+    if (units == 0) return std::string();
+    SIZE_T got = 0;
+    if (info.fUnicode) {
+        std::vector<wchar_t> wide(units);
+        ReadProcessMemory(process, info.lpDebugStringData, wide.data(), units * sizeof(wchar_t), &got);
+        const int n = static_cast<int>(got / sizeof(wchar_t));
+        std::string text(static_cast<size_t>(n) * 2 + 1, '\0');
+        text.resize(static_cast<size_t>(
+            WideCharToMultiByte(CP_ACP, 0, wide.data(), n, &text[0], static_cast<int>(text.size()), nullptr, nullptr)));
+        if (!text.empty() && text.back() == '\0') text.pop_back();
+        return text;
+    }
+    std::string text(units, '\0');
+    ReadProcessMemory(process, info.lpDebugStringData, &text[0], units, &got);
+    text.resize(got);
+    if (!text.empty() && text.back() == '\0') text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+long runForReport(const std::string& program, const std::string& arguments, std::vector<std::string>* lines,
+                  const std::string& folder, DWORD timeoutMs) {
+    std::string commandLine = "\"" + program + "\"";
+    if (!arguments.empty()) commandLine += " " + arguments;
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, DEBUG_ONLY_THIS_PROCESS, nullptr,
+                        folder.empty() ? nullptr : folder.c_str(), &si, &pi))
+        return -1000;
+    const DWORD start = GetTickCount();
+    long code = 99;
+    for (;;) {
+        DEBUG_EVENT event = {};
+        if (!WaitForDebugEvent(&event, 50)) {
+            if (waitForWindowOfClass(pi.dwProcessId, "KIB_LM", 0) || waitForDialog(pi.dwProcessId, nullptr, 0) ||
+                GetTickCount() - start >= timeoutMs)
+                TerminateProcess(pi.hProcess, 99);
+            continue;
+        }
+        DWORD status = DBG_CONTINUE;
+        switch (event.dwDebugEventCode) {
+        case CREATE_PROCESS_DEBUG_EVENT:
+            if (event.u.CreateProcessInfo.hFile) CloseHandle(event.u.CreateProcessInfo.hFile);
+            break;
+        case LOAD_DLL_DEBUG_EVENT:
+            if (event.u.LoadDll.hFile) CloseHandle(event.u.LoadDll.hFile);
+            break;
+        case OUTPUT_DEBUG_STRING_EVENT:
+            lines->push_back(debugString(pi.hProcess, event.u.DebugString));
+            break;
+        case EXCEPTION_DEBUG_EVENT:
+            // The loader's first breakpoint is a debugger's to take; the
+            // program's own exceptions are left to it.
+            if (event.u.Exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT)
+                status = DBG_EXCEPTION_NOT_HANDLED;
+            break;
+        case EXIT_PROCESS_DEBUG_EVENT:
+            code = static_cast<long>(event.u.ExitProcess.dwExitCode);
+            break;
+        default:
+            break;
+        }
+        ContinueDebugEvent(event.dwProcessId, event.dwThreadId, status);
+        if (event.dwDebugEventCode == EXIT_PROCESS_DEBUG_EVENT) break;
+    }
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return code;
+}
+
+namespace {
+
 struct Search {
     DWORD pid;
     bool otherThanPid;

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/window_shot.h"
 
@@ -16,6 +17,13 @@ const DWORD START_TIMEOUT = 240000;
 const char* programFileName();
 // Starts a program with arguments (the program path is quoted here); 0 on failure.
 int startProgram(const std::string& program, const std::string& arguments, PROCESS_INFORMATION* out);
+// Runs a program with arguments (in folder, when given) as a debugger would,
+// keeping each line it writes on the debugger output: the tool modes'
+// reports. Its exit code; 99 when it showed a window (the viewer's, or a
+// message) or had not ended after the timeout, and was ended; -1000 when it
+// could not be started.
+long runForReport(const std::string& program, const std::string& arguments, std::vector<std::string>* lines,
+                  const std::string& folder = "", DWORD timeoutMs = START_TIMEOUT);
 // The first visible top-level window of the class in the process, or null after the timeout.
 HWND waitForWindowOfClass(DWORD pid, const char* windowClass, DWORD timeoutMs);
 // A visible KIB_LM window of a process other than the given one, or null after the timeout.

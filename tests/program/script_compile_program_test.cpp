@@ -1,7 +1,8 @@
 // The program started with "/nux" as a build script would: no window, the
 // .sce written beside the source, the compile's result as the exit code, a
 // failed compile leaving the earlier .sce byte for byte and opening the text
-// editor of the settings file at the failing line.
+// editor of the settings file at the failing line, and a source path past
+// the path buffer refused on the report with nothing compiled.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -10,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "shell/messages.h"
 #include "shell/settings.h"
 #include "tests/program/program_support.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/recorder_record.h"
 
 namespace {
@@ -92,6 +95,35 @@ TEST(ScriptCompileProgram, NuxCompilesBesideTheSourceAndExitsWithTheResult) {
                            localWriteTime(folder + "good.txt") + code + data + u32(0);
     EXPECT_EQ(readBytes(folder + "good.sce"), expected);
     EXPECT_EQ(readBytes(folder + "bad.sce"), "an earlier output");
+}
+
+// A source path past the program's path buffer, whose first 259 bytes name
+// another source beside its .sce: that other source is neither compiled nor
+// its .sce replaced; the report names the path given.
+TEST(ScriptCompileProgram, NuxRefusesASourcePathPastTheBufferAndCompilesNothing) {
+    std::string folder = lmtest::freshScratchFolder("program_nux_long");
+    std::string program = folder + lmtest::programFileName();
+    ASSERT_TRUE(CopyFileA(LM_PROGRAM_PATH, program.c_str(), FALSE));
+    // folder + stem + ".txt" is 259 bytes: the path cut to its buffer.
+    const std::string stem = folder + std::string(259 - folder.size() - 4, 'a');
+    const std::string other = stem + ".txt", given = other + ".old.txt";
+    ASSERT_EQ(given.size(), 267u);
+    writeBytes(other, "ret\r\n");
+    writeBytes(stem + ".sce", "an earlier output");
+    ASSERT_EQ(readBytes(other), "ret\r\n");
+
+    std::vector<std::string> report;
+    long code = lmtest::runForReport(program, "\"" + given + "\" \"/nux\" \"0\"", &report);
+    std::string reportText;
+    for (const std::string& line : report) reportText += line;
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(readBytes(stem + ".sce"), "an earlier output");
+    // qemu-i386, which runs Wine's 32-bit half where the kernel cannot run
+    // 32-bit programs, hands a debugger none of the program's debug events.
+    if (lmtest::onEmulatedProcessor()) return;
+    EXPECT_NE(reportText.find("[error] " + pathTooLongText(given.c_str()) + ".\n"), std::string::npos) << reportText;
+    EXPECT_NE(reportText.find("compile [" + given + "], option=0x00000000 - failed.\n"), std::string::npos)
+        << reportText;
 }
 
 }  // namespace
