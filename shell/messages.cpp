@@ -197,6 +197,26 @@ std::string pictureTooLargeText() {
     return text;
 }
 
+std::string pictureNoMemoryText(int width, int height) {
+    char text[128];
+    std::snprintf(text, sizeof text, "%d x %d の画像を作るメモリが足りません。", width, height);
+    return text;
+}
+
+std::string undoCopyNoMemoryText() { return "元に戻す為の画像のコピーを作るメモリが足りません。"; }
+
+std::string pictureWorkFailedText() { return "画像を処理できませんでした。"; }
+
+std::string editNotDoneText(const std::string& why, int earlierStepLost) {
+    std::string text = why + "\nこの操作は実行しませんでした。";
+    if (earlierStepLost) text += "\n直前の操作も、もう元に戻せません。";
+    return text;
+}
+
+std::string joinStoppedText(const std::string& why) {
+    return why + "\n結合はここで止まりました。それまでに結合した画像は残っています。";
+}
+
 const char* uiLanguageName() { return "Japanese"; }
 
 static const OsdFontPreset OSD_FONT_PRESETS[OSD_FONT_PRESET_COUNT] = {

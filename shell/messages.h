@@ -88,6 +88,19 @@ std::string photosNotTransferredText(const std::vector<std::string>& paths);
 // that every reader and writer takes (formats' MAX_PICTURE_SIDE), naming it.
 std::string pictureTooLargeText();
 
+// A picture of width x height that the memory cannot hold: New's, or an
+// edit's work surface.
+std::string pictureNoMemoryText(int width, int height);
+// The copy of the picture that Undo keeps, when the memory cannot hold it.
+std::string undoCopyNoMemoryText();
+// An edit's pixel work that failed on its own.
+std::string pictureWorkFailedText();
+// An edit refused or given up, after why: the picture is as it was; with
+// earlierStepLost, the edit before it cannot be undone any more either.
+std::string editNotDoneText(const std::string& why, int earlierStepLost);
+// A join stopped by a later picture, after why: the pictures before it stay joined.
+std::string joinStoppedText(const std::string& why);
+
 // "Japanese".
 const char* uiLanguageName();
 

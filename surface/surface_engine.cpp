@@ -84,8 +84,17 @@ int ClipRect::clip(int& dstX, int& dstY, int& srcX, int& srcY, int& w, int& h) c
     return 0;
 }
 
+namespace {
+
+unsigned char* newPixelBlock(size_t bytes) {
+    return static_cast<unsigned char*>(::operator new[](bytes, std::nothrow));
+}
+
+}  // namespace
+
 SurfaceEngine::SurfaceEngine(int clipWidth, int clipHeight, int bitsPerPixel)
-    : clipWidth_(clipWidth), clipHeight_(clipHeight), bitsPerPixel_(bitsPerPixel), processorFlags_(0) {
+    : clipWidth_(clipWidth), clipHeight_(clipHeight), bitsPerPixel_(bitsPerPixel), processorFlags_(0),
+      blockSource_(newPixelBlock) {
     clip_.clear();
 #if LM_BITS == 32
     CpuInfo cpu;
@@ -125,6 +134,8 @@ const size_t KEPT_BLOCK_BYTES = 384u << 20;
 }  // namespace
 
 void SurfaceEngine::setSpareBlock(unsigned char* raw, size_t bytes) { keepBlock(raw, bytes); }
+
+void SurfaceEngine::setPixelBlockSource(PixelBlockSource source) { blockSource_ = source ? source : newPixelBlock; }
 
 void SurfaceEngine::keepBlock(unsigned char* raw, size_t bytes) {
     if (!raw) return;
@@ -205,10 +216,10 @@ int SurfaceEngine::placePixelBlock(Surface* s, unsigned long long pixelCount, bo
     unsigned char* raw = takeBlock(bytes, &size);
     const bool reused = raw != nullptr;
     if (!raw) {
-        raw = static_cast<unsigned char*>(::operator new[](bytes, std::nothrow));
+        raw = blockSource_(bytes);
         if (!raw && !kept_.empty()) {
             freeKeptBlocks();
-            raw = static_cast<unsigned char*>(::operator new[](bytes, std::nothrow));
+            raw = blockSource_(bytes);
         }
         if (!raw) return 1;
     }

@@ -191,6 +191,12 @@ public:
     void setSpareBlock(unsigned char* raw, size_t bytes);
     // Bytes of the blocks kept for surfaces to come.
     size_t keptBlockBytes() const;
+    // Where fresh pixel blocks come from: operator new[] (nothrow) unless a
+    // test puts a stand-in here (null puts the default back) that refuses
+    // some blocks with null, as a full 32-bit process refuses them. A
+    // stand-in's blocks come from operator new[]: the engine frees them.
+    typedef unsigned char* (*PixelBlockSource)(size_t bytes);
+    void setPixelBlockSource(PixelBlockSource source);
 #if LM_BITS == 32
     // ---- surfaces from picture plug-ins (surface/plugin_surfaces.cpp) ----
     // plugins: a KeyedList of PicturePlugin, tried in list order.
@@ -290,6 +296,7 @@ private:
         size_t bytes;
     };
     std::vector<KeptBlock> kept_;
+    PixelBlockSource blockSource_;
 };
 
 // The picture file at path decoded as loadSurface decodes it (with the

@@ -44,12 +44,21 @@ int Viewer::newAlphaChannel(int snapshot) {
     SurfaceEngine& engine = *surfaceEngine_;
     int width = 0, height = 0;
     if (engine.getSize(SURFACE_IMAGE, &width, &height) != 0) return 1;
-    if (snapshot) takeUndoSnapshot(NEW_CAPTION);
-    // Opaque: white in every colour byte.
-    if (engine.createSurface(SURFACE_ALPHA, width, height, 0) != 0) {
-        if (snapshot) dropFailedSnapshot();
+    // A channel the picture has is in the snapshot and is painted over. One
+    // it lacks is made before the snapshot, which leaves it out: a channel
+    // that the memory cannot hold leaves the undo step before.
+    int aw = 0, ah = 0;
+    int paintOver = pictureHasAlphaChannel() && engine.getSize(SURFACE_ALPHA, &aw, &ah) == 0 && aw == width &&
+                    ah == height;
+    if (!paintOver && engine.createSurface(SURFACE_ALPHA, width, height, 0) != 0) {
+        showEditFailure(editNotDoneText(pictureNoMemoryText(width, height), 0));
         return 1;
     }
+    if (snapshot && takeUndoSnapshot(NEW_CAPTION) != 0) {
+        if (!paintOver) engine.deleteSurface(SURFACE_ALPHA);
+        return 1;
+    }
+    // Opaque: white in every colour byte.
     engine.fillSurface(SURFACE_ALPHA, 255, 255, 255, 0);
     viewState_.imageHasAlpha = 1;
     showAlphaChannelState(1);
@@ -59,7 +68,7 @@ int Viewer::newAlphaChannel(int snapshot) {
 
 int Viewer::deleteAlphaChannel(int snapshot) {
     if (!surfaceEngine_) return 1;
-    if (snapshot) takeUndoSnapshot(DELETE_CAPTION);
+    if (snapshot && takeUndoSnapshot(DELETE_CAPTION) != 0) return 1;
     surfaceEngine_->deleteSurface(SURFACE_ALPHA);
     viewState_.imageHasAlpha = 0;
     showAlphaChannelState(0);
@@ -97,10 +106,19 @@ int Viewer::importAlphaChannel(const AlphaImportRecord* record) {
         setModalOpen(0);
         return 1;
     }
-    takeUndoSnapshot(viewerMessage(24));
-    if (!engine.findSurface(SURFACE_ALPHA) && engine.createSurface(SURFACE_ALPHA, width, height, 0) != 0) {
+    // As for a new channel: one the picture lacks is made before the snapshot.
+    int made = 0;
+    if (!engine.findSurface(SURFACE_ALPHA)) {
+        if (engine.createSurface(SURFACE_ALPHA, width, height, 0) != 0) {
+            engine.deleteSurface(SURFACE_WORK);
+            showEditFailure(editNotDoneText(pictureNoMemoryText(width, height), 0));
+            return 1;
+        }
+        made = 1;
+    }
+    if (takeUndoSnapshot(viewerMessage(24)) != 0) {
+        if (made) engine.deleteSurface(SURFACE_ALPHA);
         engine.deleteSurface(SURFACE_WORK);
-        dropFailedSnapshot();
         return 1;
     }
     viewState_.imageHasAlpha = 1;
@@ -115,7 +133,7 @@ int Viewer::importAlphaChannel(const AlphaImportRecord* record) {
 int Viewer::swapAlphaWithRgb() {
     if (!surfaceEngine_ || !surfaceEngine_->findSurface(SURFACE_ALPHA)) return 1;
     SurfaceEngine& engine = *surfaceEngine_;
-    takeUndoSnapshot(SWAP_CAPTION);
+    if (takeUndoSnapshot(SWAP_CAPTION) != 0) return 1;
     engine.swapSurfaces(SURFACE_ALPHA, SURFACE_IMAGE);
     // The former colour picture is the alpha channel now: a gray picture.
     wholeChannel(engine, SURFACE_ALPHA, SURFACE_ALPHA, OP_GRAYSCALE);
@@ -126,7 +144,7 @@ int Viewer::swapAlphaWithRgb() {
 int Viewer::invertAlphaChannel() {
     // Nothing to do for a picture without one (a batch over a folder meets such pictures).
     if (!surfaceEngine_ || !surfaceEngine_->findSurface(SURFACE_ALPHA)) return 0;
-    takeUndoSnapshot(INVERT_CAPTION);
+    if (takeUndoSnapshot(INVERT_CAPTION) != 0) return 1;
     wholeChannel(*surfaceEngine_, SURFACE_ALPHA, SURFACE_ALPHA, OP_INVERT);
     setModified(1);
     return 0;

@@ -8,6 +8,7 @@
 #include "core/back_buffer.h"
 #include "core/clipboard.h"
 #include "resources/resource.h"
+#include "shell/messages.h"
 #include "shell/process_objects.h"
 #include "surface/surface_engine.h"
 #include "viewer/cursor_info.h"
@@ -91,7 +92,7 @@ int Viewer::cutToClipboard() {
     engine.deleteSurface(SURFACE_CUT);
     // Nothing is cleared unless the clipboard holds what was cut.
     if (failed) return 1;
-    takeUndoSnapshot(CUT_CAPTION);
+    if (takeUndoSnapshot(CUT_CAPTION) != 0) return 1;
     engine.fillSurface(shownChannel(), 0, 0, 0, 0);
     setModified(1);
     return 0;
@@ -115,11 +116,12 @@ int Viewer::pasteFromClipboard() {
         }
         Sleep(1);
     }
-    takeUndoSnapshot(PASTE_CAPTION);
+    // Converted before the snapshot: a conversion that the memory cannot
+    // hold leaves the undo step before.
     if (bits != 32) {
         if (engine.createSurface(SURFACE_SECOND, width, height, 1) != 0) {
             engine.deleteSurface(SURFACE_WORK);
-            dropFailedSnapshot();
+            showEditFailure(editNotDoneText(pictureNoMemoryText(width, height), 0));
             return 1;
         }
         BlitRequest r = blitRequest(SURFACE_SECOND, SURFACE_WORK, 0, 0, width, height, OP_CONVERT_FORMAT);
@@ -128,6 +130,10 @@ int Viewer::pasteFromClipboard() {
         engine.blit(r);
         engine.swapSurfaces(SURFACE_WORK, SURFACE_SECOND);
         engine.deleteSurface(SURFACE_SECOND);
+    }
+    if (takeUndoSnapshot(PASTE_CAPTION) != 0) {
+        engine.deleteSurface(SURFACE_WORK);
+        return 1;
     }
     // The picture keeps its size: the bitmap is cut at its right and bottom edges.
     int channel = shownChannel();

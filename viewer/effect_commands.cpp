@@ -71,8 +71,10 @@ int Viewer::finishEffectDialog(int apply) {
 
 int Viewer::runEffect(int index, int p1, int p2, int p3, int p4) {
     ViewState& vs = viewState_;
-    if (!(vs.flags & VS_OPEN)) return 1;
-    takeUndoSnapshot(effectName(index));
+    if (!(vs.flags & VS_OPEN) || !surfaceEngine_) return 1;
+    int width = 0, height = 0;
+    if (surfaceEngine_->getSize(isAlphaChannelShown() ? SURFACE_ALPHA : SURFACE_IMAGE, &width, &height) != 0) return 1;
+    if (beginEdit(effectName(index), width, height) != 0) return 1;
     vs.effectOp = effectOpCode(index);
     vs.effectP1 = p1;
     vs.effectP2 = p2;

@@ -5,6 +5,7 @@
 #include "viewer/viewer.h"
 
 #include "resources/resource.h"
+#include "shell/messages.h"
 #include "shell/process_objects.h"
 #include "surface/surface_engine.h"
 #include "viewer/geometry_records.h"
@@ -46,7 +47,7 @@ int Viewer::rotateCanvas(int angle) {
         blit = WholeBlit{OP_FLIP, 2, 0, 0, 0};
         edit.clearWork = 0;
     }
-    takeUndoSnapshot(ROTATE_CAPTION);
+    if (beginEdit(ROTATE_CAPTION, edit.width, edit.height) != 0) return 1;
     vs.angle = turned;
     if (editChannels(edit) != 0) return 1;
     finishEdit(finish);
@@ -123,13 +124,19 @@ int Viewer::trim(const TrimParams* record) {
     TrimParams chosen;
     record = recordOrDialog(*this, record, &chosen, &Viewer::showTrimDialog);
     if (!record) return 2;
-    if (!surfaceEngine_) return 1;
+    if (!surfaceEngine_ || checkTrimParams(*record) != 0) return 1;
     // The borders are found on the channel shown, then both channels are cut alike.
     TrimRect kept = {};
     int shown = isAlphaChannelShown() && pictureHasAlphaChannel() ? SURFACE_ALPHA : SURFACE_IMAGE;
+    int width = 0, height = 0;
+    if (surfaceEngine_->getSize(shown, &width, &height) != 0) return 1;
     int found = findTrimRect(*surfaceEngine_, shown, *record, &kept);
     if (found == 2) return 0;
-    if (found != 0) return 1;
+    if (found != 0) {
+        // The record was checked: the copy the borders are sought on could not be had.
+        showEditFailure(editNotDoneText(pictureNoMemoryText(width, height), 0));
+        return 1;
+    }
     RegionCopy copy = {kept.x, kept.y, kept.width, kept.height, 0, 0};
     return editPicture(TRIM_CAPTION, PictureEdit{kept.width, kept.height, 1, copyRegionChannel, &copy},
                        FINISH_RESET_VIEW);

@@ -7,6 +7,7 @@
 #include "core/sjis_string.h"
 #include "formats/jpeg_codec.h"
 #include "surface/surface_engine.h"
+#include "viewer/picture_edit.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ int joinSecondPicture(SurfaceEngine& engine, int withAlpha, const JoinLayout& la
     int result = 1;
     if (engine.getSize(SURFACE_IMAGE, &oldWidth, &oldHeight) == 0 &&
         engine.getSize(SURFACE_SECOND, &newWidth, &newHeight) == 0 &&
-        engine.createSurface(SURFACE_WORK, layout.width, layout.height, 1) == 0) {
+        readyWorkSurface(engine, layout.width, layout.height, 1) == 0) {
         // The old picture with its alpha channel in its alpha bytes, then the new one with its own.
         copyAt(engine, SURFACE_WORK, SURFACE_IMAGE, layout.oldX, layout.oldY, oldWidth, oldHeight);
         if (withAlpha) {

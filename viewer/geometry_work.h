@@ -80,8 +80,9 @@ int planJoin(int sides, int oldWidth, int oldHeight, int newWidth, int newHeight
 // Joins the picture in SURFACE_SECOND to the picture (and its alpha channel
 // with withAlpha) as the layout says; the joined picture carries the alpha
 // channel in its alpha bytes on the way, and margins are transparent black.
-// The result is made in scratch surfaces first: 1 when they cannot be had,
-// and the picture is then as it was. SURFACE_WORK and SURFACE_SECOND are
+// The result is made in scratch surfaces first (a SURFACE_WORK of the
+// result's size already there serves): 1 when they cannot be had, and the
+// picture is then as it was. SURFACE_WORK and SURFACE_SECOND are
 // gone afterwards either way.
 int joinSecondPicture(SurfaceEngine& engine, int withAlpha, const JoinLayout& layout);
 

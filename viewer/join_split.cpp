@@ -114,7 +114,7 @@ int Viewer::join(const JoinParams* record) {
     // The snapshot waits for the first picture that loads: a join that
     // joins nothing leaves no undo step.
     int withAlpha = pictureHasAlphaChannel();
-    int joined = 0, stopped = 0, snapshot = 0, tooLarge = 0;
+    int joined = 0, stopped = 0, snapshot = 0, tooLarge = 0, noMemory = 0;
     JoinLayout layout = {};
     for (KeyedListNode* node = pictures.head(); node && !stopped; node = node->next) {
         const FileEntry* entry = static_cast<const FileEntry*>(node->data);
@@ -132,11 +132,15 @@ int Viewer::join(const JoinParams* record) {
             break;
         }
         if (!snapshot) {
-            takeUndoSnapshot(JOIN_CAPTION);
+            // Told already when refused.
+            if (beginEdit(JOIN_CAPTION, layout.width, layout.height) != 0) {
+                stopped = 1;
+                break;
+            }
             snapshot = 1;
         }
         if (joinSecondPicture(engine, withAlpha, layout) != 0) {
-            stopped = 1;
+            stopped = noMemory = 1;
             break;
         }
         ++joined;
@@ -153,13 +157,15 @@ int Viewer::join(const JoinParams* record) {
         return 1;
     }
     // What was joined stays, also when a later picture stopped the join.
+    std::string why = noMemory ? pictureNoMemoryText(layout.width, layout.height) : std::string();
     if (joined) {
         finishEdit(FINISH_RESET_VIEW);
+        if (noMemory) showEditFailure(joinStoppedText(why));
     } else if (snapshot) {
         // The first picture could not be joined: no edit, and the snapshot
         // of the one before is gone.
-        popUndoCaption();
-        enableCommand(IDM_EDIT_UNDO, 0);
+        dropFailedSnapshot();
+        if (noMemory) showEditFailure(editNotDoneText(why, snapshotReplacedStep_));
     }
     return stopped ? 1 : 0;
 }

@@ -23,13 +23,23 @@ struct PictureEdit {
     const void* params; // handed to work
 };
 
+// What an edit's channels ended in: done, a work that failed, or a work
+// surface that the memory cannot hold.
+const int EDIT_DONE = 0;
+const int EDIT_WORK_FAILED = 1;
+const int EDIT_NO_MEMORY = 2;
+
+// SURFACE_WORK at width x height, transparent black with clear: one already
+// there at that size (made before the edit's undo snapshot) serves, else it
+// is made. 1 when the memory cannot hold it.
+int readyWorkSurface(SurfaceEngine& engine, int width, int height, int clear);
+
 // Runs the edit on one channel alone (SURFACE_IMAGE or SURFACE_ALPHA), as the
-// effects do on the shown channel; the work surface is gone afterwards. 0
-// done, 1 when the work surface cannot be made or the work fails.
+// effects do on the shown channel; the work surface is gone afterwards. One
+// of the EDIT_ results (EDIT_WORK_FAILED for a missing channel too).
 int editPictureChannel(SurfaceEngine& engine, int channel, const PictureEdit& edit);
 
 // Runs the edit on the picture and, with withAlpha, on its alpha channel;
-// the work surface is gone afterwards. 0 done. 1 when a channel's work
-// surface cannot be made or its work fails: the channels before it already
-// hold their result.
+// the work surface is gone afterwards. One of the EDIT_ results: on a
+// failure the channels before it already hold their result.
 int editPictureChannels(SurfaceEngine& engine, int withAlpha, const PictureEdit& edit);

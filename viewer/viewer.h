@@ -228,7 +228,10 @@ public:
     int runSaveJob(int flags);
 
     // ---- undo (viewer/viewer_undo.cpp) ----
-    void takeUndoSnapshot(const char* caption);
+    // 0 taken. 1 when the memory cannot hold the copy of the picture: the
+    // edit must not go on, and is told so (outside a batch run); the step
+    // before is gone too and Undo greys.
+    int takeUndoSnapshot(const char* caption);
     void popUndoCaption();
     void undo();
     void clearUndo();
@@ -240,9 +243,15 @@ public:
     // editPicture runs the three. A command that changes the view state
     // between them (the rotation angle) runs them one by one.
     int editPicture(const char* caption, const PictureEdit& edit, int finish);
+    // The work surface of width x height (SURFACE_WORK, which the edit's
+    // first channel then uses), then the undo snapshot. 1 when either cannot
+    // be had: told so, nothing is changed, and when the work surface was
+    // missing the undo step before is still there.
+    int beginEdit(const char* caption, int width, int height);
     // The edit on the picture and, when it has one, its alpha channel (or
     // on the one channel given). 1 when it failed: the picture and the view
-    // are put back from the snapshot just taken and its caption is dropped.
+    // are put back from the snapshot just taken, its caption is dropped,
+    // and why is told (outside a batch run).
     int editChannels(const PictureEdit& edit, int channel = EDIT_BOTH_CHANNELS);
     // The picture's size goes into the view state (FINISH_REFIT and
     // FINISH_RESET_VIEW), the window is fitted, the menus follow the picture,
@@ -253,6 +262,9 @@ public:
     // it is refused before any work: with a message, unless a batch runs (it
     // asks its own question about a failed step).
     int refuseLargePicture(int width, int height);
+    // Why an edit (or New) was refused or given up: a message box, unless a
+    // batch runs (it asks its own question about a failed step).
+    void showEditFailure(const std::string& text);
 
     // ---- effects and their parameter dialog (viewer/effect_commands.cpp) ----
     // mode 0 opens the parameter dialog beside the window, mode 1 applies
@@ -677,6 +689,7 @@ private:
     static bool sameViewElsewhere(const ComposedKey& a, const ComposedKey& b);
     std::unique_ptr<KeyedList> undoCaptions_;
     ViewState undoViewState_;
+    int snapshotReplacedStep_ = 0;  // the last snapshot took the place of one Undo offered
     int closing_;  // set while closeImage runs its save question
     int modalDepth_ = 0;  // modal dialogs and message boxes open, one inside the other
     int batchRunning_ = 0;

@@ -323,18 +323,17 @@ int Viewer::newImage(const NewImageRecord* record) {
     SurfaceEngine& engine = *surfaceEngine_;
     std::uint32_t t0 = clock_();
     int bits = chosen.bits == 24 ? 24 : 32;
-    // The same bounds as the dialog; createSurface refuses what memory cannot hold.
-    if (chosen.width < 1 || chosen.height < 1 || refuseLargePicture(chosen.width, chosen.height) ||
-        engine.createSurface(SURFACE_IMAGE, chosen.width, chosen.height, 0) != 0)
+    // The same bounds as the dialog.
+    if (chosen.width < 1 || chosen.height < 1 || refuseLargePicture(chosen.width, chosen.height)) return 1;
+    // The memory may not hold the picture (or its alpha channel) of a size the dialog takes.
+    if (engine.createSurface(SURFACE_IMAGE, chosen.width, chosen.height, 0) != 0 ||
+        (bits == 32 && engine.createSurface(SURFACE_ALPHA, chosen.width, chosen.height, 0) != 0)) {
+        engine.deleteSurface(SURFACE_IMAGE);
+        showEditFailure(pictureNoMemoryText(chosen.width, chosen.height));
         return 1;
-    engine.fillSurface(SURFACE_IMAGE, 0, 0, 0, 0);
-    if (bits == 32) {
-        if (engine.createSurface(SURFACE_ALPHA, chosen.width, chosen.height, 0) != 0) {
-            engine.deleteSurface(SURFACE_IMAGE);
-            return 1;
-        }
-        engine.fillSurface(SURFACE_ALPHA, 255, 255, 255, 0);
     }
+    engine.fillSurface(SURFACE_IMAGE, 0, 0, 0, 0);
+    if (bits == 32) engine.fillSurface(SURFACE_ALPHA, 255, 255, 255, 0);
     PictureInfo* info = engine.getPictureInfo(SURFACE_IMAGE);
     if (info) {
         info->width = chosen.width;

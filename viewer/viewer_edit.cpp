@@ -12,9 +12,24 @@
 #include "viewer/picture_edit.h"
 
 int Viewer::editPicture(const char* caption, const PictureEdit& edit, int finish) {
-    takeUndoSnapshot(caption);
+    if (beginEdit(caption, edit.width, edit.height) != 0) return 1;
     if (editChannels(edit) != 0) return 1;
     finishEdit(finish);
+    return 0;
+}
+
+int Viewer::beginEdit(const char* caption, int width, int height) {
+    if (!surfaceEngine_) return 1;
+    // Had before the snapshot replaces the step before: an edit that the
+    // memory cannot hold leaves that step to undo.
+    if (surfaceEngine_->createSurface(SURFACE_WORK, width, height, 0) != 0) {
+        showEditFailure(editNotDoneText(pictureNoMemoryText(width, height), 0));
+        return 1;
+    }
+    if (takeUndoSnapshot(caption) != 0) {
+        surfaceEngine_->deleteSurface(SURFACE_WORK);
+        return 1;
+    }
     return 0;
 }
 
@@ -24,12 +39,17 @@ int Viewer::editChannels(const PictureEdit& edit, int channel) {
     int withAlpha = pictureHasAlphaChannel();
     int result = channel == EDIT_BOTH_CHANNELS ? editPictureChannels(engine, withAlpha, edit)
                                                : editPictureChannel(engine, channel, edit);
-    if (result == 0) return 0;
+    if (result == EDIT_DONE) return 0;
     // A channel may already hold its result: the picture goes back to what
     // it was before the edit (when the snapshot holds all of it).
     if (engine.findSurface(SURFACE_UNDO_IMAGE) && (!withAlpha || engine.findSurface(SURFACE_UNDO_ALPHA)))
         restoreSnapshot();
     dropFailedSnapshot();
+    // A later channel's work surface is had only after the snapshot: the
+    // step before cannot be kept for it.
+    showEditFailure(editNotDoneText(
+        result == EDIT_NO_MEMORY ? pictureNoMemoryText(edit.width, edit.height) : pictureWorkFailedText(),
+        snapshotReplacedStep_));
     return 1;
 }
 
@@ -60,11 +80,13 @@ void Viewer::finishEdit(int finish) {
 
 int Viewer::refuseLargePicture(int width, int height) {
     if (width <= MAX_PICTURE_SIDE && height <= MAX_PICTURE_SIDE) return 0;
-    if (!batchRunning_) {
-        std::string text = pictureTooLargeText();
-        setModalOpen(1);
-        MessageBoxA(mainWindow, text.c_str(), messageCaption(), messageKindStyle(MESSAGE_FAILURE));
-        setModalOpen(0);
-    }
+    showEditFailure(pictureTooLargeText());
     return 1;
+}
+
+void Viewer::showEditFailure(const std::string& text) {
+    if (batchRunning_) return;
+    setModalOpen(1);
+    MessageBoxA(mainWindow, text.c_str(), messageCaption(), messageKindStyle(MESSAGE_FAILURE));
+    setModalOpen(0);
 }

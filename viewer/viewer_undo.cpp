@@ -6,6 +6,7 @@
 
 #include "core/keyed_list.h"
 #include "resources/resource.h"
+#include "shell/messages.h"
 #include "surface/surface_engine.h"
 #include "viewer/menu_state.h"
 
@@ -13,7 +14,22 @@ namespace {
 const size_t CAPTION_SIZE = 128;
 }
 
-void Viewer::takeUndoSnapshot(const char* caption) {
+int Viewer::takeUndoSnapshot(const char* caption) {
+    if (!surfaceEngine_ || !surfaceEngine_->findSurface(SURFACE_IMAGE)) return 1;
+    SurfaceEngine& engine = *surfaceEngine_;
+    // The copies of the step before go first: their memory serves the new ones.
+    snapshotReplacedStep_ = isCommandEnabled(IDM_EDIT_UNDO);
+    engine.deleteSurface(SURFACE_UNDO_IMAGE);
+    engine.deleteSurface(SURFACE_UNDO_ALPHA);
+    int withAlpha = pictureHasAlphaChannel() && engine.findSurface(SURFACE_ALPHA);
+    if (engine.duplicateSurface(SURFACE_UNDO_IMAGE, SURFACE_IMAGE) != 0 ||
+        (withAlpha && engine.duplicateSurface(SURFACE_UNDO_ALPHA, SURFACE_ALPHA) != 0)) {
+        // Never an Undo that cannot undo: the edit is not done.
+        engine.deleteSurface(SURFACE_UNDO_IMAGE);
+        enableCommand(IDM_EDIT_UNDO, 0);
+        showEditFailure(editNotDoneText(undoCopyNoMemoryText(), snapshotReplacedStep_));
+        return 1;
+    }
     if (!undoCaptions_) undoCaptions_.reset(new KeyedList());
     char* block = static_cast<char*>(allocBlock(CAPTION_SIZE));
     if (block) {
@@ -22,13 +38,8 @@ void Viewer::takeUndoSnapshot(const char* caption) {
         undoCaptions_->append(block);
     }
     undoViewState_ = viewState_;
-    if (surfaceEngine_) {
-        surfaceEngine_->deleteSurface(SURFACE_UNDO_IMAGE);
-        surfaceEngine_->deleteSurface(SURFACE_UNDO_ALPHA);
-        surfaceEngine_->duplicateSurface(SURFACE_UNDO_IMAGE, SURFACE_IMAGE);
-        if (pictureHasAlphaChannel()) surfaceEngine_->duplicateSurface(SURFACE_UNDO_ALPHA, SURFACE_ALPHA);
-    }
     enableCommand(IDM_EDIT_UNDO, 1);
+    return 0;
 }
 
 void Viewer::popUndoCaption() {

@@ -3,7 +3,7 @@
 // batch processing runs it, and on a real viewer window, where the edit
 // takes an undo snapshot, works on the alpha channel too, refits the
 // window, marks the picture modified and updates the menus; a work that
-// fails leaves the picture as it was.
+// fails leaves the picture as it was and says so.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -11,6 +11,8 @@
 #include <string>
 
 #include "resources/resource.h"
+#include "shell/messages.h"
+#include "tests/support/dialog_script.h"
 #include "tests/viewer/viewer_window.h"
 #include "viewer/menu_state.h"
 #include "viewer/picture_edit.h"
@@ -186,7 +188,12 @@ TEST(EditingPattern, AFailedWorkLeavesThePictureAndNoUndoStep) {
     EditWindow w("edit_fail");
     ASSERT_EQ(w.open(), 0);
     std::string title = w.window.title();
+    std::string said;
+    lmtest::DialogScript message(
+        std::vector<lmtest::DialogStep>{{IDOK, "", [&](HWND box) { said = lmtest::messageBoxText(box); }}});
     EXPECT_EQ(w.viewer().editPicture("transpose", transposed(500, 350, failOnAlpha), FINISH_REFIT), 1);
+    EXPECT_EQ(message.answered(), 1u) << "nothing was said";
+    EXPECT_EQ(said, editNotDoneText(pictureWorkFailedText(), 0));
     int width = 0, height = 0;
     for (int id : {SURFACE_IMAGE, SURFACE_ALPHA}) {
         w.engine().getSize(id, &width, &height);
