@@ -111,6 +111,61 @@ TEST(LongToolFields, EachFieldThatDoesNotFitIsRefusedByName) {
     }
 }
 
+// The dialogs the Script Compile Module opens over a selected script: the
+// same refusal, and the dialog stays open with what was typed.
+TEST(LongToolFields, TheScriptActionDialogsRefuseAFieldThatDoesNotFit) {
+    lmtest::ToolWindowDesk desk("long_script_fields");
+    const std::string script = desk.path("scene.txt");
+    writeText(script, "@abc\r\nline\r\n");
+    HWND window = lmtest::openToolWindow(openScriptCompileModule, SLOT_SCRIPT_COMPILE);
+    ASSERT_TRUE(window);
+    SetDlgItemTextA(window, IDC_SCRIPT_MASKS, "*.txt");
+    SetDlgItemTextA(window, IDC_SCRIPT_ROOT, desk.folder().c_str());
+    HWND list = GetDlgItem(window, IDC_SCRIPT_FILES);
+    LRESULT item = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("scene.txt"));
+    ASSERT_NE(item, LB_ERR);
+    SendMessageA(list, LB_SETSEL, TRUE, item);
+    struct Case {
+        int action;
+        int field;
+        const char* label;
+        int size;
+        std::string value;
+    };
+    const Case cases[] = {
+        {IDC_SCRIPT_ACTING_SCRIPT, IDC_ACTING_TABLE, "翻訳テーブル", PATH_SIZE, filledTo(desk.folder(), PATH_SIZE)},
+        {IDC_SCRIPT_TEXT_TO_SCRIPT, IDC_T2S_NAME_LIST, "名前リスト", PATH_SIZE, filledTo(desk.folder(), PATH_SIZE)},
+        {IDC_SCRIPT_TEXT_TO_SCRIPT, IDC_T2S_HEADER, "ヘッダー", PATH_SIZE, filledTo(desk.folder(), PATH_SIZE)},
+        {IDC_SCRIPT_TEXT_TO_SCRIPT, IDC_T2S_FOOTER, "フッター", PATH_SIZE, filledTo(desk.folder(), PATH_SIZE)},
+        {IDC_SCRIPT_TEXT_TO_SCRIPT, IDC_T2S_VOICE_EXTENSION, "音声ファイルの拡張子", PATH_SIZE, filledTo("", PATH_SIZE)},
+        // An abbreviation keeps three bytes: four would number another speaker's voices.
+        {IDC_SCRIPT_VOICE_NUMBERING, 1012, "略称 0", 4, "abcd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string before = readText(script);
+        std::string shown, stayed;
+        DialogScript steps({
+            {IDOK, "", [&](HWND dialog) {
+                 if (c.action == IDC_SCRIPT_ACTING_SCRIPT)
+                     CheckRadioButton(dialog, IDC_ACTING_EXPORT, IDC_ACTING_IMPORT, IDC_ACTING_IMPORT);
+                 SetDlgItemTextA(dialog, c.field, c.value.c_str());
+             }},
+            {IDOK, "", [&](HWND box) { shown = messageBoxText(box); }},
+            {IDCANCEL, "", [&](HWND dialog) {
+                 char text[1024] = {};
+                 GetDlgItemTextA(dialog, c.field, text, sizeof text);
+                 stayed = text;
+             }},
+        });
+        pressButton(window, c.action);
+        EXPECT_TRUE(steps.finish()) << steps.answered() << " dialogs answered";
+        EXPECT_EQ(shown, fieldTooLongText(c.label, c.size));
+        EXPECT_EQ(stayed, c.value) << "the dialog closed, or lost what was typed";
+        EXPECT_EQ(readText(script), before) << "the script was rewritten";
+    }
+}
+
 // The case: the output typed one extension past the buffer, whose
 // first 259 bytes name a file holding the user's data; the source the same
 // way. Nothing is written, the file stays whole, and no success is said.
