@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 static const int FIELD_TEXT_SIZE = 1024;
@@ -77,6 +78,26 @@ int clampFloatField(HWND dialog, int id, float minimum, float maximum) {
     std::snprintf(text, sizeof text, "%.2f", static_cast<double>(bound));
     SetDlgItemTextA(dialog, id, text);
     return 1;
+}
+
+int readWholeField(HWND dialog, int id, char* out, int size) {
+    if (size > 0) out[0] = 0;
+    HWND field = GetDlgItem(dialog, id);
+    if (!field || size <= 0) return 1;
+    // The length may count more bytes than the text has, never fewer; the
+    // buffer is grown while the text fills it, in case it still did.
+    size_t room = static_cast<size_t>(GetWindowTextLengthA(field)) + 2;
+    std::vector<char> text;
+    for (;;) {
+        text.assign(room, '\0');
+        GetWindowTextA(field, text.data(), static_cast<int>(room));
+        if (std::strlen(text.data()) + 1 < room) break;
+        room *= 2;
+    }
+    size_t length = std::strlen(text.data());
+    if (length + 1 > static_cast<size_t>(size)) return 1;
+    std::memcpy(out, text.data(), length + 1);
+    return 0;
 }
 
 int isButtonChecked(HWND dialog, int id) {

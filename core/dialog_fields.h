@@ -1,5 +1,5 @@
-// Small helpers for dialog controls: numeric fields, check boxes, list-box
-// extents and the colour chooser.
+// Small helpers for dialog controls: numeric fields, fields that hold a path
+// or a name, check boxes, list-box extents and the colour chooser.
 #pragma once
 
 #include <windows.h>
@@ -16,5 +16,9 @@ int clampIntField(HWND dialog, int id, int minimum, int maximum, int* out);
 int clampFloatField(HWND dialog, int id, float minimum, float maximum);
 // The field as a float; 0 when it is no number.
 float readFloatField(HWND dialog, int id);
+// A field that holds a path or a name, read whole into size bytes (its end
+// included; a double-byte character counts two). 0 when it fits; 1 when it
+// does not, with out empty: a value cut to the buffer could name another file.
+int readWholeField(HWND dialog, int id, char* out, int size);
 int isButtonChecked(HWND dialog, int id);
 void setButtonChecked(HWND dialog, int id, int state);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/dialog_fields.h"
 #include "formats/codec_support.h"
 
 // Shift_JIS once compiled; "\0" parts are the filters' inner NULs, and the
@@ -150,6 +151,20 @@ std::string nameTooLongText(const char* name) {
 std::string batchTargetNotFullText(const char* text) {
     return std::string(text ? text : "") +
            "\n\n保存先のフォルダーは、ドライブ名から始まる完全なパスで指定してください。";
+}
+
+std::string fieldTooLongText(const char* label, int size) {
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "「%s」が長すぎます。\n半角 %d 文字 (全角文字は 2 文字分) 以内で指定してください。",
+                  label ? label : "", size - 1);
+    return text;
+}
+
+int takeWholeField(HWND dialog, int id, const char* label, char* out, int size, const char* caption) {
+    if (readWholeField(dialog, id, out, size) == 0) return 0;
+    MessageBoxA(dialog, fieldTooLongText(label, size).c_str(), caption, MB_OK | MB_ICONWARNING);
+    return 1;
 }
 
 std::string batchFileNotSavedText(const char* path) {

@@ -62,6 +62,12 @@ std::string pathTooLongText(const char* path);
 std::string nameTooLongText(const char* name);
 // The batch dialog's save folder when it is no full path.
 std::string batchTargetNotFullText(const char* text);
+// A field that holds a path or a name whose value does not fit in size
+// bytes with its end, named by its label; nothing was done with it.
+std::string fieldTooLongText(const char* label, int size);
+// Reads such a field whole (readWholeField); when it does not fit, says so
+// in a warning box with the caption and returns 1, out empty.
+int takeWholeField(HWND dialog, int id, const char* label, char* out, int size, const char* caption);
 // A batch file that could not be written, named.
 std::string batchFileNotSavedText(const char* path);
 // A tool's settings or option file that could not be written, named; the

@@ -185,9 +185,11 @@ void clampSizeField(HWND dialog) {
 // The O.K. button: the dummy file, then the copies.
 void generateDummyFiles(HWND dialog) {
     char output[PATH_SIZE] = {}, source[PATH_SIZE] = {}, prefix[PATH_SIZE] = {};
-    GetDlgItemTextA(dialog, IDC_DUMMY_OUTPUT, output, sizeof output);
-    GetDlgItemTextA(dialog, IDC_DUMMY_SOURCE, source, sizeof source);
-    GetDlgItemTextA(dialog, IDC_DUMMY_PREFIX, prefix, sizeof prefix);
+    // A value that does not fit is refused whole: cut, it could name another file.
+    if (takeWholeField(dialog, IDC_DUMMY_OUTPUT, "出力ファイル", output, sizeof output, DUMMY_CAPTION) != 0 ||
+        takeWholeField(dialog, IDC_DUMMY_SOURCE, "複製元のファイル", source, sizeof source, DUMMY_CAPTION) != 0 ||
+        takeWholeField(dialog, IDC_DUMMY_PREFIX, "接頭語", prefix, sizeof prefix, DUMMY_CAPTION) != 0)
+        return;
     BOOL ok = FALSE;
     int digits = static_cast<int>(GetDlgItemInt(dialog, IDC_DUMMY_DIGITS, &ok, TRUE));
     const bool copies = source[0] && ok && digits > 0;
@@ -226,7 +228,8 @@ void chooseInto(HWND dialog, int field, int save) {
     std::memcpy(filter, name, length);
     std::memcpy(filter + length + 1, "*.*", 4);
     char file[PATH_SIZE] = {};
-    if (save) GetDlgItemTextA(dialog, field, file, sizeof file);
+    // A value that does not fit starts the chooser empty.
+    if (save) readWholeField(dialog, field, file, sizeof file);
     const char* title = dummyFileMessage(save ? 0 : 4);
     if (chooseFile(dialog, save, title, file, filter, 1, nullptr, nullptr) == 0) SetDlgItemTextA(dialog, field, file);
 }

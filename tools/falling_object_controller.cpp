@@ -239,8 +239,9 @@ void FallingObjectController::advance(float frameStep) {
 int FallingObjectController::play(HWND dialog) {
     stopEngine();
     char background[FIELD_TEXT_SIZE] = {}, sprite[FIELD_TEXT_SIZE] = {};
-    GetDlgItemTextA(dialog, IDC_FALLING_BG, background, sizeof background);
-    GetDlgItemTextA(dialog, IDC_FALLING_SPRITE, sprite, sizeof sprite);
+    if (takeWholeField(dialog, IDC_FALLING_BG, "BG", background, sizeof background, ERROR_CAPTION) != 0 ||
+        takeWholeField(dialog, IDC_FALLING_SPRITE, "Sprite", sprite, sizeof sprite, ERROR_CAPTION) != 0)
+        return 1;
     int fixed[FIXED_PARAMETER_COUNT], variable[VARIABLE_PARAMETER_COUNT];
     readParameters(dialog, fixed, variable);
 
@@ -267,7 +268,7 @@ int FallingObjectController::play(HWND dialog) {
 int FallingObjectController::loadProject() {
     if (!dialog_) return 1;
     char path[FIELD_TEXT_SIZE] = {};
-    GetDlgItemTextA(dialog_, IDC_FALLING_PROJECT, path, sizeof path);
+    if (takeWholeField(dialog_, IDC_FALLING_PROJECT, "File", path, sizeof path, ERROR_CAPTION) != 0) return 1;
     FallingProject project;
     if (readProjectFile(path, project) != 0) {
         showFailure(dialog_, "Load Setting", path);
@@ -285,11 +286,14 @@ int FallingObjectController::loadProject() {
 int FallingObjectController::saveProject() {
     if (!dialog_) return 1;
     char path[FIELD_TEXT_SIZE] = {};
-    GetDlgItemTextA(dialog_, IDC_FALLING_PROJECT, path, sizeof path);
     FallingProject project;
     std::memset(&project, 0, sizeof project);
-    GetDlgItemTextA(dialog_, IDC_FALLING_BG, project.background, sizeof project.background);
-    GetDlgItemTextA(dialog_, IDC_FALLING_SPRITE, project.sprite, sizeof project.sprite);
+    if (takeWholeField(dialog_, IDC_FALLING_PROJECT, "File", path, sizeof path, ERROR_CAPTION) != 0 ||
+        takeWholeField(dialog_, IDC_FALLING_BG, "BG", project.background, sizeof project.background,
+                       ERROR_CAPTION) != 0 ||
+        takeWholeField(dialog_, IDC_FALLING_SPRITE, "Sprite", project.sprite, sizeof project.sprite,
+                       ERROR_CAPTION) != 0)
+        return 1;
     readParameters(dialog_, project.fixed, project.variable);
     std::string message;
     if (saveProjectFile(path, project, message) == 0) return 0;
@@ -303,18 +307,18 @@ namespace {
 
 // Starts another program with one quoted path; a path that cannot stand in
 // quotes starts nothing.
-void startWithPath(const char* program, HWND dialog, int field) {
+void startWithPath(const char* program, HWND dialog, int field, const char* label) {
     char path[FIELD_TEXT_SIZE] = {};
-    GetDlgItemTextA(dialog, field, path, sizeof path);
+    if (takeWholeField(dialog, field, label, path, sizeof path, ERROR_CAPTION) != 0) return;
     CommandLine arguments;
     if (arguments.addPath(path) != 0) return;
     runProgram(program, arguments, 0, nullptr);
 }
 
-void viewPicture(HWND dialog, int field) {
+void viewPicture(HWND dialog, int field, const char* label) {
     char program[PATH_SIZE];
     if (std::snprintf(program, sizeof program, "%s%s", programFolder(), PROGRAM_FILE) >= PATH_SIZE) return;
-    startWithPath(program, dialog, field);
+    startWithPath(program, dialog, field, label);
 }
 
 void editProject(HWND dialog) {
@@ -323,7 +327,7 @@ void editProject(HWND dialog) {
     if (store.isToolPathMissing(4) != 0) return;
     char editor[sizeof settings.textEditor];
     lstrcpynA(editor, settings.textEditor, sizeof editor);
-    startWithPath(editor, dialog, IDC_FALLING_PROJECT);
+    startWithPath(editor, dialog, IDC_FALLING_PROJECT, "File");
 }
 
 void chooseInto(HWND dialog, int field, const char* title, const char* filter) {
@@ -414,8 +418,8 @@ INT_PTR onCommand(HWND dialog, int id, int notification) {
         return TRUE;
     case IDC_FALLING_CHOOSE_BG: choosePicture(dialog, IDC_FALLING_BG, "Select BG"); return TRUE;
     case IDC_FALLING_CHOOSE_SPRITE: choosePicture(dialog, IDC_FALLING_SPRITE, "Select Sprite"); return TRUE;
-    case IDC_FALLING_VIEW_BG: viewPicture(dialog, IDC_FALLING_BG); return TRUE;
-    case IDC_FALLING_VIEW_SPRITE: viewPicture(dialog, IDC_FALLING_SPRITE); return TRUE;
+    case IDC_FALLING_VIEW_BG: viewPicture(dialog, IDC_FALLING_BG, "BG"); return TRUE;
+    case IDC_FALLING_VIEW_SPRITE: viewPicture(dialog, IDC_FALLING_SPRITE, "Sprite"); return TRUE;
     case IDC_FALLING_EDIT_PROJECT: editProject(dialog); return TRUE;
     case IDCANCEL: closeController(dialog); return TRUE;
     }

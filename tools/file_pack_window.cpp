@@ -72,13 +72,22 @@ void showPackProject(HWND window, int number) {
     SendMessageA(type, CB_SETCURSEL, static_cast<WPARAM>(packTypeOf(project.options)), 0);
 }
 
-void storePackProject(HWND window, int number) {
-    PackProject& project = state.projects.projects[number];
-    GetDlgItemTextA(window, IDC_PACK_LIST, project.listPath, sizeof project.listPath);
-    GetDlgItemTextA(window, IDC_PACK_DAT, project.datPath, sizeof project.datPath);
-    GetDlgItemTextA(window, IDC_PACK_PREFIX, project.prefix, sizeof project.prefix);
-    GetDlgItemTextA(window, IDC_PACK_EXPORT, project.exportFolder, sizeof project.exportFolder);
-    project.options = optionsOfFields(window);
+// The four text fields whole, each into its buffer; 1 when one does not fit:
+// it is named and the buffers are not to be used.
+int takePackFields(HWND window, char* listPath, char* datPath, char* prefix, char* exportFolder) {
+    return takeWholeField(window, IDC_PACK_LIST, "in", listPath, PATH_SIZE, FILE_PACK_CAPTION) != 0 ||
+           takeWholeField(window, IDC_PACK_DAT, "out", datPath, PATH_SIZE, FILE_PACK_CAPTION) != 0 ||
+           takeWholeField(window, IDC_PACK_PREFIX, "prefix", prefix, PACK_PREFIX_SIZE, FILE_PACK_CAPTION) != 0 ||
+           takeWholeField(window, IDC_PACK_EXPORT, "path", exportFolder, PATH_SIZE, FILE_PACK_CAPTION) != 0;
+}
+
+// 1 when a field does not fit: the project is left as it was.
+int storePackProject(HWND window, int number) {
+    PackProject read = state.projects.projects[number];
+    if (takePackFields(window, read.listPath, read.datPath, read.prefix, read.exportFolder) != 0) return 1;
+    read.options = optionsOfFields(window);
+    state.projects.projects[number] = read;
+    return 0;
 }
 
 int runPackJob(int) {
@@ -105,11 +114,9 @@ INT_PTR CALLBACK packResultDialogProc(HWND dialog, UINT message, WPARAM wParam, 
 
 void pack(HWND window) {
     PackRequest& request = state.request;
-    // The fields as they stand; they are not stored into the project.
-    GetDlgItemTextA(window, IDC_PACK_LIST, request.listPath, sizeof request.listPath);
-    GetDlgItemTextA(window, IDC_PACK_DAT, request.datPath, sizeof request.datPath);
-    GetDlgItemTextA(window, IDC_PACK_PREFIX, request.prefix, sizeof request.prefix);
-    GetDlgItemTextA(window, IDC_PACK_EXPORT, request.exportFolder, sizeof request.exportFolder);
+    // The fields as they stand; they are not stored into the project. One
+    // that does not fit builds nothing.
+    if (takePackFields(window, request.listPath, request.datPath, request.prefix, request.exportFolder) != 0) return;
     request.options = optionsOfFields(window);
     request.threadCount = 0;
     request.progress = JobProgress{nullptr, IDC_PROGRESS_FOLDER, IDC_PROGRESS_FILE, IDC_PROGRESS_PERCENT,
@@ -126,10 +133,10 @@ void pack(HWND window) {
 }
 
 // The field's file in the configured editor; nothing without either.
-void openInEditor(HWND window, int fieldId, int tool) {
+void openInEditor(HWND window, int fieldId, const char* label, int tool) {
     char editor[PATH_SIZE];
     char path[PATH_SIZE] = "";
-    GetDlgItemTextA(window, fieldId, path, sizeof path);
+    if (takeWholeField(window, fieldId, label, path, sizeof path, FILE_PACK_CAPTION) != 0) return;
     if (!path[0] || configuredToolPath(tool, editor) != 0) return;
     CommandLine arguments;
     // A path that cannot be quoted is refused here and nothing starts.
@@ -137,7 +144,7 @@ void openInEditor(HWND window, int fieldId, int tool) {
 }
 
 void saveProject(HWND window) {
-    storePackProject(window, projectNumber(window));
+    if (storePackProject(window, projectNumber(window)) != 0) return;
     char path[PATH_SIZE] = "";
     if (savePackProjects(state.projects, path) != 0) tellSettingsNotSaved(window, FILE_PACK_CAPTION, path);
     else MessageBoxA(window, filePackMessage(3), FILE_PACK_CAPTION, MB_OK | MB_ICONINFORMATION);
@@ -187,10 +194,6 @@ void onInit(HWND window) {
     enterToolWindow(SLOT_FILE_PACK, window, IDM_TOOL_FILE_PACK);
     DragAcceptFiles(window, TRUE);
     loadPackProjects(&state.projects);
-    SendDlgItemMessageA(window, IDC_PACK_LIST, EM_LIMITTEXT, PATH_SIZE - 1, 0);
-    SendDlgItemMessageA(window, IDC_PACK_DAT, EM_LIMITTEXT, PATH_SIZE - 1, 0);
-    SendDlgItemMessageA(window, IDC_PACK_EXPORT, EM_LIMITTEXT, PATH_SIZE - 1, 0);
-    SendDlgItemMessageA(window, IDC_PACK_PREFIX, EM_LIMITTEXT, PACK_PREFIX_SIZE, 0);
     // The up-down beside the project number, made here as the number's buddy.
     RECT field = {};
     GetWindowRect(GetDlgItem(window, IDC_PACK_PROJECT), &field);
@@ -220,12 +223,12 @@ void onCommand(HWND window, int id, int code) {
     case IDC_PACK_CHOOSE_EXPORT: {
         char start[PATH_SIZE] = "";
         char chosen[PATH_SIZE] = "";
-        GetDlgItemTextA(window, IDC_PACK_EXPORT, start, sizeof start);
+        readWholeField(window, IDC_PACK_EXPORT, start, sizeof start);
         if (chooseFolder(window, filePackMessage(2), chosen, start) == 0) SetDlgItemTextA(window, IDC_PACK_EXPORT, chosen);
         return;
     }
-    case IDC_PACK_OPEN_LIST: openInEditor(window, IDC_PACK_LIST, TOOL_TEXT_EDITOR); return;
-    case IDC_PACK_OPEN_DAT: openInEditor(window, IDC_PACK_DAT, TOOL_BINARY_EDITOR); return;
+    case IDC_PACK_OPEN_LIST: openInEditor(window, IDC_PACK_LIST, "in", TOOL_TEXT_EDITOR); return;
+    case IDC_PACK_OPEN_DAT: openInEditor(window, IDC_PACK_DAT, "out", TOOL_BINARY_EDITOR); return;
     case IDC_PACK_SAVE: saveProject(window); return;
     default: (void)code; return;
     }

@@ -20,6 +20,7 @@
 #include "core/worker_thread.h"
 #include "resources/dev_tool_dialogs.h"
 #include "resources/resource.h"
+#include "shell/messages.h"
 #include "shell/process_objects.h"
 #include "surface/text_renderer.h"
 #include "tools/font_converter.h"
@@ -101,15 +102,18 @@ void showSlot(HWND dialog, int number) {
     updateConvertButton(dialog);
 }
 
-void readSlot(HWND dialog, FontProjectSlot& slot) {
+// 1 when the face name or the file does not fit: it is named and out is left as it was.
+int readSlot(HWND dialog, FontProjectSlot& out) {
+    FontProjectSlot slot;
     std::memset(&slot, 0, sizeof slot);
-    GetDlgItemTextA(dialog, IDC_FONT_FACE, slot.faceName, sizeof slot.faceName);
+    if (takeWholeField(dialog, IDC_FONT_FACE, "Font - name", slot.faceName, sizeof slot.faceName, CAPTION) != 0 ||
+        takeWholeField(dialog, IDC_FONT_OUTPUT, "File - name", slot.outputFile, sizeof slot.outputFile, CAPTION) != 0)
+        return 1;
     slot.pointSize = fieldInt(dialog, IDC_FONT_POINTS);
     slot.weight = fieldInt(dialog, IDC_FONT_WEIGHT);
     slot.italic = isButtonChecked(dialog, IDC_FONT_ITALIC);
     slot.pitchAndFamily = state.pitchAndFamily;
     slot.charset = state.charset;
-    GetDlgItemTextA(dialog, IDC_FONT_OUTPUT, slot.outputFile, sizeof slot.outputFile);
     slot.exportBmp = isButtonChecked(dialog, IDC_FONT_EXPORT_BMP);
     for (const RangeBox& box : RANGE_BOXES)
         if (isButtonChecked(dialog, box.id)) slot.rangeMask |= box.bit;
@@ -118,6 +122,8 @@ void readSlot(HWND dialog, FontProjectSlot& slot) {
     slot.marginTop = fieldInt(dialog, IDC_FONT_MARGIN_TOP);
     slot.marginRight = fieldInt(dialog, IDC_FONT_MARGIN_RIGHT);
     slot.marginBottom = fieldInt(dialog, IDC_FONT_MARGIN_BOTTOM);
+    out = slot;
+    return 0;
 }
 
 // The job: convert, then the BMP and the texture pages when asked for.
@@ -154,7 +160,7 @@ void finishWorker() {
 void convert(HWND dialog) {
     // Enter reaches here while Convert is grey.
     if (!IsWindowEnabled(GetDlgItem(dialog, IDOK)) || state.worker) return;
-    readSlot(dialog, state.request);
+    if (readSlot(dialog, state.request) != 0) return;
     state.exportTexture = isButtonChecked(dialog, IDC_FONT_EXPORT_TEXTURE);
     state.window = dialog;
     state.outcome = FontConversionOutcome();
@@ -173,7 +179,8 @@ void chooseFont(HWND dialog) {
     LOGFONTA font;
     std::memset(&font, 0, sizeof font);
     char face[128] = {};
-    GetDlgItemTextA(dialog, IDC_FONT_FACE, face, sizeof face);
+    // A name that does not fit starts the chooser from no face.
+    readWholeField(dialog, IDC_FONT_FACE, face, sizeof face);
     fitFaceName(font.lfFaceName, face);
     font.lfWeight = fieldInt(dialog, IDC_FONT_WEIGHT);
     font.lfItalic = static_cast<BYTE>(isButtonChecked(dialog, IDC_FONT_ITALIC));
@@ -198,13 +205,13 @@ void chooseFont(HWND dialog) {
 void chooseOutput(HWND dialog) {
     static const char FILTER[] = "フォント ファイル (*.fnt)\0*.fnt\0すべてのファイル (*.*)\0*.*\0";
     char file[PATH_SIZE] = {};
-    GetDlgItemTextA(dialog, IDC_FONT_OUTPUT, file, sizeof file);
+    readWholeField(dialog, IDC_FONT_OUTPUT, file, sizeof file);
     if (chooseFile(dialog, 1, fontConvertMessage(0), file, FILTER, 1, "fnt", nullptr) == 0)
         SetDlgItemTextA(dialog, IDC_FONT_OUTPUT, file);
 }
 
 void saveSlot(HWND dialog) {
-    readSlot(dialog, state.projects.slots[currentSlotNumber(dialog)]);
+    if (readSlot(dialog, state.projects.slots[currentSlotNumber(dialog)]) != 0) return;
     char path[PATH_SIZE] = "";
     if (saveFontProjects(programFolder(), state.projects, path) != 0) tellSettingsNotSaved(dialog, CAPTION, path);
     else MessageBoxA(dialog, fontConvertMessage(1), CAPTION, MB_OK | MB_ICONINFORMATION);

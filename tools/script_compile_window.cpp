@@ -40,10 +40,23 @@ struct ScriptCompileWindow {
 };
 ScriptCompileWindow state;
 
-void readRoot(HWND window, char* root) {
+const char ROOT_LABEL[] = "Path";
+const char MASKS_LABEL[] = "Extension";
+
+void tell(HWND window, const char* text, UINT icon) {
+    MessageBoxA(window, text, SCRIPT_COMPILE_CAPTION, MB_OK | icon);
+}
+
+// The root folder with its trailing backslash. 1 when the field does not fit
+// a path with one: root is then empty, and nothing is done with a cut
+// folder; told with the field named when asked.
+int readRoot(HWND window, char* root, int tellRefusal = 0) {
+    int refused = readWholeField(window, IDC_SCRIPT_ROOT, root, PATH_SIZE);
+    if (!refused && root[0] && addTrailingBackslash(root) != 0) refused = 1;
+    if (!refused) return 0;
     root[0] = 0;
-    GetDlgItemTextA(window, IDC_SCRIPT_ROOT, root, PATH_SIZE);
-    addTrailingBackslash(root);
+    if (tellRefusal) tell(window, fieldTooLongText(ROOT_LABEL, PATH_SIZE - 1).c_str(), MB_ICONWARNING);
+    return 1;
 }
 
 std::vector<std::string> selectedItems(HWND window) {
@@ -78,11 +91,11 @@ void enableActions(HWND window, int on) {
 
 void fillScriptFileList(HWND window) {
     char root[PATH_SIZE];
-    readRoot(window, root);
     char masks[PATH_SIZE] = "";
-    GetDlgItemTextA(window, IDC_SCRIPT_MASKS, masks, sizeof masks);
     std::vector<std::string> items;
-    listScriptItems(root, masks, &items);
+    // A field that does not fit lists nothing, so no action finds a file under a cut name.
+    if (readRoot(window, root) == 0 && readWholeField(window, IDC_SCRIPT_MASKS, masks, sizeof masks) == 0)
+        listScriptItems(root, masks, &items);
     HWND list = GetDlgItem(window, IDC_SCRIPT_FILES);
     SendMessageA(list, LB_RESETCONTENT, 0, 0);
     for (const std::string& item : items) SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
@@ -90,17 +103,21 @@ void fillScriptFileList(HWND window) {
     enableActions(window, 0);
 }
 
-// 1 when the file was not written; path gets its path.
-int saveFields(HWND window, char* path) {
+// 1 when the file was not written; path gets its path. 2 when a field does
+// not fit: nothing is written (the file from before stays) and refused gets
+// the message naming it.
+int saveFields(HWND window, char* path, std::string* refused) {
     ScriptCompileSettings settings;
     std::memset(&settings, 0, sizeof settings);
-    readRoot(window, settings.rootFolder);
-    GetDlgItemTextA(window, IDC_SCRIPT_MASKS, settings.masks, PATH_SIZE);
+    if (readRoot(window, settings.rootFolder) != 0) {
+        if (refused) *refused = fieldTooLongText(ROOT_LABEL, PATH_SIZE - 1);
+        return 2;
+    }
+    if (readWholeField(window, IDC_SCRIPT_MASKS, settings.masks, PATH_SIZE) != 0) {
+        if (refused) *refused = fieldTooLongText(MASKS_LABEL, PATH_SIZE);
+        return 2;
+    }
     return saveScriptCompileSettings(settings, path);
-}
-
-void tell(HWND window, const char* text, UINT icon) {
-    MessageBoxA(window, text, SCRIPT_COMPILE_CAPTION, MB_OK | icon);
 }
 
 // The files an action left as they were, named, when there are any.
@@ -276,24 +293,36 @@ void chooseRoot(HWND window) {
 
 void closeWindow(HWND window) {
     char path[PATH_SIZE] = "";
-    int failed = saveFields(window, path);
+    std::string refused;
+    int failed = saveFields(window, path, &refused);
     state.job.finish();
     leaveToolWindow(SLOT_SCRIPT_COMPILE, window, IDM_TOOL_SCRIPT_COMPILE);
     // Said once the window is gone: a file that cannot be written must not
     // keep the user in it.
-    if (failed) tellSettingsNotSaved(mainWindow, SCRIPT_COMPILE_CAPTION, path);
+    if (failed == 2) MessageBoxA(mainWindow, refused.c_str(), SCRIPT_COMPILE_CAPTION, MB_OK | MB_ICONWARNING);
+    else if (failed) tellSettingsNotSaved(mainWindow, SCRIPT_COMPILE_CAPTION, path);
 }
 
 void onInit(HWND window) {
     enterToolWindow(SLOT_SCRIPT_COMPILE, window, IDM_TOOL_SCRIPT_COMPILE);
     placeWindow(mainWindow, window, 0, 0, PLACE_CLIENT_ORIGIN);
-    SendDlgItemMessageA(window, IDC_SCRIPT_ROOT, EM_LIMITTEXT, PATH_SIZE - 1, 0);
-    SendDlgItemMessageA(window, IDC_SCRIPT_MASKS, EM_LIMITTEXT, PATH_SIZE - 1, 0);
     ScriptCompileSettings settings;
     loadScriptCompileSettings(&settings);
     SetDlgItemTextA(window, IDC_SCRIPT_ROOT, settings.rootFolder);
     SetDlgItemTextA(window, IDC_SCRIPT_MASKS, settings.masks);
     fillScriptFileList(window);
+}
+
+int isActionButton(int id) {
+    for (int button : ACTION_BUTTONS)
+        if (button == id) return 1;
+    return 0;
+}
+
+// Every action works below the root: one that does not fit is refused first, named.
+bool rootFits(HWND window) {
+    char root[PATH_SIZE];
+    return readRoot(window, root, 1) == 0;
 }
 
 void onCommand(HWND window, int id, int code) {
@@ -304,9 +333,13 @@ void onCommand(HWND window, int id, int code) {
         return;
     case IDC_SCRIPT_FILES:
         if (code == LBN_SELCHANGE) enableActions(window, isFileSelection(selectedItems(window)));
-        else if (code == LBN_DBLCLK) openListItem(window);
+        else if (code == LBN_DBLCLK && rootFits(window)) openListItem(window);
         return;
     case IDC_SCRIPT_CHOOSE_ROOT: chooseRoot(window); return;
+    default: break;
+    }
+    if (isActionButton(id) && !rootFits(window)) return;
+    switch (id) {
     case IDC_SCRIPT_COMPILE: compileSelection(window); return;
     case IDC_SCRIPT_EDIT: editSelectedScript(window); return;
     case IDC_SCRIPT_CONVERT_LF: convertLineEndsOfSelection(window); return;
@@ -334,7 +367,7 @@ INT_PTR CALLBACK scriptCompileModuleDialogProc(HWND window, UINT message, WPARAM
     case WM_DESTROY:
         // Destroyed with the main window: kept as a close would keep it.
         if (modelessDialogs[SLOT_SCRIPT_COMPILE].window() == window) {
-            saveFields(window, nullptr);
+            saveFields(window, nullptr, nullptr);
             modelessDialogs[SLOT_SCRIPT_COMPILE].clearWindow();
         }
         return FALSE;

@@ -1,5 +1,6 @@
 #include "tools/script_tool_dialogs.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include "core/window_placement.h"
 #include "resources/resource.h"
 #include "shell/dialog_skin.h"
+#include "shell/messages.h"
 #include "tools/script_compile_module.h"
 #include "tools/tool_window_frame.h"
 
@@ -116,8 +118,8 @@ void showTextToScript(HWND dialog, const TextToScriptOptions& options) {
 }
 
 // The controls; O.K. reads the two counts with atoi, Save as signed numbers.
-TextToScriptOptions readTextToScript(HWND dialog, int countsByAtoi) {
-    TextToScriptOptions options;
+// 1 when the extension or a file does not fit: it is named, options not to be used.
+int readTextToScript(HWND dialog, int countsByAtoi, TextToScriptOptions& options) {
     std::memset(&options, 0, sizeof options);
     options.nameFormat = static_cast<int32_t>(SendDlgItemMessageA(dialog, IDC_T2S_NAME_FORMAT, CB_GETCURSEL, 0, 0));
     options.fileFormat = static_cast<int32_t>(SendDlgItemMessageA(dialog, IDC_T2S_FILE_FORMAT, CB_GETCURSEL, 0, 0));
@@ -133,11 +135,20 @@ TextToScriptOptions readTextToScript(HWND dialog, int countsByAtoi) {
     }
     for (int i = 0; i < 10; ++i) options.checks[i] = isButtonChecked(dialog, TEXT_TO_SCRIPT_CHECK_IDS[i]);
     options.voiceDigits = readInt(dialog, IDC_T2S_VOICE_DIGITS);
-    readText(dialog, IDC_T2S_VOICE_EXTENSION, options.voiceExtension, sizeof options.voiceExtension);
-    readText(dialog, IDC_T2S_NAME_LIST, options.nameList, sizeof options.nameList);
-    readText(dialog, IDC_T2S_HEADER, options.header, sizeof options.header);
-    readText(dialog, IDC_T2S_FOOTER, options.footer, sizeof options.footer);
-    return options;
+    const struct {
+        int id;
+        const char* label;
+        char* out;
+        int size;
+    } names[] = {
+        {IDC_T2S_VOICE_EXTENSION, "音声ファイルの拡張子", options.voiceExtension, sizeof options.voiceExtension},
+        {IDC_T2S_NAME_LIST, "名前リスト", options.nameList, sizeof options.nameList},
+        {IDC_T2S_HEADER, "ヘッダー", options.header, sizeof options.header},
+        {IDC_T2S_FOOTER, "フッター", options.footer, sizeof options.footer},
+    };
+    for (const auto& name : names)
+        if (takeWholeField(dialog, name.id, name.label, name.out, name.size, SCRIPT_COMPILE_CAPTION) != 0) return 1;
+    return 0;
 }
 
 void startTextToScript(HWND dialog) {
@@ -161,17 +172,23 @@ INT_PTR CALLBACK textToScriptDialogProc(HWND dialog, UINT message, WPARAM wParam
     if (message != WM_COMMAND) return FALSE;
     char path[MAX_PATH];
     switch (LOWORD(wParam)) {
-    case IDOK:
-        *recordOf<TextToScriptSettings>(dialog) = textToScriptSettingsOf(readTextToScript(dialog, 1));
+    case IDOK: {
+        TextToScriptOptions options;
+        if (readTextToScript(dialog, 1, options) != 0) return TRUE;
+        *recordOf<TextToScriptSettings>(dialog) = textToScriptSettingsOf(options);
         EndDialog(dialog, 0);
         return TRUE;
+    }
     case IDCANCEL:
         EndDialog(dialog, 1);
         return TRUE;
-    case IDC_T2S_SAVE:
-        if (chooseOptionFile(dialog, 1, path) == 0 && saveTextToScriptOptions(path, readTextToScript(dialog, 0)) != 0)
+    case IDC_T2S_SAVE: {
+        TextToScriptOptions options;
+        if (readTextToScript(dialog, 0, options) == 0 && chooseOptionFile(dialog, 1, path) == 0 &&
+            saveTextToScriptOptions(path, options) != 0)
             tellSettingsNotSaved(dialog, SCRIPT_COMPILE_CAPTION, path);
         return TRUE;
+    }
     case IDC_T2S_LOAD: {
         TextToScriptOptions options;
         if (chooseOptionFile(dialog, 0, path) == 0 && loadTextToScriptOptions(path, &options) == 0)
@@ -263,15 +280,23 @@ INT_PTR CALLBACK voiceNumberingDialogProc(HWND dialog, UINT message, WPARAM wPar
     VoiceNumberingSettings* settings = recordOf<VoiceNumberingSettings>(dialog);
     char path[MAX_PATH];
     switch (LOWORD(wParam)) {
-    case IDOK:
-        std::memset(settings, 0, sizeof *settings);
-        settings->digits = readInt(dialog, IDC_VOICE_DIGITS);
+    case IDOK: {
+        // An abbreviation cut to its three bytes would number another speaker's voices.
+        VoiceNumberingSettings read;
+        std::memset(&read, 0, sizeof read);
+        read.digits = readInt(dialog, IDC_VOICE_DIGITS);
         for (int i = 0; i < 10; ++i) {
-            readText(dialog, ABBREVIATION_IDS[i], settings->abbreviations[i], sizeof settings->abbreviations[i]);
-            settings->nextNumbers[i] = readInt(dialog, NUMBER_IDS[i]);
+            char label[32];
+            std::snprintf(label, sizeof label, "略称 %d", i);
+            if (takeWholeField(dialog, ABBREVIATION_IDS[i], label, read.abbreviations[i], sizeof read.abbreviations[i],
+                               SCRIPT_COMPILE_CAPTION) != 0)
+                return TRUE;
+            read.nextNumbers[i] = readInt(dialog, NUMBER_IDS[i]);
         }
+        *settings = read;
         EndDialog(dialog, 0);
         return TRUE;
+    }
     case IDCANCEL:
         EndDialog(dialog, 1);
         return TRUE;
@@ -307,7 +332,10 @@ INT_PTR CALLBACK actingScriptDialogProc(HWND dialog, UINT message, WPARAM wParam
     case IDOK: {
         ActingScriptChoice* choice = recordOf<ActingScriptChoice>(dialog);
         choice->mode = isButtonChecked(dialog, IDC_ACTING_IMPORT) ? 1 : 0;
-        readText(dialog, IDC_ACTING_TABLE, choice->table, sizeof choice->table);
+        char table[sizeof choice->table];
+        if (takeWholeField(dialog, IDC_ACTING_TABLE, "翻訳テーブル", table, sizeof table, SCRIPT_COMPILE_CAPTION) != 0)
+            return TRUE;
+        std::memcpy(choice->table, table, sizeof table);
         EndDialog(dialog, 0);
         return TRUE;
     }

@@ -1,5 +1,6 @@
 #include "tools/tool_window_frame.h"
 
+#include "core/dialog_fields.h"
 #include "core/file_system.h"
 #include "core/menu_bar.h"
 #include "core/modeless_dialog.h"
@@ -41,7 +42,8 @@ void tellSettingsNotSaved(HWND owner, const char* caption, const char* path) {
 int chooseFileForField(HWND dialog, int fieldId, int save, const char* title, const char* filter,
                        const char* defaultExtension) {
     char path[MAX_PATH] = "";
-    GetDlgItemTextA(dialog, fieldId, path, sizeof path);
+    // A value that does not fit starts the chooser empty, as one it cannot use does.
+    readWholeField(dialog, fieldId, path, sizeof path);
     int result = chooseFile(dialog, save, title, path, filter, 1, defaultExtension, nullptr);
     // A field that holds no usable path must not keep the chooser from opening.
     if (result == 1 && path[0]) {

@@ -304,9 +304,11 @@ int Viewer::runBatchDialog(HWND dialog) {
     char folder[PATH_SIZE] = {};
     char patterns[PATH_SIZE] = {};
     char target[PATH_SIZE] = {};
-    GetDlgItemTextA(dialog, IDC_BATCH_FOLDER, folder, sizeof folder);
-    GetDlgItemTextA(dialog, IDC_BATCH_PATTERNS, patterns, sizeof patterns);
-    GetDlgItemTextA(dialog, IDC_BATCH_TARGET, target, sizeof target);
+    // A value that does not fit is refused whole: cut, it could name another folder.
+    if (takeWholeField(dialog, IDC_BATCH_FOLDER, "場所", folder, sizeof folder, messageCaption()) != 0 ||
+        takeWholeField(dialog, IDC_BATCH_PATTERNS, "拡張子", patterns, sizeof patterns, messageCaption()) != 0 ||
+        takeWholeField(dialog, IDC_BATCH_TARGET, "保存先", target, sizeof target, messageCaption()) != 0)
+        return -1;
     if (target[0] && !isFullFolderPath(target)) {
         MessageBoxA(dialog, batchTargetNotFullText(target).c_str(), messageCaption(),
                     messageKindStyle(MESSAGE_FAILURE));
@@ -352,7 +354,8 @@ static void dropOnBatchDialog(Viewer& viewer, HWND dialog, HDROP drop) {
 
 static void browseBatchFolder(HWND dialog, int edit, int title) {
     char start[PATH_SIZE] = {};
-    GetDlgItemTextA(dialog, edit, start, sizeof start);
+    // A value that does not fit starts the chooser from nowhere in particular.
+    readWholeField(dialog, edit, start, sizeof start);
     char chosen[PATH_SIZE] = {};
     if (chooseFolder(dialog, viewerMessage(title), chosen, start[0] ? start : nullptr) == 0)
         SetDlgItemTextA(dialog, edit, chosen);

@@ -76,7 +76,8 @@ struct DialogKind {
     const DialogSkin* skin;
     void (*start)(HWND dialog, DialogRun& run);
     int (*command)(HWND dialog, WPARAM wParam, DialogRun& run);
-    void (*accept)(HWND dialog, DialogRun& run);
+    // 1 when a field is refused: the dialog stays open.
+    int (*accept)(HWND dialog, DialogRun& run);
 };
 
 DialogRun* runOf(HWND dialog) { return reinterpret_cast<DialogRun*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
@@ -153,8 +154,7 @@ INT_PTR CALLBACK geometryDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
     case WM_COMMAND:
         if (handleSkinKeys(dialog, wParam)) return TRUE;
         if (LOWORD(wParam) == SKIN_OK) {
-            run->kind->accept(dialog, *run);
-            EndDialog(dialog, 0);
+            if (run->kind->accept(dialog, *run) == 0) EndDialog(dialog, 0);
             return TRUE;
         }
         return run->kind->command(dialog, wParam, *run) ? TRUE : FALSE;
@@ -193,13 +193,14 @@ int resizeCommand(HWND dialog, WPARAM wParam, DialogRun& run) {
     return 0;
 }
 
-void acceptResize(HWND dialog, DialogRun& run) {
+int acceptResize(HWND dialog, DialogRun& run) {
     ResizeParams& record = recordOf<ResizeParams>(run);
     int index = static_cast<int>(SendDlgItemMessageA(dialog, IDC_RESIZE_FILTER, CB_GETCURSEL, 0, 0));
     record.width = readInt(dialog, IDC_RESIZE_NEW_WIDTH, 1, LARGEST_SIDE);
     record.height = readInt(dialog, IDC_RESIZE_NEW_HEIGHT, 1, LARGEST_SIDE);
     record.filter = resizeFilterFlags(index);
     run.defaults->resizeFilter = resizeFilterIndex(record.filter);
+    return 0;
 }
 
 // ---- 143 canvas size ----
@@ -221,7 +222,7 @@ int canvasCommand(HWND dialog, WPARAM wParam, DialogRun& run) {
     return clickOneOf(dialog, wParam, ANCHOR_CONTROLS, 9, 0);
 }
 
-void acceptCanvas(HWND dialog, DialogRun& run) {
+int acceptCanvas(HWND dialog, DialogRun& run) {
     CanvasParams& record = recordOf<CanvasParams>(run);
     int anchor = 0;
     for (int i = 0; i < 9; ++i)
@@ -237,6 +238,7 @@ void acceptCanvas(HWND dialog, DialogRun& run) {
     d.canvasMultipleY = record.multipleY;
     d.canvasAnchorX = record.anchorX;
     d.canvasAnchorY = record.anchorY;
+    return 0;
 }
 
 // ---- 164 crop ----
@@ -249,7 +251,7 @@ void startCrop(HWND dialog, DialogRun& run) {
     for (int i = 0; i < 4; ++i) setInt(dialog, CROP_CONTROLS[i], remembered[i]);
 }
 
-void acceptCrop(HWND dialog, DialogRun& run) {
+int acceptCrop(HWND dialog, DialogRun& run) {
     CropParams& record = recordOf<CropParams>(run);
     std::int32_t* fields[4] = {&record.x, &record.y, &record.width, &record.height};
     // Only the low 16 bits of what was typed count, signed.
@@ -260,6 +262,7 @@ void acceptCrop(HWND dialog, DialogRun& run) {
     d.cropY = record.y;
     d.cropWidth = record.width;
     d.cropHeight = record.height;
+    return 0;
 }
 
 // ---- 144 trim ----
@@ -283,7 +286,7 @@ int trimCommand(HWND dialog, WPARAM wParam, DialogRun&) {
     return 1;
 }
 
-void acceptTrim(HWND dialog, DialogRun& run) {
+int acceptTrim(HWND dialog, DialogRun& run) {
     TrimParams& record = recordOf<TrimParams>(run);
     record.sides = 0;
     for (int i = 0; i < 5; ++i)
@@ -292,14 +295,16 @@ void acceptTrim(HWND dialog, DialogRun& run) {
                    readInt(dialog, IDC_TRIM_BLUE, 0, 255);
     run.defaults->trimSides = record.sides;
     run.defaults->trimColor = record.color;
+    return 0;
 }
 
 // ---- 142 angle ----
 
 void startAngle(HWND dialog, DialogRun&) { setInt(dialog, IDC_ANGLE_VALUE, 0); }
 
-void acceptAngle(HWND dialog, DialogRun& run) {
+int acceptAngle(HWND dialog, DialogRun& run) {
     recordOf<AngleParams>(run).angle = readInt(dialog, IDC_ANGLE_VALUE, 0, 360);
+    return 0;
 }
 
 // ---- 161 join ----
@@ -307,7 +312,6 @@ void acceptAngle(HWND dialog, DialogRun& run) {
 void startJoin(HWND dialog, DialogRun& run) {
     CheckRadioButton(dialog, IDC_JOIN_FILE, IDC_JOIN_FOLDER, IDC_JOIN_FILE);
     SetDlgItemTextA(dialog, IDC_JOIN_PATH, run.folder ? run.folder : "");
-    SendDlgItemMessageA(dialog, IDC_JOIN_PATH, EM_LIMITTEXT, PATH_SIZE - 1, 0);
     setButtonChecked(dialog, IDC_JOIN_BOTTOM, 1);
 }
 
@@ -328,13 +332,18 @@ int joinCommand(HWND dialog, WPARAM wParam, DialogRun& run) {
     return 1;
 }
 
-void acceptJoin(HWND dialog, DialogRun& run) {
+int acceptJoin(HWND dialog, DialogRun& run) {
     JoinParams& record = recordOf<JoinParams>(run);
     record.kind = isButtonChecked(dialog, IDC_JOIN_FOLDER) ? JOIN_FOLDER : JOIN_FILE;
-    GetDlgItemTextA(dialog, IDC_JOIN_PATH, record.path, sizeof record.path);
+    // A path that does not fit is refused whole: cut, it could name another picture.
+    char path[sizeof record.path];
+    const char* label = record.kind == JOIN_FOLDER ? "結合する画像のあるフォルダー" : "結合する画像";
+    if (takeWholeField(dialog, IDC_JOIN_PATH, label, path, sizeof path, messageCaption()) != 0) return 1;
+    std::memcpy(record.path, path, sizeof path);
     record.sides = 0;
     for (int i = 0; i < 4 && !record.sides; ++i)
         if (isButtonChecked(dialog, JOIN_SIDE_CONTROLS[i])) record.sides = JOIN_SIDE_FLAGS[i];
+    return 0;
 }
 
 // ---- 140 split ----
@@ -346,7 +355,7 @@ void startSplit(HWND dialog, DialogRun& run) {
     setButtonChecked(dialog, IDC_SPLIT_ALPHA, run.hasAlpha);
 }
 
-void acceptSplit(HWND dialog, DialogRun& run) {
+int acceptSplit(HWND dialog, DialogRun& run) {
     SplitParams& record = recordOf<SplitParams>(run);
     // Without a picture's size the tiles may be as large as any picture.
     int widest = run.width > 0 ? run.width : LARGEST_SIDE;
@@ -356,6 +365,7 @@ void acceptSplit(HWND dialog, DialogRun& run) {
     record.columns = readInt(dialog, IDC_SPLIT_COLUMNS, 0, widest);
     record.rows = readInt(dialog, IDC_SPLIT_ROWS, 0, tallest);
     record.bits = isButtonChecked(dialog, IDC_SPLIT_ALPHA) ? 32 : 24;
+    return 0;
 }
 
 // ---- 163 lossless rotation ----
@@ -366,12 +376,13 @@ void startLossless(HWND dialog, DialogRun& run) {
     setButtonChecked(dialog, LOSSLESS_CONTROLS[index], 1);
 }
 
-void acceptLossless(HWND dialog, DialogRun& run) {
+int acceptLossless(HWND dialog, DialogRun& run) {
     TransformParams& record = recordOf<TransformParams>(run);
     record.index = 0;
     for (int i = 0; i < LOSSLESS_TRANSFORM_COUNT; ++i)
         if (isButtonChecked(dialog, LOSSLESS_CONTROLS[i])) record.index = i;
     run.defaults->losslessTransform = record.index;
+    return 0;
 }
 
 const DialogKind RESIZE = {IDD_RESIZE, &RESIZE_SKIN, startResize, resizeCommand, acceptResize};

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/dialog_fields.h"
 #include "core/file_system.h"
 #include "core/sjis_string.h"
 #include "core/window_placement.h"
@@ -49,16 +50,22 @@ const int BROWSE_BUTTONS[TOOL_PATH_COUNT] = {
 const int MESSAGE_CHOOSE_PLUGIN_FOLDER = 44;
 const int MESSAGE_PROGRAM_FILTER = 51;
 
-// Every text field of the dialog and the setting behind it.
+// Every text field of the dialog, the setting behind it and the label that
+// names it when its value does not fit.
 struct TextField {
     int id;
     char (Settings::*field)[260];
+    const char* label;
 };
 const TextField TEXT_FIELDS[] = {
-    {IDC_PREF_PLUGIN_FOLDER, &Settings::pluginFolder},   {IDC_PREF_CAMERA, &Settings::cameraLocation},
-    {IDC_PREF_CAMERA_PATTERNS, &Settings::cameraPatterns}, {IDC_PREF_IMAGE_EDITOR_1, &Settings::imageEditor1},
-    {IDC_PREF_IMAGE_EDITOR_2, &Settings::imageEditor2},   {IDC_PREF_BINARY_EDITOR, &Settings::binaryEditor},
-    {IDC_PREF_TEXT_EDITOR, &Settings::textEditor},       {IDC_PREF_SHADER_COMPILER, &Settings::shaderCompiler},
+    {IDC_PREF_PLUGIN_FOLDER, &Settings::pluginFolder, "プラグインの場所"},
+    {IDC_PREF_CAMERA, &Settings::cameraLocation, "機種名"},
+    {IDC_PREF_CAMERA_PATTERNS, &Settings::cameraPatterns, "拡張子"},
+    {IDC_PREF_IMAGE_EDITOR_1, &Settings::imageEditor1, "画像編集ツール 1"},
+    {IDC_PREF_IMAGE_EDITOR_2, &Settings::imageEditor2, "画像編集ツール 2"},
+    {IDC_PREF_BINARY_EDITOR, &Settings::binaryEditor, "バイナリー エディター"},
+    {IDC_PREF_TEXT_EDITOR, &Settings::textEditor, "テキスト エディター"},
+    {IDC_PREF_SHADER_COMPILER, &Settings::shaderCompiler, "シェーダー コンパイラー"},
 };
 struct NumberField {
     int id;
@@ -103,11 +110,7 @@ int preferencesEditId(int n) { return n >= 0 && n < TOOL_PATH_COUNT ? PATH_EDITS
 void Viewer::fillPreferencesDialog(HWND dialog) {
     // What OK compares against, and what Cancel puts back.
     viewState_.settingsCopy = settings_;
-    for (const TextField& f : TEXT_FIELDS) {
-        HWND edit = GetDlgItem(dialog, f.id);
-        SendMessageA(edit, EM_LIMITTEXT, PATH_SIZE - 1, 0);
-        SetWindowTextA(edit, settings_.*f.field);
-    }
+    for (const TextField& f : TEXT_FIELDS) SetDlgItemTextA(dialog, f.id, settings_.*f.field);
     for (const NumberField& f : NUMBER_FIELDS) {
         char text[16];
         std::snprintf(text, sizeof text, "%d", settings_.*f.field);
@@ -117,7 +120,12 @@ void Viewer::fillPreferencesDialog(HWND dialog) {
 
 int Viewer::applyPreferencesDialog(HWND dialog) {
     const Settings& before = viewState_.settingsCopy;
-    for (const TextField& f : TEXT_FIELDS) GetDlgItemTextA(dialog, f.id, settings_.*f.field, PATH_SIZE);
+    // Every text is read before any is kept: one that does not fit changes nothing.
+    Settings read = settings_;
+    for (const TextField& f : TEXT_FIELDS)
+        if (takeWholeField(dialog, f.id, f.label, read.*f.field, sizeof(read.*f.field), messageCaption()) != 0)
+            return 2;
+    for (const TextField& f : TEXT_FIELDS) std::memcpy(settings_.*f.field, read.*f.field, sizeof(read.*f.field));
     for (const NumberField& f : NUMBER_FIELDS) settings_.*f.field = readNumber(dialog, f.id);
     if (std::memcmp(&settings_, &before, sizeof settings_) == 0) return 0;
     if (settingsStore_->save() != 0) return 1;
@@ -132,7 +140,8 @@ void Viewer::browsePreferenceFolder(HWND dialog, int n) {
     int edit = preferencesEditId(n);
     if (!edit) return;
     char start[PATH_SIZE] = {};
-    GetDlgItemTextA(dialog, edit, start, sizeof start);
+    // A value that does not fit starts the chooser from nowhere in particular.
+    readWholeField(dialog, edit, start, sizeof start);
     char chosen[PATH_SIZE] = {};
     if (chooseFolder(dialog, viewerMessage(MESSAGE_CHOOSE_PLUGIN_FOLDER), chosen, start[0] ? start : nullptr) == 0)
         SetDlgItemTextA(dialog, edit, chosen);
@@ -142,7 +151,7 @@ void Viewer::browsePreferenceProgram(HWND dialog, int n) {
     int edit = preferencesEditId(n);
     if (!edit || n == 0) return;
     char file[PATH_SIZE] = {};
-    GetDlgItemTextA(dialog, edit, file, sizeof file);
+    readWholeField(dialog, edit, file, sizeof file);
     if (chooseFile(dialog, 0, viewerMessage(MESSAGE_CHOOSE_PLUGIN_FOLDER + n), file,
                    viewerMessage(MESSAGE_PROGRAM_FILTER), 1, nullptr, nullptr) == 0)
         SetDlgItemTextA(dialog, edit, file);
@@ -170,8 +179,8 @@ INT_PTR CALLBACK preferencesDialogProc(HWND dialog, UINT message, WPARAM wParam,
         if (handleSkinKeys(dialog, wParam)) return TRUE;
         if (!viewer || HIWORD(wParam) != BN_CLICKED) return FALSE;
         if (id == SKIN_OK) {
-            viewer->applyPreferencesDialog(dialog);
-            EndDialog(dialog, 0);
+            // A text that does not fit keeps the dialog open with it.
+            if (viewer->applyPreferencesDialog(dialog) != 2) EndDialog(dialog, 0);
         } else if (id == IDC_PREF_BROWSE_CAMERA) {
             if (viewer->chooseCamera(dialog) == 0)
                 SetDlgItemTextA(dialog, IDC_PREF_CAMERA, viewer->settings().cameraLocation);

@@ -4,6 +4,7 @@
 #include "core/window_placement.h"
 #include "resources/resource.h"
 #include "shell/dialog_skin.h"
+#include "shell/messages.h"
 #include "shell/process_objects.h"
 #include "viewer/viewer.h"
 
@@ -14,7 +15,6 @@ static const DialogSkin RENAME_SKIN = {SURFACE_SKIN, 3, 11, SURFACE_SKIN, RENAME
 // The name without its extension is selected, so that typing replaces just that.
 static void startEdit(HWND dialog, const char* name) {
     HWND edit = GetDlgItem(dialog, IDC_RENAME_NAME);
-    SendMessageA(edit, EM_LIMITTEXT, PATH_SIZE - 1, 0);
     SetWindowTextA(edit, name);
     char stem[PATH_SIZE];
     int bytes = stripExtension(stem, name, 0) == 0 ? lstrlenA(stem) : lstrlenA(name);
@@ -39,7 +39,11 @@ INT_PTR CALLBACK renameDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
         if (handleSkinKeys(dialog, wParam)) return TRUE;
         if (LOWORD(wParam) == SKIN_OK) {
             char* name = reinterpret_cast<char*>(GetWindowLongPtrA(dialog, DWLP_USER));
-            if (name) GetDlgItemTextA(dialog, IDC_RENAME_NAME, name, PATH_SIZE);
+            // A name that does not fit is refused whole, and the dialog stays.
+            char typed[PATH_SIZE];
+            if (takeWholeField(dialog, IDC_RENAME_NAME, "新しい名前", typed, sizeof typed, messageCaption()) != 0)
+                return TRUE;
+            if (name) lstrcpynA(name, typed, PATH_SIZE);
             EndDialog(dialog, 0);
             return TRUE;
         }

@@ -463,7 +463,8 @@ public:
     void fillPreferencesDialog(HWND dialog);
     // OK of the preferences: the edits into the settings, saved when anything
     // changed, the plug-ins loaded again when their folder changed. 1 when the
-    // settings could not be saved (nothing is reloaded then).
+    // settings could not be saved (nothing is reloaded then); 2 when a text
+    // does not fit its setting: it is named and nothing changes.
     int applyPreferencesDialog(HWND dialog);
     void browsePreferenceFolder(HWND dialog, int n);
     void browsePreferenceProgram(HWND dialog, int n);

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstring>
 #include <string>
 
 #include "core/dialog_fields.h"
@@ -84,6 +85,34 @@ TEST_F(DialogFields, FloatFieldIsClampedAndWrittenBackWithTwoDecimals) {
     }
     SetDlgItemTextA(dialog(), FIELD_ID, "no number");
     EXPECT_EQ(readFloatField(dialog(), FIELD_ID), 0.0f);
+}
+
+// A path or a name is taken whole or not at all: its bytes with its end must
+// fit, a double-byte character counting two, whatever the edit counts.
+TEST_F(DialogFields, AWholeFieldFitsInBytesOrIsRefusedEmpty) {
+    std::string names259, names260;
+    for (int i = 0; i < 129; ++i) names259 += "\x96\xBC";  // 名
+    names260 = names259 + "\x96\xBC";
+    names259 += "a";
+    const struct {
+        const char* what;
+        std::string text;
+        int result;
+    } cases[] = {
+        {"259 single bytes", std::string(259, 'a'), 0},
+        {"260 single bytes", std::string(260, 'a'), 1},
+        {"129 double and 1 single", names259, 0},
+        {"130 double: 130 characters, 260 bytes", names260, 1},
+        {"far past the buffer", std::string(5000, 'b'), 1},
+        {"empty", "", 0},
+    };
+    for (const auto& c : cases) {
+        SetDlgItemTextA(dialog(), FIELD_ID, c.text.c_str());
+        char out[260];
+        std::memset(out, 'x', sizeof out);
+        EXPECT_EQ(readWholeField(dialog(), FIELD_ID, out, sizeof out), c.result) << c.what;
+        EXPECT_EQ(std::string(out), c.result == 0 ? c.text : std::string()) << c.what;
+    }
 }
 
 TEST_F(DialogFields, CheckBoxesReadAndSetTheirState) {

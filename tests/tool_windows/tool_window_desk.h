@@ -95,8 +95,12 @@ public:
         pumpMessages();
     }
     ~ToolWindowDesk() {
-        for (int slot = 0; slot < MODELESS_SLOT_COUNT; ++slot)
+        // A window that does not empty its slot when destroyed must not be
+        // taken for open by the next test.
+        for (int slot = 0; slot < MODELESS_SLOT_COUNT; ++slot) {
             if (modelessDialogs[slot].window()) DestroyWindow(modelessDialogs[slot].window());
+            modelessDialogs[slot].clearWindow();
+        }
         DestroyWindow(mainWindow);
         pumpMessages();
         mainWindow = nullptr;
