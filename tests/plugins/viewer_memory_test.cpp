@@ -29,17 +29,6 @@ using lmtest::ViewerWindow;
 
 const int SIDE = MAX_PICTURE_SIDE;
 
-// The one message box the command shows, answered with OK.
-struct Message {
-    DialogScript script;
-    std::string text;
-    Message() : script(std::vector<DialogStep>{{IDOK, "", [this](HWND box) { text = lmtest::messageBoxText(box); }}}) {}
-    void expect(const std::string& wanted) {
-        EXPECT_EQ(script.answered(), 1u) << "nothing was said";
-        EXPECT_EQ(text, wanted);
-    }
-};
-
 // Blocks of one size taken until the address space has room for no more.
 class Ballast {
 public:
@@ -65,13 +54,13 @@ TEST(MemoryOf32Bits, HoldsGigabytes_ACropWithoutRoomForItsUndoCopyIsRefusedAndCh
     EXPECT_EQ(engine.keptBlockBytes(), 0u);
     std::uint32_t corner = engine.getPixel(SURFACE_IMAGE, side - 1, side - 1);
 
-    Message message;
+    lmtest::AnsweredMessage message;
     Ballast ballast((static_cast<size_t>(side) * side + 8) * 4);
     CropParams crop = {0, 0, 100, 100};
     int result = w.viewer().crop(&crop);
     ballast.release();
     EXPECT_EQ(result, 1);
-    message.expect(editNotDoneText(undoCopyNoMemoryText(), 0));
+    EXPECT_EQ(message.said(), editNotDoneText(undoCopyNoMemoryText(), 0));
     int width = 0, height = 0;
     EXPECT_EQ(engine.getSize(SURFACE_IMAGE, &width, &height), 0);
     EXPECT_EQ(width, side);
@@ -93,10 +82,10 @@ TEST(MemoryOf32Bits, AResizeOrANewPastTheAddressSpaceIsRefusedAndSaid) {
     ASSERT_EQ(w.viewer().flipCanvas(0), 0);
     Pixels flipped = surfacePixels(w.engine(), SURFACE_IMAGE);
     {
-        Message message;
+        lmtest::AnsweredMessage message;
         ResizeParams resize = {SIDE, SIDE, 0};
         EXPECT_EQ(w.viewer().resizeImage(&resize), 1);
-        message.expect(editNotDoneText(pictureNoMemoryText(SIDE, SIDE), 0));
+        EXPECT_EQ(message.said(), editNotDoneText(pictureNoMemoryText(SIDE, SIDE), 0));
     }
     EXPECT_TRUE(surfacePixels(w.engine(), SURFACE_IMAGE) == flipped) << "the picture changed";
     EXPECT_TRUE(isCommandEnabled(IDM_EDIT_UNDO)) << "the flip's undo step was lost";
@@ -105,10 +94,10 @@ TEST(MemoryOf32Bits, AResizeOrANewPastTheAddressSpaceIsRefusedAndSaid) {
 
     w.state().flags &= ~VS_MODIFIED;
     {
-        Message message;
+        lmtest::AnsweredMessage message;
         NewImageRecord picture = {SIDE, SIDE, 32};
         EXPECT_EQ(w.viewer().newImage(&picture), 1);
-        message.expect(pictureNoMemoryText(SIDE, SIDE));
+        EXPECT_EQ(message.said(), pictureNoMemoryText(SIDE, SIDE));
     }
     EXPECT_FALSE(w.state().flags & VS_OPEN);
 }

@@ -18,24 +18,6 @@ namespace {
 
 const DWORD EXIT_TIMEOUT = 120000;
 
-void writeBytes(const std::string& path, const std::string& bytes) {
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
-}
-
-std::string readBytes(const std::string& path) {
-    std::string bytes;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return "<missing>";
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-    std::fclose(f);
-    return bytes;
-}
-
 // The folder + a run of the letter + the extension, in exactly length bytes.
 std::string pathOfLength(const std::string& folder, char letter, const std::string& extension, size_t length) {
     return folder + std::string(length - folder.size() - extension.size(), letter) + extension;
@@ -61,17 +43,17 @@ TEST(LongArgument, EveryToolModeRefusesAnItemThatDoesNotFit) {
         const std::string at = folder + "hbx_list\\";
         CreateDirectoryA(at.c_str(), nullptr);
         const std::string list = pathOfLength(at, 'b', ".lst", 259), item = list + ".old.lst";
-        writeBytes(at + "a.bin", "packed bytes");
-        writeBytes(list, "\"a.bin\",\r\n");
+        lmtest::writeBytes(at + "a.bin", "packed bytes");
+        lmtest::writeBytes(list, "\"a.bin\",\r\n");
         const std::string dat = list.substr(0, list.size() - 4) + ".dat";
-        writeBytes(dat, "an earlier archive");
+        lmtest::writeBytes(dat, "an earlier archive");
         cases.push_back({"/hbx list", item, "\"" + item + "\" \"/hbx\" \"241\" \"FID_\"", "", 1, false, {dat, list},
                          "pack: [" + item + "], option=0x000000F1, prefix=[FID_] - failed.\n"});
     }
     {  // "/hbx": a prefix no identifier can hold, for a list with no entry to name.
         const std::string at = folder + "hbx_prefix\\";
         CreateDirectoryA(at.c_str(), nullptr);
-        writeBytes(at + "game.lst", "// nothing packed yet\r\n");
+        lmtest::writeBytes(at + "game.lst", "// nothing packed yet\r\n");
         const std::string prefix(260, 'P');
         cases.push_back({"/hbx prefix", prefix, "\"" + at + "game.lst\" \"/hbx\" \"241\" \"" + prefix + "\"", "", 1,
                          true, {at + "game.lst"},
@@ -81,14 +63,14 @@ TEST(LongArgument, EveryToolModeRefusesAnItemThatDoesNotFit) {
         const std::string at = folder + "b2t_file\\";
         CreateDirectoryA(at.c_str(), nullptr);
         const std::string other = pathOfLength(at, 'c', ".bin", 259), item = other + ".old.bin";
-        writeBytes(other, "other bytes");
+        lmtest::writeBytes(other, "other bytes");
         cases.push_back({"/b2t file", item, "\"" + item + "\" \"/b2t\"", "", -1, false, {other}, ""});
     }
     {  // "/b2t": a file that fits, but its name with ".txt" does not.
         const std::string at = folder + "b2t_output\\";
         CreateDirectoryA(at.c_str(), nullptr);
         const std::string item = pathOfLength(at, 'd', ".bin", 257);
-        writeBytes(item, "bytes");
+        lmtest::writeBytes(item, "bytes");
         cases.push_back({"/b2t output", item, "\"" + item + "\" \"/b2t\"", "", -1, false, {item}, ""});
     }
     {  // "/nux": a relative source whose whole path does not fit; the editor,
@@ -98,7 +80,7 @@ TEST(LongArgument, EveryToolModeRefusesAnItemThatDoesNotFit) {
         at = pathOfLength(at, 'e', "\\", 240);
         CreateDirectoryA(at.c_str(), nullptr);
         const std::string item = "a source named at length.txt";
-        writeBytes(at + item, "ret\r\n");
+        lmtest::writeBytes(at + item, "ret\r\n");
         cases.push_back({"/nux relative", item, "\"" + item + "\" \"/nux\" \"0\"", at, 1, false, {at + item},
                          "compile [" + item + "], option=0x00000000 - failed.\n"});
     }
@@ -106,7 +88,7 @@ TEST(LongArgument, EveryToolModeRefusesAnItemThatDoesNotFit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> kept;
-        for (const std::string& file : c.unchanged) kept.push_back(readBytes(file));
+        for (const std::string& file : c.unchanged) kept.push_back(lmtest::readBytes(file));
         const std::string at = c.unchanged.front().substr(0, c.unchanged.front().find_last_of('\\') + 1);
         const std::vector<std::string> before = lmtest::fileNamesIn(at);
 
@@ -120,7 +102,7 @@ TEST(LongArgument, EveryToolModeRefusesAnItemThatDoesNotFit) {
         if (!c.reportLine.empty()) {
             EXPECT_NE(text.find(c.reportLine), std::string::npos) << text;
         }
-        for (size_t i = 0; i < c.unchanged.size(); ++i) EXPECT_EQ(readBytes(c.unchanged[i]), kept[i]) << c.unchanged[i];
+        for (size_t i = 0; i < c.unchanged.size(); ++i) EXPECT_EQ(lmtest::readBytes(c.unchanged[i]), kept[i]) << c.unchanged[i];
         EXPECT_EQ(lmtest::fileNamesIn(at), before) << "a file was written beside " << at;
     }
 }

@@ -65,4 +65,8 @@ HWND startWithFirstPicture(const char* name, std::string* folder, PROCESS_INFORM
 // a.png shown at 100 %: its title, the 400 x 300 client area and its colours.
 void expectFirstPictureShown(HWND window, const std::string& folder);
 
+// A file made of the bytes; the bytes of a file, "<missing>" when it cannot be read.
+void writeBytes(const std::string& path, const std::string& bytes);
+std::string readBytes(const std::string& path);
+
 }  // namespace lmtest

@@ -21,24 +21,6 @@ namespace {
 
 const DWORD START_TIMEOUT = 240000;  // lm32 runs under emulation here
 
-void writeBytes(const std::string& path, const std::string& bytes) {
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
-}
-
-std::string readBytes(const std::string& path) {
-    std::string bytes;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return "<missing>";
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-    std::fclose(f);
-    return bytes;
-}
-
 std::string u32(uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
 
 // The source's last-write time as the header keeps it: local time.
@@ -56,9 +38,9 @@ TEST(ScriptCompileProgram, NuxCompilesBesideTheSourceAndExitsWithTheResult) {
     std::string folder = lmtest::freshScratchFolder("program_nux");
     std::string program = folder + lmtest::programFileName();
     ASSERT_TRUE(CopyFileA(LM_PROGRAM_PATH, program.c_str(), FALSE));
-    writeBytes(folder + "good.txt", "mov\r\nr0, 5\r\nmsg\r\nHi@P\r\n");
-    writeBytes(folder + "bad.txt", "ret\r\nfoo\r\n");
-    writeBytes(folder + "bad.sce", "an earlier output");
+    lmtest::writeBytes(folder + "good.txt", "mov\r\nr0, 5\r\nmsg\r\nHi@P\r\n");
+    lmtest::writeBytes(folder + "bad.txt", "ret\r\nfoo\r\n");
+    lmtest::writeBytes(folder + "bad.sce", "an earlier output");
     // The text editor the settings file names: the command-line recorder.
     const std::string editor = folder + "hidemaru.exe", record = folder + "editor.rec";
     ASSERT_TRUE(CopyFileA(LM_ARG_RECORDER_PATH, editor.c_str(), FALSE));
@@ -93,8 +75,8 @@ TEST(ScriptCompileProgram, NuxCompilesBesideTheSourceAndExitsWithTheResult) {
     std::string expected = std::string("KIB\0", 4) + u32(0x10000000) + u32(static_cast<uint32_t>(code.size())) +
                            u32(static_cast<uint32_t>(data.size())) + u32(4) + std::string(12, '\0') +
                            localWriteTime(folder + "good.txt") + code + data + u32(0);
-    EXPECT_EQ(readBytes(folder + "good.sce"), expected);
-    EXPECT_EQ(readBytes(folder + "bad.sce"), "an earlier output");
+    EXPECT_EQ(lmtest::readBytes(folder + "good.sce"), expected);
+    EXPECT_EQ(lmtest::readBytes(folder + "bad.sce"), "an earlier output");
 }
 
 // A source path past the program's path buffer, whose first 259 bytes name
@@ -108,16 +90,16 @@ TEST(ScriptCompileProgram, NuxRefusesASourcePathPastTheBufferAndCompilesNothing)
     const std::string stem = folder + std::string(259 - folder.size() - 4, 'a');
     const std::string other = stem + ".txt", given = other + ".old.txt";
     ASSERT_EQ(given.size(), 267u);
-    writeBytes(other, "ret\r\n");
-    writeBytes(stem + ".sce", "an earlier output");
-    ASSERT_EQ(readBytes(other), "ret\r\n");
+    lmtest::writeBytes(other, "ret\r\n");
+    lmtest::writeBytes(stem + ".sce", "an earlier output");
+    ASSERT_EQ(lmtest::readBytes(other), "ret\r\n");
 
     std::vector<std::string> report;
     long code = lmtest::runForReport(program, "\"" + given + "\" \"/nux\" \"0\"", &report);
     std::string reportText;
     for (const std::string& line : report) reportText += line;
     EXPECT_EQ(code, 1);
-    EXPECT_EQ(readBytes(stem + ".sce"), "an earlier output");
+    EXPECT_EQ(lmtest::readBytes(stem + ".sce"), "an earlier output");
     // qemu-i386, which runs Wine's 32-bit half where the kernel cannot run
     // 32-bit programs, hands a debugger none of the program's debug events.
     if (lmtest::onEmulatedProcessor()) return;

@@ -147,4 +147,15 @@ private:
     std::vector<std::string> titles_;
 };
 
+// Answers one message box with a command and keeps its text.
+struct AnsweredMessage {
+    explicit AnsweredMessage(int command = IDOK)
+        : script({{command, "", [this](HWND box) { text = messageBoxText(box); }}}) {}
+    bool shown() const { return script.answered() == 1; }
+    // The text, or a mark that no box came.
+    std::string said() const { return shown() ? text : "<nothing was said>"; }
+    std::string text;
+    DialogScript script;
+};
+
 }  // namespace lmtest

@@ -94,14 +94,6 @@ struct HeldFile {
     HANDLE handle;
 };
 
-// Answers one message box and keeps its text.
-struct MessageAnswer {
-    explicit MessageAnswer(int command) : script({{command, "", [this](HWND box) { text = lmtest::messageBoxText(box); }}}) {}
-    bool shown() const { return script.answered() == 1; }
-    std::string text;
-    DialogScript script;
-};
-
 const char NOT_DELETED[] = "ファイルが削除できませんでした。";
 const char NAME_TAKEN[] = "指定されたファイルは既に存在します。\n別の名前を指定してください。";
 const char NOT_COPIED[] = "ファイルがコピーできませんでした。";
@@ -189,7 +181,7 @@ TEST(Delete, RecycleBinAndForGoodGoThroughTheShellAndAFileThatStaysIsReported) {
     // A file that cannot be deleted: message 5, the picture stays.
     {
         HeldFile held(folder + "c.bmp");
-        MessageAnswer answer(IDOK);
+        lmtest::AnsweredMessage answer(IDOK);
         EXPECT_EQ(f.viewer().deleteCurrentFile(0), 1);
         EXPECT_TRUE(answer.shown());
         EXPECT_EQ(answer.text, NOT_DELETED);
@@ -197,7 +189,7 @@ TEST(Delete, RecycleBinAndForGoodGoThroughTheShellAndAFileThatStaysIsReported) {
     EXPECT_EQ(f.shown(), "c.bmp");
     // Declined in the shell's own question: nothing more is said.
     shellCalls().declineDelete = 1;
-    MessageAnswer none(IDOK);
+    lmtest::AnsweredMessage none(IDOK);
     EXPECT_EQ(f.viewer().deleteCurrentFile(1), 2);
     EXPECT_FALSE(none.shown());
     EXPECT_EQ(f.shown(), "c.bmp");
@@ -239,14 +231,14 @@ TEST(CopyAndMove, CopyAsksBeforeOverwritingAndRemembersTheFolderWhenItGoesOn) {
     std::string other = f.folder("other");
     writeText(other + "a.bmp", "theirs");
     {
-        MessageAnswer no(IDNO);
+        lmtest::AnsweredMessage no(IDNO);
         EXPECT_EQ(f.viewer().putFileInFolder(other.c_str(), 0), 2);
         EXPECT_EQ(no.text, "コピー先のフォルダーには、既に同じファイルが存在します。\nファイルを上書きしますか？");
     }
     EXPECT_EQ(lmtest::fileBytes(other + "a.bmp").size(), 6u);
     EXPECT_EQ(storedFolder(f.w, 0), to);
     {
-        MessageAnswer yes(IDYES);
+        lmtest::AnsweredMessage yes(IDYES);
         EXPECT_EQ(f.viewer().putFileInFolder(other.c_str(), 0), 0);
         EXPECT_TRUE(yes.shown());
     }
@@ -500,7 +492,7 @@ TEST(Rename, RenamesInTheFolderOrSaysWhyNot) {
         std::vector<unsigned char> picture = lmtest::fileBytes(folder + "a.bmp");
         std::vector<unsigned char> other = lmtest::fileBytes(folder + "b.bmp");
         ASSERT_EQ(f.viewer().open((folder + "a.bmp").c_str(), -1, -1, nullptr), 0);
-        MessageAnswer answer(IDOK);
+        lmtest::AnsweredMessage answer(IDOK);
         EXPECT_EQ(f.viewer().renameFileTo(c.newName), c.result);
         EXPECT_EQ(answer.text, c.text);
         EXPECT_EQ(f.shown(), c.shown);
@@ -539,7 +531,7 @@ TEST(Rename, AFileThatCannotBeMovedKeepsItsNameAndLeavesNoCopy) {
     ASSERT_EQ(f.viewer().open((folder + "a.bmp").c_str(), -1, -1, nullptr), 0);
     {
         HeldFile held(folder + "a.bmp");
-        MessageAnswer answer(IDOK);
+        lmtest::AnsweredMessage answer(IDOK);
         EXPECT_EQ(f.viewer().renameFileTo("new.bmp"), 1);
         EXPECT_EQ(answer.text, NOT_RENAMED);
     }
@@ -583,7 +575,7 @@ TEST(FileCommands, AModifiedPictureIsOfferedASaveFirstAndNoEndsTheCommand) {
     f.viewer().setModified(1);
     for (int which = 0; which < 3; ++which) {
         SCOPED_TRACE(which);
-        MessageAnswer no(IDNO);
+        lmtest::AnsweredMessage no(IDNO);
         int result = which == 0 ? f.viewer().renameFile() : which == 1 ? f.viewer().copyToFolder()
                                                                        : f.viewer().moveToFolder();
         EXPECT_EQ(result, 2);

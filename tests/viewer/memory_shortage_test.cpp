@@ -64,17 +64,6 @@ private:
     SurfaceEngine& engine_;
 };
 
-// The one message box the command shows, answered with OK.
-struct Message {
-    DialogScript script;
-    std::string text;
-    Message() : script(std::vector<DialogStep>{{IDOK, "", [this](HWND box) { text = lmtest::messageBoxText(box); }}}) {}
-    void expect(const std::string& wanted) {
-        EXPECT_EQ(script.answered(), 1u) << "nothing was said";
-        EXPECT_EQ(text, wanted);
-    }
-};
-
 // A window with the pattern picture (with or without its alpha channel),
 // reopened unmodified and without an undo step for each case.
 struct Window {
@@ -160,13 +149,13 @@ TEST(MemoryShortage, AnEditWhoseUndoCopyCannotBeHadChangesNothingAndSaysSo) {
             if (earlierStep) ASSERT_EQ(w.viewer().flipCanvas(1), 0);
             Window::Picture before = w.picture();
             int modified = w.state().flags & VS_MODIFIED;
-            Message message;
+            lmtest::AnsweredMessage message;
             {
                 ShortMemory memory(w.engine(), c.width, c.height, c.pass);
                 EXPECT_EQ(c.run(w), 1);
                 EXPECT_GT(ShortMemory::refused(), 0) << "the memory was never short";
             }
-            message.expect(editNotDoneText(undoCopyNoMemoryText(), earlierStep));
+            EXPECT_EQ(message.said(), editNotDoneText(undoCopyNoMemoryText(), earlierStep));
             EXPECT_TRUE(w.picture() == before) << "the picture changed";
             EXPECT_EQ(w.state().flags & VS_MODIFIED, modified);
             EXPECT_EQ(w.viewer().undoCaptionCount(), earlierStep);
@@ -225,13 +214,13 @@ TEST(MemoryShortage, AnEditWhoseWorkSurfaceCannotBeHadKeepsTheUndoStepBefore) {
         Window::Picture original = w.picture();
         ASSERT_EQ(w.viewer().flipCanvas(0), 0);
         Window::Picture flipped = w.picture();
-        Message message;
+        lmtest::AnsweredMessage message;
         {
             ShortMemory memory(w.engine(), c.width, c.height, c.pass);
             EXPECT_EQ(c.run(w), 1);
             EXPECT_GT(ShortMemory::refused(), 0) << "the memory was never short";
         }
-        message.expect(editNotDoneText(pictureNoMemoryText(c.width, c.height), 0));
+        EXPECT_EQ(message.said(), editNotDoneText(pictureNoMemoryText(c.width, c.height), 0));
         EXPECT_TRUE(w.picture() == flipped) << "the picture changed";
         EXPECT_EQ(w.viewer().undoCaptionCount(), 1);
         EXPECT_TRUE(isCommandEnabled(IDM_EDIT_UNDO)) << "the flip's undo step was lost";
@@ -259,13 +248,13 @@ TEST(MemoryShortage, AnEditThatFailsAfterItsSnapshotPutsThePictureBackAndSaysThe
         w.start(c.withAlpha);
         ASSERT_EQ(w.viewer().flipCanvas(0), 0);
         Window::Picture flipped = w.picture();
-        Message message;
+        lmtest::AnsweredMessage message;
         {
             ShortMemory memory(w.engine(), c.width, c.height, c.pass);
             EXPECT_EQ(c.run(w), 1);
             EXPECT_GT(ShortMemory::refused(), 0) << "the memory was never short";
         }
-        message.expect(editNotDoneText(pictureNoMemoryText(c.width, c.height), 1));
+        EXPECT_EQ(message.said(), editNotDoneText(pictureNoMemoryText(c.width, c.height), 1));
         EXPECT_TRUE(w.picture() == flipped) << "the picture was not put back";
         EXPECT_TRUE(w.state().flags & VS_MODIFIED) << "the flip is still there";
         EXPECT_EQ(w.viewer().undoCaptionCount(), 1);
@@ -290,12 +279,12 @@ TEST(MemoryShortage, ANewPictureThatCannotBeHadIsSaid) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         w.start(0);
-        Message message;
+        lmtest::AnsweredMessage message;
         {
             ShortMemory memory(w.engine(), c.record.width, c.record.height, c.pass);
             EXPECT_EQ(w.viewer().newImage(&c.record), 1);
         }
-        message.expect(pictureNoMemoryText(c.record.width, c.record.height));
+        EXPECT_EQ(message.said(), pictureNoMemoryText(c.record.width, c.record.height));
         EXPECT_FALSE(w.state().flags & VS_OPEN);
         EXPECT_EQ(w.engine().findSurface(SURFACE_IMAGE), nullptr);
         EXPECT_EQ(w.engine().findSurface(SURFACE_ALPHA), nullptr);
