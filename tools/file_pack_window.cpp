@@ -158,7 +158,9 @@ void selectProject(HWND window, int number) {
 
 void onDrop(HWND window, HDROP drop) {
     char path[MAX_PATH] = "";
-    if (DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0) == 1 && DragQueryFileA(drop, 0, path, sizeof path) > 0) {
+    // A path too long for the buffer is ignored: cut, it could name another list or folder.
+    if (DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0) == 1 && DragQueryFileA(drop, 0, nullptr, 0) < sizeof path &&
+        DragQueryFileA(drop, 0, path, sizeof path) > 0) {
         int shift = GetKeyState(VK_SHIFT) < 0 ? 1 : 0;
         char extension[PATH_SIZE];
         extensionOf(extension, path, 1);

@@ -338,10 +338,12 @@ int Viewer::runBatchDialog(HWND dialog) {
 }
 
 // A folder dropped on the dialog becomes the source folder; a file is
-// loaded as a batch file. More than one item is ignored.
+// loaded as a batch file. More than one item is ignored, and so is a path
+// too long for the buffer: cut, it could name another folder or file.
 static void dropOnBatchDialog(Viewer& viewer, HWND dialog, HDROP drop) {
     char path[PATH_SIZE] = {};
-    if (DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0) == 1 && DragQueryFileA(drop, 0, path, sizeof path) > 0) {
+    if (DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0) == 1 && DragQueryFileA(drop, 0, nullptr, 0) < sizeof path &&
+        DragQueryFileA(drop, 0, path, sizeof path) > 0) {
         if (!isNotFolder(path)) {
             addTrailingBackslash(path);
             SetDlgItemTextA(dialog, IDC_BATCH_FOLDER, path);

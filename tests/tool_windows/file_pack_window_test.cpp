@@ -345,6 +345,32 @@ TEST(FilePackWindow, DroppedListsPickTheirProjectAndDroppedFoldersBecomeListText
     pressButton(window, IDCANCEL);
 }
 
+// A dropped path too long for the window's buffer is ignored: its first 259
+// bytes name a project's list, whose project is not picked.
+TEST(FilePackWindow, ADroppedPathTooLongForItsBufferIsIgnored) {
+    lmtest::ToolWindowDesk desk("pack_window_long_drop");
+    std::string root = desk.path("drop\\");
+    CreateDirectoryA(root.c_str(), nullptr);
+    std::string listFile = root + std::string(259 - root.size() - 4, 'l') + ".lst";
+    ASSERT_EQ(listFile.size(), 259u);
+    writeText(listFile, "\"a.wav\",\r\n");
+
+    HWND window = openWindow();
+    setProject(window, 2);
+    SetDlgItemTextA(window, IDC_PACK_LIST, listFile.c_str());
+    {
+        DialogScript script({DialogStep{IDOK, "", nullptr, "HBX32"}});
+        pressButton(window, IDC_PACK_SAVE);
+        EXPECT_TRUE(script.finish());
+    }
+    setProject(window, 0);
+    drop(window, {listFile + ".old"});
+    EXPECT_EQ(fieldText(window, IDC_PACK_PROJECT), "0") << "the list named by the cut path picked its project";
+    drop(window, {listFile});
+    EXPECT_EQ(fieldText(window, IDC_PACK_PROJECT), "2") << "the list itself, dropped, did not pick its project";
+    pressButton(window, IDCANCEL);
+}
+
 // The .dat field naming the list itself, by the same name, in other letters,
 // by the short name or through the other drive: Pack shows the refusal naming
 // the .dat as the user gave it, under the tool's caption, and writes nothing.

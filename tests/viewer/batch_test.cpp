@@ -1163,6 +1163,30 @@ TEST(BatchDialog, LoadsBatchFilesAndRefusesDamagedOnes) {
     EXPECT_EQ(afterDamaged, names);
 }
 
+// A dropped path too long for the dialog's buffer is ignored: its first 259
+// bytes name another batch file, which is not loaded.
+TEST(BatchDialog, ADroppedPathTooLongForItsBufferIsIgnored) {
+    ViewerWindow w("batch_dialog_long_drop");
+    std::string batchFile = w.folder() + "b";
+    batchFile += std::string(259 - batchFile.size() - 6, 'b') + ".batch";
+    ASSERT_EQ(batchFile.size(), 259u);
+    ASSERT_EQ(saveBatchFile(batchFile.c_str(), {makeBatchOperation(BATCH_ROTATE_180)}), 0);
+    std::vector<std::string> listed, guard;
+    std::string folder;
+    DialogScript script({{IDC_SKIN_CANCEL, "", [&](HWND dialog) {
+                              dropOn(dialog, {batchFile + ".old"});
+                              listed = lmtest::listBoxItems(dialog, IDC_BATCH_RUN_LIST);
+                              folder = lmtest::itemText(dialog, IDC_BATCH_FOLDER);
+                              dropOn(dialog, {batchFile});
+                              guard = lmtest::listBoxItems(dialog, IDC_BATCH_RUN_LIST);
+                          }}});
+    w.viewer().onCommand(IDM_FILE_BATCH);
+    ASSERT_TRUE(script.finish());
+    EXPECT_TRUE(listed.empty()) << "the batch file named by the cut path was loaded";
+    EXPECT_EQ(folder, "");
+    EXPECT_EQ(guard.size(), 1u) << "the batch file itself, dropped, was not loaded";
+}
+
 // "..." beside the source and the target folder opens the folder chooser at
 // the folder the field holds; the chosen folder replaces it, a cancel keeps it.
 TEST(BatchDialog, TheFolderButtonsChooseFromTheFieldsFolder) {
