@@ -64,6 +64,16 @@ void drop(HWND window, const std::vector<std::string>& paths) {
     SendMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
 }
 
+// The project takes the list and is saved; project 0 is shown again.
+void saveProjectWithList(HWND window, int number, const std::string& listFile) {
+    setProject(window, number);
+    SetDlgItemTextA(window, IDC_PACK_LIST, listFile.c_str());
+    DialogScript script({DialogStep{IDOK, "", nullptr, "HBX32"}});
+    pressButton(window, IDC_PACK_SAVE);
+    EXPECT_TRUE(script.finish()) << "the save was not said";
+    setProject(window, 0);
+}
+
 std::string clipboardText() {
     std::string text;
     if (!OpenClipboard(nullptr)) return text;
@@ -312,14 +322,7 @@ TEST(FilePackWindow, DroppedListsPickTheirProjectAndDroppedFoldersBecomeListText
     writeText(listFile, "\"a.wav\",\r\n");
 
     HWND window = openWindow();
-    setProject(window, 2);
-    SetDlgItemTextA(window, IDC_PACK_LIST, listFile.c_str());
-    {
-        DialogScript script({DialogStep{IDOK, "", nullptr, "HBX32"}});
-        pressButton(window, IDC_PACK_SAVE);
-        EXPECT_TRUE(script.finish());
-    }
-    setProject(window, 0);
+    saveProjectWithList(window, 2, listFile);
 
     // Two items and an unknown list: nothing changes.
     drop(window, {listFile, root + "a.wav"});
@@ -356,14 +359,7 @@ TEST(FilePackWindow, ADroppedPathTooLongForItsBufferIsIgnored) {
     writeText(listFile, "\"a.wav\",\r\n");
 
     HWND window = openWindow();
-    setProject(window, 2);
-    SetDlgItemTextA(window, IDC_PACK_LIST, listFile.c_str());
-    {
-        DialogScript script({DialogStep{IDOK, "", nullptr, "HBX32"}});
-        pressButton(window, IDC_PACK_SAVE);
-        EXPECT_TRUE(script.finish());
-    }
-    setProject(window, 0);
+    saveProjectWithList(window, 2, listFile);
     drop(window, {listFile + ".old"});
     EXPECT_EQ(fieldText(window, IDC_PACK_PROJECT), "0") << "the list named by the cut path picked its project";
     drop(window, {listFile});
