@@ -146,7 +146,9 @@ TEST(MemoryShortage, AnEditWhoseUndoCopyCannotBeHadChangesNothingAndSaysSo) {
         for (const Command& c : commands) {
             SCOPED_TRACE(std::string(c.what) + (earlierStep ? ", after a flip" : ""));
             w.start(c.withAlpha);
-            if (earlierStep) ASSERT_EQ(w.viewer().flipCanvas(1), 0);
+            if (earlierStep) {
+                ASSERT_EQ(w.viewer().flipCanvas(1), 0);
+            }
             Window::Picture before = w.picture();
             int modified = w.state().flags & VS_MODIFIED;
             lmtest::AnsweredMessage message;
