@@ -92,7 +92,10 @@ TEST(LongToolFields, EachFieldThatDoesNotFitIsRefusedByName) {
         std::vector<std::string> before;
         for (const std::string& file : kept) before.push_back(readText(file));
         // The other fields name files beside the desk; this one one byte too many.
-        const std::string value = filledTo(folder, c.size);
+        // A name's value starts short: the desk's folder alone may be longer
+        // than a name's buffer, however deep the checkout lies.
+        const bool isPath = c.size >= PATH_SIZE - 1;
+        const std::string value = filledTo(isPath ? folder : std::string("name"), c.size);
         ASSERT_EQ(static_cast<int>(value.size()), c.size);
         SetDlgItemTextA(window, c.field, value.c_str());
         std::string shown;
