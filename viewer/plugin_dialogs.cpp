@@ -54,37 +54,57 @@ std::vector<int> selectedLines(HWND dialog, int id) {
     return lines;
 }
 
-// 1 when a name from the archive, joined to a folder by the plug-in, stays
-// inside that folder as a file: no drive, no root, no ".." part, no device.
-// '\' may be a trail byte; ':' and '/' never are.
-int staysInFolder(const char* name) {
-    if (name[0] == '\\' || name[0] == '/' || std::strchr(name, ':') || isDeviceName(name)) return 0;
-    const char* part = name;
-    for (const char* p = name;; p += isLeadByte(static_cast<unsigned char>(*p)) && p[1] ? 2 : 1) {
-        if (*p && *p != '\\' && *p != '/') continue;
-        if (p - part == 2 && part[0] == '.' && part[1] == '.') return 0;
-        if (!*p) return 1;
-        part = p + 1;
+// 1 when a path a plug-in made of an entry's texts, joined to a folder,
+// stays inside that folder: no drive, no root, no stream, no device, no part
+// of two or more dots alone. '\' may be a trail byte; ':' never is.
+int staysInFolder(const std::string& path) {
+    if (path[0] == '\\' || path[0] == '/' || path.find(':') != std::string::npos) return 0;
+    size_t part = 0;
+    for (size_t at = 0;; at += isLeadByte(static_cast<unsigned char>(path[at])) && path[at + 1] ? 2 : 1) {
+        if (path[at] && path[at] != '\\' && path[at] != '/') continue;
+        const std::string text = path.substr(part, at - part);
+        if ((text.size() > 1 && text.find_first_not_of('.') == std::string::npos) || isDeviceName(text.c_str()))
+            return 0;
+        if (!path[at]) return 1;
+        part = at + 1;
     }
 }
 
-// A folder of its own for one entry, made new inside the chosen folder, into
-// which the plug-in writes: a write it gives up half way then never touches
-// a file of the chosen folder. Removed with all it holds when it goes.
+// 1 when every path a plug-in can make of the entry stays inside the folder:
+// the folder text and the name each alone, and the two joined, directly (as
+// the host itself joins them) and with a '\'. A join can make what neither
+// text holds: "." and ".\x" give "..\x"; a lead byte ending the folder text
+// takes the name's first byte.
+int entryStaysInFolder(const PluginArchiveEntry& entry) {
+    const std::string folder = entry.path, name = entry.name;
+    if (!staysInFolder(folder) || !staysInFolder(name) || !staysInFolder(folder + name)) return 0;
+    return folder.empty() || staysInFolder(folder + "\\" + name);
+}
+
+// The folder the plug-in extracts one entry into: two levels down in a new
+// folder of the host's own, made inside the chosen folder (the extracted
+// file is then renamed on that folder's volume). A write the plug-in gives
+// up half way, or one that climbs out a level or two, never touches a file
+// of the chosen folder. Removed with all it holds when it goes.
 class WorkingFolder {
 public:
     explicit WorkingFolder(const char* folder) {
-        path_[0] = 0;
+        root_[0] = path_[0] = 0;
         unsigned int seed = GetTickCount() ^ (GetCurrentProcessId() << 16);
         for (unsigned int n = 0; n < 100; ++n) {
-            int written = std::snprintf(path_, sizeof path_, "%s~lm%05x.tmp\\", folder, (seed + n) & 0xFFFFF);
-            if (written > 0 && written < PATH_SIZE && CreateDirectoryA(path_, nullptr)) return;
-            if (written <= 0 || written >= PATH_SIZE || GetLastError() != ERROR_ALREADY_EXISTS) break;
+            int written = std::snprintf(root_, sizeof root_, "%s~lm%05x.tmp\\", folder, (seed + n) & 0xFFFFF);
+            if (written <= 0 || written >= PATH_SIZE) break;
+            if (CreateDirectoryA(root_, nullptr)) {
+                int nested = std::snprintf(path_, sizeof path_, "%sw\\w\\", root_);
+                if (nested <= 0 || nested >= PATH_SIZE || makeFolderPath(path_) != 0) path_[0] = 0;
+                return;
+            }
+            if (GetLastError() != ERROR_ALREADY_EXISTS) break;
         }
-        path_[0] = 0;
+        root_[0] = 0;
     }
     ~WorkingFolder() {
-        if (path_[0]) deleteFolder(path_, 1);
+        if (root_[0]) deleteFolder(root_, 1);
     }
     WorkingFolder(const WorkingFolder&) = delete;
     WorkingFolder& operator=(const WorkingFolder&) = delete;
@@ -92,6 +112,7 @@ public:
     const char* path() const { return path_; }
 
 private:
+    char root_[PATH_SIZE];
     char path_[PATH_SIZE];
 };
 
@@ -320,7 +341,7 @@ void Viewer::extractSelectedArchiveEntries(HWND dialog) {
         std::string wanted = std::string(folder) + entry->name;
         // A name that leads out of the working folder would have the plug-in
         // write past every check below.
-        if (!staysInFolder(entry->path) || !staysInFolder(entry->name)) {
+        if (!entryStaysInFolder(*entry)) {
             failed.push_back(wanted);
             continue;
         }

@@ -36,6 +36,9 @@ const int ARCHIVE_CLAIMS_MORE = 8;
 const int ARCHIVE_FOLDER_FAILS = 9;
 const int ARCHIVE_LIST_FAILS = 10;
 const int ARCHIVE_FOLDER_HALF_WRITTEN = 11;
+// GetFile to a folder writes <folder>\<entry's folder text><name>, the two
+// texts joined directly.
+const int ARCHIVE_FOLDER_TEXT_JOINED = 12;
 
 struct ArchiveEntryBytes {
     std::string folder;  // at most 16 bytes

@@ -803,6 +803,77 @@ TEST(ArchiveBrowser, SaveReplacesNoFileUnaskedAndNeverTheArchive) {
     }
 }
 
+// "保存" into the archive's own folder, where the chooser starts, with a
+// plug-in that joins an entry's folder text and name directly. An entry whose
+// texts, each harmless alone, lead out of the plug-in's folder in any form a
+// plug-in can build of them is refused and named; the user's file and the
+// archive keep their bytes, no question is asked, and the plain entry after
+// it is saved. Dots inside a name and a trail byte 0x5C refuse nothing.
+TEST(ArchiveBrowser, SaveRefusesAnEntryWhoseTextsLeadOutOnceJoined) {
+    ViewerWindow w("plugins_browser_save_joined");
+    installPlugins(w);
+    const std::string ARCHIVE = "arc.tsta";
+    const std::vector<unsigned char> users = {'u', 's', 'e', 'r', 's'};
+    const std::vector<unsigned char> entryBytes = {'e', 'n', 't', 'r', 'y'};
+    const std::vector<unsigned char> png = readFixture("codecs/base_rgb.png");
+    const struct Case {
+        const char* what;
+        const char* folder;
+        const char* name;
+        const char* saved;  // the file the entry becomes in the chosen folder; null when refused
+    } cases[] = {
+        {"\"..\" made by the join", ".", ".\\victim.txt", nullptr},
+        {"\"..\" made by the join, onto the archive", ".", ".\\arc.tsta", nullptr},
+        {"\"..\" made by the join, then a slash", ".", "./victim.txt", nullptr},
+        {"\"..\" made of two single dots", ".", ".", nullptr},
+        {"a drive", "C:", "victim.txt", nullptr},
+        {"a root", "\\", "victim.txt", nullptr},
+        {"a stream of the user's file", "victim.txt", ":s", nullptr},
+        {"a device made by the join", "NU", "L.txt", nullptr},
+        {"two dots that begin a name", ".", ".txt", "..txt"},
+        {"a device's letters after a trail byte 0x5C", "\x95\x5C" "CO", "N.txt", "\x95\x5C" "CON.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string folder = twoDriveFolder("archive_save_joined");
+        ASSERT_FALSE(folder.empty());
+        const std::string archive = folder + ARCHIVE;
+        const std::vector<unsigned char> archiveBytes =
+            tstaBytes(ARCHIVE_FOLDER_TEXT_JOINED, {{c.folder, c.name, entryBytes}, {"", "base_rgb.png", png}});
+        writeBytes(archive, archiveBytes);
+        const std::string victim = folder + "victim.txt";
+        writeBytes(victim, users);
+        std::set<std::string> expected = namesIn(folder);
+        expected.insert("base_rgb.png");
+        if (c.saved) expected.insert(c.saved);
+
+        std::string report;
+        std::vector<DialogStep> steps = {{IDCANCEL, "", [&](HWND dialog) {
+                                              SendDlgItemMessageA(dialog, IDC_ARCHIVE_LIST, LB_SETSEL, TRUE, -1);
+                                              press(dialog, IDC_ARCHIVE_SAVE);
+                                          }}};
+        if (!c.saved) steps.push_back({IDOK, "", [&](HWND box) { report = messageBoxText(box); }});
+        {
+            ChooserScript chooser(chosen(folder));
+            DialogScript script(steps);
+            EXPECT_EQ(w.viewer().open(archive.c_str(), -1, -1, nullptr), 1);
+            EXPECT_TRUE(script.finish()) << script.answered() << " dialogs answered";
+            EXPECT_TRUE(chooser.finish());
+        }
+        if (!c.saved) {
+            EXPECT_EQ(report, entriesNotSavedText({}, {folder + c.name}));
+        } else {
+            EXPECT_EQ(fileBytes(folder + c.saved), entryBytes);
+        }
+        EXPECT_EQ(fileBytes(victim), users);
+        EXPECT_EQ(fileBytes(archive), archiveBytes);
+        EXPECT_EQ(fileBytes(folder + "base_rgb.png"), png);
+        // Nothing of the plug-in's own stays.
+        EXPECT_EQ(namesIn(folder), expected);
+        deleteFolder(folder.c_str(), 1);
+    }
+}
+
 TEST(PluginDialog, ListsPluginsAndShowsTheSelectedOnesDetails) {
     ViewerWindow w("plugins_dialog");
     installPlugins(w);

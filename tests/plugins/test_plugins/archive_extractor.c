@@ -11,7 +11,9 @@
    7 GetFile to memory hands out half of the entry; 8 the records claim ten
    times the entry's size; 9 GetFile to a folder fails; 10 GetArchiveInfo
    gives 1; 11 GetFile to a folder writes the first half of the entry and
-   fails. */
+   fails.
+   12 GetFile to a folder writes the entry to <destination>\<folder><name>:
+   its folder text and its name joined directly, as a real plug-in does. */
 #include <windows.h>
 #include <stdio.h>
 #include <string.h>
@@ -136,6 +138,12 @@ __declspec(dllexport) int WINAPI GetFile(LPCSTR path, long position, LPSTR desti
             memcpy(name, f.bytes + at + 16, 16);
             snprintf(target, sizeof target, "%s%s%s", destination,
                      destination[0] && destination[strlen(destination) - 1] != '\\' ? "\\" : "", name);
+            if (mode == 12) {
+                char folder[17] = {0};
+                memcpy(folder, f.bytes + at, 16);
+                snprintf(target, sizeof target, "%s%s%s%s", destination,
+                         destination[0] && destination[strlen(destination) - 1] != '\\' ? "\\" : "", folder, name);
+            }
             HANDLE file = CreateFileA(target, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
             if (file != INVALID_HANDLE_VALUE) {
                 DWORD written = 0, writing = mode == 11 ? size / 2 : size;
