@@ -237,9 +237,10 @@ const int FILE_COMMANDS[] = {IDM_FILE_SAVE, IDM_FILE_RECYCLE, IDM_FILE_DELETE, I
 }  // namespace
 
 // The names in an archive are written by whoever made it: here an entry's
-// folder text and name spell the path of the user's own picture. Refresh
-// and a Save As onto that path take the entry for the archive's, never for
-// that file; a refresh that cannot read the entry again closes the picture.
+// folder text and name spell the path of the user's own picture. Refresh,
+// the join of that folder and a Save As onto that path take the entry for
+// the archive's, never for that file; a refresh that cannot read the entry
+// again closes the picture.
 TEST(PluginViewer, AnEntryWhoseNameSpellsAUsersFileNeverBecomesThatFile) {
     ViewerWindow w("plugins_entry_name");
     installPlugins(w);
@@ -274,6 +275,15 @@ TEST(PluginViewer, AnEntryWhoseNameSpellsAUsersFileNeverBecomesThatFile) {
     EXPECT_EQ(w.engine().getPixel(SURFACE_IMAGE, 2, 1) & 0xFFFFFF, tstiColour(2, 1));
     EXPECT_EQ(w.state().zoomX, 2 * ZOOM_100_PERCENT) << "the zoom stays";
     EXPECT_TRUE(menuBar->isEnabled(IDM_WINDOW_REFRESH));
+
+    // The folder's picture of the entry's name is no picture shown: it joins.
+    JoinParams join = {};
+    join.kind = JOIN_FOLDER;
+    lstrcpynA(join.path, ENTRY_FOLDER, sizeof join.path);
+    join.sides = JOIN_RIGHT;
+    EXPECT_EQ(v.join(&join), 0);
+    expectTheEntry(10);
+    EXPECT_EQ(w.engine().getPixel(SURFACE_IMAGE, 3 + 6, 4) & 0xFFFFFF, patternPixel(6, 4));
 
     // Save As of the edited entry onto the path its name spells writes that
     // file, as chosen; the picture shown stays the edited entry.
