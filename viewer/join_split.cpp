@@ -43,7 +43,9 @@ void listJoinPictures(const JoinParams& p, const char* shown, const KeyedList& e
     if (!folder[0] || addTrailingBackslash(folder) != 0) return;
     listFolder(folder, nullptr, &extensions, out, LIST_FILES | LIST_SORT_BY_NAME);
     // The shown picture by its identity: the folder may be named by its
-    // short name or through another drive.
+    // short name or through another drive. A picture without a file of its
+    // own (an archive entry, whose name may spell any path) leaves out none.
+    if (!shown) return;
     FileSet shownFile;
     shownFile.add(shown);
     std::vector<int> keys;
@@ -104,7 +106,7 @@ int Viewer::join(const JoinParams* record) {
 #if LM_BITS == 32
     if (record->kind != JOIN_FILE) appendPluginExtensions(&extensions, 1);
 #endif
-    listJoinPictures(*record, viewState_.path, extensions, &pictures);
+    listJoinPictures(*record, source_ == SOURCE_FILE ? viewState_.path : nullptr, extensions, &pictures);
     // Refused whole before anything is joined when the result would pass the largest side.
     int plannedWidth = 0, plannedHeight = 0;
     if (engine.getSize(SURFACE_IMAGE, &plannedWidth, &plannedHeight) != 0) return 1;

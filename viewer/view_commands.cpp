@@ -248,9 +248,18 @@ void Viewer::toggleAlwaysOnTop() {
 void Viewer::refresh() {
     // Opening resets the view state that holds the path.
     char path[PATH_SIZE];
-    lstrcpynA(path, viewState_.path, sizeof path);
+    int index = -1, loadMode = -1;
+    if (source_ == SOURCE_ARCHIVE_ENTRY) {
+        // An entry's name is text its archive gives, naming no file of ours:
+        // the entry is read again from the archive by its index.
+        lstrcpynA(path, viewState_.archivePath, sizeof path);
+        index = currentArchiveIndex_;
+        loadMode = 0;
+    } else {
+        lstrcpynA(path, viewState_.path, sizeof path);
+    }
     viewState_.flags |= VS_NAVIGATING;
-    open(path, -1, -1, nullptr);
+    open(path, index, loadMode, nullptr);
 }
 
 void Viewer::setAnchor(int anchor) {

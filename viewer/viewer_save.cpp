@@ -209,7 +209,9 @@ int Viewer::runSaveJob(int flags) {
     }
     int result = engine.saveSurface(SURFACE_IMAGE, vs.savePath, vs.saveChoice.bits, &options);
     if (alpha) engine.setAlpha(SURFACE_IMAGE, 0);
-    if (result == 0 && (job_.kind == JOB_SAVE || sameFile(vs.savePath, vs.path))) job_.done = 1;
+    // An archive entry's name is no file: a Save As never writes the shown one.
+    if (result == 0 && (job_.kind == JOB_SAVE || (source_ == SOURCE_FILE && sameFile(vs.savePath, vs.path))))
+        job_.done = 1;
     return result == 0 ? 0 : 1;
 }
 

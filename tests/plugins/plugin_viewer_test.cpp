@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -206,18 +207,112 @@ TEST(PluginViewer, ArchiveEntryOpensByIndexAndTheWalkGoesThroughTheEntries) {
     w.viewer().openFirstFile();
     EXPECT_STREQ(w.state().path, "subbmp_24.bmp");
 
-    // Refresh takes the entry's name for a file, which is not there: the
-    // picture closes and no browser shows.
+    // Refresh reads the entry again from the archive.
     {
         DialogScript script(IDCANCEL);
         w.viewer().refresh();
         EXPECT_EQ(script.answered(), 0u);
     }
-    EXPECT_FALSE(w.state().flags & VS_OPEN);
+    EXPECT_TRUE(w.state().flags & VS_OPEN);
+    EXPECT_STREQ(w.state().path, "subbmp_24.bmp");
+    EXPECT_EQ(std::string(w.state().archivePath), archive);
 
     // An index past the listing opens nothing.
     EXPECT_EQ(w.viewer().open(archive.c_str(), 3, 0, nullptr), 1);
     EXPECT_FALSE(w.state().flags & VS_OPEN);
+}
+
+namespace {
+
+// The folder text of an entry below: a folder of the test's own, spelled
+// whole in the 16 bytes of the test archive's field.
+const char ENTRY_FOLDER[] = "C:\\lm-tests\\e32\\";
+
+// The commands on the shown picture's own file.
+const int FILE_COMMANDS[] = {IDM_FILE_SAVE, IDM_FILE_RECYCLE, IDM_FILE_DELETE, IDM_FILE_RENAME,
+                             IDM_FILE_COPY_TO_FOLDER, IDM_FILE_MOVE_TO_FOLDER, IDM_FILE_PROPERTIES,
+                             IDM_EDIT_SPLIT, IDM_EDIT_LOSSLESS_ROTATE, IDM_EXTERNAL_IMAGE_EDITOR_1,
+                             IDM_EXTERNAL_IMAGE_EDITOR_2, IDM_EXTERNAL_BINARY_EDITOR};
+
+}  // namespace
+
+// The names in an archive are written by whoever made it: here an entry's
+// folder text and name spell the path of the user's own picture. Refresh,
+// the join of that folder and a Save As onto that path take the entry for
+// the archive's, never for that file; a refresh that cannot read the entry
+// again closes the picture.
+TEST(PluginViewer, AnEntryWhoseNameSpellsAUsersFileNeverBecomesThatFile) {
+    ViewerWindow w("plugins_entry_name");
+    installPlugins(w);
+    ASSERT_LE(std::strlen(ENTRY_FOLDER), 16u);
+    deleteFolder(ENTRY_FOLDER, 1);
+    ASSERT_EQ(makeFolderPath(ENTRY_FOLDER), 0);
+    const std::string users = std::string(ENTRY_FOLDER) + "family.bmp";
+    writePatternPicture(users, 7, 5);
+    const std::vector<unsigned char> usersBytes = fileBytes(users);
+    std::vector<ArchiveEntryBytes> entries = {{"", "first.tsti", tstiBytes(PICTURE_GOOD, 5, 4)},
+                                              {ENTRY_FOLDER, "family.bmp", tstiBytes(PICTURE_GOOD, 3, 2)}};
+    const std::string archive = w.folder() + "pictures.tsta";
+    writeBytes(archive, tstaBytes(ARCHIVE_GOOD, entries));
+    Viewer& v = w.viewer();
+    ASSERT_EQ(v.open(archive.c_str(), 1, 0, nullptr), 0);
+    ASSERT_EQ(std::string(w.state().path), users);
+    v.setZoom(2 * ZOOM_100_PERCENT, 2 * ZOOM_100_PERCENT);
+
+    auto expectTheEntry = [&](int width) {
+        EXPECT_TRUE(w.state().flags & VS_OPEN);
+        EXPECT_EQ(std::string(w.state().archivePath), archive);
+        EXPECT_EQ(std::string(w.state().path), users);
+        EXPECT_EQ(w.state().imageWidth, width);
+        for (int id : FILE_COMMANDS) EXPECT_FALSE(menuBar->isEnabled(id)) << id;
+    };
+    {
+        DialogScript script(IDCANCEL);
+        v.onCommand(IDM_WINDOW_REFRESH);
+        EXPECT_EQ(script.answered(), 0u);
+    }
+    expectTheEntry(3);
+    EXPECT_EQ(w.engine().getPixel(SURFACE_IMAGE, 2, 1) & 0xFFFFFF, tstiColour(2, 1));
+    EXPECT_EQ(w.state().zoomX, 2 * ZOOM_100_PERCENT) << "the zoom stays";
+    EXPECT_TRUE(menuBar->isEnabled(IDM_WINDOW_REFRESH));
+
+    // The folder's picture of the entry's name is no picture shown: it joins.
+    JoinParams join = {};
+    join.kind = JOIN_FOLDER;
+    lstrcpynA(join.path, ENTRY_FOLDER, sizeof join.path);
+    join.sides = JOIN_RIGHT;
+    EXPECT_EQ(v.join(&join), 0);
+    expectTheEntry(10);
+    EXPECT_EQ(w.engine().getPixel(SURFACE_IMAGE, 3 + 6, 4) & 0xFFFFFF, patternPixel(6, 4));
+
+    // Save As of the edited entry onto the path its name spells writes that
+    // file, as chosen; the picture shown stays the edited entry.
+    EXPECT_EQ(v.flipCanvas(0), 0);
+    const int editedWidth = w.state().imageWidth;
+    {
+        ChooserScript chooser(chosen(users));
+        DialogScript script({{IDOK, "", nullptr}});  // the image format dialog, at BMP
+        EXPECT_EQ(v.saveAs(1), 0);
+        EXPECT_TRUE(script.finish());
+        ASSERT_TRUE(chooser.finish());
+        EXPECT_EQ(chooser.first().start, "") << "nothing of the entry's name is offered";
+    }
+    EXPECT_NE(fileBytes(users), usersBytes);
+    expectTheEntry(editedWidth);
+    EXPECT_TRUE(w.state().flags & VS_MODIFIED);
+    EXPECT_TRUE(menuBar->isEnabled(IDM_EDIT_UNDO));
+
+    // An archive that no longer lists the entry: the picture closes, and the
+    // file of its name stays closed too.
+    writeBytes(archive, tstaBytes(ARCHIVE_LIST_FAILS, entries));
+    w.state().flags &= ~VS_MODIFIED;  // no save question
+    {
+        DialogScript script(IDCANCEL);
+        v.refresh();
+        EXPECT_EQ(script.answered(), 0u);
+    }
+    EXPECT_FALSE(w.state().flags & VS_OPEN);
+    deleteFolder(ENTRY_FOLDER, 1);
 }
 
 // Commands that read a second picture ask the plug-ins when the codecs refuse
