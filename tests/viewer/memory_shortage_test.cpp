@@ -4,7 +4,8 @@
 // of memory for real). An edit whose undo copy cannot be had is not done; an
 // edit whose work surface cannot be had first keeps the undo step before;
 // one that fails after its snapshot puts the picture back and says that the
-// step before is gone; a New that cannot be had says so. Each says why.
+// step before is gone; a folder join stopped by a picture that cannot be
+// read keeps what it joined; a New that cannot be had says so. Each says why.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -13,6 +14,7 @@
 #include <new>
 #include <string>
 
+#include "core/file_system.h"
 #include "formats/codec_support.h"
 #include "resources/resource.h"
 #include "shell/messages.h"
@@ -201,6 +203,7 @@ TEST(MemoryShortage, AnEditWhoseWorkSurfaceCannotBeHadKeepsTheUndoStepBefore) {
          W, H, 0},
         {"an effect", 0, effect, W, H, 0},
         {"join", 1, joinOther, 2 * W, H, 0},
+        {"join (the picture joined cannot be read)", 0, joinOther, W, H, 0},
         {"new alpha channel", 0, [](Window& w) { return w.viewer().newAlphaChannel(1); }, W, H, 0},
         {"import alpha channel (the file is read first)", 0,
          [](Window& w) {
@@ -263,6 +266,36 @@ TEST(MemoryShortage, AnEditThatFailsAfterItsSnapshotPutsThePictureBackAndSaysThe
         EXPECT_FALSE(isCommandEnabled(IDM_EDIT_UNDO)) << "Undo offered without a step to undo";
         w.expectNoScratchSurfaces();
     }
+}
+
+// A folder join stopped by a picture whose pixels the memory cannot hold
+// says so as a shortage later in the join does: the pictures before it stay
+// joined as one edit.
+TEST(MemoryShortage, AFolderJoinStoppedByAPictureThatCannotBeReadSaysSoAndKeepsWhatItJoined) {
+    Window w("memory_join_folder");
+    std::string folder = w.window.folder() + "join";
+    deleteFolder(folder.c_str(), 1);
+    folder += "\\";
+    ASSERT_EQ(makeFolderPath(folder.c_str()), 0);
+    std::string shown = lmtest::writePatternPicture(folder + "a.bmp", W, H);
+    lmtest::writePatternPicture(folder + "b.bmp", W, 20);
+    lmtest::writePatternPicture(folder + "c.bmp", 7, 13);
+    lmtest::writePatternPicture(folder + "d.bmp", W, 30);
+    ASSERT_EQ(w.viewer().open(shown.c_str(), -1, -1, nullptr), 0);
+    lmtest::AnsweredMessage message;
+    {
+        ShortMemory memory(w.engine(), 7, 13, 0);
+        JoinParams r = lmtest::joinRecord(JOIN_FOLDER, folder, JOIN_BOTTOM);
+        EXPECT_EQ(w.viewer().join(&r), 1);
+        EXPECT_GT(ShortMemory::refused(), 0) << "the memory was never short";
+    }
+    EXPECT_EQ(message.said(), joinStoppedText(pictureNoMemoryText(7, 13)));
+    EXPECT_EQ(w.state().imageWidth, W);
+    EXPECT_EQ(w.state().imageHeight, H + 20) << "b.bmp is not joined, or d.bmp is too";
+    EXPECT_EQ(w.engine().getPixel(SURFACE_IMAGE, 5, H + 3) & 0xFFFFFF, lmtest::patternPixel(5, 3));
+    EXPECT_TRUE(w.state().flags & VS_MODIFIED);
+    EXPECT_EQ(w.viewer().undoCaptionCount(), 1);
+    w.expectNoScratchSurfaces();
 }
 
 // New closes the open picture, then cannot have the new one (or its alpha
