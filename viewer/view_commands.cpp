@@ -250,7 +250,9 @@ void Viewer::refresh() {
     char path[PATH_SIZE];
     lstrcpynA(path, viewState_.path, sizeof path);
     viewState_.flags |= VS_NAVIGATING;
-    open(path, -1, -1, nullptr);
+    // Only a fitted picture clears the mark: after a refused close or a
+    // failed open the next picture opens as a fresh one.
+    if (open(path, -1, -1, nullptr) != 0) viewState_.flags &= ~VS_NAVIGATING;
 }
 
 void Viewer::setAnchor(int anchor) {
