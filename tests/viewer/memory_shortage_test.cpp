@@ -1,11 +1,12 @@
 // Edits and New when the memory cannot hold a picture: a stand-in for the
 // engine's fresh pixel blocks refuses those of one size, as a full 32-bit
 // process refuses a second copy of a large picture (the lm32 tests run out
-// of memory for real). An edit whose undo copy cannot be had is not done; an
-// edit whose work surface cannot be had first keeps the undo step before;
-// one that fails after its snapshot puts the picture back and says that the
-// step before is gone; a folder join stopped by a picture that cannot be
-// read keeps what it joined; a New that cannot be had says so. Each says why.
+// of memory for real). An edit whose undo copy cannot be had is not done
+// (Cut and Paste too); an edit whose work surface cannot be had first keeps
+// the undo step before; one that fails after its snapshot puts the picture
+// back and says that the step before is gone; a folder join stopped by a
+// picture that cannot be read keeps what it joined; a New that cannot be had
+// says so. Each says why.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -127,9 +128,23 @@ int joinOther(Window& w) {
     return w.viewer().join(&r);
 }
 
+// At 200 % the view, and so the bitmap cut from it, is not of the picture's size.
+int cut(Window& w) {
+    w.viewer().setZoom(2 * ZOOM_100_PERCENT, 2 * ZOOM_100_PERCENT);
+    return w.viewer().cutToClipboard();
+}
+
+// A 40 x 30 bitmap of the depth given pasted.
+template <int bits>
+int paste(Window& w) {
+    lmtest::putBitmap(40, 30, bits, [](int x, int y) { return lmtest::patternPixel(y, x); });
+    return w.viewer().pasteFromClipboard();
+}
+
 // The copy the snapshot makes is the block refused: the edit is not done,
 // and says so; the step before, if any, is gone, which it says too.
 TEST(MemoryShortage, AnEditWhoseUndoCopyCannotBeHadChangesNothingAndSaysSo) {
+    lmtest::ClipboardEmptied emptied;  // Cut and Paste use it
     Window w("memory_undo_copy");
     const Command commands[] = {
         {"crop (its work surface is smaller)", 0, crop, W, H, 0},
@@ -143,6 +158,8 @@ TEST(MemoryShortage, AnEditWhoseUndoCopyCannotBeHadChangesNothingAndSaysSo) {
          [](Window& w) { return w.viewer().deleteAlphaChannel(1); }, W, H, 1},
         {"invert alpha channel", 1, [](Window& w) { return w.viewer().invertAlphaChannel(); }, W, H, 0},
         {"swap alpha and RGB", 1, [](Window& w) { return w.viewer().swapAlphaWithRgb(); }, W, H, 0},
+        {"cut", 0, cut, W, H, 0},
+        {"paste", 0, paste<32>, W, H, 0},
     };
     for (int earlierStep : {0, 1}) {
         for (const Command& c : commands) {
@@ -173,6 +190,7 @@ TEST(MemoryShortage, AnEditWhoseUndoCopyCannotBeHadChangesNothingAndSaysSo) {
 // The edit's work surface is had before its snapshot: when the memory
 // cannot hold it, the edit says so and the undo step before stays.
 TEST(MemoryShortage, AnEditWhoseWorkSurfaceCannotBeHadKeepsTheUndoStepBefore) {
+    lmtest::ClipboardEmptied emptied;  // Cut and Paste use it
     Window w("memory_work_surface");
     const Command commands[] = {
         {"resize to the largest side", 0,
@@ -212,6 +230,7 @@ TEST(MemoryShortage, AnEditWhoseWorkSurfaceCannotBeHadKeepsTheUndoStepBefore) {
              return w.viewer().importAlphaChannel(&r);
          },
          W, H, 1},
+        {"paste of a 24-bit bitmap (its conversion; the bitmap read first)", 0, paste<24>, 40, 30, 1},
     };
     for (const Command& c : commands) {
         SCOPED_TRACE(c.what);
