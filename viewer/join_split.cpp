@@ -58,15 +58,19 @@ void listJoinPictures(const JoinParams& p, const char* shown, const KeyedList& e
     out->renumber(0);
 }
 
+// The size in the picture's header where a codec reads it; 1 when none does.
+int codecPictureSize(const char* path, int* width, int* height) {
+    ImageFile file(0);
+    if (file.open(path, nullptr, 0, 0) != 0 || !file.getInfo()) return 1;
+    *width = file.getInfo()->width;
+    *height = file.getInfo()->height;
+    return 0;
+}
+
 // The size of the picture in a file: from its header where a codec reads
 // it, else as an import filter loads it. 1 when neither reads it.
 int pictureFileSize(Viewer& viewer, const char* path, int* width, int* height) {
-    ImageFile file(0);
-    if (file.open(path, nullptr, 0, 0) == 0 && file.getInfo()) {
-        *width = file.getInfo()->width;
-        *height = file.getInfo()->height;
-        return 0;
-    }
+    if (codecPictureSize(path, width, height) == 0) return 0;
     SurfaceEngine& engine = *viewer.surfaceEngine();
     int result = viewer.loadPictureWithPlugins(SURFACE_SECOND, path, 0) == 0 &&
                          engine.getSize(SURFACE_SECOND, width, height) == 0
@@ -117,12 +121,21 @@ int Viewer::join(const JoinParams* record) {
     // joins nothing leaves no undo step.
     int withAlpha = pictureHasAlphaChannel();
     int joined = 0, stopped = 0, snapshot = 0, tooLarge = 0, noMemory = 0;
+    std::string why;
     JoinLayout layout = {};
     for (KeyedListNode* node = pictures.head(); node && !stopped; node = node->next) {
         const FileEntry* entry = static_cast<const FileEntry*>(node->data);
         int width = 0, height = 0, newWidth = 0, newHeight = 0;
-        if (!entry || loadPicture(SURFACE_SECOND, entry->path, 0) != 0 ||
-            engine.getSize(SURFACE_IMAGE, &width, &height) != 0 ||
+        if (entry && loadPicture(SURFACE_SECOND, entry->path, 0) != 0) {
+            // A codec reads its header, so its pixels were what could not be had.
+            if (codecPictureSize(entry->path, &newWidth, &newHeight) == 0) {
+                noMemory = 1;
+                why = pictureNoMemoryText(newWidth, newHeight);
+            }
+            stopped = 1;
+            break;
+        }
+        if (!entry || engine.getSize(SURFACE_IMAGE, &width, &height) != 0 ||
             engine.getSize(SURFACE_SECOND, &newWidth, &newHeight) != 0) {
             stopped = 1;
             break;
@@ -143,6 +156,7 @@ int Viewer::join(const JoinParams* record) {
         }
         if (joinSecondPicture(engine, withAlpha, layout) != 0) {
             stopped = noMemory = 1;
+            why = pictureNoMemoryText(layout.width, layout.height);
             break;
         }
         ++joined;
@@ -159,7 +173,6 @@ int Viewer::join(const JoinParams* record) {
         return 1;
     }
     // What was joined stays, also when a later picture stopped the join.
-    std::string why = noMemory ? pictureNoMemoryText(layout.width, layout.height) : std::string();
     if (joined) {
         finishEdit(FINISH_RESET_VIEW);
         if (noMemory) showEditFailure(joinStoppedText(why));
@@ -168,6 +181,9 @@ int Viewer::join(const JoinParams* record) {
         // of the one before is gone.
         dropFailedSnapshot();
         if (noMemory) showEditFailure(editNotDoneText(why, snapshotReplacedStep_));
+    } else if (noMemory) {
+        // The first picture could not be read: nothing changed, the step before stays.
+        showEditFailure(editNotDoneText(why, 0));
     }
     return stopped ? 1 : 0;
 }

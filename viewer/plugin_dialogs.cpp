@@ -247,7 +247,7 @@ void Viewer::walkArchive(int step, int fromEnd) {
     }
     if (!(vs.flags & VS_OPEN)) {
         vs.flags |= VS_NAVIGATING;
-        open(archive, shown, 0, nullptr);
+        if (open(archive, shown, 0, nullptr) != 0) vs.flags &= ~VS_NAVIGATING;
     }
 }
 

@@ -259,7 +259,9 @@ void Viewer::refresh() {
         lstrcpynA(path, viewState_.path, sizeof path);
     }
     viewState_.flags |= VS_NAVIGATING;
-    open(path, index, loadMode, nullptr);
+    // Only a fitted picture clears the mark: after a refused close or a
+    // failed open the next picture opens as a fresh one.
+    if (open(path, index, loadMode, nullptr) != 0) viewState_.flags &= ~VS_NAVIGATING;
 }
 
 void Viewer::setAnchor(int anchor) {

@@ -1,5 +1,6 @@
 // The plug-ins in the viewer: loading the plug-in folder, pictures and
-// archive entries on the open road, the hyper list's cells, the camera
+// archive entries on the open road (a walk in an archive that is gone
+// leaves the next open a fresh one), the hyper list's cells, the camera
 // panel of an entry, the falling-object sprite, the archive browser (dialog
 // 138) with its entries opened in further copies of the program (the
 // argument recorder under the program's name), and the plug-in dialog (152).
@@ -313,6 +314,25 @@ TEST(PluginViewer, AnEntryWhoseNameSpellsAUsersFileNeverBecomesThatFile) {
     }
     EXPECT_FALSE(w.state().flags & VS_OPEN);
     deleteFolder(ENTRY_FOLDER, 1);
+}
+
+// A walk through an archive that is gone ends with nothing open, and the
+// reopen in place of the entry shown, failed too, leaves nothing of itself
+// behind: the next picture opens as a fresh open does, at 100 % with "等倍".
+TEST(PluginViewer, AnArchiveWalkThatCannotReopenItsEntryLeavesTheNextOpenAFreshOne) {
+    ViewerWindow w("plugins_walk_gone");
+    installPlugins(w);
+    std::string archive = writeArchive(w, "gone.tsta", ARCHIVE_GOOD);
+    std::string other = writePatternPicture(w.folder() + "other.bmp", 12, 8);
+    w.viewer().setZoomOnOpen(0);
+    ASSERT_EQ(w.viewer().open(archive.c_str(), 1, 0, nullptr), 0);
+    w.viewer().setZoom(3 * ZOOM_100_PERCENT, 3 * ZOOM_100_PERCENT);
+    ASSERT_TRUE(DeleteFileA(archive.c_str()));
+    w.viewer().openNextFile(0);
+    EXPECT_FALSE(w.state().flags & VS_OPEN);
+    EXPECT_FALSE(w.state().flags & VS_NAVIGATING);
+    ASSERT_EQ(w.viewer().open(other.c_str(), -1, -1, nullptr), 0);
+    EXPECT_EQ(w.state().zoomX, ZOOM_100_PERCENT) << "the zoom of the entry before was kept";
 }
 
 // Commands that read a second picture ask the plug-ins when the codecs refuse

@@ -108,6 +108,9 @@ TEST(ViewerMessages, EveryTextAboutAFileNamesIt) {
         {"turnNotWrittenText", turnNotWrittenText(p)},
         {"macFilesNotDeletedText", macFilesNotDeletedText({p})},
         {"photosNotTransferredText", photosNotTransferredText({p})},
+        {"saveNameTooLongText", saveNameTooLongText(p)},
+        {"pathTooLongText", pathTooLongText(p)},
+        {"nameTooLongText", nameTooLongText(p)},
     };
     for (const auto& c : cases) EXPECT_NE(c.text.find(path), std::string::npos) << c.what << ": " << c.text;
 }

@@ -25,6 +25,7 @@
 namespace {
 
 using lmtest::patternPixel;
+using lmtest::ClipboardEmptied;
 using lmtest::putBitmap;
 using lmtest::ViewerWindow;
 
@@ -208,18 +209,6 @@ TEST(AlphaChannel, ImportTakesTheGrayOfAPictureOfTheSameSizeOnly) {
 }
 
 // ---- the clipboard ----
-
-// Made before the test's window: the desktop lock is held until the
-// clipboard is emptied again, after the window is gone.
-struct ClipboardEmptied {
-    lmtest::SharedDesktopLock lock;
-    ~ClipboardEmptied() {
-        if (OpenClipboard(nullptr)) {
-            EmptyClipboard();
-            CloseClipboard();
-        }
-    }
-};
 
 // Steps of 8 survive 5 bits a channel.
 std::uint32_t coarsePixel(int x, int y) { return ((x * 8) & 0xF8) << 16 | ((y * 16) & 0xF8) << 8 | 0x40; }

@@ -1,10 +1,12 @@
 // Edits and New when the memory cannot hold a picture: a stand-in for the
 // engine's fresh pixel blocks refuses those of one size, as a full 32-bit
 // process refuses a second copy of a large picture (the lm32 tests run out
-// of memory for real). An edit whose undo copy cannot be had is not done; an
-// edit whose work surface cannot be had first keeps the undo step before;
-// one that fails after its snapshot puts the picture back and says that the
-// step before is gone; a New that cannot be had says so. Each says why.
+// of memory for real). An edit whose undo copy cannot be had is not done
+// (Cut and Paste too); an edit whose work surface cannot be had first keeps
+// the undo step before; one that fails after its snapshot puts the picture
+// back and says that the step before is gone; a folder join stopped by a
+// picture that cannot be read keeps what it joined; a New that cannot be had
+// says so. Each says why.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -13,6 +15,7 @@
 #include <new>
 #include <string>
 
+#include "core/file_system.h"
 #include "formats/codec_support.h"
 #include "resources/resource.h"
 #include "shell/messages.h"
@@ -125,9 +128,23 @@ int joinOther(Window& w) {
     return w.viewer().join(&r);
 }
 
+// At 200 % the view, and so the bitmap cut from it, is not of the picture's size.
+int cut(Window& w) {
+    w.viewer().setZoom(2 * ZOOM_100_PERCENT, 2 * ZOOM_100_PERCENT);
+    return w.viewer().cutToClipboard();
+}
+
+// A 40 x 30 bitmap of the depth given pasted.
+template <int bits>
+int paste(Window& w) {
+    lmtest::putBitmap(40, 30, bits, [](int x, int y) { return lmtest::patternPixel(y, x); });
+    return w.viewer().pasteFromClipboard();
+}
+
 // The copy the snapshot makes is the block refused: the edit is not done,
 // and says so; the step before, if any, is gone, which it says too.
 TEST(MemoryShortage, AnEditWhoseUndoCopyCannotBeHadChangesNothingAndSaysSo) {
+    lmtest::ClipboardEmptied emptied;  // Cut and Paste use it
     Window w("memory_undo_copy");
     const Command commands[] = {
         {"crop (its work surface is smaller)", 0, crop, W, H, 0},
@@ -141,6 +158,8 @@ TEST(MemoryShortage, AnEditWhoseUndoCopyCannotBeHadChangesNothingAndSaysSo) {
          [](Window& w) { return w.viewer().deleteAlphaChannel(1); }, W, H, 1},
         {"invert alpha channel", 1, [](Window& w) { return w.viewer().invertAlphaChannel(); }, W, H, 0},
         {"swap alpha and RGB", 1, [](Window& w) { return w.viewer().swapAlphaWithRgb(); }, W, H, 0},
+        {"cut", 0, cut, W, H, 0},
+        {"paste", 0, paste<32>, W, H, 0},
     };
     for (int earlierStep : {0, 1}) {
         for (const Command& c : commands) {
@@ -171,6 +190,7 @@ TEST(MemoryShortage, AnEditWhoseUndoCopyCannotBeHadChangesNothingAndSaysSo) {
 // The edit's work surface is had before its snapshot: when the memory
 // cannot hold it, the edit says so and the undo step before stays.
 TEST(MemoryShortage, AnEditWhoseWorkSurfaceCannotBeHadKeepsTheUndoStepBefore) {
+    lmtest::ClipboardEmptied emptied;  // Cut and Paste use it
     Window w("memory_work_surface");
     const Command commands[] = {
         {"resize to the largest side", 0,
@@ -201,6 +221,7 @@ TEST(MemoryShortage, AnEditWhoseWorkSurfaceCannotBeHadKeepsTheUndoStepBefore) {
          W, H, 0},
         {"an effect", 0, effect, W, H, 0},
         {"join", 1, joinOther, 2 * W, H, 0},
+        {"join (the picture joined cannot be read)", 0, joinOther, W, H, 0},
         {"new alpha channel", 0, [](Window& w) { return w.viewer().newAlphaChannel(1); }, W, H, 0},
         {"import alpha channel (the file is read first)", 0,
          [](Window& w) {
@@ -209,6 +230,7 @@ TEST(MemoryShortage, AnEditWhoseWorkSurfaceCannotBeHadKeepsTheUndoStepBefore) {
              return w.viewer().importAlphaChannel(&r);
          },
          W, H, 1},
+        {"paste of a 24-bit bitmap (its conversion; the bitmap read first)", 0, paste<24>, 40, 30, 1},
     };
     for (const Command& c : commands) {
         SCOPED_TRACE(c.what);
@@ -263,6 +285,36 @@ TEST(MemoryShortage, AnEditThatFailsAfterItsSnapshotPutsThePictureBackAndSaysThe
         EXPECT_FALSE(isCommandEnabled(IDM_EDIT_UNDO)) << "Undo offered without a step to undo";
         w.expectNoScratchSurfaces();
     }
+}
+
+// A folder join stopped by a picture whose pixels the memory cannot hold
+// says so as a shortage later in the join does: the pictures before it stay
+// joined as one edit.
+TEST(MemoryShortage, AFolderJoinStoppedByAPictureThatCannotBeReadSaysSoAndKeepsWhatItJoined) {
+    Window w("memory_join_folder");
+    std::string folder = w.window.folder() + "join";
+    deleteFolder(folder.c_str(), 1);
+    folder += "\\";
+    ASSERT_EQ(makeFolderPath(folder.c_str()), 0);
+    std::string shown = lmtest::writePatternPicture(folder + "a.bmp", W, H);
+    lmtest::writePatternPicture(folder + "b.bmp", W, 20);
+    lmtest::writePatternPicture(folder + "c.bmp", 7, 13);
+    lmtest::writePatternPicture(folder + "d.bmp", W, 30);
+    ASSERT_EQ(w.viewer().open(shown.c_str(), -1, -1, nullptr), 0);
+    lmtest::AnsweredMessage message;
+    {
+        ShortMemory memory(w.engine(), 7, 13, 0);
+        JoinParams r = lmtest::joinRecord(JOIN_FOLDER, folder, JOIN_BOTTOM);
+        EXPECT_EQ(w.viewer().join(&r), 1);
+        EXPECT_GT(ShortMemory::refused(), 0) << "the memory was never short";
+    }
+    EXPECT_EQ(message.said(), joinStoppedText(pictureNoMemoryText(7, 13)));
+    EXPECT_EQ(w.state().imageWidth, W);
+    EXPECT_EQ(w.state().imageHeight, H + 20) << "b.bmp is not joined, or d.bmp is too";
+    EXPECT_EQ(w.engine().getPixel(SURFACE_IMAGE, 5, H + 3) & 0xFFFFFF, lmtest::patternPixel(5, 3));
+    EXPECT_TRUE(w.state().flags & VS_MODIFIED);
+    EXPECT_EQ(w.viewer().undoCaptionCount(), 1);
+    w.expectNoScratchSurfaces();
 }
 
 // New closes the open picture, then cannot have the new one (or its alpha

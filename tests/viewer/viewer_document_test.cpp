@@ -1,7 +1,8 @@
 // The open document: the walk through a folder that skips a damaged file,
 // with and without looping and with the throttle; the zoom a picture opens
-// at, full screen kept over a close; New with a record and a size that
-// cannot be had; and the one-level undo.
+// at, also after a reopen in place that did not happen; full screen kept
+// over a close; New with a record and a size that cannot be had; and the
+// one-level undo.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -9,7 +10,9 @@
 #include <cstdio>
 #include <string>
 
+#include "core/file_system.h"
 #include "resources/resource.h"
+#include "tests/support/chooser_script.h"
 #include "tests/support/dialog_script.h"
 #include "tests/viewer/viewer_window.h"
 
@@ -188,6 +191,61 @@ TEST(OpenAndClose, ThePreviousZoomOptionOpensAtTheZoomOfThePictureClosedLast) {
     viewer.setZoomOnOpen(0);
     ASSERT_EQ(viewer.open((w.folder() + "a.bmp").c_str(), -1, -1, nullptr), 0);
     EXPECT_EQ(w.state().zoomX, ZOOM_100_PERCENT);
+}
+
+// A reopen in place that does not happen leaves nothing of it behind: after
+// a Refresh whose close was refused by the save it asked for, or whose file
+// is gone, and after a folder walk that ends there, the next picture opens
+// as a fresh open does, at 100 % with "等倍".
+TEST(OpenAndClose, AReopenThatDoesNotHappenLeavesTheNextOpenAFreshOne) {
+    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "message boxes are answered by a timer that is unreliable when emulated";
+    enum Road { REFUSED_SAVE, FILE_GONE, WALK_TO_FILE_GONE };
+    const struct {
+        const char* what;
+        Road road;
+    } cases[] = {
+        {"refresh, the save at the close question refused", REFUSED_SAVE},
+        {"refresh of a file gone", FILE_GONE},
+        {"a walk past a damaged file back to the shown file, gone", WALK_TO_FILE_GONE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewerWindow w("reopen_not_done");
+        std::string folder = w.folder() + "pictures";
+        deleteFolder(folder.c_str(), 1);
+        folder += "\\";
+        ASSERT_EQ(makeFolderPath(folder.c_str()), 0);
+        std::string shown = lmtest::writePatternPicture(folder + "pic.bmp", 30, 20);
+        writeText(folder + "a.png", "not a picture at all");
+        std::string other = lmtest::writePatternPicture(w.folder() + "other.bmp", 12, 8);
+        Viewer& viewer = w.viewer();
+        viewer.setZoomOnOpen(0);
+        viewer.setNavigationLoop(0);
+        ASSERT_EQ(viewer.open(shown.c_str(), -1, -1, nullptr), 0);
+        viewer.setZoom(3 * ZOOM_100_PERCENT, 3 * ZOOM_100_PERCENT);
+        if (c.road == REFUSED_SAVE) {
+            w.engine().findSurface(SURFACE_IMAGE)->pixels[0] = 0x123456;
+            viewer.setModified(1);
+            // Yes, then a chooser that fails; OK to the message that says so.
+            lmtest::ChooserScript chooser(lmtest::ChooserAnswer{"", 1, nullptr});
+            lmtest::DialogScript script({{IDYES, "", nullptr}, {IDOK, "", nullptr}});
+            viewer.refresh();
+            EXPECT_TRUE(chooser.finish());
+            EXPECT_TRUE(script.finish()) << script.answered() << " dialogs answered";
+            EXPECT_TRUE(w.state().flags & VS_MODIFIED) << "the edited picture went";
+            EXPECT_EQ(w.state().zoomX, 3 * ZOOM_100_PERCENT);
+            // Let go unsaved, as No to the next question would.
+            w.state().flags &= ~VS_MODIFIED;
+        } else {
+            DeleteFileA(shown.c_str());
+            if (c.road == FILE_GONE) viewer.refresh();
+            else viewer.openPreviousFile(0);
+            EXPECT_FALSE(w.state().flags & VS_OPEN);
+        }
+        EXPECT_FALSE(w.state().flags & VS_NAVIGATING);
+        ASSERT_EQ(viewer.open(other.c_str(), -1, -1, nullptr), 0);
+        EXPECT_EQ(w.state().zoomX, ZOOM_100_PERCENT) << "the zoom of the picture before was kept";
+    }
 }
 
 TEST(OpenAndClose, ClosingInFullScreenKeepsFullScreenForTheNextPicture) {

@@ -3,9 +3,9 @@
 // ignored meanwhile, a
 // changed extension that writes beside the shown file and shows what was
 // written, and the dialogs: another existing file is never overwritten
-// silently, a name without an extension in a folder with a dot, the close
-// question's No, and a failed save that keeps the picture open instead of
-// closing it. A Save As at the close question that is refused or cannot be
+// silently, a name without an extension in a folder with a dot, a Save
+// whose name is too long for its format's extension, the close question's
+// No, and a failed save that keeps the picture open instead of closing it. A Save As at the close question that is refused or cannot be
 // done (a name taken or too long, a chooser or dialog that cannot be shown)
 // is said and keeps the picture and its edits, stopping the close, exit,
 // open, New or batch; only Cancel lets the picture go.
@@ -24,6 +24,7 @@
 #include "shell/messages.h"
 #include "tests/support/chooser_script.h"
 #include "tests/support/dialog_script.h"
+#include "tests/support/path_aliases.h"
 #include "tests/viewer/dialog_controls.h"
 #include "tests/viewer/viewer_window.h"
 
@@ -384,6 +385,49 @@ TEST(SaveDialogs, ARefusedSaveAsAtTheCloseQuestionKeepsTheEditsAndSaysWhy) {
         EXPECT_EQ(lmtest::fileBytes(other), otherBytes);
         EXPECT_TRUE(fileMissing((folder + "new.bmp").c_str())) << "a file was written";
     }
+}
+
+// Save (Ctrl+S) of a picture whose name, its format's extension put in
+// place of its own, would be too long for a path: said with the name, and
+// nothing is written; the picture keeps its edits.
+TEST(SaveDialogs, SaveOfANameTooLongForItsFormatsExtensionSaysSoAndWritesNothing) {
+    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "message boxes are answered by a timer that is unreliable when emulated";
+    ViewerWindow w("save_name_too_long");
+    // On drive C: the path's length does not hang on where the checkout is.
+    // 258 bytes with a one-letter extension: ".bmp" in its place makes 260.
+    // No part of it is longer than a Unix name may be.
+    const std::string root = lmtest::twoDriveFolder("save name too long");
+    ASSERT_FALSE(root.empty());
+    const std::string folder = root + std::string(100, 'd') + "\\";
+    ASSERT_EQ(makeFolderPath(folder.c_str()), 0);
+    const std::string shown = folder + std::string(256 - folder.size(), 'n') + ".x";
+    ASSERT_EQ(shown.size(), 258u);
+    // The picture is made under a short name: a write beside the long one
+    // would not fit its own temporary file.
+    const std::string made = lmtest::writePatternPicture(folder + "pic.bmp", 30, 20);
+    ASSERT_TRUE(MoveFileA(made.c_str(), shown.c_str()));
+    const std::vector<unsigned char> kept = lmtest::fileBytes(shown);
+    ASSERT_FALSE(kept.empty());
+    ASSERT_EQ(w.viewer().open(shown.c_str(), -1, -1, nullptr), 0);
+    ASSERT_EQ(w.engine().getPictureInfo(SURFACE_IMAGE)->formatId, FORMAT_BMP);
+    editPicture(w);
+    {
+        lmtest::AnsweredMessage message;
+        EXPECT_EQ(w.viewer().save(nullptr, 1), 1);
+        EXPECT_EQ(message.said(), saveNameTooLongText(shown.c_str()));
+    }
+    EXPECT_EQ(lmtest::fileBytes(shown), kept);
+    int files = 0;
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((folder + "*").c_str(), &found);
+    for (BOOL more = find != INVALID_HANDLE_VALUE; more; more = FindNextFileA(find, &found))
+        files += !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    if (find != INVALID_HANDLE_VALUE) FindClose(find);
+    EXPECT_EQ(files, 1) << "a file was written beside the picture";
+    expectEditsKept(w, shown);
+    w.state().flags &= ~VS_MODIFIED;
+    w.viewer().closeImage(1);
+    deleteFolder(root.c_str(), 1);
 }
 
 // The same refusal on every road that closes the picture first: each stops

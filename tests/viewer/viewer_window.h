@@ -163,6 +163,18 @@ struct PatternPictureWindow {
     int opened;
 };
 
+// Made before the test's window: the desktop lock is held until the
+// clipboard is emptied again, after the window is gone.
+struct ClipboardEmptied {
+    SharedDesktopLock lock;
+    ~ClipboardEmptied() {
+        if (OpenClipboard(nullptr)) {
+            EmptyClipboard();
+            CloseClipboard();
+        }
+    }
+};
+
 // A bitmap of the depth given holding color(x, y), on the clipboard.
 inline void putBitmap(int width, int height, int bits, const std::function<std::uint32_t(int, int)>& color) {
     HBITMAP bitmap = CreateBitmap(width, height, 1, bits, nullptr);
