@@ -24,6 +24,7 @@
 #include "shell/messages.h"
 #include "tests/support/chooser_script.h"
 #include "tests/support/dialog_script.h"
+#include "tests/support/refused_dialog.h"
 #include "tests/viewer/dialog_controls.h"
 #include "tests/viewer/viewer_window.h"
 
@@ -31,6 +32,7 @@ namespace {
 
 using lmtest::DialogScript;
 using lmtest::DialogStep;
+using lmtest::NextDialogRefused;
 using lmtest::ViewerWindow;
 
 void waitForJob(ViewerWindow& w) {
@@ -257,38 +259,6 @@ TEST(SaveDialogs, AFailedSaveOnClosingKeepsThePictureAndItsEdits) {
     EXPECT_TRUE(w.state().flags & VS_MODIFIED);
     EXPECT_NE(w.engine().findSurface(SURFACE_IMAGE), nullptr);
 }
-
-// While in scope, the next dialog window this thread makes is refused as it
-// is made: a dialog that cannot be shown. Later ones come up as usual.
-class NextDialogRefused {
-public:
-    NextDialogRefused() : hook_(SetWindowsHookExA(WH_CBT, refuse, nullptr, GetCurrentThreadId())) {
-        refused() = 0;
-    }
-    ~NextDialogRefused() {
-        if (hook_) UnhookWindowsHookEx(hook_);
-    }
-    NextDialogRefused(const NextDialogRefused&) = delete;
-    NextDialogRefused& operator=(const NextDialogRefused&) = delete;
-    static int& refused() {
-        static int count = 0;
-        return count;
-    }
-
-private:
-    static LRESULT CALLBACK refuse(int code, WPARAM wParam, LPARAM lParam) {
-        if (code == HCBT_CREATEWND && refused() == 0) {
-            char cls[16] = {};
-            GetClassNameA(reinterpret_cast<HWND>(wParam), cls, sizeof cls);
-            if (lstrcmpA(cls, "#32770") == 0) {
-                ++refused();
-                return 1;
-            }
-        }
-        return CallNextHookEx(nullptr, code, wParam, lParam);
-    }
-    HHOOK hook_;
-};
 
 // An edited picture: one pixel changed in the picture, marked modified.
 const std::uint32_t EDITED_PIXEL = 0x123456;
