@@ -8,7 +8,9 @@
 // closing it. A Save As at the close question that is refused or cannot be
 // done (a name taken or too long, a chooser or dialog that cannot be shown)
 // is said and keeps the picture and its edits, stopping the close, exit,
-// open, New or batch; only Cancel lets the picture go.
+// open, New or batch; only Cancel lets the picture go. A save question whose
+// box cannot be shown keeps them too, on those roads and on refresh,
+// lossless rotation and delete.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -392,6 +394,82 @@ TEST(SaveDialogs, ARefusedSaveAtTheCloseQuestionStopsExitOpenNewAndBatch) {
         EXPECT_TRUE(script.finish()) << script.answered() << " dialogs answered";
         EXPECT_EQ(said, saveDialogFailedText());
         expectEditsKept(w, shown);
+    }
+}
+
+// The shell's recycle bin as a delete for good: its own question is the shell's.
+int deleteWithoutShell(const char* path, int) { return deleteFile(path, 0); }
+
+// A save question whose box cannot be shown is no answer, not No: every
+// command that asks it keeps the picture and its edits and stops, and no
+// file is turned or replaced. (Delete has deleted the file it was asked to
+// before the next picture's opening asks.)
+TEST(SaveDialogs, ASaveQuestionThatCannotBeShownKeepsTheEditsOnEveryRoadThatAsksIt) {
+    const char* const PHOTO = "viewer/geometry/s444_48x32.jpg";
+    struct Road {
+        const char* what;
+        const char* shown;  // a pattern BMP, or PHOTO as a JPEG
+        std::function<void(ViewerWindow&, const std::string& other)> take;
+        bool shownDeleted;
+    } roads[] = {
+        {"close", "pic.bmp", [](ViewerWindow& w, const std::string&) { EXPECT_EQ(w.viewer().closeImage(1), 1); },
+         false},
+        {"open another picture", "pic.bmp",
+         [](ViewerWindow& w, const std::string& other) {
+             EXPECT_EQ(w.viewer().open(other.c_str(), -1, -1, nullptr), 2);
+         },
+         false},
+        {"refresh", "pic.bmp", [](ViewerWindow& w, const std::string&) { w.viewer().refresh(); }, false},
+        {"New", "pic.bmp", [](ViewerWindow& w, const std::string&) { EXPECT_EQ(w.viewer().newImage(nullptr), 2); },
+         false},
+        {"exit", "pic.bmp",
+         [](ViewerWindow&, const std::string&) {
+             HWND window = mainWindow;
+             SendMessageA(window, WM_CLOSE, 0, 0);
+             lmtest::pumpMessages();
+             EXPECT_TRUE(IsWindow(window)) << "the program's window went";
+         },
+         false},
+        {"batch", "pic.bmp", [](ViewerWindow& w, const std::string&) { EXPECT_EQ(w.viewer().batchProcess(), 1); },
+         false},
+        {"lossless rotation", "photo.jpg",
+         [](ViewerWindow& w, const std::string&) {
+             TransformParams left = {0};
+             EXPECT_EQ(w.viewer().losslessRotate(&left), 2);
+         },
+         false},
+        {"delete, then the next picture", "pic.bmp",
+         [](ViewerWindow& w, const std::string&) {
+             w.viewer().setFileShellCalls(FileShellCalls{deleteWithoutShell, nullptr});
+             w.viewer().setNavigationLoop(1);
+             EXPECT_EQ(w.viewer().deleteCurrentFile(1), 0);
+         },
+         true},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        ViewerWindow w("unshown_question");
+        const std::string folder = w.folder();
+        for (const char* file : {"pic.bmp", "photo.jpg"}) DeleteFileA((folder + file).c_str());
+        std::string shown = std::string(road.shown) == "photo.jpg"
+                                ? w.copyFixture(PHOTO, "photo.jpg")
+                                : lmtest::writePatternPicture(folder + road.shown, 30, 20);
+        std::string other = lmtest::writePatternPicture(folder + "other.bmp", 12, 8);
+        const std::vector<unsigned char> shownBytes = lmtest::fileBytes(shown), otherBytes = lmtest::fileBytes(other);
+        ASSERT_EQ(w.viewer().open(shown.c_str(), -1, -1, nullptr), 0);
+        editPicture(w);
+        {
+            NextDialogRefused refusing;
+            road.take(w, other);
+            EXPECT_EQ(NextDialogRefused::refused(), 1) << "no question was kept from coming up";
+        }
+        expectEditsKept(w, shown);
+        if (road.shownDeleted) {
+            EXPECT_TRUE(fileMissing(shown.c_str()));
+        } else {
+            EXPECT_EQ(lmtest::fileBytes(shown), shownBytes);
+        }
+        EXPECT_EQ(lmtest::fileBytes(other), otherBytes);
     }
 }
 
