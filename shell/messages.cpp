@@ -107,6 +107,20 @@ int showViewerMessage(HWND owner, int n) {
                        messageKindStyle(viewerMessageKind(n)));
 }
 
+int questionAnswer(int pressed) {
+    switch (pressed) {
+    case IDYES: return ANSWER_YES;
+    case IDNO: return ANSWER_NO;
+    default: return ANSWER_NONE;
+    }
+}
+
+int askViewerQuestion(HWND owner, int n) { return questionAnswer(showViewerMessage(owner, n)); }
+
+int askQuestion(HWND owner, const char* text) {
+    return questionAnswer(MessageBoxA(owner, text, messageCaption(), messageKindStyle(MESSAGE_QUESTION)));
+}
+
 std::string sameFileRefusal(const char* path) {
     return std::string(path ? path : "") +
            "\n\n出力先が、この処理の入力または別の出力と同じファイルです。ファイルを失わないよう、何も書き込みませんでした。";

@@ -32,6 +32,22 @@ const char* messageCaption();
 // the viewer's modal state.
 int showViewerMessage(HWND owner, int n);
 
+// The answer to a Yes / No question. A box that could not be shown (no room
+// for another window) is no answer: the caller keeps everything and stops
+// the command as a cancel would, never reading it as No.
+enum QuestionAnswer {
+    ANSWER_NONE = 0,
+    ANSWER_YES = 1,
+    ANSWER_NO = 2,
+};
+// The answer a message box's result gives: IDYES yes, IDNO no, anything
+// else (0 when the box could not be made) none.
+int questionAnswer(int pressed);
+// Entry n, a question, asked in its kind's style.
+int askViewerQuestion(HWND owner, int n);
+// A question of another text, in the question style with the program caption.
+int askQuestion(HWND owner, const char* text);
+
 // The refusal of an operation whose output would be one of its own inputs
 // (or another of its outputs) under some name: the file named, and that
 // nothing was written. For message boxes and the tool modes' error output.

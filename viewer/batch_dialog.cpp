@@ -99,7 +99,8 @@ int askAboutFailure(void* context, const char*, int, const char* refusal) {
     HWND dialog = static_cast<RunWatch*>(context)->dialog;
     // Which file the step would not write over, and why, before the question.
     if (refusal && refusal[0]) MessageBoxA(dialog, refusal, messageCaption(), messageKindStyle(MESSAGE_FAILURE));
-    return showViewerMessage(dialog, MESSAGE_FAILED_STEP) == IDYES ? BATCH_ABORT : BATCH_GO_ON;
+    // Only No goes on: a question that could not be shown aborts, as Yes does.
+    return askViewerQuestion(dialog, MESSAGE_FAILED_STEP) == ANSWER_NO ? BATCH_GO_ON : BATCH_ABORT;
 }
 
 // A folder named from a drive's root or a network share. Any other text

@@ -122,10 +122,12 @@ void showInDialog(void* context, int what, const char* text, int value) {
 }
 
 // No camera set: the question, and on Yes the choice of the camera. 1 when
-// that choice was cancelled (the command ends); No goes on without a camera.
+// that choice was cancelled or the question could not be shown (the command
+// ends); No goes on without a camera.
 int askForCamera(Settings& settings) {
     if (settings.cameraLocation[0]) return 0;
-    if (showViewerMessage(mainWindow, 34) != IDYES) return 0;
+    int answer = askViewerQuestion(mainWindow, 34);
+    if (answer != ANSWER_YES) return answer == ANSWER_NO ? 0 : 1;
     return runCameraDeviceDialog(mainWindow, settings) == 0 ? 0 : 1;
 }
 

@@ -67,9 +67,10 @@ void Viewer::reportFileFailure(int what) {
 int Viewer::saveBeforeFileCommand() {
     if (!(viewState_.flags & VS_MODIFIED)) return 0;
     setModalOpen(1);
-    int answer = showViewerMessage(mainWindow, 2);
+    int answer = askViewerQuestion(mainWindow, 2);
     setModalOpen(0);
-    if (answer != IDYES) return 2;
+    // No, or no answer at all, ends the command.
+    if (answer != ANSWER_YES) return 2;
     return save(nullptr, 1);
 }
 
@@ -165,9 +166,9 @@ int Viewer::putFileInFolder(const char* folder, int move) {
     }
     if (!fileMissing(target)) {
         setModalOpen(1);
-        int answer = showViewerMessage(mainWindow, move ? 10 : 8);
+        int answer = askViewerQuestion(mainWindow, move ? 10 : 8);
         setModalOpen(0);
-        if (answer != IDYES) return 2;
+        if (answer != ANSWER_YES) return 2;
     }
     // The next file is the one after this in its folder, as for delete.
     if (move) buildFolderList();

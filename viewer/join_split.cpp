@@ -267,10 +267,12 @@ int Viewer::losslessRotate(const TransformParams* record) {
         }
     } else if (vs.flags & VS_MODIFIED) {
         setModalOpen(1);
-        int answer = showViewerMessage(mainWindow, SAVE_QUESTION);
+        int answer = askViewerQuestion(mainWindow, SAVE_QUESTION);
         setModalOpen(0);
+        // Unanswered, nothing is turned: the reload would drop the edits.
+        if (answer == ANSWER_NONE) return 2;
         // The file is turned only once the edits are safely written.
-        if (answer == IDYES) {
+        if (answer == ANSWER_YES) {
             int saved = saveAs(1);
             if (saved != 0) return saved;
         }

@@ -118,23 +118,23 @@ private:
 
 // An extracted file moved from the working folder to target, asked about
 // when a file is there; refused when target is the archive being read,
-// under whatever name the entry gives it.
-void placeExtractedFile(HWND dialog, const char* archive, const char* extracted, const char* target,
-                        std::vector<std::string>* refused, std::vector<std::string>* failed) {
+// under whatever name the entry gives it. 1 when the question could not be
+// shown: the file there stays and the extraction stops.
+int placeExtractedFile(HWND dialog, const char* archive, const char* extracted, const char* target,
+                       std::vector<std::string>* refused, std::vector<std::string>* failed) {
     if (sameFile(target, archive)) {
         refused->push_back(target);
-        return;
+        return 0;
     }
     DWORD attributes = GetFileAttributesA(target);
     DWORD flags = MOVEFILE_WRITE_THROUGH;
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
             failed->push_back(target);
-            return;
+            return 0;
         }
-        if (MessageBoxA(dialog, entryReplacesFileText(target).c_str(), messageCaption(),
-                        messageKindStyle(MESSAGE_QUESTION)) != IDYES)
-            return;
+        int answer = askQuestion(dialog, entryReplacesFileText(target).c_str());
+        if (answer != ANSWER_YES) return answer == ANSWER_NO ? 0 : 1;
         flags |= MOVEFILE_REPLACE_EXISTING;
     } else {
         // The plug-in may have put the entry in a folder of its own.
@@ -143,6 +143,7 @@ void placeExtractedFile(HWND dialog, const char* archive, const char* extracted,
     }
     // A rename on the chosen folder's volume: the old file is replaced whole or stays.
     if (!MoveFileExA(extracted, target, flags)) failed->push_back(target);
+    return 0;
 }
 
 }  // namespace
@@ -334,7 +335,9 @@ void Viewer::extractSelectedArchiveEntries(HWND dialog) {
     if (chooseFolder(dialog, viewerMessage(MESSAGE_CHOOSE_FOLDER), folder, start[0] ? start : nullptr) != 0) return;
     addTrailingBackslash(folder);
     std::vector<std::string> refused, failed;
+    int unanswered = 0;
     for (int index : selectedLines(dialog, IDC_ARCHIVE_LIST)) {
+        if (unanswered) break;
         const PluginArchiveEntry* entry =
             archiveEntries_ ? static_cast<const PluginArchiveEntry*>(archiveEntries_->find(index)) : nullptr;
         if (!entry) continue;
@@ -354,10 +357,10 @@ void Viewer::extractSelectedArchiveEntries(HWND dialog) {
             continue;
         }
         const size_t workLength = std::strlen(work.path());
-        for (KeyedListNode* node = files.head(); node; node = node->next) {
+        for (KeyedListNode* node = files.head(); node && !unanswered; node = node->next) {
             const FileEntry* file = static_cast<const FileEntry*>(node->data);
             std::string target = std::string(folder) + (file->path + workLength);
-            placeExtractedFile(dialog, viewState_.path, file->path, target.c_str(), &refused, &failed);
+            unanswered = placeExtractedFile(dialog, viewState_.path, file->path, target.c_str(), &refused, &failed);
         }
     }
     if (refused.empty() && failed.empty()) return;

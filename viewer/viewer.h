@@ -201,7 +201,8 @@ public:
     // The plug-ins' half of loadPicture, for a picture the codecs refused: 1
     // without a plug-in folder (and always in lm64).
     int loadPictureWithPlugins(int id, const char* path, int describe);
-    // 0 closed; 1 when the save asked for on closing failed and the picture stays.
+    // 0 closed; 1 when the picture stays: the save asked for on closing
+    // failed, or the question could not be shown.
     int closeImage(int shrink);
     void closeAll();
     // 0 a new picture is open, 1 failed, 2 cancelled.
@@ -589,7 +590,8 @@ private:
     int saveNow(int kind, int flags);
     // Says why a save was not done; returns 1.
     int refuseSave(const std::string& text);
-    // The save question of copy, move and rename: 0 go on, 1 the save failed, 2 No.
+    // The save question of copy, move and rename: 0 go on, 1 the save failed,
+    // 2 No or no answer (the box could not be shown).
     int saveBeforeFileCommand();
     // copyToFolder and moveToFolder.
     int fileToFolder(int move);

@@ -235,10 +235,13 @@ int Viewer::closeImage(int shrink) {
     closeEffectDialog();
     if (vs.flags & VS_MODIFIED) {
         setModalOpen(1);
-        int answer = showViewerMessage(mainWindow, 2);
+        int answer = askViewerQuestion(mainWindow, 2);
         setModalOpen(0);
+        // A question that could not be shown was never answered No: the
+        // picture and its edits stay, as after a failed save.
+        if (answer == ANSWER_NONE) return 1;
         // A failed or refused save keeps the picture and its edits; a cancelled one discards them.
-        if (answer == IDYES) {
+        if (answer == ANSWER_YES) {
             closing_ = 1;
             int saved = saveAs(1);
             closing_ = 0;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "tests/support/dialog_script.h"
 #include "tests/support/path_aliases.h"
 #include "tests/support/recorder_record.h"
+#include "tests/support/refused_dialog.h"
 #include "tests/support/window_shot.h"
 #include "tests/viewer/dialog_controls.h"
 #include "tests/viewer/viewer_window.h"
@@ -801,7 +803,8 @@ std::set<std::string> namesIn(const std::string& folder) {
 // "保存" into a folder that holds files of the entries' names, the archive
 // among them. A file there is replaced only when the user says so, and
 // whole; the archive being read never, under any name the entry gives it;
-// a half write of the plug-in touches nothing. The entries not saved are
+// a half write of the plug-in touches nothing; a question whose box cannot
+// be shown replaces nothing and stops the saving. The entries not saved are
 // named in one message, and the plug-in's working folder does not stay.
 TEST(ArchiveBrowser, SaveReplacesNoFileUnaskedAndNeverTheArchive) {
     ViewerWindow w("plugins_browser_save_over");
@@ -828,9 +831,12 @@ TEST(ArchiveBrowser, SaveReplacesNoFileUnaskedAndNeverTheArchive) {
         InTheWay inTheWay;
         int answer;  // to the question about base_rgb.png; 0 none is asked
         std::vector<std::string> refused, failed;  // below the chosen folder
+        int unshown = 0;  // the question's box cannot be shown: the saving stops there
     } cases[] = {
         {"over the user's file, answered Yes", ARCHIVE_GOOD, "", "", 0, USERS_FILE, IDYES, {}, {}},
         {"over the user's file, answered No", ARCHIVE_GOOD, "", "", 0, USERS_FILE, IDNO, {}, {}},
+        {"over the user's file, with a question that cannot be shown", ARCHIVE_GOOD, "later.bmp", "", 0, USERS_FILE,
+         0, {}, {}, 1},
         {"named like the archive", ARCHIVE_GOOD, ARCHIVE, "", 0, USERS_FILE, IDNO, {ARCHIVE}, {}},
         {"named like the archive in other letters", ARCHIVE_GOOD, "pHOTOS 2024.TSTA", "", 0, USERS_FILE, IDNO,
          {"pHOTOS 2024.TSTA"}, {}},
@@ -868,9 +874,12 @@ TEST(ArchiveBrowser, SaveReplacesNoFileUnaskedAndNeverTheArchive) {
 
         std::vector<std::string> questions;
         std::string report;
+        std::unique_ptr<NextDialogRefused> refusing;
         std::vector<DialogStep> steps = {{IDCANCEL, "", [&](HWND dialog) {
                                               SendDlgItemMessageA(dialog, IDC_ARCHIVE_LIST, LB_SETSEL, TRUE, -1);
+                                              if (c.unshown) refusing.reset(new NextDialogRefused());
                                               press(dialog, IDC_ARCHIVE_SAVE);
+                                              refusing.reset();
                                           }}};
         if (c.answer) steps.push_back({c.answer, "", [&](HWND box) { questions.push_back(messageBoxText(box)); }});
         if (!c.refused.empty() || !c.failed.empty())
@@ -886,6 +895,10 @@ TEST(ArchiveBrowser, SaveReplacesNoFileUnaskedAndNeverTheArchive) {
             EXPECT_TRUE(chooser.finish());
         }
         if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+        if (c.unshown) {
+            EXPECT_EQ(NextDialogRefused::refused(), 1) << "no question was kept from coming up";
+            EXPECT_TRUE(fileMissing((target + c.third).c_str())) << "the saving went on after the question";
+        }
 
         std::vector<std::string> asked;
         if (c.answer) asked.push_back(entryReplacesFileText((target + "base_rgb.png").c_str()));

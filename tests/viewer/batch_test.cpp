@@ -10,7 +10,8 @@
 // one, and counts as failed. Dialog 126 driven as a user
 // would: the list built through the commands' own dialogs, moved and
 // trimmed, saved and loaded again, and run; a refused step named before the
-// question, and a save folder that is no full path refused.
+// question, a question that cannot be shown taken as abort, and a save
+// folder that is no full path refused.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -24,6 +25,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -40,6 +42,7 @@
 #include "tests/support/chooser_script.h"
 #include "tests/support/dialog_script.h"
 #include "tests/support/path_aliases.h"
+#include "tests/support/refused_dialog.h"
 #include "tests/support/window_shot.h"
 #include "tests/viewer/dialog_controls.h"
 #include "tests/viewer/stand_in_camera.h"
@@ -1300,6 +1303,37 @@ TEST(BatchDialog, RunsOverAFolderWithBothAnswersToTheQuestion) {
     EXPECT_EQ(reread.load(), 0);
     EXPECT_STREQ(stored.batchFolder, previousFolder.c_str());
     EXPECT_STREQ(stored.batchPatterns, "*.gif");
+}
+
+// The question on the damaged picture cannot be shown: no answer is no
+// leave to go on, so the run stops there as after Yes, and the picture
+// behind it is not written over by [rotate 180, save as PNG] in place.
+TEST(BatchDialog, AQuestionThatCannotBeShownAbortsTheRun) {
+    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "dialogs are answered by a timer that is unreliable when emulated";
+    ViewerWindow w("batch_dialog_unshown");
+    std::string source = copyPictures("batch_dialog_unshown");
+    std::unique_ptr<lmtest::NextDialogRefused> refusing;
+    DialogScript script({
+        {IDC_BATCH_ADD, "", [&](HWND dialog) {
+             lmtest::typeInto(dialog, IDC_BATCH_FOLDER, source.c_str());
+             lmtest::typeInto(dialog, IDC_BATCH_PATTERNS, "*.png");
+             lmtest::typeInto(dialog, IDC_BATCH_TARGET, "");
+             selectOnly(dialog, IDC_BATCH_AVAILABLE, {0, 6});
+         }},
+        {IDC_SKIN_OK, "", [&](HWND dialog) { lmtest::chooseItem(dialog, IDC_IMAGE_FORMAT_FORMAT, "PNG (*.png)"); }},
+        {IDC_SKIN_OK, "", [&](HWND dialog) {
+             selectOnly(dialog, IDC_BATCH_RUN_LIST, {1});
+             lmtest::click(dialog, IDC_BATCH_UP);
+             // The next box is the question on the damaged picture.
+             refusing.reset(new lmtest::NextDialogRefused());
+         }},
+    });
+    EXPECT_EQ(w.viewer().batchProcess(), 2) << "the run was not aborted";
+    EXPECT_TRUE(script.finish()) << script.answered() << " dialogs answered";
+    EXPECT_EQ(lmtest::NextDialogRefused::refused(), 1) << "no question was kept from coming up";
+    refusing.reset();
+    EXPECT_EQ(lmtest::fileBytes(source + "\\c.png"), lmtest::readFixture("viewer/batch/pics/c.png"));
+    EXPECT_FALSE(w.state().flags & VS_OPEN);
 }
 
 // A step refused for the file it would write over names that file in a

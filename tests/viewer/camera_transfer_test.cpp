@@ -5,7 +5,8 @@
 // empties the camera and keeps every photo whose copy failed; the progress counts whole percentages that reach 100
 // only at the end; the camera's volume is told by the unit mask of its
 // arrival; and in the window: the progress dialog 139, the choice of the
-// camera in dialog 127, the menu's options, and an arrival that waits for
+// camera in dialog 127 and the question before it (one that cannot be shown
+// ends the transfer), the menu's options, and an arrival that waits for
 // a running save job or an open modal dialog before it transfers, ejects
 // and opens the first photo.
 #include <gtest/gtest.h>
@@ -31,6 +32,7 @@
 #include "tests/support/dialog_script.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/path_aliases.h"
+#include "tests/support/refused_dialog.h"
 #include "tests/support/window_shot.h"
 #include "tests/viewer/stand_in_camera.h"
 #include "tests/viewer/viewer_window.h"
@@ -729,6 +731,24 @@ TEST(CameraTransferWindow, WithoutACameraEjectAsksAndNoDoesNothing) {
     lstrcpyA(w.viewer().settings().cameraLocation, CAMERA_PORT);
     w.viewer().onCommand(IDM_CAMERA_EJECT);
     EXPECT_EQ(StandInCamera::ejected(), (std::vector<std::string>{CAMERA_PORT}));
+}
+
+// Without a camera, a question whose box cannot be shown is no answer: the
+// transfer ends there, asking for no destination and choosing no camera.
+TEST(CameraTransferWindow, WithoutACameraAQuestionThatCannotBeShownEndsTheTransfer) {
+    std::string camera = cameraWithPhotos("camera_unshown\\card", {"DCIM\\100CANON\\IMG_0001.JPG"});
+    StandInCamera stand(camera);
+    ViewerWindow w("camera_unshown");
+    lmtest::ChooserScript none(std::vector<lmtest::ChooserAnswer>{});
+    {
+        lmtest::NextDialogRefused refusing;
+        w.viewer().onCommand(IDM_CAMERA_TRANSFER);
+        EXPECT_EQ(lmtest::NextDialogRefused::refused(), 1) << "no question was kept from coming up";
+    }
+    EXPECT_TRUE(none.asked().empty()) << "the transfer went on to ask for a destination";
+    EXPECT_STREQ(w.viewer().settings().cameraLocation, "");
+    EXPECT_EQ(filesBelow(camera), 1);
+    EXPECT_EQ(w.viewer().isModalOpen(), 0);
 }
 
 TEST(CameraTransferWindow, TheCameraOptionsAreMarkedAndKept) {

@@ -1,14 +1,16 @@
 // Saving the open picture: the alpha channel merged for the write and
 // cleared again as the job's flags say, the background job with commands
-// ignored meanwhile, a
-// changed extension that writes beside the shown file and shows what was
-// written, and the dialogs: another existing file is never overwritten
-// silently, a name without an extension in a folder with a dot, a Save
-// whose name is too long for its format's extension, the close question's
-// No, and a failed save that keeps the picture open instead of closing it. A Save As at the close question that is refused or cannot be
+// ignored meanwhile, a changed extension that writes beside the shown file
+// and shows what was written, and the dialogs: another existing file is
+// never overwritten silently, a name without an extension in a folder with a
+// dot, a Save whose name is too long for its format's extension, the close
+// question's No, and a failed save that keeps the picture open instead of
+// closing it. A Save As at the close question that is refused or cannot be
 // done (a name taken or too long, a chooser or dialog that cannot be shown)
 // is said and keeps the picture and its edits, stopping the close, exit,
-// open, New or batch; only Cancel lets the picture go.
+// open, New or batch; only Cancel lets the picture go. A save question whose
+// box cannot be shown keeps them too, on those roads and on refresh,
+// lossless rotation and delete.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -25,6 +27,7 @@
 #include "tests/support/chooser_script.h"
 #include "tests/support/dialog_script.h"
 #include "tests/support/path_aliases.h"
+#include "tests/support/refused_dialog.h"
 #include "tests/viewer/dialog_controls.h"
 #include "tests/viewer/viewer_window.h"
 
@@ -32,6 +35,7 @@ namespace {
 
 using lmtest::DialogScript;
 using lmtest::DialogStep;
+using lmtest::NextDialogRefused;
 using lmtest::ViewerWindow;
 
 void waitForJob(ViewerWindow& w) {
@@ -259,38 +263,6 @@ TEST(SaveDialogs, AFailedSaveOnClosingKeepsThePictureAndItsEdits) {
     EXPECT_NE(w.engine().findSurface(SURFACE_IMAGE), nullptr);
 }
 
-// While in scope, the next dialog window this thread makes is refused as it
-// is made: a dialog that cannot be shown. Later ones come up as usual.
-class NextDialogRefused {
-public:
-    NextDialogRefused() : hook_(SetWindowsHookExA(WH_CBT, refuse, nullptr, GetCurrentThreadId())) {
-        refused() = 0;
-    }
-    ~NextDialogRefused() {
-        if (hook_) UnhookWindowsHookEx(hook_);
-    }
-    NextDialogRefused(const NextDialogRefused&) = delete;
-    NextDialogRefused& operator=(const NextDialogRefused&) = delete;
-    static int& refused() {
-        static int count = 0;
-        return count;
-    }
-
-private:
-    static LRESULT CALLBACK refuse(int code, WPARAM wParam, LPARAM lParam) {
-        if (code == HCBT_CREATEWND && refused() == 0) {
-            char cls[16] = {};
-            GetClassNameA(reinterpret_cast<HWND>(wParam), cls, sizeof cls);
-            if (lstrcmpA(cls, "#32770") == 0) {
-                ++refused();
-                return 1;
-            }
-        }
-        return CallNextHookEx(nullptr, code, wParam, lParam);
-    }
-    HHOOK hook_;
-};
-
 // An edited picture: one pixel changed in the picture, marked modified.
 const std::uint32_t EDITED_PIXEL = 0x123456;
 void editPicture(ViewerWindow& w) {
@@ -466,6 +438,82 @@ TEST(SaveDialogs, ARefusedSaveAtTheCloseQuestionStopsExitOpenNewAndBatch) {
         EXPECT_TRUE(script.finish()) << script.answered() << " dialogs answered";
         EXPECT_EQ(said, saveDialogFailedText());
         expectEditsKept(w, shown);
+    }
+}
+
+// The shell's recycle bin as a delete for good: its own question is the shell's.
+int deleteWithoutShell(const char* path, int) { return deleteFile(path, 0); }
+
+// A save question whose box cannot be shown is no answer, not No: every
+// command that asks it keeps the picture and its edits and stops, and no
+// file is turned or replaced. (Delete has deleted the file it was asked to
+// before the next picture's opening asks.)
+TEST(SaveDialogs, ASaveQuestionThatCannotBeShownKeepsTheEditsOnEveryRoadThatAsksIt) {
+    const char* const PHOTO = "viewer/geometry/s444_48x32.jpg";
+    struct Road {
+        const char* what;
+        const char* shown;  // a pattern BMP, or PHOTO as a JPEG
+        std::function<void(ViewerWindow&, const std::string& other)> take;
+        bool shownDeleted;
+    } roads[] = {
+        {"close", "pic.bmp", [](ViewerWindow& w, const std::string&) { EXPECT_EQ(w.viewer().closeImage(1), 1); },
+         false},
+        {"open another picture", "pic.bmp",
+         [](ViewerWindow& w, const std::string& other) {
+             EXPECT_EQ(w.viewer().open(other.c_str(), -1, -1, nullptr), 2);
+         },
+         false},
+        {"refresh", "pic.bmp", [](ViewerWindow& w, const std::string&) { w.viewer().refresh(); }, false},
+        {"New", "pic.bmp", [](ViewerWindow& w, const std::string&) { EXPECT_EQ(w.viewer().newImage(nullptr), 2); },
+         false},
+        {"exit", "pic.bmp",
+         [](ViewerWindow&, const std::string&) {
+             HWND window = mainWindow;
+             SendMessageA(window, WM_CLOSE, 0, 0);
+             lmtest::pumpMessages();
+             EXPECT_TRUE(IsWindow(window)) << "the program's window went";
+         },
+         false},
+        {"batch", "pic.bmp", [](ViewerWindow& w, const std::string&) { EXPECT_EQ(w.viewer().batchProcess(), 1); },
+         false},
+        {"lossless rotation", "photo.jpg",
+         [](ViewerWindow& w, const std::string&) {
+             TransformParams left = {0};
+             EXPECT_EQ(w.viewer().losslessRotate(&left), 2);
+         },
+         false},
+        {"delete, then the next picture", "pic.bmp",
+         [](ViewerWindow& w, const std::string&) {
+             w.viewer().setFileShellCalls(FileShellCalls{deleteWithoutShell, nullptr});
+             w.viewer().setNavigationLoop(1);
+             EXPECT_EQ(w.viewer().deleteCurrentFile(1), 0);
+         },
+         true},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        ViewerWindow w("unshown_question");
+        const std::string folder = w.folder();
+        for (const char* file : {"pic.bmp", "photo.jpg"}) DeleteFileA((folder + file).c_str());
+        std::string shown = std::string(road.shown) == "photo.jpg"
+                                ? w.copyFixture(PHOTO, "photo.jpg")
+                                : lmtest::writePatternPicture(folder + road.shown, 30, 20);
+        std::string other = lmtest::writePatternPicture(folder + "other.bmp", 12, 8);
+        const std::vector<unsigned char> shownBytes = lmtest::fileBytes(shown), otherBytes = lmtest::fileBytes(other);
+        ASSERT_EQ(w.viewer().open(shown.c_str(), -1, -1, nullptr), 0);
+        editPicture(w);
+        {
+            NextDialogRefused refusing;
+            road.take(w, other);
+            EXPECT_EQ(NextDialogRefused::refused(), 1) << "no question was kept from coming up";
+        }
+        expectEditsKept(w, shown);
+        if (road.shownDeleted) {
+            EXPECT_TRUE(fileMissing(shown.c_str()));
+        } else {
+            EXPECT_EQ(lmtest::fileBytes(shown), shownBytes);
+        }
+        EXPECT_EQ(lmtest::fileBytes(other), otherBytes);
     }
 }
 
