@@ -117,10 +117,11 @@ lm_build_emulated_mmap() {
   fi
   lm_log "building the mmap library for the emulated 32-bit half"
   mkdir -p "$(dirname "$lib32")" "$(dirname "$lib64")"
-  gcc -m32 -O2 -Wall -Wextra -fPIC -shared -nostdlib "$source" -o "$lib32.tmp"
-  printf '' | gcc -x c -O2 -fPIC -shared -nostdlib - -o "$lib64.tmp"
-  mv "$lib64.tmp" "$lib64"
-  mv "$lib32.tmp" "$lib32"
+  # Temporary names of this run's own: two checkouts may set up at once.
+  gcc -m32 -O2 -Wall -Wextra -fPIC -shared -nostdlib "$source" -o "$lib32.$$.tmp"
+  printf '' | gcc -x c -O2 -fPIC -shared -nostdlib - -o "$lib64.$$.tmp"
+  mv "$lib64.$$.tmp" "$lib64"
+  mv "$lib32.$$.tmp" "$lib32"
 }
 
 lm_setup() {
