@@ -223,7 +223,9 @@ TEST(TranslationImport, ExportThenImportGivesBackTheScript) {
 // for that script: the translated copy would take the table's place. Refused
 // under every name of the table, the table byte for byte.
 TEST(TranslationImport, AnImportNeverWritesOverItsOwnTable) {
-    const std::string dir = lmtest::twoDriveFolder("translation import over its table");
+    // The folder's name is short: by the other drive the table is named
+    // through the Wine prefix, below the checkout, however deep that lies.
+    const std::string dir = lmtest::twoDriveFolder("tt own table");
     ASSERT_FALSE(dir.empty());
     const std::string script = dir + "a long scene name.txt";
     const std::string output = dir + "output\\a long scene name.txt";
