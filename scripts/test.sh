@@ -25,6 +25,11 @@ source "$LM_ROOT/scripts/wine-env.sh"
 LM_FORCE_XVFB=1
 trap lm_wine_stop EXIT
 lm_wine_start "$LM_BUILD/wineprefix-test" fresh
+# Short drives for the tests, so that their paths do not grow with the
+# checkout's depth: T: is the build folder (each build's scratch folder lies
+# below it) and Y: is drive C: once more (a file named through another drive).
+ln -sfn "$(cd "$LM_BUILD" && pwd)" "$WINEPREFIX/dosdevices/t:"
+ln -sfn ../drive_c "$WINEPREFIX/dosdevices/y:"
 
 # Every test program's output is kept in test-logs for the summary.
 logs=()

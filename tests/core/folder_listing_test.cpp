@@ -14,6 +14,7 @@
 #include "core/sjis_string.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/message_pump.h"
+#include "tests/support/path_aliases.h"
 
 namespace {
 
@@ -163,13 +164,8 @@ bool makeLink(const std::string& link, const std::string& target, bool folder) {
     // Under Wine, a Unix symbolic link shows as a folder reparse point, or
     // as a plain file when it names a file.
     char unixLink[1024];
-    if (link.size() < 3 || link[0] != 'Z' || link[1] != ':') return false;
-    std::string u = link.substr(2);
-    for (char& c : u)
-        if (c == '\\') c = '/';
-    std::string t = target.substr(2);
-    for (char& c : t)
-        if (c == '\\') c = '/';
+    const std::string u = lmtest::unixPathOf(link), t = lmtest::unixPathOf(target);
+    if (u.empty() || t.empty()) return false;
     std::snprintf(unixLink, sizeof unixLink, "/bin/ln -s %s %s", t.c_str(), u.c_str());
     STARTUPINFOA si = {};
     si.cb = sizeof si;

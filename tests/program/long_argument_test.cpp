@@ -13,6 +13,7 @@
 #include "shell/messages.h"
 #include "tests/program/program_support.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/path_aliases.h"
 
 namespace {
 
@@ -24,9 +25,12 @@ std::string pathOfLength(const std::string& folder, char letter, const std::stri
 }
 
 TEST(LongArgument, EveryToolModeRefusesAnItemThatDoesNotFit) {
-    const std::string folder = lmtest::freshScratchFolder("long_argument_modes");
-    const std::string program = lmtest::copyProgramInto(folder);
-    // Each case's files: its own folder holds what the cut item would name.
+    const std::string program = lmtest::copyProgramInto(lmtest::freshScratchFolder("long_argument_modes"));
+    // Each case's files: its own folder holds what the cut item would name,
+    // below a short folder of the test's own (the scratch folder grows with
+    // the checkout's depth).
+    const std::string folder = lmtest::twoDriveFolder("long argument modes");
+    ASSERT_FALSE(folder.empty());
     struct Case {
         const char* name;
         std::string item;             // the item that does not fit, as the report names it
@@ -111,8 +115,10 @@ TEST(LongArgument, EveryToolModeRefusesAnItemThatDoesNotFit) {
 // the viewer says it cannot open the path, named, and shows nothing, so no
 // Save can write the other picture.
 TEST(LongArgument, TheViewerRefusesAPicturePathThatDoesNotFit) {
-    const std::string folder = lmtest::freshScratchFolder("long_argument_viewer");
-    const std::string program = lmtest::copyProgramInto(folder);
+    const std::string program = lmtest::copyProgramInto(lmtest::freshScratchFolder("long_argument_viewer"));
+    // In a short folder of the test's own: the scratch folder grows with the checkout's depth.
+    const std::string folder = lmtest::twoDriveFolder("long argument viewer");
+    ASSERT_FALSE(folder.empty());
     const std::string other = pathOfLength(folder, 'f', ".png", 259), item = other + ".old.png";
     ASSERT_TRUE(CopyFileA(lmtest::fixturePath("viewer/road/a.png").c_str(), other.c_str(), FALSE));
 

@@ -15,6 +15,7 @@
 #include "shell/settings.h"
 #include "tests/program/program_support.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/path_aliases.h"
 #include "tests/support/recorder_record.h"
 
 namespace {
@@ -83,10 +84,13 @@ TEST(ScriptCompileProgram, NuxCompilesBesideTheSourceAndExitsWithTheResult) {
 // another source beside its .sce: that other source is neither compiled nor
 // its .sce replaced; the report names the path given.
 TEST(ScriptCompileProgram, NuxRefusesASourcePathPastTheBufferAndCompilesNothing) {
-    std::string folder = lmtest::freshScratchFolder("program_nux_long");
-    std::string program = folder + lmtest::programFileName();
+    std::string program = lmtest::freshScratchFolder("program_nux_long") + lmtest::programFileName();
     ASSERT_TRUE(CopyFileA(LM_PROGRAM_PATH, program.c_str(), FALSE));
-    // folder + stem + ".txt" is 259 bytes: the path cut to its buffer.
+    // The sources lie in a short folder of the test's own: the scratch folder
+    // grows with the checkout's depth. folder + stem + ".txt" is 259 bytes:
+    // the path cut to its buffer.
+    const std::string folder = lmtest::twoDriveFolder("program nux long");
+    ASSERT_FALSE(folder.empty());
     const std::string stem = folder + std::string(259 - folder.size() - 4, 'a');
     const std::string other = stem + ".txt", given = other + ".old.txt";
     ASSERT_EQ(given.size(), 267u);

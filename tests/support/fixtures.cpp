@@ -20,8 +20,46 @@ std::string fixturePath(const char* name) {
     return windowsPath(std::string(LM_FIXTURE_DIR) + "/" + name);
 }
 
+bool sameFolder(const std::string& a, const std::string& b) {
+    BY_HANDLE_FILE_INFORMATION info[2] = {};
+    const std::string* names[2] = {&a, &b};
+    for (int i = 0; i < 2; ++i) {
+        HANDLE h = CreateFileA(names[i]->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return false;
+        BOOL read = GetFileInformationByHandle(h, &info[i]);
+        CloseHandle(h);
+        if (!read) return false;
+    }
+    return info[0].nFileIndexHigh == info[1].nFileIndexHigh && info[0].nFileIndexLow == info[1].nFileIndexLow &&
+           CompareFileTime(&info[0].ftCreationTime, &info[1].ftCreationTime) == 0;
+}
+
+namespace {
+
+// The scratch folder lies in the build folder, as deep as the checkout: its
+// paths would grow past the program's buffers in a deep one. Where the test
+// command has made drive T: (the build folder), the same folder is named
+// through it, whatever the depth; elsewhere by its whole path.
+const std::string& scratchFolder() {
+    static const std::string folder = [] {
+        const std::string shortName = windowsPath(LM_TEST_SHORT_SCRATCH);
+        return sameFolder(shortName, windowsPath(LM_TEST_SCRATCH)) ? shortName : windowsPath(LM_TEST_SCRATCH);
+    }();
+    return folder;
+}
+
+}  // namespace
+
 std::string scratchPath(const char* name) {
-    return windowsPath(std::string(LM_TEST_SCRATCH) + "/" + name);
+    return scratchFolder() + "\\" + windowsPath(name);
+}
+
+void startInTheScratchFolder() {
+    char current[MAX_PATH] = {};
+    DWORD n = GetCurrentDirectoryA(sizeof current, current);
+    if (n > 0 && n < sizeof current && sameFolder(current, scratchFolder()))
+        SetCurrentDirectoryA(scratchFolder().c_str());
 }
 
 std::vector<unsigned char> readFixture(const char* name) {

@@ -7,7 +7,15 @@
 namespace lmtest {
 
 std::string fixturePath(const char* name);
+// Below the scratch folder, by a short name of it where the test command gave
+// one (drive T:), so that the tests' paths do not grow with the checkout's depth.
 std::string scratchPath(const char* name);
+// True when both name one existing folder, by the file system's own identity
+// of it (not the program's sameFile, which the tests try).
+bool sameFolder(const std::string& a, const std::string& b);
+// Where the tests start in the scratch folder (as ctest starts them), the
+// current folder becomes the scratch folder by the name scratchPath uses.
+void startInTheScratchFolder();
 // Whole file as bytes; empty when it cannot be read.
 std::vector<unsigned char> readFixture(const char* name);
 // True on a processor emulated in software (qemu's TCG, which runs Wine's

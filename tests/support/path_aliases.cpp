@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/file_system.h"
+#include "tests/support/fixtures.h"
 
 namespace lmtest {
 
@@ -35,6 +36,13 @@ std::string withBackslashes(std::string path) {
     return path;
 }
 
+// True when drive Y: is drive C: once more, as the test command makes it:
+// through Z:, drive C: lies below the prefix, as deep as the checkout.
+bool yIsDriveC() {
+    static const bool same = sameFolder("C:\\", "Y:\\");
+    return same;
+}
+
 }  // namespace
 
 std::string twoDriveFolder(const char* name) {
@@ -48,9 +56,13 @@ std::string twoDriveFolder(const char* name) {
     return folder;
 }
 
+std::string unixPathOf(const std::string& path) { return unixNameOf(path); }
+
 std::string otherDrivePath(const std::string& path) {
     if (path.size() < 3 || path[1] != ':') return "";
     char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+    if (drive == 'C' && yIsDriveC()) return "Y" + path.substr(1);
+    if (drive == 'Y' && yIsDriveC()) return "C" + path.substr(1);
     if (drive == 'C') {
         // Wine's unix name is UTF-8; the tests' names are ASCII.
         std::string unixPath = unixNameOf(path);

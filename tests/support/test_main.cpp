@@ -10,6 +10,7 @@
 
 #include "tests/support/chooser_script.h"
 #include "tests/support/dialog_watch.h"
+#include "tests/support/fixtures.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
     testing::TestEventListeners& listeners = testing::UnitTest::GetInstance()->listeners();
     if (testing::TestEventListener* printer = listeners.default_result_printer())
         listeners.Append(new ResultPrinter(listeners.Release(printer)));
+    lmtest::startInTheScratchFolder();
     setChooserStandIn(ChooserStandIn{lmtest::refuseShellChooser, nullptr});
     lmtest::startDialogWatch();
     int result = RUN_ALL_TESTS();

@@ -352,8 +352,9 @@ TEST(FilePackWindow, DroppedListsPickTheirProjectAndDroppedFoldersBecomeListText
 // bytes name a project's list, whose project is not picked.
 TEST(FilePackWindow, ADroppedPathTooLongForItsBufferIsIgnored) {
     lmtest::ToolWindowDesk desk("pack_window_long_drop");
-    std::string root = desk.path("drop\\");
-    CreateDirectoryA(root.c_str(), nullptr);
+    // A short folder of the test's own: the desk's grows with the checkout's depth.
+    const std::string root = lmtest::twoDriveFolder("pack window long drop");
+    ASSERT_FALSE(root.empty());
     std::string listFile = root + std::string(259 - root.size() - 4, 'l') + ".lst";
     ASSERT_EQ(listFile.size(), 259u);
     writeText(listFile, "\"a.wav\",\r\n");

@@ -16,6 +16,7 @@
 #include "shell/messages.h"
 #include "surface/surface_engine.h"
 #include "tests/support/dialog_script.h"
+#include "tests/support/path_aliases.h"
 #include "tests/tool_windows/tool_window_desk.h"
 #include "tools/file_pack_module.h"
 #include "tools/script_compile_module.h"
@@ -42,7 +43,10 @@ std::string filledTo(const std::string& start, int bytes) {
 TEST(LongToolFields, EachFieldThatDoesNotFitIsRefusedByName) {
     lmtest::ToolWindowDesk desk("long_tool_fields");
     SurfaceEngine engine(0, 0, 32);
-    const std::string folder = desk.folder();
+    // The paths are typed in a short folder of the test's own: the desk's
+    // grows with the checkout's depth.
+    const std::string folder = lmtest::twoDriveFolder("long tool fields");
+    ASSERT_FALSE(folder.empty());
     struct Case {
         std::function<int()> open;
         int slot;
@@ -91,9 +95,8 @@ TEST(LongToolFields, EachFieldThatDoesNotFitIsRefusedByName) {
         ASSERT_TRUE(window);
         std::vector<std::string> before;
         for (const std::string& file : kept) before.push_back(readText(file));
-        // The other fields name files beside the desk; this one one byte too many.
-        // A name's value starts short: the desk's folder alone may be longer
-        // than a name's buffer, however deep the checkout lies.
+        // A path one byte too many, from the short folder; a name's value
+        // starts shorter still, within a name's buffer.
         const bool isPath = c.size >= PATH_SIZE - 1;
         const std::string value = filledTo(isPath ? folder : std::string("name"), c.size);
         ASSERT_EQ(static_cast<int>(value.size()), c.size);
@@ -128,6 +131,10 @@ TEST(LongToolFields, TheScriptActionDialogsRefuseAFieldThatDoesNotFit) {
     LRESULT item = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("scene.txt"));
     ASSERT_NE(item, LB_ERR);
     SendMessageA(list, LB_SETSEL, TRUE, item);
+    // The long paths start from a short folder: the desk's grows with the
+    // checkout's depth.
+    const std::string folder = lmtest::twoDriveFolder("long script fields");
+    ASSERT_FALSE(folder.empty());
     struct Case {
         int action;
         int field;
@@ -136,10 +143,10 @@ TEST(LongToolFields, TheScriptActionDialogsRefuseAFieldThatDoesNotFit) {
         std::string value;
     };
     const Case cases[] = {
-        {IDC_SCRIPT_ACTING_SCRIPT, IDC_ACTING_TABLE, "翻訳テーブル", PATH_SIZE, filledTo(desk.folder(), PATH_SIZE)},
-        {IDC_SCRIPT_TEXT_TO_SCRIPT, IDC_T2S_NAME_LIST, "名前リスト", PATH_SIZE, filledTo(desk.folder(), PATH_SIZE)},
-        {IDC_SCRIPT_TEXT_TO_SCRIPT, IDC_T2S_HEADER, "ヘッダー", PATH_SIZE, filledTo(desk.folder(), PATH_SIZE)},
-        {IDC_SCRIPT_TEXT_TO_SCRIPT, IDC_T2S_FOOTER, "フッター", PATH_SIZE, filledTo(desk.folder(), PATH_SIZE)},
+        {IDC_SCRIPT_ACTING_SCRIPT, IDC_ACTING_TABLE, "翻訳テーブル", PATH_SIZE, filledTo(folder, PATH_SIZE)},
+        {IDC_SCRIPT_TEXT_TO_SCRIPT, IDC_T2S_NAME_LIST, "名前リスト", PATH_SIZE, filledTo(folder, PATH_SIZE)},
+        {IDC_SCRIPT_TEXT_TO_SCRIPT, IDC_T2S_HEADER, "ヘッダー", PATH_SIZE, filledTo(folder, PATH_SIZE)},
+        {IDC_SCRIPT_TEXT_TO_SCRIPT, IDC_T2S_FOOTER, "フッター", PATH_SIZE, filledTo(folder, PATH_SIZE)},
         {IDC_SCRIPT_TEXT_TO_SCRIPT, IDC_T2S_VOICE_EXTENSION, "音声ファイルの拡張子", PATH_SIZE, filledTo("", PATH_SIZE)},
         // An abbreviation keeps three bytes: four would number another speaker's voices.
         {IDC_SCRIPT_VOICE_NUMBERING, 1012, "略称 0", 4, "abcd"},
@@ -174,7 +181,9 @@ TEST(LongToolFields, TheScriptActionDialogsRefuseAFieldThatDoesNotFit) {
 // way. Nothing is written, the file stays whole, and no success is said.
 TEST(LongToolFields, TheDummyFileGeneratorWritesNothingUnderACutName) {
     lmtest::ToolWindowDesk desk("long_dummy_fields");
-    const std::string folder = desk.folder();
+    // In a short folder of the test's own, whatever the checkout's depth.
+    const std::string folder = lmtest::twoDriveFolder("long dummy fields");
+    ASSERT_FALSE(folder.empty());
     std::string existing = folder;
     while (existing.size() + 4 < static_cast<size_t>(PATH_SIZE - 1)) existing += "a";
     existing += ".bin";

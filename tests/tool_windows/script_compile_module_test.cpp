@@ -347,15 +347,19 @@ TEST_F(ScriptModule, TheOtherRewritesNameEachFileTheyLeaveAsItWas) {
 // and nothing is written (a script left out would shift the voice numbers
 // of the scripts after it).
 TEST_F(ScriptModule, TheActingScriptNamesWhatDoesNotFitAPathAndWritesNothing) {
-    // A root with room for output\acting_script.txt, not for the long item.
-    const std::string root = folder_ + std::string(200 - folder_.size(), 'r') + "\\";
+    // A root with room for output\acting_script.txt, not for the long item;
+    // below a short folder of the test's own, as folder_ grows with the
+    // checkout's depth.
+    const std::string shortFolder = lmtest::twoDriveFolder("script module acting");
+    ASSERT_FALSE(shortFolder.empty());
+    const std::string root = shortFolder + std::string(200 - shortFolder.size(), 'r') + "\\";
     ASSERT_EQ(makeFolderPath((root + "output\\").c_str()), 0);
     writeText(root + "s.txt", "太郎「はい」\r\n");
     const std::string actingScript = root + "output\\acting_script.txt";
     writeText(actingScript, "old");
     const std::string longItem = std::string(70, 'n') + ".txt";
     // No room even for output\acting_script.txt; the folder need not be there.
-    const std::string longRoot = folder_ + std::string(244 - folder_.size(), 'q') + "\\";
+    const std::string longRoot = shortFolder + std::string(244 - shortFolder.size(), 'q') + "\\";
     struct Case {
         const char* what;
         std::string root;

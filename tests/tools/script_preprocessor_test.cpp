@@ -241,7 +241,9 @@ TEST_F(ScriptProject, FaultyIncludesFailAtTheirLine) {
     addCompiled("def.txt", table(defineRecord("K", 1, 7), 1));
     addCompiled("code.txt", compiledFile(CODE, 1, 0, 0, Op(13)));
     writeFile(sourceFolder() + "uncompiled.txt", "");
-    std::string longPath(200, 'a');
+    // One byte past the room the source folder leaves an include's path,
+    // however long the folder is.
+    std::string longPath(254 - sourceFolder().size(), 'a');
     std::string defSce = binFolder() + "def.sce";
     std::vector<ErrorCase> cases = {
         {"no path", "#include\n", 1, "    1: #include\n\n  ファイル名が指定されていません。"},

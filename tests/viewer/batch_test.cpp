@@ -1170,7 +1170,10 @@ TEST(BatchDialog, LoadsBatchFilesAndRefusesDamagedOnes) {
 // bytes name another batch file, which is not loaded.
 TEST(BatchDialog, ADroppedPathTooLongForItsBufferIsIgnored) {
     ViewerWindow w("batch_dialog_long_drop");
-    std::string batchFile = w.folder() + "b";
+    // A short folder of the test's own: the window's grows with the checkout's depth.
+    std::string batchFile = lmtest::twoDriveFolder("batch dialog long drop");
+    ASSERT_FALSE(batchFile.empty());
+    batchFile += "b";
     batchFile += std::string(259 - batchFile.size() - 6, 'b') + ".batch";
     ASSERT_EQ(batchFile.size(), 259u);
     ASSERT_EQ(saveBatchFile(batchFile.c_str(), {makeBatchOperation(BATCH_ROTATE_180)}), 0);

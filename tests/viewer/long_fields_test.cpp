@@ -17,6 +17,7 @@
 #include "shell/messages.h"
 #include "shell/settings.h"
 #include "tests/support/dialog_script.h"
+#include "tests/support/path_aliases.h"
 #include "tests/viewer/dialog_controls.h"
 #include "tests/viewer/viewer_window.h"
 #include "viewer/geometry_records.h"
@@ -77,11 +78,15 @@ TEST(LongViewerFields, EachFieldThatDoesNotFitIsRefusedByNameAndTheDialogStays) 
         {"結合する画像", IDC_JOIN_PATH, [&] { w.viewer().showJoinDialog(mainWindow, &join); }, nullptr},
     };
     const std::string settingsFile = w.window.folder() + "savedata\\system.sav";
+    // Typed from a short folder of the test's own: the window's grows with
+    // the checkout's depth.
+    const std::string folder = lmtest::twoDriveFolder("long viewer fields");
+    ASSERT_FALSE(folder.empty());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         const Settings before = w.viewer().settings();
         const std::vector<unsigned char> storedBefore = lmtest::fileBytes(settingsFile);
-        const std::string value = filledTo(w.window.folder(), PATH_SIZE);
+        const std::string value = filledTo(folder, PATH_SIZE);
         std::string shown, stayed;
         DialogScript script({
             {SKIN_OK, "", [&](HWND dialog) {

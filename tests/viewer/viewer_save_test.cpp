@@ -284,7 +284,12 @@ void expectEditsKept(ViewerWindow& w, const std::string& path) {
 TEST(SaveDialogs, ARefusedSaveAsAtTheCloseQuestionKeepsTheEditsAndSaysWhy) {
     if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "message boxes are answered by a timer that is unreliable when emulated";
     // 258 bytes with a one-letter extension: ".bmp" in its place makes 260.
-    const auto longName = [](const std::string& folder) { return folder + std::string(256 - folder.size(), 'n') + ".x"; };
+    // From a short folder of the test's own: the window's grows with the checkout's depth.
+    const std::string nameFolder = lmtest::twoDriveFolder("close refused long name");
+    ASSERT_FALSE(nameFolder.empty());
+    const auto longName = [&](const std::string&) {
+        return nameFolder + std::string(256 - nameFolder.size(), 'n') + ".x";
+    };
     const auto failure = [](const std::string&) { return saveDialogFailedText(); };
     const auto nameTaken = [](const std::string&) { return std::string(viewerMessage(6)); };
     struct Case {
