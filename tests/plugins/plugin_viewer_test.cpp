@@ -958,6 +958,9 @@ TEST(ArchiveBrowser, SaveRefusesAnEntryWhoseTextsLeadOutOnceJoined) {
         {"a root", "\\", "victim.txt", nullptr},
         {"a stream of the user's file", "victim.txt", ":s", nullptr},
         {"a device made by the join", "NU", "L.txt", nullptr},
+        {"three dots alone", "...", "victim.txt", nullptr},
+        {"a leading slash", "", "/victim.txt", nullptr},
+        {"a name's leading '\\' that a folder text's last lead byte takes", "\x95", "\\victim.txt", nullptr},
         {"two dots that begin a name", ".", ".txt", "..txt"},
         {"a device's letters after a trail byte 0x5C", "\x95\x5C" "CO", "N.txt", "\x95\x5C" "CON.txt"},
     };
