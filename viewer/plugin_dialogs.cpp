@@ -15,6 +15,7 @@
 
 #include "core/command_line.h"
 #include "core/dialog_fields.h"
+#include "core/file_replacement.h"
 #include "core/file_system.h"
 #include "core/keyed_list.h"
 #include "core/sjis_string.h"
@@ -81,68 +82,34 @@ int entryStaysInFolder(const PluginArchiveEntry& entry) {
     return folder.empty() || staysInFolder(folder + "\\" + name);
 }
 
-// The folder the plug-in extracts one entry into: two levels down in a new
-// folder of the host's own, made inside the chosen folder (the extracted
-// file is then renamed on that folder's volume). A write the plug-in gives
-// up half way, or one that climbs out a level or two, never touches a file
-// of the chosen folder. Removed with all it holds when it goes.
-class WorkingFolder {
-public:
-    explicit WorkingFolder(const char* folder) {
-        root_[0] = path_[0] = 0;
-        unsigned int seed = GetTickCount() ^ (GetCurrentProcessId() << 16);
-        for (unsigned int n = 0; n < 100; ++n) {
-            int written = std::snprintf(root_, sizeof root_, "%s~lm%05x.tmp\\", folder, (seed + n) & 0xFFFFF);
-            if (written <= 0 || written >= PATH_SIZE) break;
-            if (CreateDirectoryA(root_, nullptr)) {
-                int nested = std::snprintf(path_, sizeof path_, "%sw\\w\\", root_);
-                if (nested <= 0 || nested >= PATH_SIZE || makeFolderPath(path_) != 0) path_[0] = 0;
-                return;
-            }
-            if (GetLastError() != ERROR_ALREADY_EXISTS) break;
-        }
-        root_[0] = 0;
-    }
-    ~WorkingFolder() {
-        if (root_[0]) deleteFolder(root_, 1);
-    }
-    WorkingFolder(const WorkingFolder&) = delete;
-    WorkingFolder& operator=(const WorkingFolder&) = delete;
-    // With a trailing backslash; "" when none could be made.
-    const char* path() const { return path_; }
-
-private:
-    char root_[PATH_SIZE];
-    char path_[PATH_SIZE];
-};
-
-// An extracted file moved from the working folder to target, asked about
-// when a file is there; refused when target is the archive being read,
-// under whatever name the entry gives it. 1 when the question could not be
-// shown: the file there stays and the extraction stops.
-int placeExtractedFile(HWND dialog, const char* archive, const char* extracted, const char* target,
-                       std::vector<std::string>* refused, std::vector<std::string>* failed) {
+// Entry index saved to target, asked about when a file is there; refused
+// when target is the archive being read, under whatever name the entry gives
+// it. The plug-in extracts to memory and the program writes the file: a
+// plug-in that writes it itself does so under the whole name it holds, which
+// may not be the one listed and checked. 1 when the question could not be
+// shown: the file there stays and the saving stops.
+int saveEntry(HWND dialog, Viewer* viewer, int index, const char* archive, const char* target,
+              std::vector<std::string>* refused, std::vector<std::string>* failed) {
     if (sameFile(target, archive)) {
         refused->push_back(target);
         return 0;
     }
     DWORD attributes = GetFileAttributesA(target);
-    DWORD flags = MOVEFILE_WRITE_THROUGH;
-    if (attributes != INVALID_FILE_ATTRIBUTES) {
-        if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-            failed->push_back(target);
-            return 0;
-        }
-        int answer = askQuestion(dialog, entryReplacesFileText(target).c_str());
-        if (answer != ANSWER_YES) return answer == ANSWER_NO ? 0 : 1;
-        flags |= MOVEFILE_REPLACE_EXISTING;
-    } else {
-        // The plug-in may have put the entry in a folder of its own.
-        char place[PATH_SIZE];
-        if (fileFolderOf(place, target) == 0 && fileMissing(place)) makeFolderPath(place);
+    if ((attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) ||
+        viewer->extractArchiveEntry(index) != 0) {
+        failed->push_back(target);
+        return 0;
     }
-    // A rename on the chosen folder's volume: the old file is replaced whole or stays.
-    if (!MoveFileExA(extracted, target, flags)) failed->push_back(target);
+    int replace = 0;
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        int answer = askQuestion(dialog, entryReplacesFileText(target).c_str());
+        if (answer != ANSWER_YES) {
+            viewer->freeExtractedEntry();
+            return answer == ANSWER_NO ? 0 : 1;
+        }
+        replace = 1;
+    }
+    if (viewer->writeExtractedEntry(target, replace) != 0) failed->push_back(target);
     return 0;
 }
 
@@ -287,11 +254,28 @@ int Viewer::startArchiveEntry(int index) {
     return runProgram(program, arguments, 0, nullptr);
 }
 
-int Viewer::extractArchiveEntry(int index, const char* folder) {
+int Viewer::extractArchiveEntry(int index) {
     const PluginArchiveEntry* entry =
         archiveEntries_ ? static_cast<const PluginArchiveEntry*>(archiveEntries_->find(index)) : nullptr;
     if (!entry || !archivePlugin_) return 1;
-    return archivePlugin_->extractToFolder(viewState_.path, entry->position, folder);
+    return archivePlugin_->extractToMemory(viewState_.path, entry->position);
+}
+
+int Viewer::writeExtractedEntry(const char* target, int replace) {
+    const unsigned char* data = archivePlugin_ ? archivePlugin_->getExtractedData() : nullptr;
+    const size_t size = data ? archivePlugin_->getExtractedSize() : 0;
+    int result = 1;
+    if (data && target) {
+        FileReplacement out(target);
+        if (out.write(data, 0, static_cast<unsigned int>(size)) == 0)
+            result = replace ? out.commitOverWritable() : out.commitAsNew();
+    }
+    freeExtractedEntry();
+    return result;
+}
+
+void Viewer::freeExtractedEntry() {
+    if (archivePlugin_) archivePlugin_->freeExtractedData();
 }
 
 int Viewer::listArchiveEntries(HWND dialog) {
@@ -341,27 +325,14 @@ void Viewer::extractSelectedArchiveEntries(HWND dialog) {
         const PluginArchiveEntry* entry =
             archiveEntries_ ? static_cast<const PluginArchiveEntry*>(archiveEntries_->find(index)) : nullptr;
         if (!entry) continue;
-        std::string wanted = std::string(folder) + entry->name;
-        // A name that leads out of the working folder would have the plug-in
-        // write past every check below.
+        std::string target = std::string(folder) + entry->name;
+        // The name is checked as every form a plug-in could make of the
+        // entry's texts; the file then takes the name as listed.
         if (!entryStaysInFolder(*entry)) {
-            failed.push_back(wanted);
+            failed.push_back(target);
             continue;
         }
-        WorkingFolder work(folder);
-        KeyedList files;
-        if (work.path()[0] && extractArchiveEntry(index, work.path()) == 0)
-            listFolder(work.path(), nullptr, nullptr, &files, LIST_FILES | LIST_RECURSE);
-        if (files.count() == 0) {
-            failed.push_back(wanted);
-            continue;
-        }
-        const size_t workLength = std::strlen(work.path());
-        for (KeyedListNode* node = files.head(); node && !unanswered; node = node->next) {
-            const FileEntry* file = static_cast<const FileEntry*>(node->data);
-            std::string target = std::string(folder) + (file->path + workLength);
-            unanswered = placeExtractedFile(dialog, viewState_.path, file->path, target.c_str(), &refused, &failed);
-        }
+        unanswered = saveEntry(dialog, this, index, viewState_.path, target.c_str(), &refused, &failed);
     }
     if (refused.empty() && failed.empty()) return;
     MessageBoxA(dialog, entriesNotSavedText(refused, failed).c_str(), messageCaption(),

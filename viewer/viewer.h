@@ -489,18 +489,25 @@ public:
     int listArchive(const char* path);
     const KeyedList* archiveEntries() const { return archiveEntries_.get(); }
     // Entry index of the listed archive opened in a further copy of the
-    // program, or extracted into folder by the archive plug-in; 0 done.
+    // program; 0 done.
     int startArchiveEntry(int index);
-    int extractArchiveEntry(int index, const char* folder);
+    // Entry index extracted to memory by the archive plug-in, as an entry is
+    // shown, and held until written or freed; 0 done.
+    int extractArchiveEntry(int index);
+    // The entry extracted last written to target by the program itself, whole
+    // or not at all, over a file there only with replace 1 (never a read-only
+    // one); then freed. 0 written.
+    int writeExtractedEntry(const char* target, int replace);
+    void freeExtractedEntry();
     void freeArchiveEntries();
     // Dialog 138: 0 when entries were listed into it.
     int listArchiveEntries(HWND dialog);
     void openArchiveEntryInNewWindow(HWND dialog);
     void openSelectedArchiveEntries(HWND dialog);
-    // "保存": the selected entries into a chosen folder. The plug-in writes
-    // each into a new working folder there, from which its files move into
-    // place: never over the archive, over a file there only when the user
-    // says so; the entries not saved are named in one message at the end.
+    // "保存": the selected entries into a chosen folder, each under its
+    // listed name, which must stay inside it: never over the archive, over a
+    // file there only when the user says so; the entries not saved are
+    // named in one message at the end. The plug-in writes no file.
     void extractSelectedArchiveEntries(HWND dialog);
     // The folder walk over the entries of the shown archive.
     void walkArchive(int step, int fromEnd);

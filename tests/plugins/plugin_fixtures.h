@@ -39,6 +39,12 @@ const int ARCHIVE_FOLDER_HALF_WRITTEN = 11;
 // GetFile to a folder writes <folder>\<entry's folder text><name>, the two
 // texts joined directly.
 const int ARCHIVE_FOLDER_TEXT_JOINED = 12;
+// An entry with a folder text (a digit, n) is listed without it, under its
+// name padded with 'x' to 199 bytes and a NUL (13) or to 200 bytes without
+// one (14); GetFile to a folder writes it under that text followed by
+// "\.." n + 1 times and "\<name>", n levels above the destination.
+const int ARCHIVE_LONG_NAME_CUT = 13;
+const int ARCHIVE_LONG_NAME_UNENDED = 14;
 
 struct ArchiveEntryBytes {
     std::string folder;  // at most 16 bytes

@@ -729,24 +729,64 @@ TEST(ArchiveBrowser, StaysHiddenWithoutEntriesAndAsksForAMissingPluginFolder) {
     EXPECT_EQ(text, viewerMessage(40));
 }
 
+namespace {
+
+// What lies beside the archive where its entry base_rgb.png would go.
+enum InTheWay { USERS_FILE, USERS_FILE_HELD, FOLDER_IN_THE_WAY };
+
+// The names in a folder, its folders with a backslash after them.
+std::set<std::string> namesIn(const std::string& folder) {
+    std::set<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        names.insert(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? name + "\\" : name);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return names;
+}
+
+}  // namespace
+
+// An entry is extracted to memory and written whole by the program: over a
+// file there only when asked to; an entry not listed, or one the plug-in
+// does not hand out, writes nothing.
 TEST(ArchiveBrowser, ExtractionWritesTheEntryAndReportsAFailure) {
     ViewerWindow w("plugins_extract");
     installPlugins(w);
     std::string target = w.folder() + "extracted\\";
     deleteFolder(target.c_str(), 1);
     makeFolderPath(target.c_str());
+    const std::string file = target + "base_rgb.png";
+    const std::vector<unsigned char> png = readFixture("codecs/base_rgb.png");
+    const std::vector<unsigned char> users = {'u', 's', 'e', 'r', 's'};
     std::string archive = writeArchive(w, "three.tsta", ARCHIVE_GOOD);
+    Viewer& v = w.viewer();
     lstrcpynA(w.state().path, archive.c_str(), sizeof w.state().path);
-    ASSERT_EQ(w.viewer().listArchive(archive.c_str()), 0);
-    EXPECT_EQ(w.viewer().extractArchiveEntry(2, target.c_str()), 0);
-    EXPECT_EQ(fileBytes(target + "base_rgb.png"), readFixture("codecs/base_rgb.png"));
-    EXPECT_EQ(w.viewer().extractArchiveEntry(3, target.c_str()), 1) << "an index not listed";
+    ASSERT_EQ(v.listArchive(archive.c_str()), 0);
+    ASSERT_EQ(v.extractArchiveEntry(2), 0);
+    EXPECT_EQ(v.writeExtractedEntry(file.c_str(), 0), 0);
+    EXPECT_EQ(fileBytes(file), png);
+    writeBytes(file, users);
+    ASSERT_EQ(v.extractArchiveEntry(2), 0);
+    EXPECT_EQ(v.writeExtractedEntry(file.c_str(), 0), 1) << "a file there, not to be replaced";
+    EXPECT_EQ(fileBytes(file), users);
+    ASSERT_EQ(v.extractArchiveEntry(2), 0);
+    EXPECT_EQ(v.writeExtractedEntry(file.c_str(), 1), 0);
+    EXPECT_EQ(fileBytes(file), png);
+    EXPECT_EQ(v.writeExtractedEntry(file.c_str(), 1), 1) << "written once, the entry is freed";
+    EXPECT_EQ(v.extractArchiveEntry(3), 1) << "an index not listed";
 
-    std::string failing = writeArchive(w, "failing.tsta", ARCHIVE_FOLDER_FAILS);
+    std::string failing = writeArchive(w, "failing.tsta", ARCHIVE_NULL_ENTRY);
     lstrcpynA(w.state().path, failing.c_str(), sizeof w.state().path);
-    ASSERT_EQ(w.viewer().listArchive(failing.c_str()), 0);
-    EXPECT_EQ(w.viewer().extractArchiveEntry(0, target.c_str()), 1);
-    w.viewer().freeArchiveEntries();
+    ASSERT_EQ(v.listArchive(failing.c_str()), 0);
+    EXPECT_EQ(v.extractArchiveEntry(0), 1);
+    EXPECT_EQ(v.writeExtractedEntry((target + "bmp_24.bmp").c_str(), 0), 1);
+    EXPECT_EQ(namesIn(target), std::set<std::string>{"base_rgb.png"});
+    v.freeArchiveEntries();
 }
 
 // "保存" in the browser asks for a folder, starting at the archive's, and
@@ -778,34 +818,12 @@ TEST(ArchiveBrowser, SaveExtractsTheSelectedEntriesIntoTheChosenFolder) {
     EXPECT_EQ(fileBytes(target + "base_rgb.png"), readFixture("codecs/base_rgb.png"));
 }
 
-namespace {
-
-// What lies beside the archive where its entry base_rgb.png would go.
-enum InTheWay { USERS_FILE, USERS_FILE_HELD, FOLDER_IN_THE_WAY };
-
-// The names in a folder, its folders with a backslash after them.
-std::set<std::string> namesIn(const std::string& folder) {
-    std::set<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-        std::string name = found.cFileName;
-        if (name == "." || name == "..") continue;
-        names.insert(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? name + "\\" : name);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    return names;
-}
-
-}  // namespace
-
 // "保存" into a folder that holds files of the entries' names, the archive
 // among them. A file there is replaced only when the user says so, and
 // whole; the archive being read never, under any name the entry gives it;
-// a half write of the plug-in touches nothing; a question whose box cannot
-// be shown replaces nothing and stops the saving. The entries not saved are
-// named in one message, and the plug-in's working folder does not stay.
+// an entry the plug-in does not hand out touches nothing and asks nothing; a
+// question whose box cannot be shown replaces nothing and stops the saving.
+// The entries not saved are named in one message, and nothing else stays.
 TEST(ArchiveBrowser, SaveReplacesNoFileUnaskedAndNeverTheArchive) {
     ViewerWindow w("plugins_browser_save_over");
     installPlugins(w);
@@ -845,9 +863,9 @@ TEST(ArchiveBrowser, SaveReplacesNoFileUnaskedAndNeverTheArchive) {
          {ARCHIVE}, {}},
         {"named into the folder above", ARCHIVE_GOOD, "..\\base_rgb.png", "inner\\", 0, USERS_FILE, 0, {},
          {"..\\base_rgb.png"}},
-        {"that the plug-in does not write", ARCHIVE_FOLDER_FAILS, "", "", 0, USERS_FILE, 0, {},
+        {"that the plug-in hands out no bytes of", ARCHIVE_NULL_ENTRY, "", "", 0, USERS_FILE, 0, {},
          {"bmp_24.bmp", "base_rgb.png"}},
-        {"that the plug-in writes half of", ARCHIVE_FOLDER_HALF_WRITTEN, "", "", 0, USERS_FILE, 0, {},
+        {"that the plug-in fails to hand out", ARCHIVE_ENTRY_RESULT_2, "", "", 0, USERS_FILE, 0, {},
          {"bmp_24.bmp", "base_rgb.png"}},
         {"over a file another program holds, answered Yes", ARCHIVE_GOOD, "", "", 0, USERS_FILE_HELD, IDYES, {},
          {"base_rgb.png"}},
@@ -924,7 +942,7 @@ TEST(ArchiveBrowser, SaveReplacesNoFileUnaskedAndNeverTheArchive) {
         if (c.below[0]) {
             EXPECT_EQ(fileBytes(target + "base_rgb.png"), png);
         }
-        // Nothing of the plug-in's own stays: only the files there before and the entries.
+        // Nothing else stays: only the files there before and the entries.
         for (const std::string& name : namesIn(target))
             EXPECT_TRUE(before.count(name) || name == "bmp_24.bmp" || name == "base_rgb.png") << name;
         deleteFolder(folder.c_str(), 1);
@@ -933,10 +951,11 @@ TEST(ArchiveBrowser, SaveReplacesNoFileUnaskedAndNeverTheArchive) {
 
 // "保存" into the archive's own folder, where the chooser starts, with a
 // plug-in that joins an entry's folder text and name directly. An entry whose
-// texts, each harmless alone, lead out of the plug-in's folder in any form a
-// plug-in can build of them is refused and named; the user's file and the
-// archive keep their bytes, no question is asked, and the plain entry after
-// it is saved. Dots inside a name and a trail byte 0x5C refuse nothing.
+// texts, alone or in any form a plug-in can build of them, lead out of the
+// chosen folder is refused and named; the user's file and the archive keep
+// their bytes, no question is asked, and the plain entry after it is saved.
+// Dots inside a name and a trail byte 0x5C refuse nothing; an entry is
+// saved under its name alone.
 TEST(ArchiveBrowser, SaveRefusesAnEntryWhoseTextsLeadOutOnceJoined) {
     ViewerWindow w("plugins_browser_save_joined");
     installPlugins(w);
@@ -958,8 +977,12 @@ TEST(ArchiveBrowser, SaveRefusesAnEntryWhoseTextsLeadOutOnceJoined) {
         {"a root", "\\", "victim.txt", nullptr},
         {"a stream of the user's file", "victim.txt", ":s", nullptr},
         {"a device made by the join", "NU", "L.txt", nullptr},
-        {"two dots that begin a name", ".", ".txt", "..txt"},
-        {"a device's letters after a trail byte 0x5C", "\x95\x5C" "CO", "N.txt", "\x95\x5C" "CON.txt"},
+        {"three dots alone", "...", "victim.txt", nullptr},
+        {"a leading slash", "", "/victim.txt", nullptr},
+        {"a name's leading '\\' that a folder text's last lead byte takes", "\x95", "\\victim.txt", nullptr},
+        {"two dots that begin a name", ".", ".txt", ".txt"},
+        {"a device's letters after a trail byte 0x5C", "\x95\x5C" "CO", "N.txt", "N.txt"},
+        {"a trail byte 0x5C in the name", "", "\x95\x5C" "CON.txt", "\x95\x5C" "CON.txt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -996,8 +1019,86 @@ TEST(ArchiveBrowser, SaveRefusesAnEntryWhoseTextsLeadOutOnceJoined) {
         EXPECT_EQ(fileBytes(victim), users);
         EXPECT_EQ(fileBytes(archive), archiveBytes);
         EXPECT_EQ(fileBytes(folder + "base_rgb.png"), png);
-        // Nothing of the plug-in's own stays.
+        // Nothing else stays.
         EXPECT_EQ(namesIn(folder), expected);
+        deleteFolder(folder.c_str(), 1);
+    }
+}
+
+// "保存" of an entry whose name in the archive is longer than the listing's
+// field, which shows it cut (with an end or without one), and whose whole
+// name climbs out of the folder a plug-in is given, by one level or several.
+// The entry is saved in the chosen folder under the name listed: the user's
+// file beside the archive, the archive and the files above the chosen folder
+// keep their bytes, the question comes only for a file of the listed name
+// there, and the entry after it is saved.
+TEST(ArchiveBrowser, SaveWritesAnEntryOnlyUnderItsListedNameWhateverNameThePluginHolds) {
+    ViewerWindow w("plugins_browser_save_long");
+    installPlugins(w);
+    const std::string ARCHIVE = "arc.tsta";
+    const std::vector<unsigned char> users = {'u', 's', 'e', 'r', 's'};
+    const std::vector<unsigned char> entryBytes = {'e', 'n', 't', 'r', 'y'};
+    const std::vector<unsigned char> png = readFixture("codecs/base_rgb.png");
+    const struct Case {
+        const char* what;
+        int mode;
+        const char* levels;  // climbed above the folder the plug-in is given
+        const char* name;    // the whole name's last part, which the listed one begins with
+        const char* below;   // the chosen folder below the archive's; "" the archive's
+        int answer;          // to the question about a file of the listed name there; 0 none is there
+    } cases[] = {
+        {"cut with an end, one level up", ARCHIVE_LONG_NAME_CUT, "1", "victim.txt", "", 0},
+        {"cut without an end, two levels up", ARCHIVE_LONG_NAME_UNENDED, "2", "victim.txt", "", 0},
+        {"cut with an end, three levels up", ARCHIVE_LONG_NAME_CUT, "3", "victim.txt", "", 0},
+        {"cut without an end, three levels up", ARCHIVE_LONG_NAME_UNENDED, "3", "victim.txt", "", 0},
+        {"three levels up, named like the archive", ARCHIVE_LONG_NAME_CUT, "3", "arc.tsta", "", 0},
+        {"four levels up, from a folder below", ARCHIVE_LONG_NAME_UNENDED, "4", "arc.tsta", "inner\\", 0},
+        {"five levels up, from a folder two below", ARCHIVE_LONG_NAME_CUT, "5", "victim.txt", "in\\ner\\", 0},
+        {"over a file of the listed name, answered No", ARCHIVE_LONG_NAME_CUT, "3", "victim.txt", "", IDNO},
+        {"over a file of the listed name, answered Yes", ARCHIVE_LONG_NAME_UNENDED, "3", "victim.txt", "", IDYES},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string folder = twoDriveFolder("archive_long");
+        ASSERT_FALSE(folder.empty());
+        const std::string archive = folder + ARCHIVE;
+        const std::vector<unsigned char> archiveBytes =
+            tstaBytes(c.mode, {{c.levels, c.name, entryBytes}, {"", "base_rgb.png", png}});
+        writeBytes(archive, archiveBytes);
+        const std::string victim = folder + "victim.txt";
+        writeBytes(victim, users);
+        const std::string target = folder + c.below;
+        makeFolderPath(target.c_str());
+        const std::string listed = c.name + std::string(199 - std::strlen(c.name), 'x');
+        if (c.answer) writeBytes(target + listed, users);
+        const std::set<std::string> aboveBefore = namesIn(folder);
+        std::set<std::string> expected = namesIn(target);
+        expected.insert(listed);
+        expected.insert("base_rgb.png");
+
+        std::vector<std::string> questions;
+        std::vector<DialogStep> steps = {{IDCANCEL, "", [&](HWND dialog) {
+                                              SendDlgItemMessageA(dialog, IDC_ARCHIVE_LIST, LB_SETSEL, TRUE, -1);
+                                              press(dialog, IDC_ARCHIVE_SAVE);
+                                          }}};
+        if (c.answer) steps.push_back({c.answer, "", [&](HWND box) { questions.push_back(messageBoxText(box)); }});
+        {
+            ChooserScript chooser(chosen(target));
+            DialogScript script(steps);
+            EXPECT_EQ(w.viewer().open(archive.c_str(), -1, -1, nullptr), 1);
+            EXPECT_TRUE(script.finish()) << script.answered() << " dialogs answered";
+            EXPECT_TRUE(chooser.finish());
+        }
+        EXPECT_EQ(questions, c.answer ? std::vector<std::string>{entryReplacesFileText((target + listed).c_str())}
+                                      : std::vector<std::string>{});
+        EXPECT_EQ(fileBytes(target + listed), c.answer == IDNO ? users : entryBytes);
+        EXPECT_EQ(fileBytes(target + "base_rgb.png"), png) << "the entry after it";
+        EXPECT_EQ(fileBytes(victim), users);
+        EXPECT_EQ(fileBytes(archive), archiveBytes);
+        EXPECT_EQ(namesIn(target), expected);
+        if (c.below[0]) {
+            EXPECT_EQ(namesIn(folder), aboveBefore);
+        }
         deleteFolder(folder.c_str(), 1);
     }
 }

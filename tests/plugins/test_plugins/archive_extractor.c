@@ -13,7 +13,14 @@
    gives 1; 11 GetFile to a folder writes the first half of the entry and
    fails.
    12 GetFile to a folder writes the entry to <destination>\<folder><name>:
-   its folder text and its name joined directly, as a real plug-in does. */
+   its folder text and its name joined directly, as a real plug-in does.
+   13 an entry with a folder text holds a name longer than the record's
+   field: its name padded with 'x' to 199 bytes, which is all the listing
+   shows (with a NUL, and no folder), then "\.." once more than the folder
+   text's number and "\<name>". GetFile to a folder writes it under that
+   whole name, which climbs that many levels above the destination; 14 the
+   same with 200 bytes listed and no NUL. Entries without a folder text are
+   plain. */
 #include <windows.h>
 #include <stdio.h>
 #include <string.h>
@@ -45,6 +52,36 @@ static int readFile(const char* path, File* out) {
         return 1;
     }
     return 0;
+}
+
+/* The name the long-name modes list for the entry at at: its name padded
+   with 'x' to 199 bytes (mode 13) or 200 (mode 14). */
+static void longName(const File* f, DWORD at, char* out) {
+    int length = f->bytes[4] == 13 ? 199 : 200;
+    memset(out, 'x', length);
+    out[length] = 0;
+    for (int n = 0; n < 16 && f->bytes[at + 16 + n]; n++) out[n] = (char)f->bytes[at + 16 + n];
+}
+
+/* Writes the entry under the whole name the long-name modes hold for it.
+   The path is made whole by the system first, as it would be for a name of
+   any length. */
+static int writeLongName(const File* f, DWORD at, const char* destination, const unsigned char* bytes, DWORD size) {
+    char listed[201], name[17] = {0}, whole[1024];
+    longName(f, at, listed);
+    memcpy(name, f->bytes + at + 16, 16);
+    int n = snprintf(whole, sizeof whole, "%s%s%s", destination,
+                     destination[0] && destination[strlen(destination) - 1] != '\\' ? "\\" : "", listed);
+    for (int i = 0; i <= f->bytes[at] - '0'; i++) n += snprintf(whole + n, sizeof whole - n, "\\..");
+    snprintf(whole + n, sizeof whole - n, "\\%s", name);
+    WCHAR wide[1024], full[1024];
+    if (!MultiByteToWideChar(CP_ACP, 0, whole, -1, wide, 1024) || !GetFullPathNameW(wide, 1024, full, NULL)) return 1;
+    HANDLE file = CreateFileW(full, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    if (file == INVALID_HANDLE_VALUE) return 1;
+    DWORD written = 0;
+    int result = WriteFile(file, bytes, size, &written, NULL) && written == size ? 0 : 1;
+    CloseHandle(file);
+    return result;
 }
 
 static DWORD le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | ((DWORD)p[3] << 24); }
@@ -96,6 +133,12 @@ __declspec(dllexport) int WINAPI GetArchiveInfo(LPCSTR path, long length, unsign
             memset(r + 24, 'D', 200);
             memset(r + 224, 'N', 200);
         }
+        if ((mode == 13 || mode == 14) && f.bytes[at]) {
+            char listed[201];
+            longName(&f, at, listed);
+            memset(r + 24, 0, 200);
+            memcpy(r + 224, listed, 200);
+        }
     }
     if (mode == 3) memset(block + RECORD * count, 'x', 100);
     LocalFree(f.bytes);
@@ -133,6 +176,8 @@ __declspec(dllexport) int WINAPI GetFile(LPCSTR path, long position, LPSTR desti
                 *out = block;
                 result = mode == 6 ? 2 : 0;
             }
+        } else if ((mode == 13 || mode == 14) && f.bytes[at]) {
+            result = writeLongName(&f, at, destination, bytes, size);
         } else if (mode != 9) {
             char name[17] = {0}, target[MAX_PATH];
             memcpy(name, f.bytes + at + 16, 16);
