@@ -5,8 +5,9 @@
 // empties the camera and keeps every photo whose copy failed; the progress counts whole percentages that reach 100
 // only at the end; the camera's volume is told by the unit mask of its
 // arrival; and in the window: the progress dialog 139, the choice of the
-// camera in dialog 127 and the question before it (one that cannot be shown
-// ends the transfer), the menu's options, and an arrival that waits for
+// camera in dialog 127 and the question before it (No goes on without a
+// camera, whose drive is then not found; one that cannot be shown ends the
+// transfer), the menu's options, and an arrival that waits for
 // a running save job or an open modal dialog before it transfers, ejects
 // and opens the first photo.
 #include <gtest/gtest.h>
@@ -731,6 +732,38 @@ TEST(CameraTransferWindow, WithoutACameraEjectAsksAndNoDoesNothing) {
     lstrcpyA(w.viewer().settings().cameraLocation, CAMERA_PORT);
     w.viewer().onCommand(IDM_CAMERA_EJECT);
     EXPECT_EQ(StandInCamera::ejected(), (std::vector<std::string>{CAMERA_PORT}));
+}
+
+// Without a camera, No goes on without one: the destination is still asked
+// and the transfer's job runs, finds no camera drive and ends at once.
+// Nothing is transferred or said, no camera is chosen and the destination is
+// not remembered.
+TEST(CameraTransferWindow, WithoutACameraNoGoesOnAndTheTransferEndsAtOnce) {
+    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "message boxes are answered by a timer that is unreliable when emulated";
+    std::string camera = cameraWithPhotos("camera_no\\card", {"DCIM\\100CANON\\IMG_0001.JPG"});
+    std::string destination = freshFolder("camera_no\\photos");
+    StandInCamera stand(camera);
+    ViewerWindow w("camera_no");
+    ShownLines shown;
+    TransferProgress sink = shown.sink();
+    w.viewer().cameraTransfer().watch(&sink);
+    lmtest::ChooserScript chooser(lmtest::chosen(asChosen(destination)));
+    std::string question;
+    DialogScript no({{IDNO, "", [&](HWND box) { question = lmtest::messageBoxText(box); }}});
+    w.viewer().onCommand(IDM_CAMERA_TRANSFER);
+    w.viewer().cameraTransfer().watch(nullptr);
+    EXPECT_TRUE(no.finish()) << "no question was asked";
+    EXPECT_EQ(question, viewerMessage(34));
+    ASSERT_TRUE(chooser.finish()) << "no destination was asked";
+    EXPECT_EQ(chooser.first().title, viewerMessage(32));
+    EXPECT_EQ(shown.of(PROGRESS_STATE), std::vector<std::string>{viewerMessage(36)})
+        << "the job did not run, or went on past the camera's drive";
+    EXPECT_STREQ(w.viewer().settings().cameraLocation, "");
+    EXPECT_TRUE(lmtest::fileNamesIn(destination).empty());
+    EXPECT_EQ(filesBelow(camera), 1);
+    EXPECT_STREQ(w.viewer().settings().transferDestination, "");
+    EXPECT_STREQ(w.state().firstTransferredFile, "");
+    EXPECT_EQ(w.viewer().isModalOpen(), 0);
 }
 
 // Without a camera, a question whose box cannot be shown is no answer: the

@@ -1,14 +1,16 @@
 // The commands on the shown file, on folders of the tests' own: delete with
 // the walk to the next picture (loop on and off, the last and the only
 // file, damaged neighbours), copy and move into a folder with the overwrite
-// question, rename with its dialog; failures are reported and leave every
-// file whole. The shell's recycle bin and property sheet stand in for
+// question, rename with its dialog; a save or overwrite question whose box
+// cannot be shown ends the command, changing no file and keeping the edits;
+// failures are reported and leave every file whole. The shell's recycle bin and property sheet stand in for
 // themselves here (Wine's own wait for a user).
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -22,12 +24,14 @@
 #include "tests/support/chooser_script.h"
 #include "tests/support/dialog_script.h"
 #include "tests/support/path_aliases.h"
+#include "tests/support/refused_dialog.h"
 #include "tests/viewer/viewer_window.h"
 
 namespace {
 
 using lmtest::DialogScript;
 using lmtest::DialogStep;
+using lmtest::NextDialogRefused;
 using lmtest::ViewerWindow;
 
 // What the shell calls were asked, and a recycle bin that deletes for good.
@@ -244,6 +248,40 @@ TEST(CopyAndMove, CopyAsksBeforeOverwritingAndRemembersTheFolderWhenItGoesOn) {
     }
     EXPECT_EQ(lmtest::fileBytes(other + "a.bmp"), lmtest::fileBytes(source));
     EXPECT_EQ(storedFolder(f.w, 0), other);
+}
+
+// The overwrite question whose box cannot be shown is no answer, not Yes:
+// the copy or move ends there, both files keep their bytes and the folder is
+// not remembered.
+TEST(CopyAndMove, AnOverwriteQuestionThatCannotBeShownCopiesAndMovesNothing) {
+    FileViewer f("unshown_overwrite");
+    for (int move : {0, 1}) {
+        SCOPED_TRACE(move ? "move" : "copy");
+        std::string folder = f.folder("from");
+        std::string to = f.folder("to");
+        makePictures(folder, "ab");
+        const std::string source = folder + "a.bmp";
+        const std::vector<unsigned char> picture = lmtest::fileBytes(source);
+        writeText(to + "a.bmp", "theirs");
+        ASSERT_EQ(f.viewer().open(source.c_str(), -1, -1, nullptr), 0);
+        lmtest::ChooserScript chooser(lmtest::chosen(to.substr(0, to.size() - 1)));
+        int result = -1;
+        {
+            NextDialogRefused refusing;
+            result = move ? f.viewer().moveToFolder() : f.viewer().copyToFolder();
+            EXPECT_EQ(NextDialogRefused::refused(), 1) << "no question was kept from coming up";
+        }
+        EXPECT_TRUE(chooser.finish()) << "no folder was chosen";
+        EXPECT_EQ(result, 2);
+        EXPECT_EQ(lmtest::fileBytes(source), picture);
+        const std::vector<unsigned char> theirs = lmtest::fileBytes(to + "a.bmp");
+        EXPECT_EQ(std::string(theirs.begin(), theirs.end()), "theirs") << "the file there was replaced";
+        EXPECT_EQ(lmtest::fileNamesIn(folder), (std::vector<std::string>{"a.bmp", "b.bmp"}));
+        EXPECT_EQ(lmtest::fileNamesIn(to), std::vector<std::string>{"a.bmp"});
+        EXPECT_EQ(f.shown(), "a.bmp");
+        EXPECT_STREQ(move ? f.viewer().settings().moveFolder : f.viewer().settings().copyFolder, "");
+        EXPECT_EQ(f.viewer().isModalOpen(), 0);
+    }
 }
 
 TEST(CopyAndMove, MoveTakesTheFileAwayAndShowsTheNext) {
@@ -584,6 +622,64 @@ TEST(FileCommands, AModifiedPictureIsOfferedASaveFirstAndNoEndsTheCommand) {
     }
     EXPECT_TRUE(exists(folder + "a.bmp"));
     EXPECT_FALSE(exists(to + "a.bmp"));
+}
+
+// A save question whose box cannot be shown is no answer: neither Yes (save,
+// then go on) nor a go on without saving. The command ends there: the file is
+// not saved, copied, moved or renamed, and the picture keeps its edits.
+TEST(FileCommands, ASaveQuestionThatCannotBeShownEndsTheCommandAndKeepsTheEdits) {
+    const std::uint32_t EDITED_PIXEL = 0x123456;
+    enum Command { COPY, MOVE, RENAME };
+    const struct {
+        const char* what;
+        Command command;
+    } rows[] = {
+        {"copy to folder", COPY},
+        {"move to folder", MOVE},
+        {"rename", RENAME},
+    };
+    FileViewer f("unshown_save_question");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::string folder = f.folder("from");
+        std::string to = f.folder("to");
+        makePictures(folder, "ab");
+        const std::string shown = folder + "a.bmp";
+        const std::vector<unsigned char> picture = lmtest::fileBytes(shown);
+        ASSERT_EQ(f.viewer().open(shown.c_str(), -1, -1, nullptr), 0);
+        f.w.engine().findSurface(SURFACE_IMAGE)->pixels[0] = EDITED_PIXEL;
+        f.viewer().setModified(1);
+        // Each row from no remembered folder.
+        f.viewer().settings().copyFolder[0] = f.viewer().settings().moveFolder[0] = 0;
+        // What the command would be given, had it gone on.
+        lmtest::ChooserScript chooser(lmtest::chosen(to.substr(0, to.size() - 1)));
+        DialogScript rename({{SKIN_OK, "", [](HWND dialog) { SetDlgItemTextA(dialog, IDC_RENAME_NAME, "renamed.bmp"); }}});
+        int result = -1;
+        {
+            NextDialogRefused refusing;
+            result = row.command == COPY   ? f.viewer().copyToFolder()
+                     : row.command == MOVE ? f.viewer().moveToFolder()
+                                           : f.viewer().renameFile();
+            EXPECT_EQ(NextDialogRefused::refused(), 1) << "no question was kept from coming up";
+        }
+        chooser.finish();
+        rename.finish();
+        EXPECT_EQ(result, 2);
+        EXPECT_TRUE(chooser.asked().empty()) << "the command went on to choose a folder";
+        EXPECT_EQ(rename.answered(), 0u) << "the command went on to ask for a name";
+        EXPECT_EQ(lmtest::fileBytes(shown), picture) << "the picture was saved";
+        EXPECT_EQ(lmtest::fileNamesIn(folder), (std::vector<std::string>{"a.bmp", "b.bmp"}));
+        EXPECT_TRUE(lmtest::fileNamesIn(to).empty());
+        EXPECT_TRUE(f.w.state().flags & VS_OPEN);
+        EXPECT_TRUE(f.w.state().flags & VS_MODIFIED);
+        EXPECT_EQ(std::string(f.w.state().path), shown);
+        EXPECT_EQ(f.w.engine().findSurface(SURFACE_IMAGE)->pixels[0] & 0xFFFFFF, EDITED_PIXEL);
+        EXPECT_STREQ(f.viewer().settings().copyFolder, "");
+        EXPECT_STREQ(f.viewer().settings().moveFolder, "");
+        EXPECT_EQ(f.viewer().isModalOpen(), 0);
+        // The next row opens a picture of its own without the close question.
+        f.w.state().flags &= ~VS_MODIFIED;
+    }
 }
 
 TEST(FileCommands, APictureWithoutAFileOfItsOwnHasNoFileCommands) {
