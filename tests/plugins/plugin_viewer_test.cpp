@@ -968,21 +968,23 @@ TEST(ArchiveBrowser, SaveRefusesAnEntryWhoseTextsLeadOutOnceJoined) {
         const char* folder;
         const char* name;
         const char* saved;  // the file the entry becomes in the chosen folder; null when refused
+        const char* made;   // what the chosen folder gains, when not that file itself
     } cases[] = {
-        {"\"..\" made by the join", ".", ".\\victim.txt", nullptr},
-        {"\"..\" made by the join, onto the archive", ".", ".\\arc.tsta", nullptr},
-        {"\"..\" made by the join, then a slash", ".", "./victim.txt", nullptr},
-        {"\"..\" made of two single dots", ".", ".", nullptr},
-        {"a drive", "C:", "victim.txt", nullptr},
-        {"a root", "\\", "victim.txt", nullptr},
-        {"a stream of the user's file", "victim.txt", ":s", nullptr},
-        {"a device made by the join", "NU", "L.txt", nullptr},
-        {"three dots alone", "...", "victim.txt", nullptr},
-        {"a leading slash", "", "/victim.txt", nullptr},
-        {"a name's leading '\\' that a folder text's last lead byte takes", "\x95", "\\victim.txt", nullptr},
-        {"two dots that begin a name", ".", ".txt", ".txt"},
-        {"a device's letters after a trail byte 0x5C", "\x95\x5C" "CO", "N.txt", "N.txt"},
-        {"a trail byte 0x5C in the name", "", "\x95\x5C" "CON.txt", "\x95\x5C" "CON.txt"},
+        {"\"..\" made by the join", ".", ".\\victim.txt", nullptr, nullptr},
+        {"\"..\" made by the join, onto the archive", ".", ".\\arc.tsta", nullptr, nullptr},
+        {"\"..\" made by the join, then a slash", ".", "./victim.txt", nullptr, nullptr},
+        {"\"..\" made of two single dots", ".", ".", nullptr, nullptr},
+        {"a drive", "C:", "victim.txt", nullptr, nullptr},
+        {"a root", "\\", "victim.txt", nullptr, nullptr},
+        {"a stream of the user's file", "victim.txt", ":s", nullptr, nullptr},
+        {"a device made by the join", "NU", "L.txt", nullptr, nullptr},
+        {"three dots alone", "...", "victim.txt", nullptr, nullptr},
+        {"a leading slash", "", "/victim.txt", nullptr, nullptr},
+        {"a name's leading '\\' that a folder text's last lead byte takes", "\x95", "\\victim.txt", nullptr, nullptr},
+        {"two dots that begin a name", ".", ".txt", ".txt", nullptr},
+        {"a device's letters after a trail byte 0x5C", "\x95\x5C" "CO", "N.txt", "N.txt", nullptr},
+        {"a trail byte 0x5C in the name", "", "\x95\x5C" "CON.txt", "\x95\x5C" "CON.txt", nullptr},
+        {"a name that holds a folder", "", "sub\\entry.txt", "sub\\entry.txt", "sub\\"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -996,7 +998,7 @@ TEST(ArchiveBrowser, SaveRefusesAnEntryWhoseTextsLeadOutOnceJoined) {
         writeBytes(victim, users);
         std::set<std::string> expected = namesIn(folder);
         expected.insert("base_rgb.png");
-        if (c.saved) expected.insert(c.saved);
+        if (c.saved) expected.insert(c.made ? c.made : c.saved);
 
         std::string report;
         std::vector<DialogStep> steps = {{IDCANCEL, "", [&](HWND dialog) {
