@@ -430,7 +430,8 @@ public:
     KeyedList* faceList() const;
     // Into every composed view, the picture at (offsetX, offsetY) in it.
     void drawFaceMarkers(int target, int offsetX, int offsetY);
-    // When the picture closes: a detection still running ends first.
+    // When the picture closes or changes (every edit, undo): a detection
+    // still running ends first.
     void forgetFaces();
     // ---- file operations and information (viewer/file_commands.cpp) ----
     // The commands work on the shown picture's own file: 0 done, 1 failed (and
