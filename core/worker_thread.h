@@ -5,6 +5,10 @@
 //   ... w->poll() until it is not POLL_RUNNING ...
 //   delete w;   // waits at most about a second for a running job, then kills it
 // A job returns 0 or 1, never POLL_RUNNING.
+// What a job may touch: objects of its own, and what it was handed before it
+// started, which the starting thread neither changes nor frees until it has
+// collected the result. Nothing that thread goes on changing (a surface
+// engine's list, the view state, the menus) is read or written by a job.
 #pragma once
 
 const int WORKER_IDLE = 0;

@@ -269,7 +269,10 @@ int SurfaceEngine::createSurface(int id, int width, int height, int clear) {
     return 0;
 }
 
-Surface* SurfaceEngine::findSurface(int id) const { return static_cast<Surface*>(surfaces_.find(id)); }
+Surface* SurfaceEngine::findSurface(int id) const {
+    countListCall();
+    return static_cast<Surface*>(surfaces_.find(id));
+}
 
 void SurfaceEngine::markChanged(Surface* s) {
     if (s) s->generation = ++changes_;
@@ -281,6 +284,7 @@ unsigned long long SurfaceEngine::generation(int id) const {
 }
 
 void SurfaceEngine::deleteSurface(int id) {
+    countListCall();
     KeyedListNode* node = surfaces_.findNode(id);
     if (!node) return;
     if (node->data) releaseBlocks(static_cast<Surface*>(node->data));
@@ -288,6 +292,7 @@ void SurfaceEngine::deleteSurface(int id) {
 }
 
 int SurfaceEngine::deleteAllSurfaces() {
+    countListCall();
     for (KeyedListNode* node = surfaces_.head(); node; node = node->next)
         if (node->data) releaseBlocks(static_cast<Surface*>(node->data));
     surfaces_.clear();

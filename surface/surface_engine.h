@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "core/keyed_list.h"
@@ -260,7 +261,15 @@ public:
     // both builds are compiled for, and give the per-pixel results either way.
     unsigned int processorFlags() const { return processorFlags_; }
     LazyTables& lazyTables() { return tables_; }
-    const KeyedList& surfaces() const { return surfaces_; }
+    const KeyedList& surfaces() const {
+        countListCall();
+        return surfaces_;
+    }
+    // The surface list is the thread's that made the engine and has no lock:
+    // a worker is handed the pixels it reads before it starts. Calls on the
+    // list (lookups, creations, deletions) from any other thread are counted
+    // here, so that tests can tell that a worker made none.
+    unsigned long foreignListCalls() const { return foreignListCalls_.load(); }
 
 private:
     // The pixel block of a surface being deleted or replaced is kept for the
@@ -280,13 +289,17 @@ private:
     static void freeAux(Surface* surface);
     int clipStretch(BlitParams& p) const;
     void fitStretch(const BlitParams& p, long long& dx, long long& dy, long long& p1, long long& p2) const;
+    void countListCall() const {
+        if (std::this_thread::get_id() != owner_) ++foreignListCalls_;
+    }
 
     int clipWidth_;
     int clipHeight_;
     int bitsPerPixel_;
     unsigned int processorFlags_;
-    // Atomic: worker threads (thumbnails, jobs) write surfaces of the same engine.
     std::atomic<unsigned long long> changes_{0};
+    const std::thread::id owner_ = std::this_thread::get_id();
+    mutable std::atomic<unsigned long> foreignListCalls_{0};
     PixelOp ops_[OP_COUNT];
     ClipRect clip_;
     KeyedList surfaces_;
@@ -298,6 +311,11 @@ private:
     std::vector<KeptBlock> kept_;
     PixelBlockSource blockSource_;
 };
+
+// Writes width x height pixels (rows top-down, pitch = width) as saveSurface
+// writes a surface. It asks no engine: a worker writes with it the pixels it
+// was handed.
+int savePixels(const uint32_t* pixels, int width, int height, const char* path, int bits, SaveOptions* options);
 
 // The picture file at path decoded as loadSurface decodes it (with the
 // describe flag), so that the program can have its start's picture decoded on

@@ -111,6 +111,11 @@ int decodePicture(const char* path, int describe, DecodedPicture* out) {
 int SurfaceEngine::saveSurface(int id, const char* path, int bits, SaveOptions* options) {
     Surface* s = findSurface(id);
     if (!hasPixels(s)) return 1;
+    return savePixels(s->pixels, s->width, s->height, path, bits, options);
+}
+
+int savePixels(const uint32_t* pixels, int width, int height, const char* path, int bits, SaveOptions* options) {
+    if (!pixels) return 1;
     SaveOptions record;
     std::memset(&record, 0, sizeof record);
     if (path && !copyText(record.path, sizeof record.path, path)) return 1;
@@ -136,7 +141,7 @@ int SurfaceEngine::saveSurface(int id, const char* path, int bits, SaveOptions* 
     int result;
     {
         ImageFile file(0);
-        result = file.save(reinterpret_cast<const unsigned char*>(s->pixels), s->width, s->height, &record);
+        result = file.save(reinterpret_cast<const unsigned char*>(pixels), width, height, &record);
     }
     if (options) options->bytesWritten = record.bytesWritten;
     return result;

@@ -56,6 +56,8 @@ Viewer::Viewer(MillisecondClock clock)
     job_.startTime = 0;
     job_.kind = 0;
     job_.done = 0;
+    job_.saving = 0;
+    job_.alphaMerged = 0;
     job_.nameWidth = 0;
     settingsStore_.reset(new SettingsStore(programFolder(), &settings_));
     settingsStore_->load();
@@ -163,8 +165,10 @@ void Viewer::pollJob() {
 void Viewer::finishJob(int result) {
     job_.worker.reset();
     if (frameTimer) frameTimer->reset(0.0f);
-    if (job_.kind == JOB_SAVE || job_.kind == JOB_SAVE_AS) onSaveFinished(result);
-    else if (job_.kind == JOB_FACE_DETECTION && result != 1) startPanelAnimation(5);
+    if (job_.kind == JOB_SAVE || job_.kind == JOB_SAVE_AS) {
+        endSave(result);
+        onSaveFinished(result);
+    } else if (job_.kind == JOB_FACE_DETECTION && result != 1) startPanelAnimation(5);
     // A close kept while the job ran goes on now.
     endBackgroundJob();
 }

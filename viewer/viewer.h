@@ -39,6 +39,7 @@ struct BackgroundFill;
 struct EffectParams;
 struct FileInfo;
 struct PictureEdit;
+struct SaveWork;
 struct ResizeParams;
 struct CanvasParams;
 struct CropParams;
@@ -76,6 +77,10 @@ const int JOB_FACE_DETECTION = 2;
 
 // What the save job writes besides the picture, fixed when it starts.
 const int SAVE_WITH_ALPHA = 0x1;
+
+// Called on the save job's worker before it writes; null in the program.
+// Tests hold the worker there while the frames go on.
+extern void (*saveWorkerHold)();
 
 // What is shown.
 const int SOURCE_NONE = 0;
@@ -224,8 +229,8 @@ public:
     int showImageFormatDialog(HWND owner, SaveChoice* record);
     void onSaveFinished(int result);
     void drawJobProgress(int target);
-    // The save job's work, with the SAVE_ flags fixed when it started; 0
-    // saved, 1 failed. It reads no menu: it runs on the worker thread.
+    // A whole save on this thread (the close question, batch runs), with the
+    // SAVE_ flags given; 0 saved, 1 failed. It reads no menu.
     int runSaveJob(int flags);
 
     // ---- undo (viewer/viewer_undo.cpp) ----
@@ -425,7 +430,8 @@ public:
     KeyedList* faceList() const;
     // Into every composed view, the picture at (offsetX, offsetY) in it.
     void drawFaceMarkers(int target, int offsetX, int offsetY);
-    // When the picture closes: a detection still running ends first.
+    // When the picture closes or changes (every edit, undo): a detection
+    // still running ends first.
     void forgetFaces();
     // ---- file operations and information (viewer/file_commands.cpp) ----
     // The commands work on the shown picture's own file: 0 done, 1 failed (and
@@ -595,6 +601,15 @@ private:
     // passed since the last load or step); a run takes the time stamp.
     int passInputThrottle();
     int saveNow(int kind, int flags);
+    // The save as the background job: begun here, written by the worker,
+    // ended when the tick collects it. 1 when the worker cannot be made.
+    int startSaveJob(int kind, int flags);
+    // On this thread before the write: the alpha channel merged into the
+    // picture as the flags say, and what the write reads fixed in work.
+    void beginSave(int flags, SaveWork* work);
+    // On this thread after the write: the alpha bytes cleared again, and
+    // whether the shown file was written.
+    void endSave(int result);
     // Says why a save was not done; returns 1.
     int refuseSave(const std::string& text);
     // The save question of copy, move and rename: 0 go on, 1 the save failed,
@@ -633,7 +648,9 @@ private:
         std::unique_ptr<WorkerThread> worker;  // non-null while a job runs
         std::uint32_t startTime;
         int kind;
-        volatile int done;  // set by a save that wrote the shown file
+        int done;           // set by a save that wrote the shown file
+        int saving;         // between beginSave and endSave
+        int alphaMerged;    // the save merged the alpha channel into the picture
         int nameWidth;      // of the name in the progress box
     };
     // The mouse as the frame tick last saw it.

@@ -228,6 +228,9 @@ void Viewer::markModified(int flag) {
     updateTitle(flag ? 1 : 0);
     if (flag) viewState_.flags |= VS_MODIFIED;
     else viewState_.flags &= ~VS_MODIFIED;
+    // Every edit marks the picture: the faces found in it before are gone,
+    // and the next frame looks for them in the edited one.
+    if (flag) forgetFaces();
     // The file panel and the overview show the edited picture.
     viewState_.flags &= ~(VS_FILE_PANEL_BUILT | VS_PIP_BUILT);
     osd_->invalidateHistogram();

@@ -20,18 +20,38 @@
 #include "viewer/menu_state.h"
 #include "viewer/on_screen_display.h"
 
+// What the save job reads, fixed on the interface thread before its worker
+// starts: the picture's pixels, which no command changes or frees while the
+// job runs (the frames only read them), and copies of all else it needs.
+struct SaveWork {
+    const std::uint32_t* pixels;  // null: there is no picture to write
+    int width;
+    int height;
+    int bits;
+    char path[sizeof ViewState::savePath];
+    SaveOptions options;
+};
+
+void (*saveWorkerHold)() = nullptr;
+
 namespace {
+
+SaveWork saveWork;
+
+int writeSave(SaveWork& work) {
+    if (!work.pixels) return 1;
+    return savePixels(work.pixels, work.width, work.height, work.path, work.bits, &work.options) == 0 ? 0 : 1;
+}
 
 const int SAVE_FILTER_SIZE = 32768;
 const int PROGRESS_WIDTH = 136;
 const int PROGRESS_HEIGHT = 20;
 
-// The job function: it finds the viewer through the main window; the
-// argument carries the SAVE_ flags.
-int saveJob(int flags) {
-    Viewer* viewer = mainWindow ? reinterpret_cast<Viewer*>(GetWindowLongPtrA(mainWindow, GWLP_USERDATA)) : nullptr;
-    if (!viewer) viewer = viewerInstance;
-    return viewer ? viewer->runSaveJob(flags) : 1;
+// The job function, on the worker: it writes what it was handed and calls
+// nothing of the viewer or its engine.
+int saveJob(int) {
+    if (saveWorkerHold) saveWorkerHold();
+    return writeSave(saveWork);
 }
 
 // Draws text into a surface with on-screen font 2; returns the drawn width.
@@ -92,7 +112,7 @@ int Viewer::save(const SaveChoice* record, int synchronous) {
         return refuseSave(saveNameTooLongText(vs.path));
     // Another existing file is never overwritten without asking: Save As asks.
     if (!record && !sameFile(vs.savePath, vs.path) && !fileMissing(vs.savePath)) return saveAs(synchronous) == 0 ? 0 : 1;
-    return synchronous ? saveNow(JOB_SAVE, saveFlags()) : startJob(saveJob, JOB_SAVE, saveFlags());
+    return synchronous ? saveNow(JOB_SAVE, saveFlags()) : startSaveJob(JOB_SAVE, saveFlags());
 }
 
 int Viewer::saveAs(int synchronous) {
@@ -146,7 +166,7 @@ int Viewer::saveAs(int synchronous) {
         return refuseSave(saveNameTooLongText(file));
     // The dialog asked about the typed name; a changed extension may name another file.
     if (!sameFile(vs.savePath, file) && !fileMissing(vs.savePath)) return refuseSave(viewerMessage(6));
-    return synchronous ? saveNow(JOB_SAVE_AS, saveFlags()) : startJob(saveJob, JOB_SAVE_AS, saveFlags());
+    return synchronous ? saveNow(JOB_SAVE_AS, saveFlags()) : startSaveJob(JOB_SAVE_AS, saveFlags());
 }
 
 // A save the program will not do is no cancel: the caller keeps the
@@ -177,19 +197,37 @@ int Viewer::showImageFormatDialog(HWND owner, SaveChoice* record) {
 }
 
 int Viewer::runSaveJob(int flags) {
-    if (!surfaceEngine_) return 1;
+    SaveWork work;
+    beginSave(flags, &work);
+    int result = writeSave(work);
+    endSave(result);
+    return result;
+}
+
+int Viewer::startSaveJob(int kind, int flags) {
+    beginSave(flags, &saveWork);
+    if (startJob(saveJob, kind) == 0) return 0;
+    endSave(1);
+    return 1;
+}
+
+void Viewer::beginSave(int flags, SaveWork* work) {
+    std::memset(work, 0, sizeof *work);
+    job_.saving = 1;
+    job_.alphaMerged = 0;
+    if (!surfaceEngine_) return;
     SurfaceEngine& engine = *surfaceEngine_;
     const ViewState& vs = viewState_;
-    int width = 0, height = 0;
-    if (engine.getSize(SURFACE_IMAGE, &width, &height) != 0) return 1;
-    int alpha = (flags & SAVE_WITH_ALPHA) && engine.findSurface(SURFACE_ALPHA);
-    if (alpha) {
-        BlitRequest r = blitRequest(SURFACE_IMAGE, SURFACE_ALPHA, 0, 0, width, height, OP_ALPHA_CHANNEL);
+    const Surface* picture = engine.findSurface(SURFACE_IMAGE);
+    if (!picture || !picture->pixels) return;
+    if ((flags & SAVE_WITH_ALPHA) && engine.findSurface(SURFACE_ALPHA)) {
+        BlitRequest r = blitRequest(SURFACE_IMAGE, SURFACE_ALPHA, 0, 0, picture->width, picture->height,
+                                    OP_ALPHA_CHANNEL);
         r.p1 = 1;
         engine.blit(r);
+        job_.alphaMerged = 1;
     }
-    SaveOptions options;
-    std::memset(&options, 0, sizeof options);
+    SaveOptions& options = work->options;
     options.formatId = vs.saveChoice.formatId;
     options.saveFormat = vs.saveChoice.saveFormat;
     if (options.formatId == FORMAT_JPEG) {
@@ -207,12 +245,23 @@ int Viewer::runSaveJob(int flags) {
         const PictureInfo* info = engine.getPictureInfo(SURFACE_IMAGE);
         if (info) lstrcpynA(options.fntCode, info->extra, sizeof options.fntCode);
     }
-    int result = engine.saveSurface(SURFACE_IMAGE, vs.savePath, vs.saveChoice.bits, &options);
-    if (alpha) engine.setAlpha(SURFACE_IMAGE, 0);
+    std::memcpy(work->path, vs.savePath, sizeof work->path);
+    work->bits = vs.saveChoice.bits;
+    work->width = picture->width;
+    work->height = picture->height;
+    work->pixels = picture->pixels;
+}
+
+void Viewer::endSave(int result) {
+    // A job of the save's kind that no save began wrote nothing.
+    if (!job_.saving) return;
+    job_.saving = 0;
+    const ViewState& vs = viewState_;
+    if (job_.alphaMerged && surfaceEngine_) surfaceEngine_->setAlpha(SURFACE_IMAGE, 0);
+    job_.alphaMerged = 0;
     // An archive entry's name is no file: a Save As never writes the shown one.
     if (result == 0 && (job_.kind == JOB_SAVE || (source_ == SOURCE_FILE && sameFile(vs.savePath, vs.path))))
         job_.done = 1;
-    return result == 0 ? 0 : 1;
 }
 
 void Viewer::onSaveFinished(int result) {

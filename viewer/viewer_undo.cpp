@@ -79,6 +79,8 @@ void Viewer::undo() {
     if (!undoCaptions_ || !surfaceEngine_) return;
     // The snapshot's picture must still be there: without it nothing is touched.
     if (!surfaceEngine_->findSurface(SURFACE_UNDO_IMAGE)) return;
+    // Undo may leave the picture unmarked: the faces go here, before the picture.
+    forgetFaces();
     restoreSnapshot();
     // The alpha items, the compositing items and the channel view follow the restored picture.
     showAlphaChannelState(viewState_.imageHasAlpha);

@@ -62,7 +62,8 @@ void Viewer::composeView(int target, int source, int w, int h) {
     SurfaceEngine& engine = *surfaceEngine_;
     ViewState& vs = viewState_;
     const int offX = placement_.offsetX, offY = placement_.offsetY;
-    if (isAlphaCompositeView()) {
+    // A save's worker reads the picture, whose alpha the save merged already.
+    if (isAlphaCompositeView() && !(job_.saving && source == SURFACE_IMAGE)) {
         BlitRequest r = blitRequest(source, SURFACE_ALPHA, 0, 0, w, h, OP_ALPHA_CHANNEL);
         r.p1 = 1;
         engine.blit(r);

@@ -1,19 +1,23 @@
 // Face navigation in the viewer: the view's tick starts one detection per
 // picture, the markers go into the view and into Cut's picture once the job
 // is collected and never while a save holds the job slot, the option switched
-// off and on again only replays the animation, and closing the picture (while
-// the job runs, too) frees the list.
+// off and on again only replays the animation, closing the picture (while
+// the job runs, too) frees the list, and every edit of the picture forgets
+// its faces, which the next frame looks for again.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "core/keyed_list.h"
 #include "faces/face_detector.h"
+#include "faces/face_markers.h"
 #include "resources/resource.h"
 #include "surface/surface_engine.h"
 #include "tests/viewer/viewer_window.h"
+#include "viewer/geometry_records.h"
 #include "viewer/menu_state.h"
 #include "viewer/on_screen_display.h"
 #include "viewer/viewer.h"
@@ -142,6 +146,90 @@ TEST(FaceNavigation, WithoutTheCascadeNothingIsMarked) {
     ASSERT_NE(v.faceList(), nullptr);
     EXPECT_EQ(v.faceList()->count(), 0);
     EXPECT_EQ(v.osd().tween(5).isPlaying(), 0);
+}
+
+// A face of the picture shown, put into the list as the detector puts its finds.
+const FaceRect PLANTED_FACE = {10, 12, 40, 30};
+
+// Where the view shows the top-left corner of the planted face's marker now.
+std::uint32_t plantedMarkerCorner(FaceWindow& w) {
+    const ViewState& vs = w.v.viewState();
+    TrimRect r = faceMarkerRect(PLANTED_FACE, vs.zoomX, vs.zoomY, 100, w.v.placement().offsetX,
+                                w.v.placement().offsetY);
+    return w.window.engine().getPixel(SURFACE_VIEW, r.x, r.y) & 0xFFFFFF;
+}
+
+// The faces of a picture are those of its pixels: after any edit no marker
+// of the picture before is drawn, and the next frame looks for faces in the
+// edited picture. (Without the cascade each search ends at once with none:
+// the face of the picture before is planted in its list.)
+TEST(FaceNavigation, EveryEditOfThePictureForgetsItsFaces) {
+    FaceWindow w("faces_edits", false);
+    Viewer& v = w.v;
+    v.stopPanelAnimation(5);
+    const std::string shown = lmtest::writePatternPicture(w.window.folder() + "faces.bmp", 120, 90);
+    const std::string other = lmtest::writePatternPicture(w.window.folder() + "other.bmp", 50, 90);
+    struct Edit {
+        const char* name;
+        std::function<int()> before;  // makes what the edit needs, before the faces are found
+        std::function<int()> edit;
+    };
+    const ResizeParams resize = {60, 45, 0};
+    const CanvasParams canvas = {160, 120, 1, 1, 1, 1};
+    const CropParams crop = {5, 5, 100, 70};
+    const AngleParams angle = {30};
+    const JoinParams join = lmtest::joinRecord(JOIN_FILE, other, JOIN_RIGHT);
+    const int INVERT_EFFECT = 7;
+    const Edit edits[] = {
+        {"quarter turn", nullptr, [&] { return v.rotateCanvas(90); }},
+        {"half turn", nullptr, [&] { return v.rotateCanvas(180); }},
+        {"flip", nullptr, [&] { return v.flipCanvas(1); }},
+        {"turn by an angle", nullptr, [&] { return v.rotateByAngle(&angle); }},
+        {"resize", nullptr, [&] { return v.resizeImage(&resize); }},
+        {"canvas size", nullptr, [&] { return v.resizeCanvas(&canvas); }},
+        {"crop", nullptr, [&] { return v.crop(&crop); }},
+        {"effect", nullptr, [&] { return v.effectCommand(INVERT_EFFECT, 1); }},
+        {"join", nullptr, [&] { return v.join(&join); }},
+        {"paste",
+         [&] {
+             lmtest::putBitmap(30, 20, 32, [](int, int) { return 0x123456u; });
+             return 0;
+         },
+         [&] { return v.pasteFromClipboard(); }},
+        {"cut", nullptr, [&] { return v.cutToClipboard(); }},
+        {"alpha swapped with the colours", [&] { return v.newAlphaChannel(1); }, [&] { return v.swapAlphaWithRgb(); }},
+        {"undo", [&] { return v.rotateCanvas(90); },
+         [&] {
+             v.undo();
+             return 0;
+         }},
+    };
+    lmtest::ClipboardEmptied emptied;
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.name);
+        v.setModified(0);
+        ASSERT_EQ(v.open(shown.c_str(), -1, -1, nullptr), 0);
+        if (e.before) ASSERT_EQ(e.before(), 0);
+        v.tick(SURFACE_VIEW);
+        ASSERT_TRUE(tickUntilIdle(v));
+        ASSERT_NE(v.faceList(), nullptr);
+        void* face = allocBlock(sizeof(FaceRect));
+        ASSERT_NE(face, nullptr);
+        *static_cast<FaceRect*>(face) = PLANTED_FACE;
+        v.faceList()->append(face);
+        v.tick(SURFACE_VIEW);
+        ASSERT_EQ(plantedMarkerCorner(w), MARKER_RED) << "the marker of the picture before";
+
+        ASSERT_EQ(e.edit(), 0);
+        EXPECT_EQ(v.faceList(), nullptr) << "the faces of the picture before are kept";
+        v.tick(SURFACE_VIEW);
+        EXPECT_EQ(v.isBusy(), 1) << "no search in the edited picture";
+        ASSERT_TRUE(tickUntilIdle(v));
+        v.tick(SURFACE_VIEW);
+        ASSERT_NE(v.faceList(), nullptr);
+        EXPECT_EQ(v.faceList()->count(), 0);
+        EXPECT_NE(plantedMarkerCorner(w), MARKER_RED) << "a marker of the picture before is drawn";
+    }
 }
 
 }  // namespace

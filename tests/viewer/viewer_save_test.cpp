@@ -1,16 +1,17 @@
-// Saving the open picture: the alpha channel merged for the write and
-// cleared again as the job's flags say, the background job with commands
-// ignored meanwhile, a changed extension that writes beside the shown file
-// and shows what was written, and the dialogs: another existing file is
-// never overwritten silently, a name without an extension in a folder with a
-// dot, a Save whose name is too long for its format's extension, the close
-// question's No, and a failed save that keeps the picture open instead of
-// closing it. A Save As at the close question that is refused or cannot be
-// done (a name taken or too long, a chooser or dialog that cannot be shown)
-// is said and keeps the picture and its edits, stopping the close, exit,
-// open, New or batch; only Cancel lets the picture go. A save question whose
-// box cannot be shown keeps them too, on those roads and on refresh,
-// lossless rotation and delete.
+// Saving the open picture: the alpha channel merged for the write and cleared
+// again as the job's flags say, the background job with commands ignored
+// meanwhile, a worker that leaves the engine's surface list alone and frames
+// that leave the picture alone while it writes, a changed extension that
+// writes beside the shown file and shows what was written, and the dialogs:
+// another existing file is never overwritten silently, a name without an
+// extension in a folder with a dot, a Save whose name is too long for its
+// format's extension, the close question's No, and a failed save that keeps
+// the picture open instead of closing it. A Save As at the close question that
+// is refused or cannot be done (a name taken or too long, a chooser or dialog
+// that cannot be shown) is said and keeps the picture and its edits, stopping
+// the close, exit, open, New or batch; only Cancel lets the picture go. A save
+// question whose box cannot be shown keeps them too, on those roads and on
+// refresh, lossless rotation and delete.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -118,6 +119,72 @@ TEST(Save, TheJobMergesTheAlphaChannelByTheFlagsItStartedWith) {
         }
         EXPECT_EQ(w.engine().getPixel(SURFACE_IMAGE, 10, 20) >> 24, 0u) << "the picture's alpha bytes stay clear";
     }
+}
+
+// The save's worker is handed the picture's pixels and its options before
+// it starts: it makes no call on the engine's surface list, which the frames
+// go on changing meanwhile (the composed view, the progress box's texts).
+TEST(Save, TheWorkerLeavesTheEnginesSurfaceListAlone) {
+    struct Case {
+        const char* fixture;
+        const char* name;
+    } cases[] = {
+        {"viewer/alpha.png", "list.png"},  // the alpha channel merged for the write
+        {"viewer/gray.jpg", "list.jpg"},   // the shown file's Exif data carried
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewerWindow w("save_list");
+        std::string path = w.copyFixture(c.fixture, c.name);
+        ASSERT_EQ(w.viewer().open(path.c_str(), -1, -1, nullptr), 0);
+        w.viewer().setModified(1);
+        ASSERT_EQ(w.viewer().save(nullptr, 0), 0);
+        ASSERT_TRUE(w.viewer().isBusy());
+        waitForJob(w);
+        ASSERT_FALSE(w.viewer().isBusy());
+        EXPECT_FALSE(w.state().flags & VS_MODIFIED) << "not saved";
+        EXPECT_EQ(w.engine().foreignListCalls(), 0u) << "calls on the surface list from the worker";
+    }
+}
+
+HANDLE saveGate = nullptr;
+void holdSave() { WaitForSingleObject(saveGate, 30000); }
+
+// While the worker writes, the frames go on, laying the alpha channel over
+// the view too, as surfaces come and go in the list (a composed view of
+// another size, the progress box's texts): they never write the picture the
+// worker reads, and the file holds the picture.
+TEST(Save, FramesWhileTheWorkerWritesLeaveThePictureAlone) {
+    ViewerWindow w("save_frames");
+    std::string path = w.copyFixture("viewer/alpha.png", "frames.png");
+    std::vector<unsigned char> before = lmtest::fileBytes(path);
+    ASSERT_EQ(w.viewer().open(path.c_str(), -1, -1, nullptr), 0);
+    w.viewer().setModified(1);
+    w.state().effectOp = OP_ALPHA_BLEND;
+    ASSERT_TRUE(w.viewer().isAlphaCompositeView());
+    saveGate = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    saveWorkerHold = holdSave;
+    ASSERT_EQ(w.viewer().save(nullptr, 0), 0);
+    SurfaceEngine& e = w.engine();
+    const unsigned long long generation = e.generation(SURFACE_IMAGE);
+    const lmtest::Pixels picture = lmtest::surfacePixels(e, SURFACE_IMAGE);
+    for (int i = 0; i < 3; ++i) {
+        e.deleteSurface(SURFACE_COMPOSED);
+        e.createSurface(SURFACE_COMPOSED, 10 + i, 10, 1);
+        w.viewer().tick(SURFACE_VIEW);
+    }
+    EXPECT_EQ(e.generation(SURFACE_IMAGE), generation) << "a frame wrote the picture";
+    EXPECT_EQ(lmtest::surfacePixels(e, SURFACE_IMAGE), picture);
+    SetEvent(saveGate);
+    waitForJob(w);
+    saveWorkerHold = nullptr;
+    CloseHandle(saveGate);
+    ASSERT_FALSE(w.viewer().isBusy());
+    EXPECT_FALSE(w.state().flags & VS_MODIFIED) << "not saved";
+    SurfaceEngine written(0, 0, 32), original(0, 0, 32);
+    ASSERT_EQ(written.loadSurface(1, path.c_str(), nullptr, 0, 0, 0, nullptr), 0);
+    ASSERT_EQ(original.loadSurface(1, nullptr, before.data(), 0, static_cast<int>(before.size()), 0, nullptr), 0);
+    expectSamePixels(written, original);
 }
 
 TEST(Save, ChangedExtensionWritesBesideAndShowsTheWrittenFile) {
