@@ -33,12 +33,38 @@ const char* programFolder();
 void setKeepRunning(int flag);
 
 // Closing waits for background work: a WM_CLOSE that arrives while a job
-// runs is kept and sent again when the last job has ended. Every job that
-// writes files (the viewer's save, the tools' packing and compiling) is
-// bracketed by these two.
+// runs is kept and sent again when the last job has ended. Every piece of
+// long work (the viewer's save, a camera transfer, a batch run, the tools'
+// packing, compiling and converting) is bracketed by these two, from its
+// start until its result has been shown and answered: a close carried out
+// earlier would take the result's box with the window, unread.
 void beginBackgroundJob();
 void endBackgroundJob();
 int backgroundJobCount();
+// One such bracket held by an object: taken at most once, released at most
+// once, and released by the destructor on every way out.
+class WorkHold {
+public:
+    explicit WorkHold(int take = 1) : held_(0) {
+        if (take) this->take();
+    }
+    ~WorkHold() { release(); }
+    WorkHold(const WorkHold&) = delete;
+    WorkHold& operator=(const WorkHold&) = delete;
+    void take() {
+        if (held_) return;
+        held_ = 1;
+        beginBackgroundJob();
+    }
+    void release() {
+        if (!held_) return;
+        held_ = 0;
+        endBackgroundJob();
+    }
+
+private:
+    int held_;
+};
 // Keeps a WM_CLOSE that came while a job runs.
 void holdCloseUntilJobsEnd();
 // Posts the kept WM_CLOSE once nothing runs any more.

@@ -123,6 +123,8 @@ void pack(HWND window) {
                                    IDC_PROGRESS_BAR};
     request.errors.clear();
     request.refusedOutput.clear();
+    // A close asked during the build waits until its errors are read.
+    WorkHold work;
     runJobDialog(window, IDD_PACK_PROGRESS, PLACE_CLIENT_ORIGIN | PLACE_CENTRE, &state.job, runPackJob,
                  &request.progress.dialog);
     if (!request.refusedOutput.empty())

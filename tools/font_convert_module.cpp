@@ -164,12 +164,12 @@ void convert(HWND dialog) {
     state.exportTexture = isButtonChecked(dialog, IDC_FONT_EXPORT_TEXTURE);
     state.window = dialog;
     state.outcome = FontConversionOutcome();
-    beginBackgroundJob();
+    // A close asked during the conversion waits until its message is read.
+    WorkHold work;
     DialogBoxParamA(appInstance ? appInstance : GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_FONT_CONVERT_PROGRESS),
                     dialog, fontConvertProgressDialogProc, 0);
     finishWorker();
     state.progress = nullptr;
-    endBackgroundJob();
     // A worker that never started leaves the outcome a failure.
     const std::string text = fontConversionMessage(state.outcome);
     if (!text.empty()) MessageBoxA(dialog, text.c_str(), CAPTION, MB_OK | MB_ICONWARNING);

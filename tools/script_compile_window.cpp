@@ -159,6 +159,8 @@ void compileSelection(HWND window) {
     state.shaders = ShadersNotStarted();
     request.progress = JobProgress{nullptr, IDC_PROGRESS_FOLDER, IDC_PROGRESS_FILE, IDC_PROGRESS_PERCENT,
                                    IDC_PROGRESS_BAR};
+    // A close asked during the compile waits until its reports are read.
+    WorkHold work;
     int failed = runJobDialog(window, IDD_COMPILE_PROGRESS, PLACE_CENTRE, &state.job, compileJob,
                               &request.progress.dialog);
     if (!state.shaders.notSet.empty())

@@ -51,7 +51,9 @@ private:
 // Runs the progress dialog modally over owner; its WM_INITDIALOG stores
 // its handle in *progressDialog (for the job's reports) and starts the job.
 // placeFlags: placeWindow's flags relative to owner. Returns what the job
-// handed to endJobDialog, or 1 when it could not start.
+// handed to endJobDialog, or 1 when it could not start. The job's own hold on
+// a close ends here: a caller that reports the result holds a WorkHold
+// around this call and its reports.
 int runJobDialog(HWND owner, int templateId, int placeFlags, ToolJob* job, WorkerThread::Job run,
                  HWND* progressDialog);
 // From the job, last: the progress dialog ends with the result.

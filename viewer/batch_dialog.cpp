@@ -142,9 +142,14 @@ INT_PTR CALLBACK batchDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 
 int Viewer::batchProcess() {
     if (closeImage(1) != 0) return 1;
+    // Taken when a run starts, released on the way out: a close asked during
+    // the run waits until its end has been told and answered.
+    WorkHold report(0);
+    batchReport_ = &report;
     setModalOpen(1);
     int ended = runModalDialog(mainWindow, IDD_BATCH, batchDialogProc, this);
     setModalOpen(0);
+    batchReport_ = nullptr;
     if (ended != 0) return 2;
     setModalOpen(1);
     // A run in which pictures failed is not told as done.
@@ -329,6 +334,7 @@ int Viewer::runBatchDialog(HWND dialog) {
     run.context = &watch;
     // Nothing in the dialog is pressed again while the run paints it.
     EnableWindow(dialog, FALSE);
+    if (batchReport_) batchReport_->take();
     int aborted = runBatch(run);
     EnableWindow(dialog, TRUE);
     SetWindowTextA(dialog, CAPTION);

@@ -239,6 +239,8 @@ int CameraTransfer::run(HWND owner, Viewer& viewer, const PhotoTransfer& transfe
     viewer_ = &viewer;
     request_ = transfer;
     failed_.clear();
+    // Photos on their way are long work, as a save is: a close waits for them.
+    WorkHold moving;
     int result = runModalDialog(owner, IDD_CAMERA_TRANSFER, transferProgressDialogProc, this);
     dialog_ = nullptr;
     return result;
@@ -345,6 +347,9 @@ void CameraTransfer::runWaitingSync(Viewer& viewer) {
     }
     syncWaiting_ = 0;
     syncing_ = 1;
+    // A close asked meanwhile follows the whole of it: transfer, ejection and
+    // the first photo, not a question box of the ejection.
+    WorkHold sync;
     viewer.transferPhotos();
     viewer.ejectCamera();
     char first[PATH_SIZE];
@@ -370,6 +375,8 @@ void Viewer::transferPhotos() {
         lstrcpynA(transfer.patterns, settings_.cameraPatterns, sizeof transfer.patterns);
         lstrcpynA(transfer.destination, vs.transferFolder, sizeof transfer.destination);
         transfer.move = copiesAllPhotos() ? 0 : 1;
+        // Until the photos that did not arrive have been read.
+        WorkHold transferring;
         if (cameraTransfer_->run(mainWindow, *this, transfer) == 0 && !cameraTransfer_->failedPhotos().empty())
             MessageBoxA(mainWindow, photosNotTransferredText(cameraTransfer_->failedPhotos()).c_str(), messageCaption(),
                         messageKindStyle(MESSAGE_FAILURE));

@@ -75,7 +75,8 @@ public:
 
     // Runs the progress dialog 139 modally on owner while the transfer runs on
     // its worker; the viewer's first transferred file, the last destination
-    // and the settings file follow the transfer. 0 when the dialog ran.
+    // and the settings file follow the transfer. 0 when the dialog ran. A
+    // close asked meanwhile waits (WorkHold).
     int run(HWND owner, Viewer& viewer, const PhotoTransfer& transfer);
     // Tests watch what the dialog is shown (on the worker thread); null stops.
     void watch(const TransferProgress* watcher) { watcher_ = watcher; }

@@ -143,8 +143,10 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         if (viewer) viewer->paint(window);
         break;
     case WM_CLOSE:
-        // A job that writes files is never cut short: the close waits for it.
-        if ((viewer && viewer->isBusy()) || backgroundJobCount() > 0) {
+        // Long work is never cut short nor its result left unread: the close
+        // waits for the end of every bracket (the viewer's job and a transfer
+        // hold one too, so what holds the close is what carries it out).
+        if (backgroundJobCount() > 0) {
             holdCloseUntilJobsEnd();
             return 0;
         }

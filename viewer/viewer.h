@@ -31,6 +31,7 @@ class PicturePlugin;
 class ShapeDrawer;
 class SurfaceEngine;
 class TextRenderer;
+class WorkHold;
 class WorkerThread;
 struct AlphaImportRecord;
 struct BatchOperation;
@@ -546,7 +547,8 @@ public:
     // too), the dialog runs, and a run to its end is told with message 17,
     // 18 when no picture matched, or the count of the pictures that failed
     // (batchFailedPicturesText). 0 ran, 1 the picture could not be closed,
-    // 2 cancelled or aborted.
+    // 2 cancelled or aborted. A close asked during a run waits until its
+    // message has been answered.
     int batchProcess();
     // The dialog's steps: its fields and lists at the start, the selected
     // available operations added through their commands' dialogs, the
@@ -721,6 +723,9 @@ private:
     int modalDepth_ = 0;  // modal dialogs and message boxes open, one inside the other
     int batchRunning_ = 0;
     int batchFailedPictures_ = 0;
+    // While dialog 126 is open from File > batch processing: the run it
+    // starts holds a close until its end has been told (batchProcess).
+    WorkHold* batchReport_ = nullptr;
     // While a batch run works on its pictures: what its steps may write.
     BatchWrites* batchWrites_ = nullptr;
     std::unique_ptr<KeyedList> faces_;
