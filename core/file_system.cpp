@@ -195,10 +195,6 @@ IdentityResult identityOf(const char* path, FileIdentity* id) {
     return result;
 }
 
-bool sameIdentity(const FileIdentity& a, const FileIdentity& b) {
-    return a.volumeSize == b.volumeSize && a.index == b.index && a.created == b.created;
-}
-
 // The full path, short names in it made long where the file is there.
 bool fullPathOf(const char* path, char* out) {
     char full[PATH_SIZE];
@@ -226,6 +222,12 @@ std::string nameKey(const char* name) {
 }
 
 }  // namespace
+
+int readFileIdentity(const char* path, FileIdentity* id) { return identityOf(path, id) == IDENTITY_READ ? 0 : 1; }
+
+int sameIdentity(const FileIdentity& a, const FileIdentity& b) {
+    return a.volumeSize == b.volumeSize && a.index == b.index && a.created == b.created;
+}
 
 int sameFile(const char* a, const char* b) {
     if (!a || !b || !a[0] || !b[0]) return 0;

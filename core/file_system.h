@@ -69,6 +69,11 @@ struct FileIdentity {
     unsigned long long index;
     long long created;
 };
+// The identity of the file or folder path names: 0 when read; 1 when nothing
+// is there or the system gives none.
+int readFileIdentity(const char* path, FileIdentity* id);
+// 1 when two identities name one place.
+int sameIdentity(const FileIdentity& a, const FileIdentity& b);
 // Files known by what stays for each while a run lasts, for a run that asks
 // of many paths whether each is one of many files, without comparing it with
 // each in turn. A file is known by the file system's index of it, which it

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/file_system.h"
+
 namespace lmtest {
 
 // Windows paths with backslashes, as the program's own path functions expect.
@@ -21,18 +23,9 @@ std::string fixturePath(const char* name) {
 }
 
 bool sameFolder(const std::string& a, const std::string& b) {
-    BY_HANDLE_FILE_INFORMATION info[2] = {};
-    const std::string* names[2] = {&a, &b};
-    for (int i = 0; i < 2; ++i) {
-        HANDLE h = CreateFileA(names[i]->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        if (h == INVALID_HANDLE_VALUE) return false;
-        BOOL read = GetFileInformationByHandle(h, &info[i]);
-        CloseHandle(h);
-        if (!read) return false;
-    }
-    return info[0].nFileIndexHigh == info[1].nFileIndexHigh && info[0].nFileIndexLow == info[1].nFileIndexLow &&
-           CompareFileTime(&info[0].ftCreationTime, &info[1].ftCreationTime) == 0;
+    FileIdentity ids[2];
+    return readFileIdentity(a.c_str(), &ids[0]) == 0 && readFileIdentity(b.c_str(), &ids[1]) == 0 &&
+           sameIdentity(ids[0], ids[1]);
 }
 
 namespace {

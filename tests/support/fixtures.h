@@ -10,8 +10,11 @@ std::string fixturePath(const char* name);
 // Below the scratch folder, by a short name of it where the test command gave
 // one (drive T:), so that the tests' paths do not grow with the checkout's depth.
 std::string scratchPath(const char* name);
-// True when both name one existing folder, by the file system's own identity
-// of it (not the program's sameFile, which the tests try).
+// True when both name one existing folder, by what the program's sameFile
+// reads of each (not by sameFile, which the tests try): never by the volume's
+// serial number, which GetFileInformationByHandle asks Wine's mount manager
+// for, and which crashes or hangs an emulated 32-bit Wine while the dialog
+// watch's thread makes window calls.
 bool sameFolder(const std::string& a, const std::string& b);
 // Where the tests start in the scratch folder (as ctest starts them), the
 // current folder becomes the scratch folder by the name scratchPath uses.

@@ -6,10 +6,12 @@
 #
 # Where Wine's 32-bit half runs under qemu-i386, the emulator itself now and
 # then dies ("qemu: uncaught target signal", "stack smashing detected" in
-# Wine's Linux side) or stops making progress, in tests that pass natively
-# and on the next run. A test program that ends that way, with no test
-# failed, runs again for the tests it had not passed yet, at most twice more;
-# a watchdog ends a run that prints nothing for LM_EMULATED_SILENCE seconds.
+# Wine's Linux side, "wine client error" with exit status 1 when the
+# process's link to the wineserver breaks) or stops making progress, in tests
+# that pass natively and on the next run. A test program that ends that way,
+# with no test failed, runs again for the tests it had not passed yet, at
+# most twice more; a watchdog ends a run that prints nothing for
+# LM_EMULATED_SILENCE seconds.
 #
 # With LM_TEST_LOG set, the output of every run is also kept in that file,
 # for the run's summary of passed, skipped and failed tests.
@@ -72,7 +74,7 @@ emulator_fault() {
   # A failed expectation or a fault in the Windows code is the program's own.
   grep -qE '^\[  FAILED  \]|: Failure$|Unhandled page fault' "$log" && return 1
   [ $hung = 1 ] && return 0
-  grep -qE 'qemu: uncaught target signal|stack smashing detected' "$log"
+  grep -qE 'qemu: uncaught target signal|stack smashing detected|wine client error:' "$log"
 }
 
 run_once "$@"
