@@ -9,8 +9,9 @@
 # Wine's Linux side, "wine client error" with exit status 1 when the
 # process's link to the wineserver breaks) or stops making progress, in tests
 # that pass natively and on the next run. A test program that ends that way,
-# with no test failed, runs again for the tests it had not passed yet, at
-# most twice more; a watchdog ends a run that prints nothing for
+# with no test failed, runs again for the tests of its own filter (its
+# --gtest_filter or GTEST_FILTER) not passed yet, at most twice more; a
+# watchdog ends a run that prints nothing for
 # LM_EMULATED_SILENCE seconds.
 #
 # With LM_TEST_LOG set, the output of every run is also kept in that file,
@@ -29,7 +30,36 @@ case $loader in
   */wine64) ;;
   *) grep -qs '^enabled' /proc/sys/fs/binfmt_misc/qemu-i386 && emulated=1 ;;
 esac
+# The harness's own test says which half it stands in for.
+emulated=${LM_WINE_RUN_EMULATED:-$emulated}
+
+# The run's own filter, from its --gtest_filter argument or else from
+# GTEST_FILTER; the argument is taken out here and given again on each run,
+# so that a re-run can narrow it without widening it.
+own_filter=${GTEST_FILTER:-}
+own_filter_given=0
+[ -n "${GTEST_FILTER:-}" ] && own_filter_given=1
+for arg in "$@"; do
+  shift
+  case $arg in
+    --gtest_filter=*) own_filter=${arg#--gtest_filter=}; own_filter_given=1 ;;
+    *) set -- "$@" "$arg" ;;
+  esac
+done
+first_arg=""
+[ $own_filter_given = 1 ] && first_arg="--gtest_filter=$own_filter"
+
+# The run's own filter less the tests already passed: gtest's filter is its
+# positive patterns, then after the first '-' the negative ones.
+narrowed_filter() {
+  case $own_filter in
+    *-*) printf '%s:%s' "$own_filter" "$passed" ;;
+    "") printf -- '-%s' "$passed" ;;
+    *) printf '%s-%s' "$own_filter" "$passed" ;;
+  esac
+}
 silence=${LM_EMULATED_SILENCE:-900}
+poll=${LM_WINE_RUN_POLL:-5}
 
 # One run of the program with the given arguments; sets rc and hung.
 run_once() {
@@ -43,14 +73,16 @@ run_once() {
   pid=$!
   last=-1
   quiet=0
+  quiet_since=$(date +%s)
   while kill -0 $pid 2>/dev/null; do
-    sleep 5
+    sleep "$poll"
     size=$(wc -c <"$log")
     if [ "$size" != "$last" ]; then
       last=$size
       quiet=0
+      quiet_since=$(date +%s)
     else
-      quiet=$((quiet + 5))
+      quiet=$(($(date +%s) - quiet_since))
     fi
     if [ $quiet -ge "$silence" ]; then
       kill -KILL $pid 2>/dev/null
@@ -77,24 +109,25 @@ emulator_fault() {
   grep -qE 'qemu: uncaught target signal|stack smashing detected|wine client error:' "$log"
 }
 
-run_once "$@"
+run_once "$@" ${first_arg:+"$first_arg"}
 show_log
 attempt=1
 passed=""
 while [ $emulated = 1 ] && [ $attempt -le 2 ] && emulator_fault; do
-  # A gtest program goes on with the tests it had not passed; one that was
-  # given its own filter, or is no gtest program, runs whole again.
+  # A gtest program goes on with the tests of its own filter that it had
+  # not passed; one that is no gtest program runs whole again.
   done_now=$(sed -n 's/^\[       OK \] \([^ ]*\) .*/\1/p' "$log" | paste -sd: -)
   [ -n "$done_now" ] && passed=$(printf '%s:%s' "$passed" "$done_now" | tr : '\n' | sed '/^$/d' | sort -u | paste -sd: -)
-  case " $* " in *" --gtest_filter"*) filter="" ;; *) filter=${passed:+--gtest_filter=-$passed} ;; esac
+  filter=$first_arg
+  [ -n "$passed" ] && filter="--gtest_filter=$(narrowed_filter)"
   if [ $hung = 1 ]; then why="printed nothing for $silence s"; else why="crashed"; fi
   note="[harness] Wine's emulated 32-bit half $why; running the tests not passed yet again (run $((attempt + 1)))"
   echo "$note"
   [ -z "${LM_TEST_LOG:-}" ] || echo "$note" >>"$LM_TEST_LOG"
-  if grep -q '^\[==========\] Running' "$log" && [ -n "$filter" ]; then
-    run_once "$@" "$filter"
+  if grep -q '^\[==========\] Running' "$log"; then
+    run_once "$@" ${filter:+"$filter"}
   else
-    run_once "$@"
+    run_once "$@" ${first_arg:+"$first_arg"}
   fi
   show_log
   attempt=$((attempt + 1))
