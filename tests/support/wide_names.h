@@ -1,0 +1,81 @@
+// Files whose names code page 932 cannot spell, made and read through the
+// wide calls (the ANSI ones would hand over a look-alike, a backslash or a
+// '?' in their place).
+#pragma once
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace lmtest {
+
+// Names as the file system holds them, each with the plain name the ANSI
+// calls turn it into where that names another file (empty where the name
+// holds a '?' or a character no name may hold).
+struct UnspellableName {
+    const wchar_t* name;
+    const char* lookAlike;
+};
+const UnspellableName UNSPELLABLE_NAMES[] = {
+    {L"a\u00A5b.bmp", "a\\b.bmp"},             // yen sign: a file in folder "a"
+    {L"..\u00A5victim.bmp", "..\\victim.bmp"},  // a file beside the folder
+    {L"caf\u00E9.bmp", "cafe.bmp"},             // accented letter beside its plain sibling
+    {L"caf\uAC00.bmp", ""},                     // Hangul: "caf?.bmp"
+    {L"caf\u20A9.bmp", ""},                     // won sign
+    {L"caf\U0001F600.bmp", ""},                 // an emoji, two wide characters
+    {L"x\u00A6y.bmp", ""},                      // broken bar: "x|y.bmp"
+};
+
+inline std::wstring wideOf(const std::string& ansi) {
+    int n = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, nullptr, 0);
+    std::wstring wide(n > 0 ? n : 1, L'\0');
+    if (n > 0) MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, &wide[0], n);
+    wide.resize(wide.size() - 1);
+    return wide;
+}
+
+inline void writeWideFile(const std::wstring& path, const std::string& bytes) {
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD put = 0;
+    WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
+    CloseHandle(h);
+    ASSERT_EQ(put, bytes.size());
+}
+
+inline void makeWideFolder(const std::wstring& path) {
+    ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+}
+
+// The whole contents of a file by its wide path; empty when it cannot be read.
+inline std::string readWideFile(const std::wstring& path) {
+    std::string bytes;
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return bytes;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(h, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+    CloseHandle(h);
+    return bytes;
+}
+
+// The names of everything in a folder (given with a trailing backslash),
+// folders too, as the file system holds them, sorted.
+inline std::vector<std::wstring> wideNamesIn(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") names.push_back(name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace lmtest
