@@ -15,6 +15,7 @@
 
 #include "core/file_handle.h"
 #include "core/keyed_list.h"
+#include "core/open_questions.h"
 #include "core/sjis_string.h"
 
 int moduleFolder(const char* moduleName, char* out) {
@@ -137,6 +138,8 @@ static int deleteClearedFile(const char* path, int toRecycleBin) {
     op.wFunc = FO_DELETE;
     op.pFrom = list;
     op.fFlags = FOF_ALLOWUNDO | FOF_SILENT;
+    // The shell may ask whether to delete.
+    QuestionHold question;
     int rc = SHFileOperationA(&op);
     // A cancelled confirmation is no deletion, and neither is a file still there.
     if (op.fAnyOperationsAborted || rc == ERROR_CANCELLED) return 2;
@@ -543,6 +546,7 @@ ChooserStandIn setChooserStandIn(ChooserStandIn standIn) {
 
 int chooseFile(HWND owner, int save, const char* title, char* file, const char* filter, int filterIndex,
                const char* defaultExtension, const char* initialFolder) {
+    QuestionHold question;
     if (chooserStandIn.answer) {
         ChooserQuestion question = {0, save, owner, title, filter, filterIndex, defaultExtension, initialFolder};
         return chooserStandIn.answer(chooserStandIn.context, question, file);
@@ -593,6 +597,7 @@ static int shellFolderDialog(HWND owner, const char* title, const char* initialF
 int chooseFolder(HWND owner, const char* title, char* path, const char* initialFolder) {
     char folder[MAX_PATH] = "";
     int rc;
+    QuestionHold question;
     if (chooserStandIn.answer) {
         ChooserQuestion question = {1, 0, owner, title, nullptr, 0, nullptr, initialFolder};
         rc = chooserStandIn.answer(chooserStandIn.context, question, folder);

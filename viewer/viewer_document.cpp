@@ -12,6 +12,7 @@
 #include "core/command_line.h"
 #include "core/file_system.h"
 #include "core/keyed_list.h"
+#include "core/open_questions.h"
 #include "core/scroll_bar.h"
 #include "core/shell.h"
 #include "core/shortcut.h"
@@ -106,7 +107,7 @@ int Viewer::openFromCommandLine(const char* item, int archiveIndex, int loadMode
         return open(item, archiveIndex, loadMode, nullptr);
     open("", -1, -1, nullptr);
     setModalOpen(1);
-    MessageBoxA(mainWindow, pathTooLongText(item).c_str(), messageCaption(), messageKindStyle(MESSAGE_FAILURE));
+    showMessageBox(mainWindow, pathTooLongText(item).c_str(), messageCaption(), messageKindStyle(MESSAGE_FAILURE));
     setModalOpen(0);
     return 1;
 }
