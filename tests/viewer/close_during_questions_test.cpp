@@ -88,6 +88,8 @@ HWND openScripts(ViewerWindow& w, const std::vector<std::string>& selected) {
     writeFile(folder + "output\\all.txt", "earlier table");
     writeFile(folder + "output\\log_acting_script.txt", "earlier log");
     writeFile(folder + "output\\analyze_msg.txt", "earlier analysis");
+    // Where the window's folder chooser leaves the working folder.
+    SetCurrentDirectoryA(folder.c_str());
     if (openScriptCompileModule() != 0) return nullptr;
     HWND window = modelessDialogs[SLOT_SCRIPT_COMPILE].window();
     SetDlgItemTextA(window, IDC_SCRIPT_ROOT, folder.c_str());
@@ -197,28 +199,6 @@ TEST(CloseDuringQuestions, TheQuestionIsAnsweredAndCarriedOutBeforeTheClose) {
              pressInScripts(IDC_SCRIPT_ACTING_SCRIPT);
          },
          earlierOutputsKept},
-        // The batch run closes the picture first. The operation is added once
-        // its dialog is answered.
-        {"the batch dialog adding Resize, Close All from another copy", false,
-         [](ViewerWindow&) {
-             return std::vector<DialogStep>{
-                 {IDC_BATCH_ADD, "",
-                  [](HWND dialog) {
-                      SendDlgItemMessageA(dialog, IDC_BATCH_AVAILABLE, LB_SETSEL, FALSE, -1);
-                      SendDlgItemMessageA(dialog, IDC_BATCH_AVAILABLE, LB_SETSEL, TRUE, 1);
-                  }},
-                 {IDC_SKIN_OK, "",
-                  [](HWND dialog) {
-                      lmtest::typeInto(dialog, IDC_RESIZE_NEW_WIDTH, "20");
-                      lmtest::typeInto(dialog, IDC_RESIZE_NEW_HEIGHT, "16");
-                      closeInside(dialog, true);
-                  }},
-                 {IDC_SKIN_CANCEL, "",
-                  [](HWND dialog) {
-                      EXPECT_EQ(lmtest::listBoxItems(dialog, IDC_BATCH_RUN_LIST).size(), 1u);
-                  }}};
-         },
-         [](ViewerWindow& w) { EXPECT_EQ(w.viewer().batchProcess(), 2); }, nullptr},
         {"the Dummy File Generator's result box", true,
          [](ViewerWindow&) {
              return std::vector<DialogStep>{{IDOK, "",
@@ -241,6 +221,28 @@ TEST(CloseDuringQuestions, TheQuestionIsAnsweredAndCarriedOutBeforeTheClose) {
              lmtest::press(window, IDOK);
          },
          [](ViewerWindow& w) { EXPECT_EQ(readFile(w.folder() + "dummy.bin").size(), 16u); }},
+        // The batch run closes the picture first. The operation is added once
+        // its dialog is answered.
+        {"the batch dialog adding Resize, Close All from another copy", false,
+         [](ViewerWindow&) {
+             return std::vector<DialogStep>{
+                 {IDC_BATCH_ADD, "",
+                  [](HWND dialog) {
+                      SendDlgItemMessageA(dialog, IDC_BATCH_AVAILABLE, LB_SETSEL, FALSE, -1);
+                      SendDlgItemMessageA(dialog, IDC_BATCH_AVAILABLE, LB_SETSEL, TRUE, 1);
+                  }},
+                 {IDC_SKIN_OK, "",
+                  [](HWND dialog) {
+                      lmtest::typeInto(dialog, IDC_RESIZE_NEW_WIDTH, "20");
+                      lmtest::typeInto(dialog, IDC_RESIZE_NEW_HEIGHT, "16");
+                      closeInside(dialog, true);
+                  }},
+                 {IDC_SKIN_CANCEL, "",
+                  [](HWND dialog) {
+                      EXPECT_EQ(lmtest::listBoxItems(dialog, IDC_BATCH_RUN_LIST).size(), 1u);
+                  }}};
+         },
+         [](ViewerWindow& w) { EXPECT_EQ(w.viewer().batchProcess(), 2); }, nullptr},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
