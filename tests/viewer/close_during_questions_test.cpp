@@ -21,9 +21,13 @@
 #include "tests/support/chooser_script.h"
 #include "tests/support/dialog_script.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/refused_dialog.h"
 #include "tests/viewer/dialog_controls.h"
 #include "tests/viewer/viewer_window.h"
+#include "tools/script_tool_dialogs.h"
 #include "tools/tool_windows.h"
+#include "viewer/rename_dialog.h"
+#include "viewer/view_commands.h"
 
 namespace {
 
@@ -347,6 +351,63 @@ TEST(CloseDuringQuestions, ACloseAskedInsideTheClosesOwnSaveAsIsNoSecondClose) {
         } else {
             EXPECT_EQ(refusal, saveDialogFailedText());
             EXPECT_EQ(w.viewer().settings().windowX, 5) << "a close that was kept stored the place";
+        }
+    }
+}
+
+// A dialog is OK only when its OK was pressed: one that went with its owner
+// before an answer, or that the system would not show, is no OK, and its
+// caller writes nothing.
+TEST(CloseDuringQuestions, ADialogThatEndsWithoutItsAnswerIsNoOK) {
+    ViewerWindow w("dialog_without_answer");
+    struct Dialog {
+        const char* what;
+        std::function<int(HWND owner)> run;  // 0: OK
+    };
+    const Dialog dialogs[] = {
+        {"Acting Script",
+         [](HWND owner) {
+             ActingScriptChoice choice = {};
+             return runActingScriptDialog(owner, &choice);
+         }},
+        {"Replace",
+         [](HWND owner) {
+             ReplaceTexts texts = {};
+             return runReplaceDialog(owner, &texts);
+         }},
+        {"Rename",
+         [](HWND owner) {
+             char name[PATH_SIZE] = "picture";
+             return runRenameDialog(owner, name);
+         }},
+        {"Zoom",
+         [](HWND owner) {
+             int zoom = 100;
+             return runZoomDialog(owner, &zoom);
+         }},
+    };
+    enum Ending { ANSWERED_OK, OWNER_GONE, REFUSED };
+    for (const Dialog& dialog : dialogs) {
+        for (Ending ending : {ANSWERED_OK, OWNER_GONE, REFUSED}) {
+            SCOPED_TRACE(std::string(dialog.what) + (ending == ANSWERED_OK ? ", OK" : ending == OWNER_GONE ? ", its owner gone" : ", refused"));
+            HWND owner = CreateWindowExA(0, "STATIC", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
+                                         nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+            ASSERT_TRUE(owner);
+            int result = -1;
+            if (ending == REFUSED) {
+                lmtest::NextDialogRefused refused;
+                result = dialog.run(owner);
+                EXPECT_EQ(lmtest::NextDialogRefused::refused(), 1);
+            } else {
+                DialogStep step = ending == ANSWERED_OK ? DialogStep{IDOK, "", nullptr}
+                                                        : DialogStep{0, "", [owner](HWND) { DestroyWindow(owner); }};
+                DialogScript script({step});
+                result = dialog.run(owner);
+                EXPECT_TRUE(script.finish());
+            }
+            EXPECT_EQ(result == 0, ending == ANSWERED_OK) << result;
+            EXPECT_EQ(openQuestionCount(), 0);
+            if (IsWindow(owner)) DestroyWindow(owner);
         }
     }
 }
