@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/open_questions.h"
+
 static const int FIELD_TEXT_SIZE = 1024;
 
 int chooseColor(HWND owner, int* red, int* green, int* blue, int* alpha) {
@@ -16,6 +18,7 @@ int chooseColor(HWND owner, int* red, int* green, int* blue, int* alpha) {
     choose.rgbResult = RGB(0, 0, 0);
     choose.lpCustColors = custom;
     choose.Flags = CC_RGBINIT | CC_FULLOPEN;
+    QuestionHold question;
     if (!ChooseColorA(&choose)) return 1;
     *red = GetRValue(choose.rgbResult);
     *green = GetGValue(choose.rgbResult);

@@ -16,6 +16,7 @@
 
 #include "core/file_handle.h"
 #include "core/keyed_list.h"
+#include "core/open_questions.h"
 #include "core/sjis_string.h"
 
 // A path given in the code page as the wide calls take it; false when it
@@ -161,6 +162,8 @@ static int deleteClearedFile(const char* path, int toRecycleBin) {
     op.wFunc = FO_DELETE;
     op.pFrom = list.data();
     op.fFlags = FOF_ALLOWUNDO | FOF_SILENT;
+    // The shell may ask whether to delete.
+    QuestionHold question;
     int rc = SHFileOperationW(&op);
     // A cancelled confirmation is no deletion, and neither is a file still there.
     if (op.fAnyOperationsAborted || rc == ERROR_CANCELLED) return 2;
@@ -589,6 +592,7 @@ ChooserStandIn setChooserStandIn(ChooserStandIn standIn) {
 
 int chooseFile(HWND owner, int save, const char* title, char* file, const char* filter, int filterIndex,
                const char* defaultExtension, const char* initialFolder) {
+    QuestionHold question;
     if (chooserStandIn.answer) {
         ChooserQuestion question = {0, save, owner, title, filter, filterIndex, defaultExtension, initialFolder};
         return chooserStandIn.answer(chooserStandIn.context, question, file);
@@ -631,7 +635,7 @@ int chooseFile(HWND owner, int save, const char* title, char* file, const char* 
         }
         if (rc != PATH_UNSPELLABLE) return 1;
         // Another name is chosen from where that one lay.
-        MessageBoxA(owner, unspellablePathText(spelled).c_str(), LM_BUILD_TAG, MB_OK | MB_ICONEXCLAMATION);
+        showMessageBox(owner, unspellablePathText(spelled).c_str(), LM_BUILD_TAG, MB_OK | MB_ICONEXCLAMATION);
         start = wideText(spelled);
         fromStart = !start.empty();
         std::fill(chosen.begin(), chosen.end(), L'\0');
@@ -670,7 +674,7 @@ static int shellFolderDialog(HWND owner, const char* title, const char* initialF
         if (!ok) return 1;
         const int rc = spellSystemPath(path, folder, PATH_SIZE);
         if (rc != PATH_UNSPELLABLE) return rc;
-        MessageBoxA(owner, unspellablePathText(folder).c_str(), LM_BUILD_TAG, MB_OK | MB_ICONEXCLAMATION);
+        showMessageBox(owner, unspellablePathText(folder).c_str(), LM_BUILD_TAG, MB_OK | MB_ICONEXCLAMATION);
         start = wideText(folder);
         folder[0] = 0;
     }
@@ -679,6 +683,7 @@ static int shellFolderDialog(HWND owner, const char* title, const char* initialF
 int chooseFolder(HWND owner, const char* title, char* path, const char* initialFolder) {
     char folder[PATH_SIZE] = "";
     int rc;
+    QuestionHold question;
     if (chooserStandIn.answer) {
         ChooserQuestion question = {1, 0, owner, title, nullptr, 0, nullptr, initialFolder};
         rc = chooserStandIn.answer(chooserStandIn.context, question, folder);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/back_buffer.h"
+#include "core/open_questions.h"
 #include "core/pack_archive.h"
 #include "resources/resource.h"
 #include "shell/process_objects.h"
@@ -197,7 +198,7 @@ int handleSkinKeys(HWND dialog, WPARAM wParam) {
     }
     case IDCANCEL:
     case SKIN_CANCEL:
-        EndDialog(dialog, 1);
+        EndDialog(dialog, DIALOG_CANCEL);
         return 1;
     default:
         return 0;
@@ -205,7 +206,8 @@ int handleSkinKeys(HWND dialog, WPARAM wParam) {
 }
 
 int runModalDialog(HWND owner, int templateId, DLGPROC procedure, const void* record) {
+    QuestionHold question;
     INT_PTR result = DialogBoxParamA(appInstance, MAKEINTRESOURCEA(templateId), owner, procedure,
                                      reinterpret_cast<LPARAM>(record));
-    return result == 0 ? 0 : 1;
+    return result == DIALOG_OK ? 0 : 1;
 }

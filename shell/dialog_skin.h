@@ -79,10 +79,18 @@ int handleSkinMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, c
 // WM_CTLCOLORSTATIC of a check box, radio button or information text drawn
 // over the picture: transparent, black text; returns the null brush.
 INT_PTR skinStaticColors(HDC dc);
+// What the program's dialogs end with. OK is a value that only an answered OK
+// gives: a dialog destroyed with its owner ends with 0, and one that could
+// not be made with 0 or -1.
+const INT_PTR DIALOG_OK = IDOK;
+const INT_PTR DIALOG_CANCEL = IDCANCEL;
+
 // Enter presses OK, or Cancel when Cancel has the focus; Escape and Cancel
-// end the dialog with 1. 1 when the command was taken; OK is left to the dialog.
+// end the dialog with DIALOG_CANCEL. 1 when the command was taken; OK is left
+// to the dialog.
 int handleSkinKeys(HWND dialog, WPARAM wParam);
 
-// Runs a dialog of the program's resources modally; 0 when it ended with 0
-// (OK), 1 otherwise (cancelled, or the dialog could not be made).
+// Runs a dialog of the program's resources modally, as an open question; 0
+// when it ended with DIALOG_OK, 1 otherwise (cancelled, destroyed unanswered,
+// or the dialog could not be made).
 int runModalDialog(HWND owner, int templateId, DLGPROC procedure, const void* record);

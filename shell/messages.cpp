@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/dialog_fields.h"
+#include "core/open_questions.h"
 #include "formats/codec_support.h"
 
 // Shift_JIS once compiled; "\0" parts are the filters' inner NULs, and the
@@ -103,8 +104,8 @@ unsigned int messageKindStyle(int kind) {
 const char* messageCaption() { return LM_BUILD_TAG; }
 
 int showViewerMessage(HWND owner, int n) {
-    return MessageBoxA(owner, viewerMessage(n), messageCaption(),
-                       messageKindStyle(viewerMessageKind(n)));
+    return showMessageBox(owner, viewerMessage(n), messageCaption(),
+                          messageKindStyle(viewerMessageKind(n)));
 }
 
 int questionAnswer(int pressed) {
@@ -118,7 +119,7 @@ int questionAnswer(int pressed) {
 int askViewerQuestion(HWND owner, int n) { return questionAnswer(showViewerMessage(owner, n)); }
 
 int askQuestion(HWND owner, const char* text) {
-    return questionAnswer(MessageBoxA(owner, text, messageCaption(), messageKindStyle(MESSAGE_QUESTION)));
+    return questionAnswer(showMessageBox(owner, text, messageCaption(), messageKindStyle(MESSAGE_QUESTION)));
 }
 
 std::string sameFileRefusal(const char* path) {
@@ -177,7 +178,7 @@ std::string fieldTooLongText(const char* label, int size) {
 
 int takeWholeField(HWND dialog, int id, const char* label, char* out, int size, const char* caption) {
     if (readWholeField(dialog, id, out, size) == 0) return 0;
-    MessageBoxA(dialog, fieldTooLongText(label, size).c_str(), caption, MB_OK | MB_ICONWARNING);
+    showMessageBox(dialog, fieldTooLongText(label, size).c_str(), caption, MB_OK | MB_ICONWARNING);
     return 1;
 }
 

@@ -1,5 +1,8 @@
 #include "shell/process_objects.h"
 
+#include <atomic>
+
+#include "core/open_questions.h"
 #include "shell/frame_timer.h"
 #include "shell/mouse_capture.h"
 
@@ -19,9 +22,11 @@ FrameTimer* frameTimer = new FrameTimer(60.0f, 15.0f);
 MouseCapture mouseCapture;
 MouseWheel mouseWheel;
 
-static int runningJobs = 0;
-static int closePending = 0;
+// A worker's message box may end the last question on its own thread.
+static std::atomic<int> runningJobs{0};
+static std::atomic<int> closePending{0};
 static UINT messageAfterJobs = 0;
+[[maybe_unused]] static const int questionsReleaseTheClose = (setQuestionsEndedHandler(retryPendingClose), 1);
 
 const char* programFolder() { return programFolderPath; }
 
@@ -30,20 +35,25 @@ void setKeepRunning(int flag) { keepRunning = flag; }
 void beginBackgroundJob() { ++runningJobs; }
 
 void endBackgroundJob() {
-    if (runningJobs > 0) --runningJobs;
+    int count = runningJobs.load();
+    while (count > 0 && !runningJobs.compare_exchange_weak(count, count - 1)) {
+    }
     retryPendingClose();
     if (runningJobs == 0 && messageAfterJobs) postWhenJobsEnd(messageAfterJobs);
 }
 
 int backgroundJobCount() { return runningJobs; }
 
+int closeMustWait() { return runningJobs > 0 || openQuestionCount() > 0; }
+
 void holdCloseUntilJobsEnd() { closePending = 1; }
 
 int isClosePending() { return closePending; }
 
 void retryPendingClose() {
-    if (!closePending || runningJobs > 0) return;
-    closePending = 0;
+    if (!closePending || closeMustWait()) return;
+    // Posted once, by whichever thread clears the mark first.
+    if (!closePending.exchange(0)) return;
     if (mainWindow) PostMessageA(mainWindow, WM_CLOSE, 0, 0);
 }
 

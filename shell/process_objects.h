@@ -65,9 +65,14 @@ public:
 private:
     int held_;
 };
-// Keeps a WM_CLOSE that came while a job runs.
+// 1 while a close must wait: a job runs or a question of the program
+// (core/open_questions.h) is open. Checked again by every WM_CLOSE, so a kept
+// close that reaches a newly opened dialog's loop is kept again.
+int closeMustWait();
+// Keeps a WM_CLOSE that came while a job runs or a question is open.
 void holdCloseUntilJobsEnd();
-// Posts the kept WM_CLOSE once nothing runs any more.
+// Posts the kept WM_CLOSE once nothing holds it any more; called by the end
+// of every job and of the last open question, on whichever thread.
 void retryPendingClose();
 int isClosePending();
 // A message for the main window that waits for the jobs: posted when the

@@ -11,6 +11,7 @@
 #include "core/file_replacement.h"
 #include "core/file_system.h"
 #include "core/modeless_dialog.h"
+#include "core/open_questions.h"
 #include "core/sjis_string.h"
 #include "core/window_placement.h"
 #include "resources/dev_tool_dialogs.h"
@@ -197,7 +198,7 @@ void generateDummyFiles(HWND dialog) {
     int last = static_cast<int>(GetDlgItemInt(dialog, IDC_DUMMY_LAST, nullptr, TRUE));
     // The zeros would take the place of the file to copy, or of a copy.
     if (copies && dummyFileMeetsCopies(output, source, prefix, digits, first, last)) {
-        MessageBoxA(dialog, sameFileRefusal(output).c_str(), DUMMY_CAPTION, MB_OK | MB_ICONWARNING);
+        showMessageBox(dialog, sameFileRefusal(output).c_str(), DUMMY_CAPTION, MB_OK | MB_ICONWARNING);
         return;
     }
     if (output[0]) {
@@ -205,19 +206,19 @@ void generateDummyFiles(HWND dialog) {
         // taken within the unit's limit again.
         long long size = dummyFileBytes(sizeFieldValue(dialog), chosenUnit(dialog));
         if (writeDummyFile(output, size) != 0) {
-            MessageBoxA(dialog, dummyFileMessage(1), DUMMY_CAPTION, MB_OK | MB_ICONWARNING);
+            showMessageBox(dialog, dummyFileMessage(1), DUMMY_CAPTION, MB_OK | MB_ICONWARNING);
             return;
         }
     }
     if (copies) {
         const NumberedCopyReport report = copyNumberedFiles(source, prefix, digits, first, last);
         if (report.notWritten) {
-            MessageBoxA(dialog, numberedCopyFailureText(report, output[0] != 0).c_str(), DUMMY_CAPTION,
-                        MB_OK | MB_ICONWARNING);
+            showMessageBox(dialog, numberedCopyFailureText(report, output[0] != 0).c_str(), DUMMY_CAPTION,
+                           MB_OK | MB_ICONWARNING);
             return;
         }
     }
-    MessageBoxA(dialog, dummyFileMessage(2), DUMMY_CAPTION, MB_OK | MB_ICONINFORMATION);
+    showMessageBox(dialog, dummyFileMessage(2), DUMMY_CAPTION, MB_OK | MB_ICONINFORMATION);
 }
 
 // "..." of either file: the save chooser for the dummy file, the open chooser for the source.

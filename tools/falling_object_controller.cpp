@@ -11,6 +11,7 @@
 #include "core/file_replacement.h"
 #include "core/file_system.h"
 #include "core/modeless_dialog.h"
+#include "core/open_questions.h"
 #include "core/sjis_string.h"
 #include "core/text_table.h"
 #include "resources/dev_tool_dialogs.h"
@@ -68,7 +69,7 @@ const char PROGRAM_FILE[] = "lm32.exe";
 void showFailure(HWND owner, const char* what, const char* path) {
     std::vector<char> text(std::strlen(path) + 64);
     std::snprintf(text.data(), text.size(), "%s:\n\n [%s]", what, path);
-    MessageBoxA(owner, text.data(), ERROR_CAPTION, MB_OK | MB_ICONWARNING);
+    showMessageBox(owner, text.data(), ERROR_CAPTION, MB_OK | MB_ICONWARNING);
 }
 
 void appendNumbers(std::string& text, const int* values, int count) {
@@ -297,7 +298,7 @@ int FallingObjectController::saveProject() {
     readParameters(dialog_, project.fixed, project.variable);
     std::string message;
     if (saveProjectFile(path, project, message) == 0) return 0;
-    MessageBoxA(dialog_, message.c_str(), ERROR_CAPTION, MB_OK | MB_ICONWARNING);
+    showMessageBox(dialog_, message.c_str(), ERROR_CAPTION, MB_OK | MB_ICONWARNING);
     return 1;
 }
 

@@ -15,6 +15,7 @@
 #include "core/dialog_fields.h"
 #include "core/file_system.h"
 #include "core/modeless_dialog.h"
+#include "core/open_questions.h"
 #include "core/window_placement.h"
 #include "resources/resource.h"
 #include "shell/dialog_skin.h"
@@ -106,7 +107,7 @@ INT_PTR CALLBACK packResultDialogProc(HWND dialog, UINT message, WPARAM wParam, 
         return TRUE;
     }
     if (message == WM_COMMAND && (LOWORD(wParam) == IDC_PACK_RESULT_CLOSE || LOWORD(wParam) == IDCANCEL)) {
-        EndDialog(dialog, 0);
+        EndDialog(dialog, DIALOG_OK);
         return TRUE;
     }
     return FALSE;
@@ -128,8 +129,8 @@ void pack(HWND window) {
     runJobDialog(window, IDD_PACK_PROGRESS, PLACE_CLIENT_ORIGIN | PLACE_CENTRE, &state.job, runPackJob,
                  &request.progress.dialog);
     if (!request.refusedOutput.empty())
-        MessageBoxA(window, sameFileRefusal(request.refusedOutput.c_str()).c_str(), FILE_PACK_CAPTION,
-                    MB_OK | MB_ICONEXCLAMATION);
+        showMessageBox(window, sameFileRefusal(request.refusedOutput.c_str()).c_str(), FILE_PACK_CAPTION,
+                       MB_OK | MB_ICONEXCLAMATION);
     else if (!request.errors.empty())
         runModalDialog(window, IDD_PACK_RESULT, packResultDialogProc, &request.errors);
 }
@@ -149,7 +150,7 @@ void saveProject(HWND window) {
     if (storePackProject(window, projectNumber(window)) != 0) return;
     char path[PATH_SIZE] = "";
     if (savePackProjects(state.projects, path) != 0) tellSettingsNotSaved(window, FILE_PACK_CAPTION, path);
-    else MessageBoxA(window, filePackMessage(3), FILE_PACK_CAPTION, MB_OK | MB_ICONINFORMATION);
+    else showMessageBox(window, filePackMessage(3), FILE_PACK_CAPTION, MB_OK | MB_ICONINFORMATION);
 }
 
 void selectProject(HWND window, int number) {
@@ -177,7 +178,7 @@ void onDrop(HWND window, HDROP drop) {
     }
     DragFinish(drop);
     if (read == PATH_UNSPELLABLE)
-        MessageBoxA(window, unspellablePathText(path).c_str(), FILE_PACK_CAPTION, MB_OK | MB_ICONEXCLAMATION);
+        showMessageBox(window, unspellablePathText(path).c_str(), FILE_PACK_CAPTION, MB_OK | MB_ICONEXCLAMATION);
 }
 
 // The projects as they are, with the number shown as the current one; the

@@ -15,11 +15,13 @@
 #include "core/file_system.h"
 #include "core/gdi_font.h"
 #include "core/modeless_dialog.h"
+#include "core/open_questions.h"
 #include "core/sjis_string.h"
 #include "core/window_placement.h"
 #include "core/worker_thread.h"
 #include "resources/dev_tool_dialogs.h"
 #include "resources/resource.h"
+#include "shell/dialog_skin.h"
 #include "shell/messages.h"
 #include "shell/process_objects.h"
 #include "surface/text_renderer.h"
@@ -141,10 +143,10 @@ INT_PTR CALLBACK fontConvertProgressDialogProc(HWND dialog, UINT message, WPARAM
         state.progress = dialog;
         state.worker = new WorkerThread;
         if (state.worker->create(THREAD_PRIORITY_NORMAL) != 0 || state.worker->start(runFontConversion, 0) != 0)
-            EndDialog(dialog, 1);
+            EndDialog(dialog, DIALOG_CANCEL);
         return TRUE;
     case WM_CONVERSION_DONE:
-        EndDialog(dialog, static_cast<INT_PTR>(wParam));
+        EndDialog(dialog, wParam == 0 ? DIALOG_OK : DIALOG_CANCEL);
         return TRUE;
     }
     return FALSE;
@@ -166,13 +168,16 @@ void convert(HWND dialog) {
     state.outcome = FontConversionOutcome();
     // A close asked during the conversion waits until its message is read.
     WorkHold work;
-    DialogBoxParamA(appInstance ? appInstance : GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_FONT_CONVERT_PROGRESS),
-                    dialog, fontConvertProgressDialogProc, 0);
+    {
+        QuestionHold progress;
+        DialogBoxParamA(appInstance ? appInstance : GetModuleHandleA(nullptr),
+                        MAKEINTRESOURCEA(IDD_FONT_CONVERT_PROGRESS), dialog, fontConvertProgressDialogProc, 0);
+    }
     finishWorker();
     state.progress = nullptr;
     // A worker that never started leaves the outcome a failure.
     const std::string text = fontConversionMessage(state.outcome);
-    if (!text.empty()) MessageBoxA(dialog, text.c_str(), CAPTION, MB_OK | MB_ICONWARNING);
+    if (!text.empty()) showMessageBox(dialog, text.c_str(), CAPTION, MB_OK | MB_ICONWARNING);
 }
 
 void chooseFont(HWND dialog) {
@@ -192,7 +197,10 @@ void chooseFont(HWND dialog) {
     choose.hwndOwner = dialog;
     choose.lpLogFont = &font;
     choose.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_EFFECTS | CF_NOVERTFONTS | CF_INACTIVEFONTS;
-    if (!ChooseFontA(&choose)) return;
+    {
+        QuestionHold question;
+        if (!ChooseFontA(&choose)) return;
+    }
     SetDlgItemTextA(dialog, IDC_FONT_FACE, font.lfFaceName);
     SetDlgItemInt(dialog, IDC_FONT_POINTS, static_cast<UINT>(choose.iPointSize / 10), TRUE);
     SetDlgItemInt(dialog, IDC_FONT_WEIGHT, static_cast<UINT>(font.lfWeight), TRUE);
@@ -214,7 +222,7 @@ void saveSlot(HWND dialog) {
     if (readSlot(dialog, state.projects.slots[currentSlotNumber(dialog)]) != 0) return;
     char path[PATH_SIZE] = "";
     if (saveFontProjects(programFolder(), state.projects, path) != 0) tellSettingsNotSaved(dialog, CAPTION, path);
-    else MessageBoxA(dialog, fontConvertMessage(1), CAPTION, MB_OK | MB_ICONINFORMATION);
+    else showMessageBox(dialog, fontConvertMessage(1), CAPTION, MB_OK | MB_ICONINFORMATION);
 }
 
 void close(HWND dialog) {

@@ -7,6 +7,7 @@
 #include "core/file_replacement.h"
 #include "core/file_system.h"
 #include "core/keyed_list.h"
+#include "core/open_questions.h"
 #include "core/sjis_string.h"
 #include "shell/process_objects.h"
 #include "tools/small_generators.h"
@@ -51,7 +52,7 @@ void runLstGenerator() {
     char folder[PATH_SIZE] = {};
     if (chooseFolder(mainWindow, lstGeneratorMessage(0), folder, nullptr) != 0) return;
     if (generateLstFile(folder) == 0)
-        MessageBoxA(mainWindow, lstGeneratorMessage(1), LM_BUILD_TAG, MB_OK | MB_ICONINFORMATION);
+        showMessageBox(mainWindow, lstGeneratorMessage(1), LM_BUILD_TAG, MB_OK | MB_ICONINFORMATION);
     else
-        MessageBoxA(mainWindow, lstGeneratorMessage(2), LM_BUILD_TAG, MB_OK | MB_ICONWARNING);
+        showMessageBox(mainWindow, lstGeneratorMessage(2), LM_BUILD_TAG, MB_OK | MB_ICONWARNING);
 }

@@ -13,6 +13,7 @@
 #include "core/file_replacement.h"
 #include "core/file_system.h"
 #include "core/modeless_dialog.h"
+#include "core/open_questions.h"
 #include "core/sjis_string.h"
 #include "core/window_placement.h"
 #include "resources/dev_tool_dialogs.h"
@@ -189,10 +190,10 @@ void generatePath(HWND dialog) {
         failure = std::string(file) + "\n\n" + pathGeneratorMessage(8);
     }
     if (!failure.empty()) {
-        MessageBoxA(dialog, failure.c_str(), PATH_GENERATOR_CAPTION, MB_OK | MB_ICONWARNING);
+        showMessageBox(dialog, failure.c_str(), PATH_GENERATOR_CAPTION, MB_OK | MB_ICONWARNING);
         return;
     }
-    MessageBoxA(dialog, pathGeneratorMessage(2), PATH_GENERATOR_CAPTION, MB_OK | MB_ICONINFORMATION);
+    showMessageBox(dialog, pathGeneratorMessage(2), PATH_GENERATOR_CAPTION, MB_OK | MB_ICONINFORMATION);
 }
 
 INT_PTR CALLBACK pathGeneratorDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {

@@ -12,6 +12,7 @@
 #include "core/file_system.h"
 #include "core/keyed_list.h"
 #include "core/modeless_dialog.h"
+#include "core/open_questions.h"
 #include "core/window_placement.h"
 #include "resources/resource.h"
 #include "shell/messages.h"
@@ -44,7 +45,7 @@ const char ROOT_LABEL[] = "Path";
 const char MASKS_LABEL[] = "Extension";
 
 void tell(HWND window, const char* text, UINT icon) {
-    MessageBoxA(window, text, SCRIPT_COMPILE_CAPTION, MB_OK | icon);
+    showMessageBox(window, text, SCRIPT_COMPILE_CAPTION, MB_OK | icon);
 }
 
 // The root folder with its trailing backslash. 1 when the field does not fit
@@ -301,7 +302,7 @@ void closeWindow(HWND window) {
     leaveToolWindow(SLOT_SCRIPT_COMPILE, window, IDM_TOOL_SCRIPT_COMPILE);
     // Said once the window is gone: a file that cannot be written must not
     // keep the user in it.
-    if (failed == 2) MessageBoxA(mainWindow, refused.c_str(), SCRIPT_COMPILE_CAPTION, MB_OK | MB_ICONWARNING);
+    if (failed == 2) showMessageBox(mainWindow, refused.c_str(), SCRIPT_COMPILE_CAPTION, MB_OK | MB_ICONWARNING);
     else if (failed) tellSettingsNotSaved(mainWindow, SCRIPT_COMPILE_CAPTION, path);
 }
 

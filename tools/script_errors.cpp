@@ -9,6 +9,7 @@
 
 #include "core/command_line.h"
 #include "core/file_system.h"
+#include "core/open_questions.h"
 #include "core/sjis_string.h"
 #include "tools/message_text.h"
 #include "tools/script_compiler.h"
@@ -129,7 +130,7 @@ int ScriptCompiler::reportError(const char* message, int line, int openEditor) {
     char text[PATH_SIZE + sizeof message_ + 64];
     if (owner_) {
         std::snprintf(text, sizeof text, "%s\n%s", reportedSource(), message_);
-        MessageBoxA(owner_, text, "コンパイル エラー", MB_OK | MB_ICONWARNING);
+        showMessageBox(owner_, text, "コンパイル エラー", MB_OK | MB_ICONWARNING);
     } else {
         std::snprintf(text, sizeof text, "コンパイル エラー - %s\n%s\n", reportedSource(), message_);
         traceText("%s", text);

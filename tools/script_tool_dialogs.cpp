@@ -71,11 +71,11 @@ INT_PTR CALLBACK replaceTextDialogProc(HWND dialog, UINT message, WPARAM wParam,
         ReplaceTexts* texts = recordOf<ReplaceTexts>(dialog);
         readText(dialog, IDC_REPLACE_BEFORE, texts->before, sizeof texts->before);
         readText(dialog, IDC_REPLACE_AFTER, texts->after, sizeof texts->after);
-        EndDialog(dialog, 0);
+        EndDialog(dialog, DIALOG_OK);
         return TRUE;
     }
     if (LOWORD(wParam) == IDCANCEL) {
-        EndDialog(dialog, 1);
+        EndDialog(dialog, DIALOG_CANCEL);
         return TRUE;
     }
     return FALSE;
@@ -92,11 +92,11 @@ INT_PTR CALLBACK convertFidDialogProc(HWND dialog, UINT message, WPARAM wParam, 
     if (LOWORD(wParam) == IDOK) {
         int* enabled = recordOf<int>(dialog);
         for (int i = 0; i < 6; ++i) enabled[i] = isButtonChecked(dialog, IDC_CONVERT_FID_FIRST + i);
-        EndDialog(dialog, 0);
+        EndDialog(dialog, DIALOG_OK);
         return TRUE;
     }
     if (LOWORD(wParam) == IDCANCEL) {
-        EndDialog(dialog, 1);
+        EndDialog(dialog, DIALOG_CANCEL);
         return TRUE;
     }
     return FALSE;
@@ -176,11 +176,11 @@ INT_PTR CALLBACK textToScriptDialogProc(HWND dialog, UINT message, WPARAM wParam
         TextToScriptOptions options;
         if (readTextToScript(dialog, 1, options) != 0) return TRUE;
         *recordOf<TextToScriptSettings>(dialog) = textToScriptSettingsOf(options);
-        EndDialog(dialog, 0);
+        EndDialog(dialog, DIALOG_OK);
         return TRUE;
     }
     case IDCANCEL:
-        EndDialog(dialog, 1);
+        EndDialog(dialog, DIALOG_CANCEL);
         return TRUE;
     case IDC_T2S_SAVE: {
         TextToScriptOptions options;
@@ -236,10 +236,10 @@ INT_PTR CALLBACK analyzeMsgDialogProc(HWND dialog, UINT message, WPARAM wParam, 
         settings->checkLineHead = isButtonChecked(dialog, IDC_ANALYZE_LINE_HEAD);
         settings->charsPerLine = readInt(dialog, IDC_ANALYZE_CHARS_PER_LINE);
         settings->linesPerPage = readInt(dialog, IDC_ANALYZE_LINES_PER_PAGE);
-        EndDialog(dialog, 0);
+        EndDialog(dialog, DIALOG_OK);
         return TRUE;
     case IDCANCEL:
-        EndDialog(dialog, 1);
+        EndDialog(dialog, DIALOG_CANCEL);
         return TRUE;
     case IDC_ANALYZE_SAVE:
         // The record as it stands, not the controls.
@@ -294,11 +294,11 @@ INT_PTR CALLBACK voiceNumberingDialogProc(HWND dialog, UINT message, WPARAM wPar
             read.nextNumbers[i] = readInt(dialog, NUMBER_IDS[i]);
         }
         *settings = read;
-        EndDialog(dialog, 0);
+        EndDialog(dialog, DIALOG_OK);
         return TRUE;
     }
     case IDCANCEL:
-        EndDialog(dialog, 1);
+        EndDialog(dialog, DIALOG_CANCEL);
         return TRUE;
     case IDC_VOICE_CLEAR_NAMES:
         for (int id : ABBREVIATION_IDS) SetDlgItemTextA(dialog, id, "");
@@ -336,11 +336,11 @@ INT_PTR CALLBACK actingScriptDialogProc(HWND dialog, UINT message, WPARAM wParam
         if (takeWholeField(dialog, IDC_ACTING_TABLE, "翻訳テーブル", table, sizeof table, SCRIPT_COMPILE_CAPTION) != 0)
             return TRUE;
         std::memcpy(choice->table, table, sizeof table);
-        EndDialog(dialog, 0);
+        EndDialog(dialog, DIALOG_OK);
         return TRUE;
     }
     case IDCANCEL:
-        EndDialog(dialog, 1);
+        EndDialog(dialog, DIALOG_CANCEL);
         return TRUE;
     case IDC_ACTING_CHOOSE_TABLE:
         chooseFileForField(dialog, IDC_ACTING_TABLE, 0, "Load", TABLE_FILTER, "txt");

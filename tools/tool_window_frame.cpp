@@ -4,7 +4,9 @@
 #include "core/file_system.h"
 #include "core/menu_bar.h"
 #include "core/modeless_dialog.h"
+#include "core/open_questions.h"
 #include "core/window_placement.h"
+#include "shell/dialog_skin.h"
 #include "shell/messages.h"
 #include "shell/process_objects.h"
 
@@ -36,7 +38,7 @@ void leaveToolWindow(int slot, HWND window, int menuId) {
 }
 
 void tellSettingsNotSaved(HWND owner, const char* caption, const char* path) {
-    MessageBoxA(owner, settingsFileNotSavedText(path).c_str(), caption, MB_OK | MB_ICONWARNING);
+    showMessageBox(owner, settingsFileNotSavedText(path).c_str(), caption, MB_OK | MB_ICONWARNING);
 }
 
 int chooseFileForField(HWND dialog, int fieldId, int save, const char* title, const char* filter,
@@ -94,11 +96,11 @@ INT_PTR CALLBACK jobDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
         const JobDialog* setup = reinterpret_cast<const JobDialog*>(lParam);
         placeWindow(GetWindow(dialog, GW_OWNER), dialog, 0, 0, setup->placeFlags);
         *setup->progressDialog = dialog;
-        if (setup->job->start(setup->run) != 0) EndDialog(dialog, 1);
+        if (setup->job->start(setup->run) != 0) EndDialog(dialog, DIALOG_CANCEL);
         return TRUE;
     }
     case WM_JOB_DONE:
-        EndDialog(dialog, static_cast<INT_PTR>(wParam));
+        EndDialog(dialog, wParam == 0 ? DIALOG_OK : DIALOG_CANCEL);
         return TRUE;
     default:
         // Neither Escape nor anything else ends it: only the job does.
@@ -112,12 +114,16 @@ int runJobDialog(HWND owner, int templateId, int placeFlags, ToolJob* job, Worke
                  HWND* progressDialog) {
     JobDialog setup = {job, run, progressDialog, placeFlags};
     HINSTANCE instance = appInstance ? appInstance : GetModuleHandleA(nullptr);
-    INT_PTR result = DialogBoxParamA(instance, MAKEINTRESOURCEA(templateId), owner, jobDialogProc,
-                                     reinterpret_cast<LPARAM>(&setup));
+    INT_PTR result;
+    {
+        QuestionHold question;
+        result = DialogBoxParamA(instance, MAKEINTRESOURCEA(templateId), owner, jobDialogProc,
+                                 reinterpret_cast<LPARAM>(&setup));
+    }
     *progressDialog = nullptr;
     // The job has handed over its result and is returning: its worker goes now.
     job->finish();
-    return result == 0 ? 0 : 1;
+    return result == DIALOG_OK ? 0 : 1;
 }
 
 void endJobDialog(HWND progressDialog, int result) {

@@ -13,6 +13,7 @@
 #include "core/dialog_fields.h"
 #include "core/file_system.h"
 #include "core/keyed_list.h"
+#include "core/open_questions.h"
 #include "core/window_placement.h"
 #include "resources/resource.h"
 #include "shell/dialog_skin.h"
@@ -98,7 +99,7 @@ struct RunWatch {
 int askAboutFailure(void* context, const char*, int, const char* refusal) {
     HWND dialog = static_cast<RunWatch*>(context)->dialog;
     // Which file the step would not write over, and why, before the question.
-    if (refusal && refusal[0]) MessageBoxA(dialog, refusal, messageCaption(), messageKindStyle(MESSAGE_FAILURE));
+    if (refusal && refusal[0]) showMessageBox(dialog, refusal, messageCaption(), messageKindStyle(MESSAGE_FAILURE));
     // Only No goes on: a question that could not be shown aborts, as Yes does.
     return askViewerQuestion(dialog, MESSAGE_FAILED_STEP) == ANSWER_NO ? BATCH_GO_ON : BATCH_ABORT;
 }
@@ -154,8 +155,8 @@ int Viewer::batchProcess() {
     setModalOpen(1);
     // A run in which pictures failed is not told as done.
     if (viewState_.batchResult != 1 && batchFailedPictures_ > 0)
-        MessageBoxA(mainWindow, batchFailedPicturesText(batchFailedPictures_).c_str(), messageCaption(),
-                    messageKindStyle(MESSAGE_FAILURE));
+        showMessageBox(mainWindow, batchFailedPicturesText(batchFailedPictures_).c_str(), messageCaption(),
+                       messageKindStyle(MESSAGE_FAILURE));
     else
         showViewerMessage(mainWindow, viewState_.batchResult == 1 ? MESSAGE_NONE_FOUND : MESSAGE_DONE);
     setModalOpen(0);
@@ -276,7 +277,7 @@ int Viewer::saveBatchFile(HWND owner) {
     if (chooseBatchFile(owner, 1, file) != 0) return 2;
     // A file that cannot be written is left as it was, and that is said.
     if (::saveBatchFile(file, ops) != 0) {
-        MessageBoxA(owner, batchFileNotSavedText(file).c_str(), messageCaption(), messageKindStyle(MESSAGE_FAILURE));
+        showMessageBox(owner, batchFileNotSavedText(file).c_str(), messageCaption(), messageKindStyle(MESSAGE_FAILURE));
         return 1;
     }
     return 0;
@@ -292,7 +293,7 @@ int Viewer::loadBatchFile(HWND dialog, const char* path) {
     std::vector<BatchOperation> ops;
     if (::loadBatchFile(path, ops) != 0) {
         // A damaged file changes nothing, and says so.
-        MessageBoxA(dialog, NOT_LOADED, messageCaption(), messageKindStyle(MESSAGE_FAILURE));
+        showMessageBox(dialog, NOT_LOADED, messageCaption(), messageKindStyle(MESSAGE_FAILURE));
         return 1;
     }
     batchOperations_->clear();
@@ -316,8 +317,8 @@ int Viewer::runBatchDialog(HWND dialog) {
         takeWholeField(dialog, IDC_BATCH_TARGET, "保存先", target, sizeof target, messageCaption()) != 0)
         return -1;
     if (target[0] && !isFullFolderPath(target)) {
-        MessageBoxA(dialog, batchTargetNotFullText(target).c_str(), messageCaption(),
-                    messageKindStyle(MESSAGE_FAILURE));
+        showMessageBox(dialog, batchTargetNotFullText(target).c_str(), messageCaption(),
+                       messageKindStyle(MESSAGE_FAILURE));
         return -1;
     }
     std::vector<BatchOperation> ops = operationsOf(batchOperations_.get());
@@ -360,7 +361,7 @@ static void dropOnBatchDialog(Viewer& viewer, HWND dialog, HDROP drop) {
     }
     DragFinish(drop);
     if (read == PATH_UNSPELLABLE)
-        MessageBoxA(dialog, unspellablePathText(path).c_str(), messageCaption(), messageKindStyle(MESSAGE_FAILURE));
+        showMessageBox(dialog, unspellablePathText(path).c_str(), messageCaption(), messageKindStyle(MESSAGE_FAILURE));
 }
 
 static void browseBatchFolder(HWND dialog, int edit, int title) {
@@ -401,7 +402,7 @@ INT_PTR CALLBACK batchDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         case SKIN_OK:
             if (listCount(dialog, IDC_BATCH_RUN_LIST) > 0) {
                 int ended = viewer->runBatchDialog(dialog);
-                if (ended >= 0) EndDialog(dialog, ended);
+                if (ended >= 0) EndDialog(dialog, ended == 0 ? DIALOG_OK : DIALOG_CANCEL);
             }
             return TRUE;
         case IDC_BATCH_BROWSE: browseBatchFolder(dialog, IDC_BATCH_FOLDER, MESSAGE_FOLDER_TITLE); return TRUE;

@@ -37,7 +37,7 @@ static void acceptDevice(HWND dialog) {
             SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text)) != LB_ERR)
             lstrcpynA(settings->cameraLocation, text, sizeof settings->cameraLocation);
     }
-    EndDialog(dialog, 0);
+    EndDialog(dialog, DIALOG_OK);
 }
 
 INT_PTR CALLBACK cameraDeviceDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

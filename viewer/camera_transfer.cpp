@@ -9,6 +9,7 @@
 #include "core/file_replacement.h"
 #include "core/file_system.h"
 #include "core/keyed_list.h"
+#include "core/open_questions.h"
 #include "core/sjis_string.h"
 #include "core/usb_devices.h"
 #include "core/window_placement.h"
@@ -297,7 +298,7 @@ INT_PTR CALLBACK transferProgressDialogProc(HWND dialog, UINT message, WPARAM wP
     CameraTransfer* transfer = reinterpret_cast<CameraTransfer*>(GetWindowLongPtrA(dialog, DWLP_USER));
     // Every message first asks whether the job has ended; the timer keeps
     // them coming after its last change.
-    if (transfer && message != WM_DESTROY && transfer->pollEnded()) EndDialog(dialog, 0);
+    if (transfer && message != WM_DESTROY && transfer->pollEnded()) EndDialog(dialog, DIALOG_OK);
     INT_PTR result = 0;
     if (handleSkinMessage(dialog, message, wParam, lParam, TRANSFER_SKIN, viewerSurfaceEngine(), &result)) return result;
     switch (message) {
@@ -305,7 +306,7 @@ INT_PTR CALLBACK transferProgressDialogProc(HWND dialog, UINT message, WPARAM wP
         SetWindowLongPtrA(dialog, DWLP_USER, lParam);
         placeWindow(mainWindow, dialog, 0, 0, PLACE_CENTRE);
         SetTimer(dialog, POLL_TIMER, POLL_INTERVAL, nullptr);
-        if (!lParam || reinterpret_cast<CameraTransfer*>(lParam)->startJob(dialog) != 0) EndDialog(dialog, 1);
+        if (!lParam || reinterpret_cast<CameraTransfer*>(lParam)->startJob(dialog) != 0) EndDialog(dialog, DIALOG_CANCEL);
         return TRUE;
     case WM_CTLCOLORSTATIC:
         return skinStaticColors(reinterpret_cast<HDC>(wParam));
@@ -378,8 +379,8 @@ void Viewer::transferPhotos() {
         // Until the photos that did not arrive have been read.
         WorkHold transferring;
         if (cameraTransfer_->run(mainWindow, *this, transfer) == 0 && !cameraTransfer_->failedPhotos().empty())
-            MessageBoxA(mainWindow, photosNotTransferredText(cameraTransfer_->failedPhotos()).c_str(), messageCaption(),
-                        messageKindStyle(MESSAGE_FAILURE));
+            showMessageBox(mainWindow, photosNotTransferredText(cameraTransfer_->failedPhotos()).c_str(), messageCaption(),
+                           messageKindStyle(MESSAGE_FAILURE));
     }
     setModalOpen(0);
 }

@@ -186,7 +186,7 @@ INT_PTR handleMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, i
         if (id != SKIN_OK) return FALSE;
         if (batch) {
             acceptValues(dialog, *s);
-            EndDialog(dialog, 0);
+            EndDialog(dialog, DIALOG_OK);
         } else if (!s->viewer->isBusy()) {
             acceptValues(dialog, *s);
             s->viewer->finishEffectDialog(1);

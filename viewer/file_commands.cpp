@@ -9,6 +9,7 @@
 #include "core/file_replacement.h"
 #include "core/file_system.h"
 #include "core/keyed_list.h"
+#include "core/open_questions.h"
 #include "resources/resource.h"
 #include "shell/messages.h"
 #include "surface/surface_engine.h"
@@ -60,7 +61,7 @@ int joinName(char* out, const char* folder, const char* name) {
 
 void Viewer::reportFileFailure(int what) {
     setModalOpen(1);
-    MessageBoxA(mainWindow, FILE_FAILURE_TEXTS[what], messageCaption(), messageKindStyle(MESSAGE_FAILURE));
+    showMessageBox(mainWindow, FILE_FAILURE_TEXTS[what], messageCaption(), messageKindStyle(MESSAGE_FAILURE));
     setModalOpen(0);
 }
 

@@ -154,7 +154,7 @@ INT_PTR CALLBACK geometryDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
     case WM_COMMAND:
         if (handleSkinKeys(dialog, wParam)) return TRUE;
         if (LOWORD(wParam) == SKIN_OK) {
-            if (run->kind->accept(dialog, *run) == 0) EndDialog(dialog, 0);
+            if (run->kind->accept(dialog, *run) == 0) EndDialog(dialog, DIALOG_OK);
             return TRUE;
         }
         return run->kind->command(dialog, wParam, *run) ? TRUE : FALSE;

@@ -73,7 +73,7 @@ void acceptChoice(HWND dialog) {
         record->option = isButtonChecked(dialog, IDC_IMAGE_FORMAT_OPTION);
         record->quality = quality;
     }
-    EndDialog(dialog, 0);
+    EndDialog(dialog, DIALOG_OK);
 }
 
 // Check boxes and labels go over the picture; the quality field keeps its

@@ -9,6 +9,7 @@
 #include "core/file_replacement.h"
 #include "core/file_system.h"
 #include "core/keyed_list.h"
+#include "core/open_questions.h"
 #include "formats/codec_support.h"
 #include "formats/exif_reader.h"
 #include "formats/image_file.h"
@@ -250,7 +251,7 @@ int Viewer::split(const SplitParams* record) {
         batchWrites_->refuse(text);
     } else {
         setModalOpen(1);
-        MessageBoxA(mainWindow, text.c_str(), messageCaption(), messageKindStyle(MESSAGE_FAILURE));
+        showMessageBox(mainWindow, text.c_str(), messageCaption(), messageKindStyle(MESSAGE_FAILURE));
         setModalOpen(0);
     }
     return 1;
@@ -303,7 +304,7 @@ int Viewer::losslessRotate(const TransformParams* record) {
         // Batch processing asks its own question about a failed step.
         if (fromMenu) {
             setModalOpen(1);
-            MessageBoxA(mainWindow, NOT_WHOLE_BLOCKS, messageCaption(), messageKindStyle(MESSAGE_FAILURE));
+            showMessageBox(mainWindow, NOT_WHOLE_BLOCKS, messageCaption(), messageKindStyle(MESSAGE_FAILURE));
             setModalOpen(0);
         }
         return 1;
@@ -331,8 +332,8 @@ int Viewer::losslessRotate(const TransformParams* record) {
         // processing asks its own question.
         if (fromMenu) {
             setModalOpen(1);
-            MessageBoxA(mainWindow, turnNotWrittenText(output).c_str(), messageCaption(),
-                        messageKindStyle(MESSAGE_FAILURE));
+            showMessageBox(mainWindow, turnNotWrittenText(output).c_str(), messageCaption(),
+                           messageKindStyle(MESSAGE_FAILURE));
             setModalOpen(0);
         }
         return 1;

@@ -83,25 +83,30 @@ int bringPositionOnScreen(int* x, int* y, int width, int height) {
     return 1;
 }
 
-// Stores the window's position in the settings and writes the file.
-static void saveWindowPosition(HWND window) {
+// Stores the window's position in the settings and writes the file; x, y
+// (read when the close began) stand for a window no longer there.
+static void saveWindowPosition(HWND window, int x, int y) {
     if (!viewerInstance) return;
-    int x = 0, y = 0;
-    restoredWindowOrigin(window, &x, &y);
+    if (IsWindow(window)) restoredWindowOrigin(window, &x, &y);
     Settings& settings = viewerInstance->settings();
     settings.windowX = x;
     settings.windowY = y;
     viewerInstance->settingsStore()->save();
 }
 
+// Set while a close runs its own road (the save question, its Save As).
+static int closeUnderWay = 0;
+
 // 1 when the picture could not be closed (its save failed): the window stays.
 static int onClose(HWND window) {
+    int x = 0, y = 0;
+    restoredWindowOrigin(window, &x, &y);
     if (viewerInstance && viewerInstance->closeImage(1) != 0) return 1;
     closeToolWindowsBeforeExit();
     SetMenu(window, nullptr);
     if (menuHandle) DestroyMenu(menuHandle);
     menuHandle = nullptr;
-    saveWindowPosition(window);
+    saveWindowPosition(window, x, y);
     return 0;
 }
 
@@ -142,16 +147,24 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_PAINT:
         if (viewer) viewer->paint(window);
         break;
-    case WM_CLOSE:
-        // Long work is never cut short nor its result left unread: the close
-        // waits for the end of every bracket (the viewer's job and a transfer
-        // hold one too, so what holds the close is what carries it out).
-        if (backgroundJobCount() > 0) {
+    case WM_CLOSE: {
+        // A close asked inside the close's own questions asks for what is
+        // already under way.
+        if (closeUnderWay) return 0;
+        // Long work is never cut short nor its result left unread, and no
+        // question is taken with the window unanswered: the close waits for
+        // the end of every bracket and the answer of every question (what
+        // holds the close is what carries it out).
+        if (closeMustWait()) {
             holdCloseUntilJobsEnd();
             return 0;
         }
-        if (onClose(window) != 0) return 0;
+        closeUnderWay = 1;
+        int kept = onClose(window);
+        closeUnderWay = 0;
+        if (kept) return 0;
         break;
+    }
     case WM_KEYDOWN: {
         int horizontal = horizontalBar ? horizontalBar->onKey(wParam) : 1;
         int vertical = verticalBar ? verticalBar->onKey(wParam) : 1;

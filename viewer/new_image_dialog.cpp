@@ -41,7 +41,7 @@ static void acceptFields(HWND dialog) {
         record->height = height;
         record->bits = isButtonChecked(dialog, IDC_NEW_IMAGE_RGB) ? 24 : 32;
     }
-    EndDialog(dialog, 0);
+    EndDialog(dialog, DIALOG_OK);
 }
 
 INT_PTR CALLBACK newImageDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -8,6 +8,7 @@
 #include "core/command_line.h"
 #include "core/file_system.h"
 #include "core/keyed_list.h"
+#include "core/open_questions.h"
 #include "core/sjis_string.h"
 #include "shell/messages.h"
 #include "surface/surface_engine.h"
@@ -144,8 +145,8 @@ int Viewer::cleanMacFiles() {
     setModalOpen(1);
     // "Deleted" is said only when nothing it should delete is left.
     if (notDeleted.empty()) showViewerMessage(mainWindow, MESSAGE_CLEANED);
-    else MessageBoxA(mainWindow, macFilesNotDeletedText(notDeleted).c_str(), messageCaption(),
-                     messageKindStyle(MESSAGE_FAILURE));
+    else showMessageBox(mainWindow, macFilesNotDeletedText(notDeleted).c_str(), messageCaption(),
+                        messageKindStyle(MESSAGE_FAILURE));
     setModalOpen(0);
     return 0;
 }

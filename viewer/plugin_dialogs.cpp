@@ -4,6 +4,7 @@
 // dialog.
 #include "viewer/plugin_dialogs.h"
 
+#include "core/open_questions.h"
 #include "viewer/viewer.h"
 
 #if LM_BITS == 32
@@ -335,14 +336,14 @@ void Viewer::extractSelectedArchiveEntries(HWND dialog) {
         unanswered = saveEntry(dialog, this, index, viewState_.path, target.c_str(), &refused, &failed);
     }
     if (refused.empty() && failed.empty()) return;
-    MessageBoxA(dialog, entriesNotSavedText(refused, failed).c_str(), messageCaption(),
-                messageKindStyle(MESSAGE_FAILURE));
+    showMessageBox(dialog, entriesNotSavedText(refused, failed).c_str(), messageCaption(),
+                   messageKindStyle(MESSAGE_FAILURE));
 }
 
 void Viewer::listPlugins(HWND dialog) {
     if (isToolPathMissing(0)) {
         showViewerMessage(dialog, MESSAGE_SET_PLUGIN_FOLDER);
-        EndDialog(dialog, 1);
+        EndDialog(dialog, DIALOG_CANCEL);
         return;
     }
     loadPlugins();
@@ -420,7 +421,7 @@ INT_PTR CALLBACK archiveBrowserDialogProc(HWND dialog, UINT message, WPARAM wPar
         SendDlgItemMessageA(dialog, IDC_ARCHIVE_LIST, LB_RESETCONTENT, 0, 0);
         if (!viewer || viewer->listArchiveEntries(dialog) != 0) {
             if (viewer) viewer->freeArchiveEntries();
-            EndDialog(dialog, 1);
+            EndDialog(dialog, DIALOG_CANCEL);
             return TRUE;
         }
         SendDlgItemMessageA(dialog, IDC_ARCHIVE_LIST, LB_SETSEL, TRUE, 0);
@@ -441,7 +442,7 @@ INT_PTR CALLBACK archiveBrowserDialogProc(HWND dialog, UINT message, WPARAM wPar
             return TRUE;
         case IDCANCEL:
             viewer->freeArchiveEntries();
-            EndDialog(dialog, 1);
+            EndDialog(dialog, DIALOG_CANCEL);
             return TRUE;
         default:
             return FALSE;

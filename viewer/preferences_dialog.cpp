@@ -180,7 +180,7 @@ INT_PTR CALLBACK preferencesDialogProc(HWND dialog, UINT message, WPARAM wParam,
         if (!viewer || HIWORD(wParam) != BN_CLICKED) return FALSE;
         if (id == SKIN_OK) {
             // A text that does not fit keeps the dialog open with it.
-            if (viewer->applyPreferencesDialog(dialog) != 2) EndDialog(dialog, 0);
+            if (viewer->applyPreferencesDialog(dialog) != 2) EndDialog(dialog, DIALOG_OK);
         } else if (id == IDC_PREF_BROWSE_CAMERA) {
             if (viewer->chooseCamera(dialog) == 0)
                 SetDlgItemTextA(dialog, IDC_PREF_CAMERA, viewer->settings().cameraLocation);
@@ -234,7 +234,7 @@ INT_PTR CALLBACK keyAssignmentDialogProc(HWND dialog, UINT message, WPARAM wPara
             changed = 1;
         }
         if (changed) viewer->settingsStore()->save();
-        EndDialog(dialog, 0);
+        EndDialog(dialog, DIALOG_OK);
         return TRUE;
     }
     default:

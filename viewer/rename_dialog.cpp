@@ -44,7 +44,7 @@ INT_PTR CALLBACK renameDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
             if (takeWholeField(dialog, IDC_RENAME_NAME, "新しい名前", typed, sizeof typed, messageCaption()) != 0)
                 return TRUE;
             if (name) lstrcpynA(name, typed, PATH_SIZE);
-            EndDialog(dialog, 0);
+            EndDialog(dialog, DIALOG_OK);
             return TRUE;
         }
         return FALSE;

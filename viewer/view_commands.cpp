@@ -88,7 +88,7 @@ INT_PTR CALLBACK zoomDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
             float percent = readFloatField(dialog, IDC_ZOOM_VALUE);
             int* zoom = reinterpret_cast<int*>(GetWindowLongPtrA(dialog, GWLP_USERDATA));
             if (zoom) *zoom = static_cast<int>(percent * 256.0f);
-            EndDialog(dialog, 0);
+            EndDialog(dialog, DIALOG_OK);
             return TRUE;
         }
         return FALSE;

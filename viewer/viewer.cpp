@@ -12,6 +12,7 @@
 #include "core/file_system.h"
 #include "core/keyed_list.h"
 #include "core/list_view.h"
+#include "core/open_questions.h"
 #include "core/worker_thread.h"
 #include "formats/picture_plugin.h"
 #include "shell/frame_timer.h"
@@ -111,7 +112,7 @@ void Viewer::saySettingsNotSaved() {
     // Over the dialog whose change it was (the preferences), else over the window.
     HWND owner = GetActiveWindow();
     setModalOpen(1);
-    MessageBoxA(owner ? owner : mainWindow, text.c_str(), messageCaption(), messageKindStyle(MESSAGE_FAILURE));
+    showMessageBox(owner ? owner : mainWindow, text.c_str(), messageCaption(), messageKindStyle(MESSAGE_FAILURE));
     setModalOpen(0);
 }
 

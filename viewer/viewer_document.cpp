@@ -12,6 +12,7 @@
 #include "core/command_line.h"
 #include "core/file_system.h"
 #include "core/keyed_list.h"
+#include "core/open_questions.h"
 #include "core/scroll_bar.h"
 #include "core/shell.h"
 #include "core/shortcut.h"
@@ -110,7 +111,7 @@ int Viewer::openFromCommandLine(const char* item, int archiveIndex, int loadMode
 
 void Viewer::tellUnusable(const std::string& text) {
     setModalOpen(1);
-    MessageBoxA(mainWindow, text.c_str(), messageCaption(), messageKindStyle(MESSAGE_FAILURE));
+    showMessageBox(mainWindow, text.c_str(), messageCaption(), messageKindStyle(MESSAGE_FAILURE));
     setModalOpen(0);
 }
 

@@ -3,6 +3,7 @@
 // window fitted to the result, the menus and the modified mark.
 #include "viewer/viewer.h"
 
+#include "core/open_questions.h"
 #include "formats/codec_support.h"
 #include "resources/resource.h"
 #include "shell/messages.h"
@@ -87,6 +88,6 @@ int Viewer::refuseLargePicture(int width, int height) {
 void Viewer::showEditFailure(const std::string& text) {
     if (batchRunning_) return;
     setModalOpen(1);
-    MessageBoxA(mainWindow, text.c_str(), messageCaption(), messageKindStyle(MESSAGE_FAILURE));
+    showMessageBox(mainWindow, text.c_str(), messageCaption(), messageKindStyle(MESSAGE_FAILURE));
     setModalOpen(0);
 }

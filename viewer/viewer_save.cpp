@@ -9,6 +9,7 @@
 
 #include "core/file_system.h"
 #include "core/gdi_font.h"
+#include "core/open_questions.h"
 #include "core/worker_thread.h"
 #include "formats/image_file.h"
 #include "resources/resource.h"
@@ -173,7 +174,7 @@ int Viewer::saveAs(int synchronous) {
 // picture and its edits, as after a failed write.
 int Viewer::refuseSave(const std::string& text) {
     setModalOpen(1);
-    MessageBoxA(mainWindow, text.c_str(), messageCaption(), messageKindStyle(MESSAGE_FAILURE));
+    showMessageBox(mainWindow, text.c_str(), messageCaption(), messageKindStyle(MESSAGE_FAILURE));
     setModalOpen(0);
     return 1;
 }

@@ -1,0 +1,28 @@
+#include "core/open_questions.h"
+
+#include <windows.h>
+
+#include <atomic>
+
+// Boxes are shown by worker threads too.
+static std::atomic<int> openQuestions{0};
+static std::atomic<void (*)()> questionsEnded{nullptr};
+
+void beginQuestion() { ++openQuestions; }
+
+void endQuestion() {
+    int count = openQuestions.load();
+    while (count > 0 && !openQuestions.compare_exchange_weak(count, count - 1)) {
+    }
+    if (count != 1) return;
+    if (void (*handler)() = questionsEnded.load()) handler();
+}
+
+int openQuestionCount() { return openQuestions.load(); }
+
+void setQuestionsEndedHandler(void (*handler)()) { questionsEnded = handler; }
+
+int showMessageBox(HWND owner, const char* text, const char* caption, unsigned int style) {
+    QuestionHold question;
+    return MessageBoxA(owner, text, caption, style);
+}

@@ -1,0 +1,27 @@
+// The program's open questions: every modal loop that waits for the user (a
+// dialog box, a message box, a file, folder, colour or font chooser, a job's
+// progress dialog) is counted while it is open, on whichever thread shows
+// it. A close of the main window waits until none is open: carried out inside
+// such a loop, it would take the question with the window, unanswered.
+#pragma once
+
+struct HWND__;
+
+void beginQuestion();
+void endQuestion();
+int openQuestionCount();
+// Run (on the thread that answered) each time the last open question ends.
+void setQuestionsEndedHandler(void (*handler)());
+
+// One open question held by an object, released by its destructor.
+class QuestionHold {
+public:
+    QuestionHold() { beginQuestion(); }
+    ~QuestionHold() { endQuestion(); }
+    QuestionHold(const QuestionHold&) = delete;
+    QuestionHold& operator=(const QuestionHold&) = delete;
+};
+
+// MessageBoxA as an open question: the button pressed, or 0 when the box
+// could not be shown or went without an answer.
+int showMessageBox(HWND__* owner, const char* text, const char* caption, unsigned int style);
