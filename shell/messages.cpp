@@ -218,6 +218,11 @@ std::string photosNotTransferredText(const std::vector<std::string>& paths) {
                         "転送できませんでした。");
 }
 
+std::string unusableNamesText(const char* folder, int count) {
+    return std::string(folder ? folder : "") + " の " + std::to_string(count) +
+           " 個のファイルは、名前に扱えない文字がある為、使用できませんでした。";
+}
+
 std::string pictureTooLargeText() {
     char text[256];
     std::snprintf(text, sizeof text,

@@ -106,6 +106,11 @@ std::string macFilesNotDeletedText(const std::vector<std::string>& paths);
 // The photo transfer, when photos did not arrive: they are still on the camera.
 std::string photosNotTransferredText(const std::vector<std::string>& paths);
 
+// Files a command that works through a folder left alone because the code
+// page cannot spell their names (no path of the program's names them): the
+// folder and how many.
+std::string unusableNamesText(const char* folder, int count);
+
 // The refusal of a command whose picture would have a side past the largest
 // that every reader and writer takes (formats' MAX_PICTURE_SIDE), naming it.
 std::string pictureTooLargeText();
