@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "core/file_system.h"
+
 namespace lmtest {
 
 namespace {
@@ -125,7 +127,8 @@ std::string makeNameTrap(const std::string& parent, const std::wstring& unspella
     std::string root = parent;
     if (root.empty() || root.back() != '\\') root += '\\';
     deleteWideTree(root);
-    if (!CreateDirectoryA(root.c_str(), nullptr) || !CreateDirectoryA((root + "names").c_str(), nullptr) ||
+    makeFolderPath(root.c_str());
+    if (!isFolderPath(root.c_str()) || !CreateDirectoryA((root + "names").c_str(), nullptr) ||
         !CreateDirectoryA((root + "names\\a").c_str(), nullptr))
         return "";
     for (int n = 0; n < TRAP_UNSPELLABLE; ++n)
