@@ -7,6 +7,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <new>
 #include <string>
@@ -306,12 +307,23 @@ int firstSharedFile(const std::vector<std::string>& outputs, const std::vector<s
     return -1;
 }
 
+static bool widePath(const char* path, std::vector<wchar_t>& out);
+
 int storedFileName(const char* path, char* name) {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(path, &found);
+    // A wildcard names no file: the search would answer with any that matches.
+    for (const char* p = path; *p; p += (isLeadByte(static_cast<unsigned char>(*p)) && p[1]) ? 2 : 1)
+        if (*p == '?' || *p == '*') return 1;
+    std::vector<wchar_t> wide;
+    if (!widePath(path, wide)) return 1;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(wide.data(), &found);
     if (search == INVALID_HANDLE_VALUE) return 1;
     FindClose(search);
-    lstrcpynA(name, found.cFileName, PATH_SIZE);
+    char spelled[2 * MAX_PATH + 1];
+    if (spellSystemName(found.cFileName, spelled, sizeof spelled) != 0 ||
+        std::strlen(spelled) >= static_cast<size_t>(PATH_SIZE))
+        return 1;
+    std::strcpy(name, spelled);
     return 0;
 }
 
@@ -658,7 +670,44 @@ static bool extensionListed(const char* name, const KeyedList* extensions) {
     return false;
 }
 
-int listFolder(const char* folder, const char* extension, const KeyedList* extensions, KeyedList* out, int flags) {
+int spellSystemName(const wchar_t* name, char* out, size_t size) {
+    if (size == 0) return 1;
+    out[0] = 0;
+    if (!name) return 1;
+    const int wideLength = lstrlenW(name);
+    if (wideLength == 0) return 0;
+    // Best fit would turn U+00A5 into a backslash and an accented letter into
+    // its plain sibling; a default character reads back as a wildcard.
+    BOOL usedDefault = FALSE;
+    const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name, wideLength, out,
+                                      static_cast<int>(size > INT_MAX ? INT_MAX : size), nullptr, &usedDefault);
+    if (n <= 0 || usedDefault || static_cast<size_t>(n) >= size) {
+        out[0] = 0;
+        return 1;
+    }
+    out[n] = 0;
+    // What the flag still lets through shows as a name that reads back as
+    // another.
+    std::vector<wchar_t> back(static_cast<size_t>(wideLength) + 1);
+    const int m = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, out, n, back.data(), wideLength + 1);
+    if (m != wideLength || std::memcmp(back.data(), name, sizeof(wchar_t) * wideLength) != 0) {
+        out[0] = 0;
+        return 1;
+    }
+    return 0;
+}
+
+// A path given in the code page as the wide calls take it; false when it
+// does not convert.
+static bool widePath(const char* path, std::vector<wchar_t>& out) {
+    const int n = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
+    if (n <= 0) return false;
+    out.resize(static_cast<size_t>(n));
+    return MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path, -1, out.data(), n) == n;
+}
+
+int listFolder(const char* folder, const char* extension, const KeyedList* extensions, KeyedList* out, int flags,
+               SkippedNames* skipped) {
     const int first = out->count();
     KeyedList single;
     if (extension && !extensions) {
@@ -666,18 +715,28 @@ int listFolder(const char* folder, const char* extension, const KeyedList* exten
         extensions = &single;
     }
     size_t folderLength = std::strlen(folder);
-    char pattern[PATH_SIZE];
-    if (folderLength + 1 >= sizeof pattern) return 0;
-    std::memcpy(pattern, folder, folderLength);
-    std::strcpy(pattern + folderLength, "*");
+    if (folderLength + 1 >= static_cast<size_t>(PATH_SIZE)) return 0;
+    std::vector<wchar_t> pattern;
+    if (!widePath(folder, pattern)) return 0;
+    pattern.back() = L'*';
+    pattern.push_back(0);
 
     int added = 0;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(pattern, &found);
+    int unspellable = 0;
+    // This folder's count goes before those of its subfolders.
+    const size_t skippedAt = skipped ? skipped->size() : 0;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(pattern.data(), &found);
     if (search != INVALID_HANDLE_VALUE) {
         do {
-            const char* name = found.cFileName;
-            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+            const wchar_t* wideName = found.cFileName;
+            if (lstrcmpW(wideName, L".") == 0 || lstrcmpW(wideName, L"..") == 0) continue;
+            // Never a converted look-alike: it would name another file.
+            char name[2 * MAX_PATH + 1];
+            if (spellSystemName(wideName, name, sizeof name) != 0) {
+                ++unspellable;
+                continue;
+            }
             // A name that does not fit a path after its folder cannot be used.
             size_t nameLength = std::strlen(name);
             if (folderLength + nameLength >= static_cast<size_t>(PATH_SIZE)) continue;
@@ -695,17 +754,18 @@ int listFolder(const char* folder, const char* extension, const KeyedList* exten
                 folderLength + nameLength + 1 < static_cast<size_t>(PATH_SIZE)) {
                 std::strcpy(path + folderLength + nameLength, "\\");
                 int before = out->count();
-                listFolder(path, nullptr, extensions, out, flags);
+                listFolder(path, nullptr, extensions, out, flags, skipped);
                 added += out->count() - before;
             }
-        } while (FindNextFileA(search, &found));
+        } while (FindNextFileW(search, &found));
         FindClose(search);
     }
+    if (skipped && unspellable > 0) skipped->insert(skipped->begin() + skippedAt, UnspellableNames{folder, unspellable});
     if (flags & LIST_SORT_BY_NAME) sortEntries(out, first, added, true);
     else if (flags & LIST_SORT_BY_PATH) sortEntries(out, first, added, false);
     return 0;
 }
 
-int listFolderWithDirs(const char* folder, KeyedList* out, int flags) {
-    return listFolder(folder, nullptr, nullptr, out, flags | LIST_DIRS);
+int listFolderWithDirs(const char* folder, KeyedList* out, int flags, SkippedNames* skipped) {
+    return listFolder(folder, nullptr, nullptr, out, flags | LIST_DIRS, skipped);
 }

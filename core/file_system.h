@@ -3,6 +3,7 @@
 // paths carry a trailing backslash.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -164,6 +165,18 @@ struct ChooserStandIn {
 // the shell's dialogs are shown. Gives the stand-in it replaces.
 ChooserStandIn setChooserStandIn(ChooserStandIn standIn);
 
+// A name as the file system holds it, in code page 932 only where the code
+// page spells it exactly (no best fit, no default character): 0 with the
+// name in out (size bytes); 1 when it cannot be spelled (out empty).
+int spellSystemName(const wchar_t* name, char* out, size_t size);
+
+// Names a listing left out because the code page cannot spell them.
+struct UnspellableNames {
+    std::string folder;  // the folder they lie in, with a trailing backslash
+    int count;
+};
+typedef std::vector<UnspellableNames> SkippedNames;
+
 // Folder listings.
 const int LIST_DIRS = 0x1;
 const int LIST_FILES = 0x2;
@@ -184,5 +197,9 @@ int addFileEntry(KeyedList* list, const char* path, int flags);
 // extensions: lower-case extensions with their dot (".bmp"), keys 0 to count-1;
 // a single extension may be given instead. Names that would not fit a path are
 // skipped; folders that are links or junctions are never descended into.
-int listFolder(const char* folder, const char* extension, const KeyedList* extensions, KeyedList* out, int flags);
-int listFolderWithDirs(const char* folder, KeyedList* out, int flags);
+// Names are read as the file system holds them: one the code page cannot
+// spell (spellSystemName) is left out, a folder not descended into, and
+// counted under its folder in skipped when given.
+int listFolder(const char* folder, const char* extension, const KeyedList* extensions, KeyedList* out, int flags,
+               SkippedNames* skipped = nullptr);
+int listFolderWithDirs(const char* folder, KeyedList* out, int flags, SkippedNames* skipped = nullptr);

@@ -10,15 +10,6 @@ namespace lmtest {
 
 namespace {
 
-std::wstring wideOf(const std::string& text) {
-    int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-    if (n <= 0) return std::wstring();
-    std::wstring out(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &out[0], n);
-    out.resize(static_cast<size_t>(n - 1));
-    return out;
-}
-
 std::vector<unsigned char> readWide(const std::wstring& path) {
     std::vector<unsigned char> bytes;
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -49,16 +40,11 @@ void addTree(const std::wstring& root, const std::wstring& below, FileTree* tree
 }  // namespace
 
 std::vector<std::wstring> unspellableNames(const wchar_t* extension) {
-    const wchar_t* const stems[] = {
-        L"a\u00A5b",           // a\b: the subfolder's file
-        L"..\u00A5victim",     // ..\victim: the file beside the folder
-        L"caf\u00E9",          // cafe: the plain sibling
-        L"caf\uD55C",          // caf?: a wildcard over caf1 and cafe
-        L"caf\u20A9",          // caf? as well
-        L"a\u00A6b",           // a|b
-    };
     std::vector<std::wstring> names;
-    for (const wchar_t* stem : stems) names.push_back(std::wstring(stem) + extension);
+    for (const UnspellableName& u : UNSPELLABLE_NAMES) {
+        std::wstring name = u.name;
+        names.push_back(name.substr(0, name.rfind(L'.')) + extension);
+    }
     return names;
 }
 
@@ -85,14 +71,6 @@ bool writeWideFile(const std::string& folder, const std::wstring& name, const st
                                    written == bytes.size());
     CloseHandle(file);
     return whole;
-}
-
-bool makeWideFolder(const std::string& folder, const std::wstring& name) {
-    return CreateDirectoryW((wideOf(folder) + name).c_str(), nullptr) != 0;
-}
-
-std::vector<unsigned char> wideFileBytes(const std::string& folder, const std::wstring& name) {
-    return readWide(wideOf(folder) + name);
 }
 
 bool deleteWideTree(const std::string& folder) {
@@ -141,6 +119,12 @@ FileTree fileTreeOf(const std::string& folder) {
     FileTree tree;
     addTree(wideOf(folder), L"", &tree);
     return tree;
+}
+
+std::vector<std::string> skippedLines(const SkippedNames& skipped) {
+    std::vector<std::string> lines;
+    for (const UnspellableNames& names : skipped) lines.push_back(names.folder + ": " + std::to_string(names.count));
+    return lines;
 }
 
 std::string treeNames(const FileTree& tree) {

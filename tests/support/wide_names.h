@@ -1,45 +1,114 @@
 // Files whose names code page 932 cannot spell, made and read through the
-// wide calls: the ANSI calls would hand such a name over converted (U+00A5
-// as a backslash, an accented letter as the plain one, others as '?').
+// wide calls (the ANSI ones would hand over a look-alike, a backslash or a
+// '?' in their place).
 #pragma once
 
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "core/file_system.h"
+
 namespace lmtest {
 
-// U+00A5 in the middle and after "..", an accented letter, names that turn
-// into '?' (U+D55C, U+20A9) and a best-fit '|' (U+00A6); each with the
-// extension given (".bmp").
+// Names as the file system holds them, each with the plain name the ANSI
+// calls turn it into where that names another file (empty where the name
+// holds a '?' or a character no name may hold).
+struct UnspellableName {
+    const wchar_t* name;
+    const char* lookAlike;
+};
+const UnspellableName UNSPELLABLE_NAMES[] = {
+    {L"a\u00A5b.bmp", "a\\b.bmp"},             // yen sign: a file in folder "a"
+    {L"..\u00A5victim.bmp", "..\\victim.bmp"},  // a file beside the folder
+    {L"caf\u00E9.bmp", "cafe.bmp"},             // accented letter beside its plain sibling
+    {L"caf\uAC00.bmp", ""},                     // Hangul: "caf?.bmp"
+    {L"caf\u20A9.bmp", ""},                     // won sign
+    {L"caf\U0001F600.bmp", ""},                 // an emoji, two wide characters
+    {L"x\u00A6y.bmp", ""},                      // broken bar: "x|y.bmp"
+};
+
+inline std::wstring wideOf(const std::string& ansi) {
+    int n = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, nullptr, 0);
+    std::wstring wide(n > 0 ? n : 1, L'\0');
+    if (n > 0) MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, &wide[0], n);
+    wide.resize(wide.size() - 1);
+    return wide;
+}
+
+inline void writeWideFile(const std::wstring& path, const std::string& bytes) {
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD put = 0;
+    WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
+    CloseHandle(h);
+    ASSERT_EQ(put, bytes.size());
+}
+
+inline void makeWideFolder(const std::wstring& path) {
+    ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+}
+
+// The whole contents of a file by its wide path; empty when it cannot be read.
+inline std::string readWideFile(const std::wstring& path) {
+    std::string bytes;
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return bytes;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(h, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+    CloseHandle(h);
+    return bytes;
+}
+
+// The names of everything in a folder (given with a trailing backslash),
+// folders too, as the file system holds them, sorted.
+inline std::vector<std::wstring> wideNamesIn(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") names.push_back(name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The names of UNSPELLABLE_NAMES with another extension (".jpg").
 std::vector<std::wstring> unspellableNames(const wchar_t* extension);
-// A short label of such a name for traces: its code points as U+XXXX.
+// A label of such a name for traces: its other characters as <U+XXXX>.
 std::string traceOf(const std::wstring& name);
 
 // Writes bytes to folder (Shift_JIS, trailing backslash) + name; false when
 // the file could not be made.
 bool writeWideFile(const std::string& folder, const std::wstring& name, const std::vector<unsigned char>& bytes);
-// Makes folder + name; false when it could not be made.
-bool makeWideFolder(const std::string& folder, const std::wstring& name);
-// The bytes of folder + name; empty when it cannot be read.
-std::vector<unsigned char> wideFileBytes(const std::string& folder, const std::wstring& name);
-
 // Deletes a folder and everything below it through the wide calls (the
 // program's own deletion would not find such names); true when it is gone.
 bool deleteWideTree(const std::string& folder);
 
-// The folder a test lists, parent + "names\\" (parent is emptied first),
-// holding the files "0", "caf1" and "cafe" and a subfolder "a" holding "b",
-// with "victim" beside it in parent: what the ANSI calls would have made of
-// the unspellable names. Each carries the extension and contents(n) of its
-// own (n as in TRAP_FILES) so that a file read is known by its bytes; then
-// the unspellable name in the folder with contents(TRAP_UNSPELLABLE).
-// Returns the folder, "" when a file could not be made.
+// The folder a test lists, parent + "names\\" (parent is emptied first,
+// made where missing), holding the files "0", "caf1" and "cafe" and a
+// subfolder "a" holding "b", with "victim" beside it in parent: the files
+// the ANSI calls would make of the unspellable names. Each carries the
+// extension and contents(n) of its own (n as in TRAP_FILES) so that a file
+// read is known by its bytes; then the unspellable name in the folder with
+// contents(TRAP_UNSPELLABLE). Returns the folder, "" when a file could not
+// be made.
 const char* const TRAP_FILES[] = {"names\\0", "names\\caf1", "names\\cafe", "names\\a\\b", "victim"};
 const int TRAP_UNSPELLABLE = 5;
 std::string makeNameTrap(const std::string& parent, const std::wstring& unspellable, const std::wstring& extension,
                          const std::function<std::vector<unsigned char>(int)>& contents);
+
+// What a listing skipped, as "folder: count" lines.
+std::vector<std::string> skippedLines(const SkippedNames& skipped);
 
 // Every file below a folder (trailing backslash) by its path from there as
 // the file system holds it ('\\' between folders), with its bytes: what a
@@ -47,7 +116,7 @@ std::string makeNameTrap(const std::string& parent, const std::wstring& unspella
 // touched.
 typedef std::map<std::wstring, std::vector<unsigned char>> FileTree;
 FileTree fileTreeOf(const std::string& folder);
-// The paths of a tree, for messages.
+// The paths of a tree, one a line, for messages.
 std::string treeNames(const FileTree& tree);
 
 }  // namespace lmtest
