@@ -223,6 +223,21 @@ std::string unusableNamesText(const char* folder, int count) {
            " 個のファイルは、名前に扱えない文字がある為、使用できませんでした。";
 }
 
+std::string skippedNamesText(const SkippedNames& skipped) {
+    std::string text;
+    for (const UnspellableNames& names : skipped) {
+        if (!text.empty()) text += "\n";
+        text += unusableNamesText(names.folder.c_str(), names.count);
+    }
+    return text;
+}
+
+std::string withSkippedNames(const std::string& report, const SkippedNames& skipped) {
+    std::string names = skippedNamesText(skipped);
+    if (names.empty()) return report;
+    return report.empty() ? names : report + "\n\n" + names;
+}
+
 std::string pictureTooLargeText() {
     char text[256];
     std::snprintf(text, sizeof text,

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/file_system.h"
+
 typedef struct HWND__* HWND;
 
 const int VIEWER_MESSAGE_COUNT = 60;
@@ -110,6 +112,10 @@ std::string photosNotTransferredText(const std::vector<std::string>& paths);
 // page cannot spell their names (no path of the program's names them): the
 // folder and how many.
 std::string unusableNamesText(const char* folder, int count);
+// Those a listing left out, a line for each folder; "" when none.
+std::string skippedNamesText(const SkippedNames& skipped);
+// A report with those lines after it, a blank line between.
+std::string withSkippedNames(const std::string& report, const SkippedNames& skipped);
 
 // The refusal of a command whose picture would have a side past the largest
 // that every reader and writer takes (formats' MAX_PICTURE_SIDE), naming it.

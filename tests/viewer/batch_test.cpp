@@ -506,6 +506,7 @@ TEST(BatchRun, ANameTheCodePageCannotSpellIsLeftAloneAndCounted) {
             after[mine] = before.at(mine);
         }
         EXPECT_EQ(after, before) << "another file was written:\n" << lmtest::treeNames(after);
+        EXPECT_EQ(lmtest::skippedLines(w.viewer().batchSkippedNames()), std::vector<std::string>{folder + ": 1"});
     }
 }
 
@@ -1463,7 +1464,10 @@ TEST(BatchDialog, TheEndOfARunCountsTheNamesItCouldNotUse) {
              selectOnly(dialog, IDC_BATCH_AVAILABLE, {6, 0});
          }},
         {IDC_SKIN_OK, "", [&](HWND dialog) { lmtest::chooseItem(dialog, IDC_IMAGE_FORMAT_FORMAT, "PNG (*.png)"); }},
-        {IDC_SKIN_OK, "", nullptr},
+        {IDC_SKIN_OK, "", [&](HWND dialog) {
+             selectOnly(dialog, IDC_BATCH_RUN_LIST, {1});
+             lmtest::click(dialog, IDC_BATCH_UP);
+         }},
         {IDOK, "", [&](HWND box) { closing = lmtest::messageBoxText(box); }},
     });
     EXPECT_EQ(w.viewer().batchProcess(), 0);

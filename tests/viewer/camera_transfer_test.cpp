@@ -467,6 +467,7 @@ TEST(CameraTransfer, ANameTheCodePageCannotSpellStaysOnTheCard) {
             EXPECT_EQ(outcome.found, 5);
             EXPECT_EQ(outcome.transferred, 5);
             EXPECT_TRUE(outcome.failed.empty());
+            EXPECT_EQ(lmtest::skippedLines(outcome.skipped), std::vector<std::string>{folder + ": 1"});
 
             lmtest::FileTree expected;
             const wchar_t* const arrived[] = {L"0.jpg", L"caf1.jpg", L"cafe.jpg", L"b.jpg", L"victim.jpg"};
