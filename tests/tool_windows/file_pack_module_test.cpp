@@ -164,8 +164,10 @@ TEST_F(PackModule, ANameTheCodePageCannotSpellMakesNoLine) {
         std::string folder = lmtest::makeNameTrap(parent, name, L".txt", text);
         ASSERT_FALSE(folder.empty());
         EXPECT_EQ(folderListText(folder.c_str(), 0), "\"0.txt\",\r\n\"caf1.txt\",\r\n\"cafe.txt\",\r\n");
-        EXPECT_EQ(folderListText(folder.c_str(), 1),
+        SkippedNames skipped;
+        EXPECT_EQ(folderListText(folder.c_str(), 1, &skipped),
                   "\"0.txt\",\r\n\"a/b.txt\",\r\n\"caf1.txt\",\r\n\"cafe.txt\",\r\n");
+        EXPECT_EQ(lmtest::skippedLines(skipped), std::vector<std::string>{folder + ": 1"});
     }
     lmtest::deleteWideTree(parent);
 }
