@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/file_system.h"
 #include "core/keyed_list.h"
 #include "core/sjis_string.h"
 
@@ -45,6 +46,72 @@ int splitCommandLine(const char* text, KeyedList* list) {
     return list->count();
 }
 
+// Splits wide text by splitCommandLine's rules; each item spelled, or "".
+static int splitWideItems(const wchar_t* text, KeyedList* list, std::wstring* refused) {
+    std::vector<std::wstring> items;
+    size_t i = 0;
+    if (text[0] == L'"') {
+        while (text[i] == L'"') {
+            size_t start = ++i;
+            while (text[i] && text[i] != L'"') ++i;
+            if (!text[i]) break;
+            items.emplace_back(text + start, i - start);
+            i++;
+            while (text[i] == L' ') i++;
+        }
+    } else if (text[0]) {
+        for (;;) {
+            size_t start = i;
+            while (text[i] && text[i] != L' ') ++i;
+            items.emplace_back(text + start, i - start);
+            while (text[i] == L' ') i++;
+            if (!text[i]) break;
+        }
+    }
+    int result = 0;
+    for (const std::wstring& item : items) {
+        std::vector<char> spelled(2 * item.size() + 1);
+        if (spellSystemName(item.c_str(), spelled.data(), spelled.size()) != 0) {
+            if (result == 0) *refused = item;
+            result = PATH_UNSPELLABLE;
+            spelled[0] = '\0';
+        }
+        appendItem(list, spelled.data(), std::strlen(spelled.data()));
+    }
+    return result;
+}
+
+int spellProgramArguments(const wchar_t* commandLine, KeyedList* items, std::string* refusedFolder) {
+    refusedFolder->clear();
+    if (!commandLine) return 0;
+    // The program's name is passed over as the start-up code does for WinMain.
+    const wchar_t* p = commandLine;
+    if (*p == L'"') {
+        while (*++p && *p != L'"') {
+        }
+        if (*p == L'"') ++p;
+    } else {
+        while (*p > L' ') ++p;
+    }
+    while (*p && *p <= L' ') ++p;
+    // Every name spelled: the very text the program is given today.
+    std::vector<char> spelled(2 * static_cast<size_t>(lstrlenW(p)) + 1);
+    if (spellSystemName(p, spelled.data(), spelled.size()) == 0) {
+        splitCommandLine(spelled.data(), items);
+        return 0;
+    }
+    std::wstring refused;
+    if (splitWideItems(p, items, &refused) == 0) return 0;
+    // The folder named is the one the item would have been opened from.
+    wchar_t whole[PATH_SIZE];
+    char folder[PATH_SIZE] = "";
+    const DWORD n = refused.empty() ? 0 : GetFullPathNameW(refused.c_str(), PATH_SIZE, whole, nullptr);
+    if (n > 0 && n < static_cast<DWORD>(PATH_SIZE)) spellSystemPath(whole, folder, sizeof folder);
+    else spellSystemPath(refused.c_str(), folder, sizeof folder);
+    *refusedFolder = folder;
+    return PATH_UNSPELLABLE;
+}
+
 int readCommandLineItem(const char* item, char* out, size_t size, int whole) {
     if (size == 0) return 1;
     out[0] = '\0';
@@ -55,16 +122,19 @@ int readCommandLineItem(const char* item, char* out, size_t size, int whole) {
     if (!whole || length == 0) return 0;
     // A whole path past the system's own limit is no result; one the system
     // cannot make whole for another reason is used as given.
-    char made[PATH_SIZE];
+    // Made whole in wide characters: the current folder is the one the
+    // system holds, which the code page may not spell.
+    std::vector<wchar_t> wide(length + 1);
+    if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, item, -1, wide.data(), static_cast<int>(wide.size())) <= 0)
+        return 0;
+    wchar_t made[PATH_SIZE];
     SetLastError(0);
-    const DWORD wholeLength = GetFullPathNameA(item, sizeof made, made, nullptr);
+    const DWORD wholeLength = GetFullPathNameW(wide.data(), PATH_SIZE, made, nullptr);
     if (wholeLength == 0 && GetLastError() != ERROR_FILENAME_EXCED_RANGE) return 0;
-    if (wholeLength == 0 || wholeLength >= size || wholeLength >= sizeof made) {
-        out[0] = '\0';
-        return 1;
-    }
-    std::memcpy(out, made, wholeLength + 1);
-    return 0;
+    const int rc = wholeLength == 0 || wholeLength >= static_cast<DWORD>(PATH_SIZE) ? 1
+                                                                                  : spellSystemPath(made, out, size);
+    if (rc == 1) out[0] = '\0';
+    return rc;
 }
 
 int isUnquotablePath(const char* path) {

@@ -11,12 +11,23 @@ class KeyedList;
 // (items separated by blanks). Appends each item as a new string; returns the list's count.
 int splitCommandLine(const char* text, KeyedList* list);
 
+// The program's arguments (the command line after the program's own name, as
+// WinMain is given it) split into items as splitCommandLine does, read from
+// the command line the system holds in wide characters: the items are what
+// the code page spells of them. An item the code page cannot spell is put in
+// as "" and the result is PATH_UNSPELLABLE, with refusedFolder the deepest
+// folder of the first such item that can be named (made whole from the
+// current folder); 0 otherwise.
+int spellProgramArguments(const wchar_t* commandLine, KeyedList* items, std::string* refusedFolder);
+
 // The one way to read an item that holds a path or a name: copied whole into
 // out (size bytes, its NUL included; a null item reads as ""). With whole set,
 // a relative path is made whole from the current folder first, for the modes
 // that keep the path or hand it on. A value that does not fit, or whose whole
 // path does not, is refused and never cut: cut, it could name another file.
-// 0 read, 1 refused (out empty).
+// 0 read, 1 refused (out empty); PATH_UNSPELLABLE refused when the current
+// folder that would make it whole cannot be spelled, out then holding the
+// deepest folder of it that can.
 int readCommandLineItem(const char* item, char* out, size_t size, int whole);
 
 // A command line for another program. Every path is quoted here, and a path that

@@ -18,13 +18,30 @@
 #include "core/keyed_list.h"
 #include "core/sjis_string.h"
 
+// A path given in the code page as the wide calls take it; false when it
+// does not convert.
+static bool widePath(const char* path, std::vector<wchar_t>& out) {
+    const int n = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
+    if (n <= 0) return false;
+    out.resize(static_cast<size_t>(n));
+    return MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path, -1, out.data(), n) == n;
+}
+
+static std::wstring wideText(const char* text) {
+    std::vector<wchar_t> wide;
+    if (!text || !widePath(text, wide)) return std::wstring();
+    return std::wstring(wide.data());
+}
+
 int moduleFolder(const char* moduleName, char* out) {
     out[0] = 0;
     HMODULE module = GetModuleHandleA(moduleName);
     if (moduleName && !module) return 1;
+    wchar_t wide[PATH_SIZE];
+    DWORD n = GetModuleFileNameW(module, wide, PATH_SIZE);
+    if (n == 0 || n >= static_cast<DWORD>(PATH_SIZE)) return 1;
     char path[PATH_SIZE];
-    DWORD n = GetModuleFileNameA(module, path, sizeof path);
-    if (n == 0 || n >= sizeof path) return 1;
+    if (spellSystemPath(wide, path, sizeof path) != 0) return 1;
     return folderOf(out, path);
 }
 
@@ -129,16 +146,22 @@ int deleteFile(const char* path, int toRecycleBin) {
 
 static int deleteClearedFile(const char* path, int toRecycleBin) {
     if (!toRecycleBin) return DeleteFileA(path) ? 0 : 1;
+    // The shell takes a wildcard as one: it names no file of ours.
+    for (const char* p = path; *p; p += (isLeadByte(static_cast<unsigned char>(*p)) && p[1]) ? 2 : 1)
+        if (*p == '?' || *p == '*') return 1;
     // The shell takes a list of paths ended by two NULs, and keeps undo
-    // information (the recycle bin) only for full paths.
-    char list[PATH_SIZE + 2] = {};
-    DWORD n = GetFullPathNameA(path, PATH_SIZE, list, nullptr);
+    // information (the recycle bin) only for full paths; made whole in wide
+    // characters, the current folder is the one the system holds.
+    std::vector<wchar_t> wide;
+    if (!widePath(path, wide)) return 1;
+    std::vector<wchar_t> list(PATH_SIZE + 2, 0);
+    DWORD n = GetFullPathNameW(wide.data(), PATH_SIZE, list.data(), nullptr);
     if (n == 0 || n >= static_cast<DWORD>(PATH_SIZE)) return 1;
-    SHFILEOPSTRUCTA op = {};
+    SHFILEOPSTRUCTW op = {};
     op.wFunc = FO_DELETE;
-    op.pFrom = list;
+    op.pFrom = list.data();
     op.fFlags = FOF_ALLOWUNDO | FOF_SILENT;
-    int rc = SHFileOperationA(&op);
+    int rc = SHFileOperationW(&op);
     // A cancelled confirmation is no deletion, and neither is a file still there.
     if (op.fAnyOperationsAborted || rc == ERROR_CANCELLED) return 2;
     if (rc != 0 || !fileMissing(path)) return 1;
@@ -199,10 +222,12 @@ IdentityResult identityOf(const char* path, FileIdentity* id) {
 // The full path, short names in it made long where the file is there.
 bool fullPathOf(const char* path, char* out) {
     char full[PATH_SIZE];
-    DWORD n = GetFullPathNameA(path, PATH_SIZE, full, nullptr);
-    if (n == 0 || n >= static_cast<DWORD>(PATH_SIZE)) return false;
-    n = GetLongPathNameA(full, out, PATH_SIZE);
-    if (n == 0 || n >= static_cast<DWORD>(PATH_SIZE)) std::strcpy(out, full);
+    if (wholePathOf(path, full, sizeof full) != 0) return false;
+    std::vector<wchar_t> wide;
+    wchar_t longPath[PATH_SIZE];
+    DWORD n = widePath(full, wide) ? GetLongPathNameW(wide.data(), longPath, PATH_SIZE) : 0;
+    if (n == 0 || n >= static_cast<DWORD>(PATH_SIZE) || spellSystemPath(longPath, out, PATH_SIZE) != 0)
+        std::strcpy(out, full);
     return true;
 }
 
@@ -271,8 +296,7 @@ std::string signOf(const std::string& path) {
     }
     char full[PATH_SIZE], name[PATH_SIZE];
     if (!fileMissing(path.c_str())) return std::string();
-    DWORD n = GetFullPathNameA(path.c_str(), PATH_SIZE, full, nullptr);
-    if (n == 0 || n >= static_cast<DWORD>(PATH_SIZE) || fileNameOf(name, full, 0) != 0) return std::string();
+    if (wholePathOf(path.c_str(), full, sizeof full) != 0 || fileNameOf(name, full, 0) != 0) return std::string();
     return "M" + nameKey(name);
 }
 
@@ -306,8 +330,6 @@ int firstSharedFile(const std::vector<std::string>& outputs, const std::vector<s
     }
     return -1;
 }
-
-static bool widePath(const char* path, std::vector<wchar_t>& out);
 
 int storedFileName(const char* path, char* name) {
     // A wildcard names no file: the search would answer with any that matches.
@@ -413,14 +435,17 @@ int deleteFolder(const char* path, int recursive) {
 }
 
 // The path the system gives the file or folder it opens for path (with the
-// "\\?\" it puts in front); 1 when it gives none that fits.
-static int finalPathOf(const char* path, char* out) {
-    HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+// "\\?\" it puts in front), as it holds it; 1 when it gives none that fits.
+static int finalPathOf(const wchar_t* path, std::wstring& out) {
+    HANDLE h = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) return 1;
-    DWORD n = GetFinalPathNameByHandleA(h, out, PATH_SIZE, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    wchar_t final[PATH_SIZE];
+    DWORD n = GetFinalPathNameByHandleW(h, final, PATH_SIZE, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     CloseHandle(h);
-    return n == 0 || n >= static_cast<DWORD>(PATH_SIZE) ? 1 : 0;
+    if (n == 0 || n >= static_cast<DWORD>(PATH_SIZE)) return 1;
+    out = final;
+    return 0;
 }
 
 int isLinkPath(const char* path) {
@@ -430,15 +455,22 @@ int isLinkPath(const char* path) {
     // Wine marks a link to a folder, not one to a file.
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return 0;
     // A file kept under its own name opens as its folder's file of that name;
-    // through a link, as the file the link names.
-    char full[PATH_SIZE], folder[PATH_SIZE], name[PATH_SIZE], opened[PATH_SIZE], expected[PATH_SIZE];
-    DWORD n = GetFullPathNameA(path, PATH_SIZE, full, nullptr);
-    if (n == 0 || n >= static_cast<DWORD>(PATH_SIZE) || folderOf(folder, full) != 0 ||
-        storedFileName(full, name) != 0 || finalPathOf(full, opened) != 0 || finalPathOf(folder, expected) != 0 ||
-        addTrailingBackslash(expected) != 0 || std::strlen(expected) + std::strlen(name) >= sizeof expected)
+    // through a link, as the file the link names. Compared as the system
+    // holds the names: a link may name a file the code page cannot spell.
+    char full[PATH_SIZE], folder[PATH_SIZE];
+    std::vector<wchar_t> wideFull, wideFolder;
+    if (wholePathOf(path, full, sizeof full) != 0 || folderOf(folder, full) != 0 || !widePath(full, wideFull) ||
+        !widePath(folder, wideFolder))
         return 0;
-    std::strcat(expected, name);
-    return samePath(expected, opened) ? 0 : 1;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(wideFull.data(), &found);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    FindClose(search);
+    std::wstring opened, expected;
+    if (finalPathOf(wideFull.data(), opened) != 0 || finalPathOf(wideFolder.data(), expected) != 0) return 0;
+    if (expected.empty() || expected.back() != L'\\') expected += L'\\';
+    expected += found.cFileName;
+    return CompareStringOrdinal(expected.c_str(), -1, opened.c_str(), -1, TRUE) == CSTR_EQUAL ? 0 : 1;
 }
 
 int showFileProperties(const char* path) {
@@ -453,9 +485,11 @@ int showFileProperties(const char* path) {
 
 int makeTempFileName(const char* prefix, char* out) {
     out[0] = 0;
+    wchar_t wide[PATH_SIZE];
+    DWORD n = GetTempPathW(PATH_SIZE, wide);
+    if (n == 0 || n >= static_cast<DWORD>(PATH_SIZE)) return 1;
     char folder[PATH_SIZE];
-    DWORD n = GetTempPathA(sizeof folder, folder);
-    if (n == 0 || n >= sizeof folder) return 1;
+    if (spellSystemPath(wide, folder, sizeof folder) != 0) return 1;
     if (!GetTempFileNameA(folder, prefix, 0, out)) {
         out[0] = 0;
         return 1;
@@ -559,51 +593,91 @@ int chooseFile(HWND owner, int save, const char* title, char* file, const char* 
         ChooserQuestion question = {0, save, owner, title, filter, filterIndex, defaultExtension, initialFolder};
         return chooserStandIn.answer(chooserStandIn.context, question, file);
     }
-    OPENFILENAMEA ofn = {};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = owner;
-    ofn.lpstrFilter = filter;
-    ofn.nFilterIndex = filterIndex;
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = PATH_SIZE;
-    ofn.lpstrTitle = title;
-    ofn.lpstrDefExt = defaultExtension;
-    ofn.lpstrInitialDir = initialFolder;
-    ofn.Flags = save ? OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST
-                     : OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
-    BOOL chosen = save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn);
-    if (chosen) return 0;
-    return CommDlgExtendedError() == 0 ? 2 : 1;
+    // The dialog in wide characters: the ANSI one would hand over a name the
+    // code page cannot spell converted into another one.
+    std::wstring wideFilter;
+    if (filter) {
+        for (const char* part = filter; *part; part += std::strlen(part) + 1) {
+            wideFilter += wideText(part);
+            wideFilter += L'\0';
+        }
+        wideFilter += L'\0';
+    }
+    const std::wstring wideTitle = wideText(title), wideExtension = wideText(defaultExtension);
+    std::wstring start = wideText(initialFolder);
+    bool fromStart = initialFolder != nullptr;
+    std::vector<wchar_t> chosen(PATH_SIZE, 0);
+    const std::wstring startFile = wideText(file);
+    if (startFile.size() < chosen.size()) std::copy(startFile.begin(), startFile.end(), chosen.begin());
+    for (;;) {
+        OPENFILENAMEW ofn = {};
+        ofn.lStructSize = sizeof ofn;
+        ofn.hwndOwner = owner;
+        ofn.lpstrFilter = filter ? wideFilter.c_str() : nullptr;
+        ofn.nFilterIndex = filterIndex;
+        ofn.lpstrFile = chosen.data();
+        ofn.nMaxFile = static_cast<DWORD>(chosen.size());
+        ofn.lpstrTitle = title ? wideTitle.c_str() : nullptr;
+        ofn.lpstrDefExt = defaultExtension ? wideExtension.c_str() : nullptr;
+        ofn.lpstrInitialDir = fromStart ? start.c_str() : nullptr;
+        ofn.Flags = save ? OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST
+                         : OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
+        if (!(save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn))) return CommDlgExtendedError() == 0 ? 2 : 1;
+        char spelled[PATH_SIZE];
+        const int rc = spellSystemPath(chosen.data(), spelled, sizeof spelled);
+        if (rc == 0) {
+            std::strcpy(file, spelled);
+            return 0;
+        }
+        if (rc != PATH_UNSPELLABLE) return 1;
+        // Another name is chosen from where that one lay.
+        MessageBoxA(owner, unspellablePathText(spelled).c_str(), LM_BUILD_TAG, MB_OK | MB_ICONEXCLAMATION);
+        start = wideText(spelled);
+        fromStart = !start.empty();
+        std::fill(chosen.begin(), chosen.end(), L'\0');
+    }
 }
 
 static int CALLBACK selectInitialFolder(HWND dialog, UINT message, LPARAM, LPARAM data) {
     if (message == BFFM_INITIALIZED && data)
-        SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, data);
+        SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, data);
     return 0;
 }
 
-// The shell's folder dialog: 0 with the folder (MAX_PATH bytes), 2 cancelled, 1 failed.
+// The shell's folder dialog: 0 with the folder (PATH_SIZE bytes), 2
+// cancelled, 1 failed. A folder the code page cannot spell is refused with a
+// message and the dialog shown again from the deepest folder that can.
 static int shellFolderDialog(HWND owner, const char* title, const char* initialFolder, char* folder) {
-    char display[MAX_PATH];
-    BROWSEINFOA info = {};
-    info.hwndOwner = owner;
-    info.pszDisplayName = display;
-    info.lpszTitle = title;
-    info.ulFlags = BIF_RETURNONLYFSDIRS;
-    info.lpfn = selectInitialFolder;
-    info.lParam = reinterpret_cast<LPARAM>(initialFolder && initialFolder[0] ? initialFolder : nullptr);
-    // The folder dialog wants COM in an apartment on this thread.
-    HRESULT com = CoInitialize(nullptr);
-    LPITEMIDLIST chosen = SHBrowseForFolderA(&info);
-    BOOL ok = chosen && SHGetPathFromIDListA(chosen, folder);
-    if (chosen) CoTaskMemFree(chosen);
-    if (SUCCEEDED(com)) CoUninitialize();
-    if (!chosen) return 2;
-    return ok ? 0 : 1;
+    const std::wstring wideTitle = wideText(title);
+    std::wstring start = wideText(initialFolder && initialFolder[0] ? initialFolder : nullptr);
+    for (;;) {
+        wchar_t display[MAX_PATH];
+        wchar_t path[MAX_PATH] = {};
+        BROWSEINFOW info = {};
+        info.hwndOwner = owner;
+        info.pszDisplayName = display;
+        info.lpszTitle = title ? wideTitle.c_str() : nullptr;
+        info.ulFlags = BIF_RETURNONLYFSDIRS;
+        info.lpfn = selectInitialFolder;
+        info.lParam = reinterpret_cast<LPARAM>(start.empty() ? nullptr : start.c_str());
+        // The folder dialog wants COM in an apartment on this thread.
+        HRESULT com = CoInitialize(nullptr);
+        LPITEMIDLIST chosen = SHBrowseForFolderW(&info);
+        BOOL ok = chosen && SHGetPathFromIDListW(chosen, path);
+        if (chosen) CoTaskMemFree(chosen);
+        if (SUCCEEDED(com)) CoUninitialize();
+        if (!chosen) return 2;
+        if (!ok) return 1;
+        const int rc = spellSystemPath(path, folder, PATH_SIZE);
+        if (rc != PATH_UNSPELLABLE) return rc;
+        MessageBoxA(owner, unspellablePathText(folder).c_str(), LM_BUILD_TAG, MB_OK | MB_ICONEXCLAMATION);
+        start = wideText(folder);
+        folder[0] = 0;
+    }
 }
 
 int chooseFolder(HWND owner, const char* title, char* path, const char* initialFolder) {
-    char folder[MAX_PATH] = "";
+    char folder[PATH_SIZE] = "";
     int rc;
     if (chooserStandIn.answer) {
         ChooserQuestion question = {1, 0, owner, title, nullptr, 0, nullptr, initialFolder};
@@ -697,13 +771,58 @@ int spellSystemName(const wchar_t* name, char* out, size_t size) {
     return 0;
 }
 
-// A path given in the code page as the wide calls take it; false when it
-// does not convert.
-static bool widePath(const char* path, std::vector<wchar_t>& out) {
-    const int n = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
-    if (n <= 0) return false;
-    out.resize(static_cast<size_t>(n));
-    return MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path, -1, out.data(), n) == n;
+int spellSystemPath(const wchar_t* path, char* out, size_t size) {
+    if (size == 0) return 1;
+    out[0] = 0;
+    if (!path) return 1;
+    const size_t length = static_cast<size_t>(lstrlenW(path));
+    std::vector<char> spelled(2 * length + 1);
+    if (spellSystemName(path, spelled.data(), spelled.size()) == 0) {
+        const size_t n = std::strlen(spelled.data());
+        if (n >= size) return 1;
+        std::memcpy(out, spelled.data(), n + 1);
+        return 0;
+    }
+    // The folders from the first on, as far as each can be spelled.
+    std::wstring prefix;
+    for (size_t i = 0; i < length; ++i) {
+        prefix += path[i];
+        if (path[i] != L'\\' && path[i] != L'/') continue;
+        if (spellSystemName(prefix.c_str(), spelled.data(), spelled.size()) != 0) break;
+        const size_t n = std::strlen(spelled.data());
+        if (n >= size) break;
+        std::memcpy(out, spelled.data(), n + 1);
+        out[n - 1] = '\\';
+    }
+    return PATH_UNSPELLABLE;
+}
+
+int wholePathOf(const char* path, char* out, size_t size) {
+    if (size == 0) return 1;
+    out[0] = 0;
+    std::vector<wchar_t> wide;
+    if (!path || !path[0] || !widePath(path, wide)) return 1;
+    wchar_t whole[PATH_SIZE];
+    DWORD n = GetFullPathNameW(wide.data(), PATH_SIZE, whole, nullptr);
+    if (n == 0 || n >= static_cast<DWORD>(PATH_SIZE)) return 1;
+    return spellSystemPath(whole, out, size);
+}
+
+std::string unspellablePathText(const char* folder) {
+    if (!folder || !folder[0]) return "名前に使えない文字があるため、このファイルまたはフォルダーは使用できません。";
+    return std::string("次のフォルダーにあるファイルまたはフォルダーは、名前に使えない文字があるため使用できません。\n") +
+           folder;
+}
+
+unsigned int droppedFileCount(HDROP drop) { return DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0); }
+
+int droppedFile(HDROP drop, unsigned int index, char* out) {
+    out[0] = 0;
+    const UINT n = DragQueryFileW(drop, index, nullptr, 0);
+    if (n == 0) return 1;
+    std::vector<wchar_t> wide(static_cast<size_t>(n) + 1, 0);
+    if (DragQueryFileW(drop, index, wide.data(), n + 1) != n) return 1;
+    return spellSystemPath(wide.data(), out, PATH_SIZE);
 }
 
 int listFolder(const char* folder, const char* extension, const KeyedList* extensions, KeyedList* out, int flags,

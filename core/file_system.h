@@ -10,10 +10,12 @@
 #include <vector>
 
 class KeyedList;
+struct HDROP__;
 struct HWND__;
 struct _SYSTEMTIME;
 
-// The folder of a loaded module (null: the program), with a trailing backslash.
+// The folder of a loaded module (null: the program), with a trailing backslash;
+// 1 (out empty) where it does not fit or the code page cannot spell it.
 int moduleFolder(const char* moduleName, char* out);
 
 // Creates every folder of a path (a trailing backslash is allowed); 1 when the
@@ -56,7 +58,8 @@ int sameFile(const char* a, const char* b);
 // not compared pair by pair through the file system.
 int firstSharedFile(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs);
 // The name (without folder) under which the file system keeps the file that
-// path names, in its own letter case; 1 when there is no such file.
+// path names, in its own letter case; 1 when there is no such file, when path
+// holds a wildcard or when the code page cannot spell the name.
 int storedFileName(const char* path, char* name);
 // What sameFile reads of a file that exists: the file system's index of the
 // file and the size of the volume it lies on, which name one place; and the
@@ -115,7 +118,8 @@ int deleteFolder(const char* path, int recursive);
 // is there or the system gives no name for the open file.
 int isLinkPath(const char* path);
 int showFileProperties(const char* path);
-// Creates an empty file with a unique name in the temporary folder.
+// Creates an empty file with a unique name in the temporary folder; 1 where
+// the code page cannot spell that folder.
 int makeTempFileName(const char* prefix, char* out);
 // 0 when the file cannot be opened.
 unsigned int fileSizeOf(const char* path);
@@ -137,7 +141,9 @@ int sameFileBytes(const char* a, const char* b);
 bool tryResize(std::vector<unsigned char>& bytes, uint64_t n);
 
 // Common file dialog (save or open); the chosen path lands in file (260 bytes,
-// which may hold a start path). filter is the dialog's double-NUL list.
+// which may hold a start path). filter is the dialog's double-NUL list. A
+// chosen name the code page cannot spell is refused with a message and the
+// dialog asked again from its folder; so with the folder dialog.
 int chooseFile(HWND__* owner, int save, const char* title, char* file, const char* filter, int filterIndex,
                const char* defaultExtension, const char* initialFolder);
 // Folder dialog; path (260 bytes) gets the chosen folder with a trailing backslash.
@@ -169,6 +175,26 @@ ChooserStandIn setChooserStandIn(ChooserStandIn standIn);
 // page spells it exactly (no best fit, no default character): 0 with the
 // name in out (size bytes); 1 when it cannot be spelled (out empty).
 int spellSystemName(const wchar_t* name, char* out, size_t size);
+
+// The result of a path the system gives whole (a drop, a chooser's answer,
+// the command line, a folder made whole) when a name in it cannot be spelled.
+const int PATH_UNSPELLABLE = 3;
+// A path the system gives in wide characters, in the code page: 0 with it in
+// out (size bytes); 1 when it does not fit; PATH_UNSPELLABLE when a name in
+// it cannot be spelled, out then holding the deepest folder of it that can,
+// with a trailing backslash (empty where not even the first can).
+int spellSystemPath(const wchar_t* path, char* out, size_t size);
+// The whole path of path (a relative one from the current folder) as the
+// system makes it: 0 with it in out (size bytes); 1 when it cannot be made or
+// does not fit; PATH_UNSPELLABLE as spellSystemPath, for a current folder the
+// code page cannot spell.
+int wholePathOf(const char* path, char* out, size_t size);
+// The refusal of such a path, naming the folder that can be named.
+std::string unspellablePathText(const char* folder);
+// The items of a drop and the path of one, read as the system holds it:
+// spellSystemPath's results for PATH_SIZE bytes.
+unsigned int droppedFileCount(HDROP__* drop);
+int droppedFile(HDROP__* drop, unsigned int index, char* out);
 
 // Names a listing left out because the code page cannot spell them.
 struct UnspellableNames {

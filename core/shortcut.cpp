@@ -3,13 +3,15 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include "core/file_system.h"
+
 ShortcutResolver::ShortcutResolver() : link_(nullptr), file_(nullptr) { target_[0] = '\0'; }
 
 ShortcutResolver::~ShortcutResolver() { release(); }
 
 int ShortcutResolver::create() {
     release();
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                 reinterpret_cast<void**>(&link_)))) {
         link_ = nullptr;
         return 1;
@@ -30,7 +32,10 @@ const char* ShortcutResolver::resolve(const char* linkPath) {
     const DWORD flags = SLR_NO_UI | SLR_NOUPDATE | SLR_NOSEARCH | SLR_NOTRACK;
     if (FAILED(link_->Resolve(nullptr, flags))) return nullptr;
     target_[0] = '\0';
-    if (link_->GetPath(target_, sizeof target_, nullptr, SLGP_UNCPRIORITY) != S_OK) return nullptr;
+    // Read as the system holds it: converted, a name could become another's.
+    WCHAR target[MAX_PATH] = {};
+    if (link_->GetPath(target, MAX_PATH, nullptr, SLGP_UNCPRIORITY) != S_OK) return nullptr;
+    if (spellSystemPath(target, target_, sizeof target_) != 0) return nullptr;
     return target_[0] ? target_ : nullptr;
 }
 

@@ -2,7 +2,7 @@
 // initialised on the calling thread.
 #pragma once
 
-struct IShellLinkA;
+struct IShellLinkW;
 struct IPersistFile;
 
 class ShortcutResolver {
@@ -14,13 +14,14 @@ public:
 
     // 0 success, 1 when the shell-link object cannot be made.
     int create();
-    // The target's file-system path, kept in the object; null on any failure. Never
-    // searches for a moved target, shows no dialog and leaves the link file unchanged.
+    // The target's file-system path, kept in the object; null on any failure,
+    // also for a target the code page cannot spell. Never searches for a
+    // moved target, shows no dialog and leaves the link file unchanged.
     const char* resolve(const char* linkPath);
     void release();
 
 private:
-    IShellLinkA* link_;
+    IShellLinkW* link_;
     IPersistFile* file_;
     char target_[260];
 };

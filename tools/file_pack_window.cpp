@@ -159,10 +159,11 @@ void selectProject(HWND window, int number) {
 }
 
 void onDrop(HWND window, HDROP drop) {
-    char path[MAX_PATH] = "";
-    // A path too long for the buffer is ignored: cut, it could name another list or folder.
-    if (DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0) == 1 && DragQueryFileA(drop, 0, nullptr, 0) < sizeof path &&
-        DragQueryFileA(drop, 0, path, sizeof path) > 0) {
+    char path[PATH_SIZE] = "";
+    // A path too long for the buffer is ignored: cut, it could name another
+    // list or folder. So could a name the code page cannot spell: refused.
+    const int read = droppedFileCount(drop) == 1 ? droppedFile(drop, 0, path) : 1;
+    if (read == 0) {
         int shift = GetKeyState(VK_SHIFT) < 0 ? 1 : 0;
         char extension[PATH_SIZE];
         extensionOf(extension, path, 1);
@@ -179,6 +180,8 @@ void onDrop(HWND window, HDROP drop) {
         }
     }
     DragFinish(drop);
+    if (read == PATH_UNSPELLABLE)
+        MessageBoxA(window, unspellablePathText(path).c_str(), FILE_PACK_CAPTION, MB_OK | MB_ICONEXCLAMATION);
 }
 
 // The projects as they are, with the number shown as the current one; the

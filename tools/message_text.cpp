@@ -246,8 +246,11 @@ void traceText(const char* format, ...) {
 void traceTooLongPath(const char* item) { traceText("[error] %s.\n", pathTooLongText(item).c_str()); }
 
 int readToolModePath(const char* item, char* out, size_t size, int whole) {
-    if (readCommandLineItem(item, out, size, whole) == 0) return 0;
-    traceTooLongPath(item);
+    const int rc = readCommandLineItem(item, out, size, whole);
+    if (rc == 0) return 0;
+    if (rc == PATH_UNSPELLABLE) traceText("[error] %s\n", unspellablePathText(out).c_str());
+    else traceTooLongPath(item);
+    out[0] = '\0';
     return 1;
 }
 

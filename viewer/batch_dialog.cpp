@@ -354,8 +354,8 @@ int Viewer::runBatchDialog(HWND dialog) {
 // too long for the buffer: cut, it could name another folder or file.
 static void dropOnBatchDialog(Viewer& viewer, HWND dialog, HDROP drop) {
     char path[PATH_SIZE] = {};
-    if (DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0) == 1 && DragQueryFileA(drop, 0, nullptr, 0) < sizeof path &&
-        DragQueryFileA(drop, 0, path, sizeof path) > 0) {
+    const int read = droppedFileCount(drop) == 1 ? droppedFile(drop, 0, path) : 1;
+    if (read == 0) {
         if (!isNotFolder(path)) {
             addTrailingBackslash(path);
             SetDlgItemTextA(dialog, IDC_BATCH_FOLDER, path);
@@ -364,6 +364,8 @@ static void dropOnBatchDialog(Viewer& viewer, HWND dialog, HDROP drop) {
         }
     }
     DragFinish(drop);
+    if (read == PATH_UNSPELLABLE)
+        MessageBoxA(dialog, unspellablePathText(path).c_str(), messageCaption(), messageKindStyle(MESSAGE_FAILURE));
 }
 
 static void browseBatchFolder(HWND dialog, int edit, int title) {

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "core/command_line.h"
 #include "core/file_system.h"
@@ -12,6 +13,7 @@
 #include "core/scroll_bar.h"
 #include "resources/resource.h"
 #include "shell/frame_timer.h"
+#include "tools/message_text.h"
 #include "tools/tool_modes.h"
 #include "viewer/main_window.h"
 #include "viewer/startup_options.h"
@@ -52,7 +54,7 @@ static void runMessageLoop(HACCEL accelerators, MSG& msg) {
     }
 }
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     appInstance = instance;
     mainWindow = nullptr;
     moduleFolder(nullptr, programFolderPath);
@@ -60,9 +62,20 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     // The settings file is read (or made with the defaults) in the tool modes too.
     viewerInstance = new Viewer();
 
+    // The items as the system holds them: an item the code page cannot spell
+    // is refused, never opened as the look-alike the ANSI line holds.
     KeyedList items;
-    splitCommandLine(commandLine ? commandLine : "", &items);
+    std::string refusedFolder;
+    const int refused = spellProgramArguments(GetCommandLineW(), &items, &refusedFolder) == PATH_UNSPELLABLE;
     StartupOptions options = readStartupOptions(items);
+    if (refused && options.toolMode != TOOL_MODE_NONE) {
+        traceText("[error] %s\n", unspellablePathText(refusedFolder.c_str()).c_str());
+        items.clear();
+        delete viewerInstance;
+        viewerInstance = nullptr;
+        return 1;
+    }
+    if (refused) items.clear();
     if (options.toolMode != TOOL_MODE_NONE) {
         int result = runToolMode(options, items);
         items.clear();
@@ -99,6 +112,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
         viewerInstance->openFromCommandLine(startupItem(items, 0), options.archiveIndex, options.loadMode);
     } else {
         viewerInstance->open("", -1, -1, nullptr);
+        if (refused) viewerInstance->tellUnusable(unspellablePathText(refusedFolder.c_str()));
     }
     items.clear();
 

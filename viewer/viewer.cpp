@@ -218,12 +218,19 @@ void Viewer::onDropFiles(HDROP drop) {
         return;
     }
     freeFolderList();
-    UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+    UINT count = droppedFileCount(drop);
+    std::string refused;  // the folder of the first item whose name cannot be spelled
+    bool anyRefused = false;
     for (UINT i = 0; i < count; ++i) {
         char path[PATH_SIZE] = {};
-        UINT length = DragQueryFileA(drop, i, path, sizeof path);
-        // A longer path would be cut: it is no file of ours.
-        if (length == 0 || length >= sizeof path) continue;
+        // A longer path would be cut, a name the code page cannot spell
+        // converted: either would name another file.
+        const int read = droppedFile(drop, i, path);
+        if (read == PATH_UNSPELLABLE && !anyRefused) {
+            anyRefused = true;
+            refused = path;
+        }
+        if (read != 0) continue;
         DWORD attributes = GetFileAttributesA(path);
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
             firstFileBelow(path) != 0)
@@ -243,4 +250,5 @@ void Viewer::onDropFiles(HDROP drop) {
         }
     }
     DragFinish(drop);
+    if (anyRefused) tellUnusable(unspellablePathText(refused.c_str()));
 }

@@ -198,6 +198,9 @@ public:
     // (a file's whole path must fit too): one that does not fit is refused with
     // a message naming it, and the window stays empty. Returns as open.
     int openFromCommandLine(const char* item, int archiveIndex, int loadMode);
+    // A message box of a path or name that cannot be used, over the main
+    // window, in the modal state.
+    void tellUnusable(const std::string& text);
     // At the start: the picture named on the command line is decoded on a
     // worker while the window is made; the first open of that file takes it.
     void startPictureDecode(const char* path);

@@ -80,8 +80,7 @@ int Viewer::open(const char* path, int archiveIndex, int loadMode, const void*) 
     if (loadMode == -1) {
         // Relative names from the command line: the folder walk needs the whole path.
         char full[PATH_SIZE];
-        DWORD length = GetFullPathNameA(file, sizeof full, full, nullptr);
-        if (length > 0 && length < sizeof full) lstrcpynA(file, full, sizeof file);
+        if (wholePathOf(file, full, sizeof full) == 0) lstrcpynA(file, full, sizeof file);
         resolveShortcut(file);
     }
     lstrcpynA(pathToOpen_, file, sizeof pathToOpen_);
@@ -102,13 +101,17 @@ int Viewer::openFromCommandLine(const char* item, int archiveIndex, int loadMode
     // Cut, the item could name another picture, which Save would then write.
     // One that fits is opened as given ("<dialog>" too).
     char path[PATH_SIZE];
-    if (readCommandLineItem(item, path, sizeof path, loadMode == -1) == 0)
-        return open(item, archiveIndex, loadMode, nullptr);
+    const int rc = readCommandLineItem(item, path, sizeof path, loadMode == -1);
+    if (rc == 0) return open(item, archiveIndex, loadMode, nullptr);
     open("", -1, -1, nullptr);
-    setModalOpen(1);
-    MessageBoxA(mainWindow, pathTooLongText(item).c_str(), messageCaption(), messageKindStyle(MESSAGE_FAILURE));
-    setModalOpen(0);
+    tellUnusable(rc == PATH_UNSPELLABLE ? unspellablePathText(path) : pathTooLongText(item));
     return 1;
+}
+
+void Viewer::tellUnusable(const std::string& text) {
+    setModalOpen(1);
+    MessageBoxA(mainWindow, text.c_str(), messageCaption(), messageKindStyle(MESSAGE_FAILURE));
+    setModalOpen(0);
 }
 
 namespace {

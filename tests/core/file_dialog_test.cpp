@@ -161,4 +161,26 @@ TEST(FileDialogs, RecycleBinDeleteCancelledByTheUserIsNoSuccess) {
     EXPECT_EQ(fileSizeOf(path.c_str()), 7u);
 }
 
+TEST(FileDialogs, RecycleBinDeleteTakesNoWildcard) {
+    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "Wine's shell dialogs are unreliable on an emulated processor";
+    lmtest::SharedDesktopLock desktop;  // a question would come up on the shared screen
+    // What the ANSI calls make of a name the code page cannot spell ("caf?")
+    // matches its siblings.
+    std::string folder = lmtest::scratchPath("recycle_wildcard");
+    deleteFolder(folder.c_str(), 1);
+    makeFolderPath(folder.c_str());
+    for (const char* name : {"\\cafe.txt", "\\caf1.txt"}) {
+        HANDLE h = CreateFileA((folder + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD put = 0;
+        WriteFile(h, "keep me", 7, &put, nullptr);
+        CloseHandle(h);
+    }
+    lmtest::DialogScript no(IDNO);
+    EXPECT_EQ(deleteFile((folder + "\\caf?.txt").c_str(), 1), 1);
+    EXPECT_EQ(deleteFile((folder + "\\*").c_str(), 1), 1);
+    EXPECT_FALSE(no.finish()) << "the shell was asked to delete";
+    EXPECT_EQ(fileSizeOf((folder + "\\cafe.txt").c_str()), 7u);
+    EXPECT_EQ(fileSizeOf((folder + "\\caf1.txt").c_str()), 7u);
+}
+
 }  // namespace

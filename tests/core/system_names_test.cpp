@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <shlobj.h>
+
+#include "core/command_line.h"
 #include "core/file_system.h"
 #include "core/keyed_list.h"
 #include "core/sjis_string.h"
@@ -157,6 +160,138 @@ TEST(SystemNames, StoredNameIsNeverALookAlikeOrAWildcardMatch) {
     ASSERT_EQ(storedFileName((f.root + "cafe.bmp").c_str(), name), 0);
     EXPECT_STREQ(name, "Cafe.bmp");
     EXPECT_EQ(storedFileName((f.root + "caf?.bmp").c_str(), name), 1);
+}
+
+// A drop as the shell makes it: wide paths, one after another, ended by an
+// empty one.
+HDROP makeDrop(const std::vector<std::wstring>& paths) {
+    size_t chars = 1;
+    for (const std::wstring& p : paths) chars += p.size() + 1;
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + chars * sizeof(wchar_t));
+    if (!memory) return nullptr;
+    DROPFILES* header = static_cast<DROPFILES*>(GlobalLock(memory));
+    header->pFiles = sizeof(DROPFILES);
+    header->fWide = TRUE;
+    wchar_t* text = reinterpret_cast<wchar_t*>(header + 1);
+    for (const std::wstring& p : paths) {
+        std::copy(p.begin(), p.end(), text);
+        text += p.size() + 1;
+    }
+    GlobalUnlock(memory);
+    return static_cast<HDROP>(memory);
+}
+
+TEST(SystemNames, DroppedNamesAreSpelledExactlyOrRefusedNamingTheirFolder) {
+    NameFolder f("names_drop");
+    const std::wstring root = wideOf(f.root);
+    struct Case {
+        std::wstring path;
+        int result;
+        std::string spelled;  // the path, or the folder a refusal names
+    };
+    const Case cases[] = {
+        {root + L"plain.bmp", 0, f.root + "plain.bmp"},
+        {root + L"\u8868\\\u30BD.bmp", 0, f.root + "表\\ソ.bmp"},
+        {root + L"a\u00A5b.bmp", PATH_UNSPELLABLE, f.root},
+        {root + L"..\u00A5victim.bmp", PATH_UNSPELLABLE, f.root},
+        {root + L"caf\u00E9.bmp", PATH_UNSPELLABLE, f.root},
+        {root + L"caf\uAC00.bmp", PATH_UNSPELLABLE, f.root},
+        {root + L"x\u00A6y.bmp", PATH_UNSPELLABLE, f.root},
+        {root + L"d\u00E9j\u00E0\\inner.bmp", PATH_UNSPELLABLE, f.root},
+        {root + L"sub\\caf\U0001F600\\inner.bmp", PATH_UNSPELLABLE, f.root + "sub\\"},
+        {root + std::wstring(300, L'n'), 1, ""},
+    };
+    std::vector<std::wstring> paths;
+    for (const Case& c : cases) paths.push_back(c.path);
+    HDROP drop = makeDrop(paths);
+    ASSERT_NE(drop, nullptr);
+    ASSERT_EQ(droppedFileCount(drop), sizeof cases / sizeof cases[0]);
+    for (unsigned int i = 0; i < droppedFileCount(drop); ++i) {
+        char out[PATH_SIZE];
+        std::memset(out, 'x', sizeof out);
+        EXPECT_EQ(droppedFile(drop, i, out), cases[i].result) << i;
+        EXPECT_EQ(std::string(out), cases[i].spelled) << i;
+    }
+    GlobalFree(drop);
+    // The refusal says so and names the folder.
+    const std::string text = unspellablePathText(f.root.c_str());
+    EXPECT_NE(text.find("名前に使えない文字"), std::string::npos);
+    EXPECT_EQ(text.compare(text.size() - f.root.size(), f.root.size(), f.root), 0);
+    EXPECT_NE(unspellablePathText("").find("名前に使えない文字"), std::string::npos);
+}
+
+TEST(SystemNames, CommandLineItemsAreSpelledExactlyOrRefused) {
+    struct Case {
+        const wchar_t* line;
+        std::vector<std::string> items;
+        const char* refusedFolder;  // null: read
+    };
+    // Quoted, every item is quoted: the line ends at one that is not.
+    const Case cases[] = {
+        {L"\"C:\\lm\\lm64.exe\" \"C:\\pics\\\u8868.bmp\" /f", {"C:\\pics\\表.bmp"}, nullptr},
+        {L"lm64.exe   C:\\pics\\a.bmp /a2", {"C:\\pics\\a.bmp", "/a2"}, nullptr},
+        {L"lm64.exe", {}, nullptr},
+        {L"\"C:\\lm\\lm64.exe\" \"C:\\pics\\a\u00A5b.bmp\"", {""}, "C:\\pics\\"},
+        {L"lm64.exe C:\\pics\\..\u00A5victim.bmp /f", {"", "/f"}, "C:\\pics\\"},
+        {L"lm64.exe /nux C:\\d\u00E9j\u00E0\\s.txt 3", {"/nux", "", "3"}, "C:\\"},
+        {L"\"lm64.exe\" \"C:\\a\\caf\u00E9.bmp\" \"C:\\b\\caf\uAC00.bmp\"", {"", ""}, "C:\\a\\"},
+        // A name that best fit would turn into a blank splits no item in two.
+        {L"lm64.exe C:\\a\u00A0b.bmp", {""}, "C:\\"},
+    };
+    for (const Case& c : cases) {
+        KeyedList items;
+        std::string folder = "untouched";
+        const int rc = spellProgramArguments(c.line, &items, &folder);
+        std::vector<std::string> got;
+        for (int key = 0; key < items.count(); ++key) got.push_back(static_cast<const char*>(items.find(key)));
+        EXPECT_EQ(got, c.items);
+        EXPECT_EQ(rc, c.refusedFolder ? PATH_UNSPELLABLE : 0) << got.size();
+        EXPECT_EQ(folder, c.refusedFolder ? c.refusedFolder : "");
+    }
+}
+
+// Makes a folder current for a while, and the one before current again.
+struct CurrentFolder {
+    wchar_t before[PATH_SIZE];
+    explicit CurrentFolder(const std::wstring& folder) {
+        GetCurrentDirectoryW(PATH_SIZE, before);
+        EXPECT_TRUE(SetCurrentDirectoryW(folder.c_str()));
+    }
+    ~CurrentFolder() { SetCurrentDirectoryW(before); }
+};
+
+TEST(SystemNames, RelativePathsAreNeverMadeWholeInALookAlikeFolder) {
+    NameFolder f("names_current");
+    const std::wstring root = wideOf(f.root);
+    // The look-alike folder is there, with the file the relative name would reach.
+    for (const wchar_t* folder : {L"cafe", L"caf\u00E9"}) lmtest::makeWideFolder(root + folder);
+    writeWideFile(root + L"cafe\\x.bmp", "other");
+    writeWideFile(root + L"caf\u00E9\\x.bmp", "own");
+    CurrentFolder current(root + L"caf\u00E9");
+    char out[PATH_SIZE];
+    EXPECT_EQ(readCommandLineItem("x.bmp", out, sizeof out, 1), PATH_UNSPELLABLE);
+    EXPECT_EQ(std::string(out), f.root);
+    EXPECT_EQ(wholePathOf("x.bmp", out, sizeof out), PATH_UNSPELLABLE);
+    // Asked as given, the relative name still reaches the file itself.
+    EXPECT_EQ(readCommandLineItem("x.bmp", out, sizeof out, 0), 0);
+    EXPECT_EQ(sameFile("x.bmp", (f.root + "cafe\\x.bmp").c_str()), 0);
+    EXPECT_EQ(lmtest::readWideFile(root + L"cafe\\x.bmp"), "other");
+    EXPECT_EQ(lmtest::readWideFile(root + L"caf\u00E9\\x.bmp"), "own");
+}
+
+TEST(SystemNames, TemporaryFilesAreNeverMadeInALookAlikeFolder) {
+    NameFolder f("names_temp");
+    const std::wstring root = wideOf(f.root);
+    for (const wchar_t* folder : {L"cafe", L"caf\u00E9"}) lmtest::makeWideFolder(root + folder);
+    wchar_t before[PATH_SIZE];
+    const DWORD had = GetEnvironmentVariableW(L"TMP", before, PATH_SIZE);
+    ASSERT_TRUE(SetEnvironmentVariableW(L"TMP", (root + L"caf\u00E9\\").c_str()));
+    char out[PATH_SIZE] = "untouched";
+    const int rc = makeTempFileName("lm", out);
+    SetEnvironmentVariableW(L"TMP", had > 0 && had < PATH_SIZE ? before : nullptr);
+    EXPECT_EQ(rc, 1) << out;
+    EXPECT_EQ(std::string(out), "");
+    EXPECT_TRUE(lmtest::wideNamesIn(root + L"cafe\\").empty());
 }
 
 }  // namespace
