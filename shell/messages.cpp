@@ -225,10 +225,19 @@ std::string unusableNamesText(const char* folder, int count) {
 
 std::string skippedNamesText(const SkippedNames& skipped) {
     std::string text;
-    for (const UnspellableNames& names : skipped) {
+    int otherFolders = 0, otherFiles = 0;
+    for (size_t i = 0; i < skipped.size(); ++i) {
+        if (i >= NAMED_FILES) {
+            ++otherFolders;
+            otherFiles += skipped[i].count;
+            continue;
+        }
         if (!text.empty()) text += "\n";
-        text += unusableNamesText(names.folder.c_str(), names.count);
+        text += unusableNamesText(skipped[i].folder.c_str(), skipped[i].count);
     }
+    if (otherFolders > 0)
+        text += "\nほかに " + std::to_string(otherFolders) + " 個のフォルダーの " + std::to_string(otherFiles) +
+                " 個のファイルも使用できませんでした。";
     return text;
 }
 

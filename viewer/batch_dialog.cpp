@@ -156,7 +156,8 @@ int Viewer::batchProcess() {
     // not use are told with their folder after its end.
     const int end = viewState_.batchResult == 1 ? MESSAGE_NONE_FOUND : MESSAGE_DONE;
     if (viewState_.batchResult != 1 && batchFailedPictures_ > 0)
-        MessageBoxA(mainWindow, withSkippedNames(batchFailedPicturesText(batchFailedPictures_), batchSkippedNames_).c_str(),
+        MessageBoxA(mainWindow,
+                    withSkippedNames(batchFailedPicturesText(batchFailedPictures_), batchSkippedNames_).c_str(),
                     messageCaption(), messageKindStyle(MESSAGE_FAILURE));
     else if (!batchSkippedNames_.empty())
         MessageBoxA(mainWindow, withSkippedNames(viewerMessage(end), batchSkippedNames_).c_str(), messageCaption(),
