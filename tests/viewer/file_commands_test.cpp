@@ -546,7 +546,8 @@ TEST(FileCommands, ANameTheCodePageCannotSpellNeverLeadsACommandToAnotherFile) {
             f.viewer().closeImage(1);
             lmtest::FileTree after = lmtest::fileTreeOf(parent);
             for (const auto& file : before) {
-                std::wstring inFolder = file.first.substr(0, 6) == L"names\\" ? file.first.substr(6) : L"";
+                std::wstring inFolder;
+                if (file.first.compare(0, 6, L"names\\") == 0) inFolder = file.first.substr(6);
                 if (std::find(ours.begin(), ours.end(), inFolder) != ours.end()) continue;
                 auto kept = after.find(file.first);
                 EXPECT_TRUE(kept != after.end() && kept->second == file.second)
