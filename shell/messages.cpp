@@ -219,6 +219,35 @@ std::string photosNotTransferredText(const std::vector<std::string>& paths) {
                         "転送できませんでした。");
 }
 
+std::string unusableNamesText(const char* folder, int count) {
+    return std::string(folder ? folder : "") + " の " + std::to_string(count) +
+           " 個のファイルは、名前に扱えない文字がある為、使用できませんでした。";
+}
+
+std::string skippedNamesText(const SkippedNames& skipped) {
+    std::string text;
+    int otherFolders = 0, otherFiles = 0;
+    for (size_t i = 0; i < skipped.size(); ++i) {
+        if (i >= NAMED_FILES) {
+            ++otherFolders;
+            otherFiles += skipped[i].count;
+            continue;
+        }
+        if (!text.empty()) text += "\n";
+        text += unusableNamesText(skipped[i].folder.c_str(), skipped[i].count);
+    }
+    if (otherFolders > 0)
+        text += "\nほかに " + std::to_string(otherFolders) + " 個のフォルダーの " + std::to_string(otherFiles) +
+                " 個のファイルも使用できませんでした。";
+    return text;
+}
+
+std::string withSkippedNames(const std::string& report, const SkippedNames& skipped) {
+    std::string names = skippedNamesText(skipped);
+    if (names.empty()) return report;
+    return report.empty() ? names : report + "\n\n" + names;
+}
+
 std::string pictureTooLargeText() {
     char text[256];
     std::snprintf(text, sizeof text,

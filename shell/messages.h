@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/file_system.h"
+
 typedef struct HWND__* HWND;
 
 const int VIEWER_MESSAGE_COUNT = 60;
@@ -105,6 +107,16 @@ std::string fileListText(const std::string& heading, const std::vector<std::stri
 std::string macFilesNotDeletedText(const std::vector<std::string>& paths);
 // The photo transfer, when photos did not arrive: they are still on the camera.
 std::string photosNotTransferredText(const std::vector<std::string>& paths);
+
+// Files a command that works through a folder left alone because the code
+// page cannot spell their names (no path of the program's names them): the
+// folder and how many.
+std::string unusableNamesText(const char* folder, int count);
+// Those a listing left out, a line for each of the first NAMED_FILES
+// folders, then how many more folders and files; "" when none.
+std::string skippedNamesText(const SkippedNames& skipped);
+// A report with those lines after it, a blank line between.
+std::string withSkippedNames(const std::string& report, const SkippedNames& skipped);
 
 // The refusal of a command whose picture would have a side past the largest
 // that every reader and writer takes (formats' MAX_PICTURE_SIDE), naming it.

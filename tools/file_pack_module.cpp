@@ -98,12 +98,13 @@ int runPackRequest(PackRequest* request) {
     return result == 0 && request->errors.empty() ? 0 : 1;
 }
 
-std::string folderListText(const char* folder, int recursive) {
+std::string folderListText(const char* folder, int recursive, SkippedNames* skipped) {
     char root[PATH_SIZE];
     std::snprintf(root, sizeof root, "%s", folder);
     if (std::strlen(folder) >= sizeof root || addTrailingBackslash(root) != 0) return std::string();
     KeyedList entries;
-    listFolder(root, nullptr, nullptr, &entries, LIST_FILES | LIST_SORT_BY_PATH | (recursive ? LIST_RECURSE : 0));
+    listFolder(root, nullptr, nullptr, &entries, LIST_FILES | LIST_SORT_BY_PATH | (recursive ? LIST_RECURSE : 0),
+               skipped);
     const size_t rootLength = std::strlen(root);
     std::string text;
     for (KeyedListNode* n = entries.head(); n; n = n->next) {

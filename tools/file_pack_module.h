@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_system.h"
 #include "core/sjis_string.h"
 #include "tools/job_progress.h"
 
@@ -67,8 +68,9 @@ int runPackRequest(PackRequest* request);
 
 // The list-file lines of the files in the folder, sorted by path: each path
 // relative to the folder with '/' for '\', quoted, a comma and CR LF; paths
-// that begin with ".svn" are left out. Subfolders too on request.
-std::string folderListText(const char* folder, int recursive);
+// that begin with ".svn" are left out. Subfolders too on request. Names the
+// code page cannot spell make no line; they are counted in skipped when given.
+std::string folderListText(const char* folder, int recursive, SkippedNames* skipped = nullptr);
 
 // The window's texts: 0 to 3 and 8 to 10; "" for the rest.
 const char* filePackMessage(int n);

@@ -169,8 +169,12 @@ void onDrop(HWND window, HDROP drop) {
         char extension[PATH_SIZE];
         extensionOf(extension, path, 1);
         if (isNotFolder(path) == 0) {
-            std::string text = folderListText(path, shift);
+            SkippedNames skipped;
+            std::string text = folderListText(path, shift, &skipped);
             if (!text.empty()) copyTextToClipboard(window, text.c_str());
+            // The list lacks them: said, with their folder.
+            if (!skipped.empty())
+                showMessageBox(window, skippedNamesText(skipped).c_str(), FILE_PACK_CAPTION, MB_OK | MB_ICONWARNING);
         } else if (std::strcmp(extension, ".lst") == 0) {
             int number = findProjectOfList(state.projects, path);
             if (number >= 0) selectProject(window, number);

@@ -153,12 +153,18 @@ int Viewer::batchProcess() {
     batchReport_ = nullptr;
     if (ended != 0) return 2;
     setModalOpen(1);
-    // A run in which pictures failed is not told as done.
+    // A run in which pictures failed is not told as done; names it could
+    // not use are told with their folder after its end.
+    const int end = viewState_.batchResult == 1 ? MESSAGE_NONE_FOUND : MESSAGE_DONE;
     if (viewState_.batchResult != 1 && batchFailedPictures_ > 0)
-        showMessageBox(mainWindow, batchFailedPicturesText(batchFailedPictures_).c_str(), messageCaption(),
+        showMessageBox(mainWindow,
+                       withSkippedNames(batchFailedPicturesText(batchFailedPictures_), batchSkippedNames_).c_str(),
+                       messageCaption(), messageKindStyle(MESSAGE_FAILURE));
+    else if (!batchSkippedNames_.empty())
+        showMessageBox(mainWindow, withSkippedNames(viewerMessage(end), batchSkippedNames_).c_str(), messageCaption(),
                        messageKindStyle(MESSAGE_FAILURE));
     else
-        showViewerMessage(mainWindow, viewState_.batchResult == 1 ? MESSAGE_NONE_FOUND : MESSAGE_DONE);
+        showViewerMessage(mainWindow, end);
     setModalOpen(0);
     return 0;
 }

@@ -94,6 +94,7 @@ int Viewer::runBatch(const BatchRun& run) {
 
 int Viewer::runBatchFiles(const BatchRun& run) {
     viewState_.batchResult = 0;
+    batchSkippedNames_.clear();
     KeyedList extensions;
     for (const std::string& e : batchExtensions(run.patterns)) extensions.appendText(e.c_str(), e.size());
     KeyedList files;
@@ -103,7 +104,7 @@ int Viewer::runBatchFiles(const BatchRun& run) {
     // No pattern lists nothing rather than everything.
     if (folder[0] && extensions.count() > 0)
         listFolder(folder, nullptr, &extensions, &files,
-                   LIST_FILES | LIST_SORT_BY_NAME | (run.withSubfolders ? LIST_RECURSE : 0));
+                   LIST_FILES | LIST_SORT_BY_NAME | (run.withSubfolders ? LIST_RECURSE : 0), &batchSkippedNames_);
     if (files.count() == 0) viewState_.batchResult = 1;
 
     // What the steps may not write over is known before the first of them.

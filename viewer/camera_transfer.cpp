@@ -180,6 +180,7 @@ int transferCameraPhotos(const PhotoTransfer& transfer, const TransferProgress* 
     outcome->transferred = 0;
     outcome->firstFile[0] = 0;
     outcome->failed.clear();
+    outcome->skipped.clear();
     show(progress, PROGRESS_STATE, viewerMessage(36));
     show(progress, PROGRESS_FILE, "");
     show(progress, PROGRESS_PERCENT, "");
@@ -190,7 +191,10 @@ int transferCameraPhotos(const PhotoTransfer& transfer, const TransferProgress* 
     KeyedList extensions;
     photoExtensions(transfer.patterns, &extensions);
     KeyedList photos;
-    if (extensions.count() > 0) listFolder(root, nullptr, &extensions, &photos, LIST_FILES | LIST_RECURSE);
+    // A name the code page cannot spell is no path to its photo: it stays
+    // on the camera (never deleted by a move) and is counted.
+    if (extensions.count() > 0)
+        listFolder(root, nullptr, &extensions, &photos, LIST_FILES | LIST_RECURSE, &outcome->skipped);
     int count = photos.count();
     outcome->found = count;
     if (count == 0) return 0;
@@ -240,6 +244,7 @@ int CameraTransfer::run(HWND owner, Viewer& viewer, const PhotoTransfer& transfe
     viewer_ = &viewer;
     request_ = transfer;
     failed_.clear();
+    skipped_.clear();
     // Photos on their way are long work, as a save is: a close waits for them.
     WorkHold moving;
     int result = runModalDialog(owner, IDD_CAMERA_TRANSFER, transferProgressDialogProc, this);
@@ -275,6 +280,7 @@ int CameraTransfer::work() {
     TransferOutcome outcome;
     int result = transferCameraPhotos(request_, &toDialog, &outcome);
     failed_ = outcome.failed;
+    skipped_ = outcome.skipped;
     lstrcpynA(vs.firstTransferredFile, outcome.firstFile, sizeof vs.firstTransferredFile);
     if (result == 0 && outcome.found > 0) {
         if (mainWindow) SetForegroundWindow(mainWindow);
@@ -378,9 +384,13 @@ void Viewer::transferPhotos() {
         transfer.move = copiesAllPhotos() ? 0 : 1;
         // Until the photos that did not arrive have been read.
         WorkHold transferring;
-        if (cameraTransfer_->run(mainWindow, *this, transfer) == 0 && !cameraTransfer_->failedPhotos().empty())
-            showMessageBox(mainWindow, photosNotTransferredText(cameraTransfer_->failedPhotos()).c_str(), messageCaption(),
-                           messageKindStyle(MESSAGE_FAILURE));
+        if (cameraTransfer_->run(mainWindow, *this, transfer) == 0) {
+            const std::vector<std::string>& failed = cameraTransfer_->failedPhotos();
+            std::string left = withSkippedNames(failed.empty() ? std::string() : photosNotTransferredText(failed),
+                                                cameraTransfer_->skippedPhotos());
+            if (!left.empty())
+                showMessageBox(mainWindow, left.c_str(), messageCaption(), messageKindStyle(MESSAGE_FAILURE));
+        }
     }
     setModalOpen(0);
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/file_system.h"
+
 class KeyedList;
 class Viewer;
 class WorkerThread;
@@ -43,6 +45,7 @@ struct TransferOutcome {
     int transferred;        // of them, copied or moved
     char firstFile[260];    // where the first photo arrived, "" when none did
     std::vector<std::string> failed;  // photos that did not arrive, by their path on the camera
+    SkippedNames skipped;   // names the code page cannot spell: left on the camera
 };
 
 // The line after done of count photos: whole percentages, 100 only once all are done.
@@ -98,6 +101,8 @@ public:
     void show(int what, const char* text, int value);
     // The photos the last transfer could not bring, by their path on the camera.
     const std::vector<std::string>& failedPhotos() const { return failed_; }
+    // The names on the camera the last transfer could not use, by folder.
+    const SkippedNames& skippedPhotos() const { return skipped_; }
 
 private:
     std::unique_ptr<WorkerThread> job_;
@@ -108,6 +113,7 @@ private:
     int syncWaiting_;
     int syncing_;
     std::vector<std::string> failed_;
+    SkippedNames skipped_;
 };
 
 // Dialog 139 "写真を転送しています"; lParam is the CameraTransfer.

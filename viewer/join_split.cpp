@@ -33,8 +33,10 @@ const char NOT_WHOLE_BLOCKS[] =
     "画像のサイズがブロック (8 または 16 ピクセル) の倍数ではない為、\nロスレス回転できません。";
 
 // The pictures a join takes, in order: the one file, or the pictures of the
-// folder by name without the shown picture itself.
-void listJoinPictures(const JoinParams& p, const char* shown, const KeyedList& extensions, KeyedList* out) {
+// folder by name without the shown picture itself; names of the folder the
+// code page cannot spell are left out and counted in skipped.
+void listJoinPictures(const JoinParams& p, const char* shown, const KeyedList& extensions, KeyedList* out,
+                      SkippedNames* skipped) {
     if (p.kind == JOIN_FILE) {
         addFileEntry(out, p.path, 0);
         return;
@@ -42,7 +44,7 @@ void listJoinPictures(const JoinParams& p, const char* shown, const KeyedList& e
     char folder[PATH_SIZE];
     lstrcpynA(folder, p.path, sizeof folder);
     if (!folder[0] || addTrailingBackslash(folder) != 0) return;
-    listFolder(folder, nullptr, &extensions, out, LIST_FILES | LIST_SORT_BY_NAME);
+    listFolder(folder, nullptr, &extensions, out, LIST_FILES | LIST_SORT_BY_NAME, skipped);
     // The shown picture by its identity: the folder may be named by its
     // short name or through another drive. A picture without a file of its
     // own (an archive entry, whose name may spell any path) leaves out none.
@@ -111,7 +113,8 @@ int Viewer::join(const JoinParams* record) {
 #if LM_BITS == 32
     if (record->kind != JOIN_FILE) appendPluginExtensions(&extensions, 1);
 #endif
-    listJoinPictures(*record, source_ == SOURCE_FILE ? viewState_.path : nullptr, extensions, &pictures);
+    SkippedNames skipped;
+    listJoinPictures(*record, source_ == SOURCE_FILE ? viewState_.path : nullptr, extensions, &pictures, &skipped);
     // Refused whole before anything is joined when the result would pass the largest side.
     int plannedWidth = 0, plannedHeight = 0;
     if (engine.getSize(SURFACE_IMAGE, &plannedWidth, &plannedHeight) != 0) return 1;
@@ -174,18 +177,22 @@ int Viewer::join(const JoinParams* record) {
         return 1;
     }
     // What was joined stays, also when a later picture stopped the join.
+    std::string told;
     if (joined) {
         finishEdit(FINISH_RESET_VIEW);
-        if (noMemory) showEditFailure(joinStoppedText(why));
+        if (noMemory) told = joinStoppedText(why);
     } else if (snapshot) {
         // The first picture could not be joined: no edit, and the snapshot
         // of the one before is gone.
         dropFailedSnapshot();
-        if (noMemory) showEditFailure(editNotDoneText(why, snapshotReplacedStep_));
+        if (noMemory) told = editNotDoneText(why, snapshotReplacedStep_);
     } else if (noMemory) {
         // The first picture could not be read: nothing changed, the step before stays.
-        showEditFailure(editNotDoneText(why, 0));
+        told = editNotDoneText(why, 0);
     }
+    // The folder's names that could not be used are told as well.
+    told = withSkippedNames(told, skipped);
+    if (!told.empty()) showEditFailure(told);
     return stopped ? 1 : 0;
 }
 

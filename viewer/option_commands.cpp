@@ -79,13 +79,13 @@ void leftIn(const char* folder, LeftPaths* left) {
 
 }  // namespace
 
-int deleteMacSpecificFiles(const char* folder, std::vector<std::string>* notDeleted) {
+int deleteMacSpecificFiles(const char* folder, std::vector<std::string>* notDeleted, SkippedNames* skipped) {
     char root[PATH_SIZE];
     lstrcpynA(root, folder, sizeof root);
     if (addTrailingBackslash(root) != 0) return 0;
     LeftPaths left{notDeleted, {}};
     KeyedList entries;
-    listFolder(root, nullptr, nullptr, &entries, LIST_DIRS | LIST_FILES | LIST_RECURSE);
+    listFolder(root, nullptr, nullptr, &entries, LIST_DIRS | LIST_FILES | LIST_RECURSE, skipped);
     for (KeyedListNode* node = entries.head(); node; node = node->next) {
         const FileEntry* entry = static_cast<const FileEntry*>(node->data);
         char name[PATH_SIZE];
@@ -139,14 +139,20 @@ int Viewer::cleanMacFiles() {
     setModalOpen(0);
     if (rc != 0) return rc;
     std::vector<std::string> notDeleted;
-    deleteMacSpecificFiles(chosen, &notDeleted);
+    SkippedNames skipped;
+    deleteMacSpecificFiles(chosen, &notDeleted, &skipped);
     lstrcpynA(settings_.macCleanFolder, chosen, sizeof settings_.macCleanFolder);
     settingsStore_->save();
     setModalOpen(1);
-    // "Deleted" is said only when nothing it should delete is left.
-    if (notDeleted.empty()) showViewerMessage(mainWindow, MESSAGE_CLEANED);
-    else showMessageBox(mainWindow, macFilesNotDeletedText(notDeleted).c_str(), messageCaption(),
-                        messageKindStyle(MESSAGE_FAILURE));
+    // "Deleted" is said only when nothing it should delete is left, nor a
+    // name it could not use (it may be a Mac file).
+    if (notDeleted.empty() && skipped.empty()) {
+        showViewerMessage(mainWindow, MESSAGE_CLEANED);
+    } else {
+        const std::string left =
+            withSkippedNames(notDeleted.empty() ? std::string() : macFilesNotDeletedText(notDeleted), skipped);
+        showMessageBox(mainWindow, left.c_str(), messageCaption(), messageKindStyle(MESSAGE_FAILURE));
+    }
     setModalOpen(0);
     return 0;
 }

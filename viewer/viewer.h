@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_system.h"
 #include "core/shell.h"
 #include "core/sjis_string.h"
 #include "shell/millisecond_clock.h"
@@ -537,6 +538,9 @@ public:
     int runBatch(const BatchRun& run);
     // The pictures of the last run that did not open or had a step fail.
     int batchFailedPictures() const { return batchFailedPictures_; }
+    // The names of the last run's folder that the code page cannot spell:
+    // left alone, and told at its end.
+    const SkippedNames& batchSkippedNames() const { return batchSkippedNames_; }
     // One operation on the open picture through its command's record, checked
     // first; a save writes to saveBase with its format's extension. 0 done, 1
     // failed. Inside a run a step that would write over what the run keeps
@@ -726,6 +730,7 @@ private:
     int modalDepth_ = 0;  // modal dialogs and message boxes open, one inside the other
     int batchRunning_ = 0;
     int batchFailedPictures_ = 0;
+    SkippedNames batchSkippedNames_;
     // While dialog 126 is open from File > batch processing: the run it
     // starts holds a close until its end has been told (batchProcess).
     WorkHold* batchReport_ = nullptr;

@@ -111,8 +111,40 @@ TEST(ViewerMessages, EveryTextAboutAFileNamesIt) {
         {"saveNameTooLongText", saveNameTooLongText(p)},
         {"pathTooLongText", pathTooLongText(p)},
         {"nameTooLongText", nameTooLongText(p)},
+        {"unusableNamesText", unusableNamesText(p, 2)},
+        {"skippedNamesText", skippedNamesText({{p, 2}})},
     };
     for (const auto& c : cases) EXPECT_NE(c.text.find(path), std::string::npos) << c.what << ": " << c.text;
+}
+
+// Names that could not be used are told a folder a line; past the first
+// ten folders the rest are counted, so that a card of many folders still
+// fits a message box.
+TEST(ViewerMessages, SkippedNamesAreToldByFolderAndTheRestCounted) {
+    auto folders = [](int n) {
+        SkippedNames skipped;
+        for (int i = 0; i < n; ++i) skipped.push_back({"C:\\card\\" + std::to_string(i) + "\\", i + 1});
+        return skipped;
+    };
+    const struct {
+        int folders;
+        int lines;
+        const char* last;  // what the last line says
+    } cases[] = {
+        {0, 0, ""},
+        {1, 1, "C:\\card\\0\\ の 1 個のファイルは"},
+        {10, 10, "C:\\card\\9\\ の 10 個のファイルは"},
+        {12, 11, "ほかに 2 個のフォルダーの 23 個のファイルも"},
+    };
+    for (const auto& c : cases) {
+        std::string text = skippedNamesText(folders(c.folders));
+        int lines = text.empty() ? 0 : 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+        EXPECT_EQ(lines, c.lines) << text;
+        EXPECT_EQ(text.substr(text.rfind('\n') + 1).find(c.last), 0u) << text;
+    }
+    EXPECT_EQ(withSkippedNames("done.", {}), "done.");
+    EXPECT_EQ(withSkippedNames("", folders(1)), skippedNamesText(folders(1)));
+    EXPECT_EQ(withSkippedNames("done.", folders(1)), "done.\n\n" + skippedNamesText(folders(1)));
 }
 
 TEST(ViewerMessages, MessageBoxesTakeTheStyleOfTheirKind) {

@@ -7,8 +7,12 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
+
+#include "core/file_system.h"
 
 namespace lmtest {
 
@@ -77,5 +81,42 @@ inline std::vector<std::wstring> wideNamesIn(const std::wstring& folder) {
     std::sort(names.begin(), names.end());
     return names;
 }
+
+// The names of UNSPELLABLE_NAMES with another extension (".jpg").
+std::vector<std::wstring> unspellableNames(const wchar_t* extension);
+// A label of such a name for traces: its other characters as <U+XXXX>.
+std::string traceOf(const std::wstring& name);
+
+// Writes bytes to folder (Shift_JIS, trailing backslash) + name; false when
+// the file could not be made.
+bool writeWideFile(const std::string& folder, const std::wstring& name, const std::vector<unsigned char>& bytes);
+// Deletes a folder and everything below it through the wide calls (the
+// program's own deletion would not find such names); true when it is gone.
+bool deleteWideTree(const std::string& folder);
+
+// The folder a test lists, parent + "names\\" (parent is emptied first,
+// made where missing), holding the files "0", "caf1" and "cafe" and a
+// subfolder "a" holding "b", with "victim" beside it in parent: the files
+// the ANSI calls would make of the unspellable names. Each carries the
+// extension and contents(n) of its own (n as in TRAP_FILES) so that a file
+// read is known by its bytes; then the unspellable name in the folder with
+// contents(TRAP_UNSPELLABLE). Returns the folder, "" when a file could not
+// be made.
+const char* const TRAP_FILES[] = {"names\\0", "names\\caf1", "names\\cafe", "names\\a\\b", "victim"};
+const int TRAP_UNSPELLABLE = 5;
+std::string makeNameTrap(const std::string& parent, const std::wstring& unspellable, const std::wstring& extension,
+                         const std::function<std::vector<unsigned char>(int)>& contents);
+
+// What a listing skipped, as "folder: count" lines.
+std::vector<std::string> skippedLines(const SkippedNames& skipped);
+
+// Every file below a folder (trailing backslash) by its path from there as
+// the file system holds it ('\\' between folders), with its bytes: what a
+// test compares before and after a command to see that nothing else was
+// touched.
+typedef std::map<std::wstring, std::vector<unsigned char>> FileTree;
+FileTree fileTreeOf(const std::string& folder);
+// The paths of a tree, one a line, for messages.
+std::string treeNames(const FileTree& tree);
 
 }  // namespace lmtest

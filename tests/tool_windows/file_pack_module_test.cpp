@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/tool_windows/tool_window_desk.h"
+#include "tests/support/wide_names.h"
 #include "tools/file_pack_module.h"
 #include "tools/pack_builder.h"
 
@@ -147,6 +148,28 @@ TEST_F(PackModule, AFolderBecomesListLinesSortedWithoutItsSvnFiles) {
               "\"a.bmp\",\r\n\"b.txt\",\r\n\"bg/night/room.bmp\",\r\n\"bg/room.bmp\",\r\n\"se" + so + "/" + so +
                   ".wav\",\r\n");
     EXPECT_EQ(folderListText((folder_ + "no such folder").c_str(), 1), "");
+}
+
+// A name the code page cannot spell makes no line: never one of a file
+// outside the folder ("../victim.txt"), another one of a sibling, nor one
+// that names no file.
+TEST_F(PackModule, ANameTheCodePageCannotSpellMakesNoLine) {
+    const std::string parent = folder_ + "trap\\";
+    auto text = [](int n) {
+        std::string t = "file " + std::to_string(n);
+        return std::vector<unsigned char>(t.begin(), t.end());
+    };
+    for (const std::wstring& name : lmtest::unspellableNames(L".txt")) {
+        SCOPED_TRACE(lmtest::traceOf(name));
+        std::string folder = lmtest::makeNameTrap(parent, name, L".txt", text);
+        ASSERT_FALSE(folder.empty());
+        EXPECT_EQ(folderListText(folder.c_str(), 0), "\"0.txt\",\r\n\"caf1.txt\",\r\n\"cafe.txt\",\r\n");
+        SkippedNames skipped;
+        EXPECT_EQ(folderListText(folder.c_str(), 1, &skipped),
+                  "\"0.txt\",\r\n\"a/b.txt\",\r\n\"caf1.txt\",\r\n\"cafe.txt\",\r\n");
+        EXPECT_EQ(lmtest::skippedLines(skipped), std::vector<std::string>{folder + ": 1"});
+    }
+    lmtest::deleteWideTree(parent);
 }
 
 TEST_F(PackModule, ABuildKeepsTheBuildersErrorsInOrder) {

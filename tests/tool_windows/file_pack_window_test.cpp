@@ -17,6 +17,7 @@
 #include "tests/support/chooser_script.h"
 #include "tests/support/dialog_script.h"
 #include "tests/support/path_aliases.h"
+#include "tests/support/wide_names.h"
 #include "tests/tool_windows/tool_window_desk.h"
 #include "resources/dev_tool_dialogs.h"
 #include "shell/messages.h"
@@ -346,6 +347,30 @@ TEST(FilePackWindow, DroppedListsPickTheirProjectAndDroppedFoldersBecomeListText
     holdShift(false);
     EXPECT_EQ(clipboardText(), "\"a.wav\",\r\n\"bg/room.bmp\",\r\n\"graphic.lst\",\r\n");
     pressButton(window, IDCANCEL);
+}
+
+// A dropped folder holding a name the code page cannot spell: the list has
+// no line for it (nor for the file beside the folder its converted name
+// reaches), and the window says how many names of the folder it left out.
+TEST(FilePackWindow, ADroppedFolderTellsTheNamesItCouldNotList) {
+    lmtest::ToolWindowDesk desk("pack_window_names");
+    std::string parent = desk.path("names\\");
+    lmtest::deleteWideTree(parent);
+    std::string root = parent + "drop\\";
+    makeFolderPath(root.c_str());
+    writeText(root + "a.wav", "x");
+    writeText(parent + "victim.wav", "x");
+    ASSERT_TRUE(lmtest::writeWideFile(root, L"..\u00A5victim.wav", {'x'}));
+    HWND window = openWindow();
+    putClipboardText("before");
+    std::string said;
+    DialogScript told({DialogStep{IDOK, "", [&](HWND box) { said = messageBoxText(box); }, "HBX32"}});
+    drop(window, {root.substr(0, root.size() - 1)});
+    EXPECT_TRUE(told.finish()) << "nothing was said";
+    EXPECT_EQ(said, unusableNamesText(root.c_str(), 1));
+    EXPECT_EQ(clipboardText(), "\"a.wav\",\r\n");
+    pressButton(window, IDCANCEL);
+    lmtest::deleteWideTree(parent);
 }
 
 // A dropped path too long for the window's buffer is ignored: its first 259

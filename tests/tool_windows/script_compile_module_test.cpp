@@ -16,6 +16,7 @@
 #include "core/keyed_list.h"
 #include "tests/support/child_processes.h"
 #include "tests/support/path_aliases.h"
+#include "tests/support/wide_names.h"
 #include "tests/tool_windows/tool_window_desk.h"
 #include "tests/tools/text_tools_support.h"
 #include "tools/message_text.h"
@@ -107,6 +108,26 @@ TEST_F(ScriptModule, TheListShowsFoldersThenFilesOfTheMasksExtensions) {
         expected.insert(expected.end(), c.files.begin(), c.files.end());
         EXPECT_EQ(items, expected) << c.masks;
     }
+}
+
+// A name the code page cannot spell is no item of the list: never a file
+// of the subfolder or outside the folder, a sibling twice, nor a name that
+// reaches no file.
+TEST_F(ScriptModule, TheListLeavesOutANameTheCodePageCannotSpell) {
+    const std::string parent = folder_ + "trap\\";
+    auto text = [](int n) {
+        std::string t = "file " + std::to_string(n);
+        return std::vector<unsigned char>(t.begin(), t.end());
+    };
+    for (const std::wstring& name : lmtest::unspellableNames(L".txt")) {
+        SCOPED_TRACE(lmtest::traceOf(name));
+        std::string folder = lmtest::makeNameTrap(parent, name, L".txt", text);
+        ASSERT_FALSE(folder.empty());
+        std::vector<std::string> items;
+        listScriptItems(folder.c_str(), "*.txt", &items);
+        EXPECT_EQ(items, (std::vector<std::string>{"<..>", "<a>", "0.txt", "caf1.txt", "cafe.txt"}));
+    }
+    lmtest::deleteWideTree(parent);
 }
 
 TEST(ScriptModuleSelection, ActionsAreOfferedOnlyWithoutAFolderSelected) {

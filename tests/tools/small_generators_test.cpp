@@ -16,6 +16,7 @@
 #include "tools/tool_modes.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/path_aliases.h"
+#include "tests/support/wide_names.h"
 #include "tools/small_generators.h"
 
 namespace {
@@ -94,6 +95,31 @@ TEST(LstGenerator, ListsEveryFileBelowTheFolderWithForwardSlashes) {
     EXPECT_NE(std::find(second.begin(), second.end(), "\"output.lst\","), second.end());
 
     EXPECT_EQ(generateLstFile(freshFolder("lst_empty").c_str()), 1);
+}
+
+// A name the code page cannot spell makes no line of the list: never one
+// of a file outside the folder ("../victim.txt"), another one of a
+// sibling, nor one that names no file; the list is the only file written.
+TEST(LstGenerator, ANameTheCodePageCannotSpellMakesNoLine) {
+    const std::string parent = lmtest::scratchPath("generators\\lst_names\\");
+    auto text = [](int n) {
+        std::string t = "file " + std::to_string(n);
+        return std::vector<unsigned char>(t.begin(), t.end());
+    };
+    for (const std::wstring& name : lmtest::unspellableNames(L".txt")) {
+        SCOPED_TRACE(lmtest::traceOf(name));
+        std::string folder = lmtest::makeNameTrap(parent, name, L".txt", text);
+        ASSERT_FALSE(folder.empty());
+        const lmtest::FileTree before = lmtest::fileTreeOf(parent);
+        ASSERT_EQ(generateLstFile(folder.c_str()), 0);
+        std::vector<std::string> listed = lines(fileText(folder + "output.lst"));
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(listed, (std::vector<std::string>{"\"0.txt\",", "\"a/b.txt\",", "\"caf1.txt\",", "\"cafe.txt\","}));
+        lmtest::FileTree after = lmtest::fileTreeOf(parent);
+        after.erase(L"names\\output.lst");
+        EXPECT_EQ(after, before);
+    }
+    lmtest::deleteWideTree(parent);
 }
 
 TEST(DummyFile, SizeOfTheFieldAndUnitIsClampedBelowTwoGigabytes) {

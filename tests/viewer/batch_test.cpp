@@ -43,6 +43,7 @@
 #include "tests/support/dialog_script.h"
 #include "tests/support/path_aliases.h"
 #include "tests/support/refused_dialog.h"
+#include "tests/support/wide_names.h"
 #include "tests/support/window_shot.h"
 #include "tests/viewer/dialog_controls.h"
 #include "tests/viewer/stand_in_camera.h"
@@ -476,6 +477,37 @@ TEST(BatchRun, NoMatchingPictureIsReportedAndNothingRuns) {
     Calls calls;
     EXPECT_EQ(w.viewer().runBatch(batchRun(source + "\\missing", "*.png", nullptr, ops, calls)), 0);
     EXPECT_EQ(w.state().batchResult, 1);
+}
+
+// A run that saves in place over a folder holding a name the code page
+// cannot spell works on the pictures the folder names, each once, and
+// writes no other file: not the one the converted name reaches (the
+// subfolder's, the one beside the folder, a sibling again), nor the file of
+// that name, which is counted with its folder.
+TEST(BatchRun, ANameTheCodePageCannotSpellIsLeftAloneAndCounted) {
+    ViewerWindow w("batch_names");
+    std::vector<BatchOperation> ops = {makeBatchOperation(BATCH_FLIP_LEFT_RIGHT), saveOperation(FORMAT_BMP, 0, 24, 0)};
+    auto picture = [](int n) { return lmtest::patternPictureBytes(10 + n, 8); };
+    const std::string parent = w.folder() + "trap\\";
+    for (const std::wstring& name : lmtest::unspellableNames(L".bmp")) {
+        SCOPED_TRACE(lmtest::traceOf(name));
+        std::string folder = lmtest::makeNameTrap(parent, name, L".bmp", picture);
+        ASSERT_FALSE(folder.empty());
+        const lmtest::FileTree before = lmtest::fileTreeOf(parent);
+        Calls calls;
+        BatchRun run = batchRun(folder, "*.bmp", nullptr, ops, calls);
+        run.withSubfolders = 0;
+        EXPECT_EQ(w.viewer().runBatch(run), 0);
+        EXPECT_EQ(calls.visited, (std::vector<std::string>{"0.bmp", "caf1.bmp", "cafe.bmp"}));
+        EXPECT_TRUE(calls.asked.empty());
+        lmtest::FileTree after = lmtest::fileTreeOf(parent);
+        for (const wchar_t* mine : {L"names\\0.bmp", L"names\\caf1.bmp", L"names\\cafe.bmp"}) {
+            EXPECT_NE(after[mine], before.at(mine)) << lmtest::traceOf(mine) << " was not saved";
+            after[mine] = before.at(mine);
+        }
+        EXPECT_EQ(after, before) << "another file was written:\n" << lmtest::treeNames(after);
+        EXPECT_EQ(lmtest::skippedLines(w.viewer().batchSkippedNames()), std::vector<std::string>{folder + ": 1"});
+    }
 }
 
 // ---- what a run may write over ----
@@ -1412,6 +1444,36 @@ TEST(BatchDialog, ARunWhoseSavesFailAsksOnlyItsOwnQuestionAndCountsThem) {
     EXPECT_EQ(filesBelow(source + "\\"), before) << "a picture was written";
     EXPECT_TRUE(isNotFolder(blocked.c_str())) << "the file in the save folder's place stays";
     EXPECT_FALSE(w.state().flags & VS_OPEN);
+}
+
+// The end of a run over a folder holding a name the code page cannot spell
+// names the folder and how many were left alone.
+TEST(BatchDialog, TheEndOfARunCountsTheNamesItCouldNotUse) {
+    ViewerWindow w("batch_dialog_names");
+    std::wstring name = L"..\u00A5victim.bmp";
+    std::string folder = lmtest::makeNameTrap(w.folder() + "trap", name, L".bmp",
+                                              [](int n) { return lmtest::patternPictureBytes(10 + n, 8); });
+    ASSERT_FALSE(folder.empty());
+    std::string target = w.folder() + "target\\";
+    std::string closing;
+    DialogScript script({
+        {IDC_BATCH_ADD, "", [&](HWND dialog) {
+             lmtest::typeInto(dialog, IDC_BATCH_FOLDER, folder.c_str());
+             lmtest::typeInto(dialog, IDC_BATCH_PATTERNS, "*.bmp");
+             lmtest::typeInto(dialog, IDC_BATCH_TARGET, target.c_str());
+             selectOnly(dialog, IDC_BATCH_AVAILABLE, {6, 0});
+         }},
+        {IDC_SKIN_OK, "", [&](HWND dialog) { lmtest::chooseItem(dialog, IDC_IMAGE_FORMAT_FORMAT, "PNG (*.png)"); }},
+        {IDC_SKIN_OK, "", [&](HWND dialog) {
+             selectOnly(dialog, IDC_BATCH_RUN_LIST, {1});
+             lmtest::click(dialog, IDC_BATCH_UP);
+         }},
+        {IDOK, "", [&](HWND box) { closing = lmtest::messageBoxText(box); }},
+    });
+    EXPECT_EQ(w.viewer().batchProcess(), 0);
+    ASSERT_TRUE(script.finish()) << script.answered() << " dialogs answered";
+    EXPECT_EQ(closing, std::string(viewerMessage(17)) + "\n\n" + unusableNamesText(folder.c_str(), 1));
+    EXPECT_EQ(lmtest::fileNamesIn(target), (std::vector<std::string>{"0.png", "caf1.png", "cafe.png"}));
 }
 
 // [save in place, resize to 12x12] over a.bmp and b.bmp. a's close asks the

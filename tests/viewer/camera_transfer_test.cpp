@@ -34,6 +34,7 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/path_aliases.h"
 #include "tests/support/refused_dialog.h"
+#include "tests/support/wide_names.h"
 #include "tests/support/window_shot.h"
 #include "tests/viewer/stand_in_camera.h"
 #include "tests/viewer/viewer_window.h"
@@ -438,6 +439,48 @@ TEST(CameraTransfer, TheCameraVolumeIsToldByTheUnitMaskOfItsArrival) {
     EXPECT_EQ(isCameraVolumeArrival(DBT_DEVICEARRIVAL, 0, CAMERA_PORT), 0) << "no record";
 }
 
+// A card folder holding a name the code page cannot spell: a copy or a
+// move brings the photos the card names, each once, and nothing else; the
+// file the converted name reaches is not brought again, nothing is written
+// beside the destination, and the photo of that name stays on the card.
+TEST(CameraTransfer, ANameTheCodePageCannotSpellStaysOnTheCard) {
+    const std::string parent = lmtest::scratchPath("camera_names\\");
+    auto photo = [](int n) {
+        std::string text = "photo " + std::to_string(n);
+        return std::vector<unsigned char>(text.begin(), text.end());
+    };
+    for (const std::wstring& name : lmtest::unspellableNames(L".jpg")) {
+        for (int move : {0, 1}) {
+            SCOPED_TRACE(lmtest::traceOf(name) + (move ? " move" : " copy"));
+            lmtest::deleteWideTree(parent);
+            ASSERT_NE(CreateDirectoryA(parent.c_str(), nullptr), 0);
+            // The card: names\0, caf1, cafe, names\a\b and victim at its root.
+            const std::string card = parent + "card\\";
+            std::string folder = lmtest::makeNameTrap(card, name, L".jpg", photo);
+            ASSERT_FALSE(folder.empty());
+            const std::string destination = parent + "photos\\";
+            ASSERT_NE(CreateDirectoryA(destination.c_str(), nullptr), 0);
+            const lmtest::FileTree before = lmtest::fileTreeOf(card);
+            StandInCamera stand(card);
+            TransferOutcome outcome;
+            EXPECT_EQ(transferCameraPhotos(transferTo(destination, move), nullptr, &outcome), 0);
+            EXPECT_EQ(outcome.found, 5);
+            EXPECT_EQ(outcome.transferred, 5);
+            EXPECT_TRUE(outcome.failed.empty());
+            EXPECT_EQ(lmtest::skippedLines(outcome.skipped), std::vector<std::string>{folder + ": 1"});
+
+            lmtest::FileTree expected;
+            const wchar_t* const arrived[] = {L"0.jpg", L"caf1.jpg", L"cafe.jpg", L"b.jpg", L"victim.jpg"};
+            for (int n = 0; n < 5; ++n) expected[std::wstring(L"photos\\") + arrived[n]] = photo(n);
+            for (const auto& file : before)
+                if (!move || file.first == L"names\\" + name) expected[L"card\\" + file.first] = file.second;
+            lmtest::FileTree after = lmtest::fileTreeOf(parent);
+            EXPECT_EQ(after, expected) << lmtest::treeNames(after);
+        }
+    }
+    lmtest::deleteWideTree(parent);
+}
+
 // ---- in the window ----
 
 namespace {
@@ -653,6 +696,32 @@ TEST(CameraTransferWindow, PhotosThatDidNotArriveAreNamed) {
     ASSERT_TRUE(again.finish());
     EXPECT_EQ(none.answered(), 0u) << "a message over a transfer that brought every photo";
     EXPECT_EQ(lmtest::fileNamesIn(destination), (std::vector<std::string>{"IMG_0001.jpg", "IMG_0002.jpg"}));
+    EXPECT_EQ(w.viewer().isModalOpen(), 0);
+}
+
+// A photo whose name the code page cannot spell is told with its folder
+// when the progress closes; it stays on the card.
+TEST(CameraTransferWindow, APhotoWhoseNameCannotBeUsedIsCounted) {
+    lmtest::deleteWideTree(lmtest::scratchPath("camera_unusable\\"));
+    std::string camera = cameraWithPhotos("camera_unusable\\card", {"DCIM\\IMG_0001.JPG"});
+    const std::wstring stray = L"..\u00A5stray.jpg";
+    ASSERT_TRUE(lmtest::writeWideFile(camera + "DCIM\\", stray, {'s'}));
+    std::string destination = freshFolder("camera_unusable\\photos");
+    StandInCamera stand(camera);
+    ViewerWindow w("camera_unusable");
+    lstrcpyA(w.viewer().settings().cameraLocation, CAMERA_PORT);
+    w.viewer().onCommand(IDM_CAMERA_TRANSFER_MOVE);
+    std::string said;
+    lmtest::ChooserScript chooser(lmtest::chosen(asChosen(destination)));
+    DialogScript told({{IDOK, "", [&](HWND box) { said = lmtest::messageBoxText(box); }, messageCaption()}});
+    w.viewer().onCommand(IDM_CAMERA_TRANSFER);
+    ASSERT_TRUE(chooser.finish()) << "no folder chooser was asked";
+    EXPECT_TRUE(told.finish()) << "the photo left on the card was not told";
+    EXPECT_EQ(said, unusableNamesText((camera + "DCIM\\").c_str(), 1));
+    EXPECT_EQ(lmtest::fileNamesIn(destination), std::vector<std::string>{"IMG_0001.jpg"});
+    EXPECT_EQ(lmtest::fileTreeOf(camera), (lmtest::FileTree{{L"DCIM\\" + stray, {'s'}}}));
+    EXPECT_EQ(lmtest::fileTreeOf(lmtest::scratchPath("camera_unusable\\")).size(), 2u) << "a file beside the photos";
+    lmtest::deleteWideTree(lmtest::scratchPath("camera_unusable\\"));
     EXPECT_EQ(w.viewer().isModalOpen(), 0);
 }
 

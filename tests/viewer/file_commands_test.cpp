@@ -25,6 +25,7 @@
 #include "tests/support/dialog_script.h"
 #include "tests/support/path_aliases.h"
 #include "tests/support/refused_dialog.h"
+#include "tests/support/wide_names.h"
 #include "tests/viewer/viewer_window.h"
 
 namespace {
@@ -499,6 +500,67 @@ TEST(FileCommands, AFailureOnAHeldReadOnlyPictureChangesNothing) {
             EXPECT_EQ(std::string(theirs.begin(), theirs.end()), "theirs");
         }
         EXPECT_EQ(f.shown(), "a.bmp");
+    }
+}
+
+// Each command on every picture the walk shows, in a folder that holds a
+// name the code page cannot spell: it acts on the pictures of the folder
+// alone, never on the file the converted name reaches (the subfolder's, the
+// one beside the folder, a sibling) nor on the file of that name.
+TEST(FileCommands, ANameTheCodePageCannotSpellNeverLeadsACommandToAnotherFile) {
+    enum Command { DELETE_FILE, MOVE, RENAME, SAVE };
+    const struct {
+        const char* what;
+        Command command;
+    } commands[] = {{"delete", DELETE_FILE}, {"move", MOVE}, {"rename", RENAME}, {"save", SAVE}};
+    FileViewer f("unspellable");
+    f.viewer().setNavigationLoop(1);
+    auto picture = [](int n) { return lmtest::patternPictureBytes(10 + n, 8); };
+    for (const std::wstring& name : lmtest::unspellableNames(L".bmp")) {
+        for (const auto& c : commands) {
+            SCOPED_TRACE(lmtest::traceOf(name) + " " + c.what);
+            f.viewer().freeFolderList();
+            const std::string parent = f.w.folder() + "trap\\";
+            const std::string folder = lmtest::makeNameTrap(parent, name, L".bmp", picture);
+            ASSERT_FALSE(folder.empty());
+            const std::string to = parent + "to\\";
+            ASSERT_TRUE(CreateDirectoryA(to.c_str(), nullptr));
+            const lmtest::FileTree before = lmtest::fileTreeOf(parent);
+            ASSERT_EQ(f.viewer().open((folder + "0.bmp").c_str(), -1, -1, nullptr), 0);
+            // What the commands may change: the pictures the folder names.
+            std::vector<std::wstring> ours;
+            for (int step = 0; step < 4 && (f.w.state().flags & VS_OPEN); ++step) {
+                f.viewer().openNextFile(0);
+                std::string shown = f.shown();
+                ours.push_back(std::wstring(shown.begin(), shown.end()));
+                switch (c.command) {
+                case DELETE_FILE: f.viewer().deleteCurrentFile(0); break;
+                case MOVE: f.viewer().putFileInFolder(to.c_str(), 1); break;
+                case RENAME: f.viewer().renameFileTo(("r" + std::to_string(step) + ".bmp").c_str()); break;
+                case SAVE:
+                    f.viewer().setModified(1);
+                    f.viewer().save(nullptr, 1);
+                    break;
+                }
+            }
+            f.viewer().closeImage(1);
+            lmtest::FileTree after = lmtest::fileTreeOf(parent);
+            for (const auto& file : before) {
+                std::wstring inFolder;
+                if (file.first.compare(0, 6, L"names\\") == 0) inFolder = file.first.substr(6);
+                if (std::find(ours.begin(), ours.end(), inFolder) != ours.end()) continue;
+                auto kept = after.find(file.first);
+                EXPECT_TRUE(kept != after.end() && kept->second == file.second)
+                    << lmtest::traceOf(file.first) << " was touched";
+            }
+            for (const auto& file : after) {
+                const std::wstring& path = file.first;
+                bool made = before.count(path) || (path.substr(0, 3) == L"to\\" &&
+                                                   std::find(ours.begin(), ours.end(), path.substr(3)) != ours.end()) ||
+                            (path.substr(0, 7) == L"names\\r" && path.find(L'\\', 6) == std::wstring::npos);
+                EXPECT_TRUE(made) << lmtest::traceOf(path) << " was written";
+            }
+        }
     }
 }
 

@@ -26,6 +26,7 @@
 #include "tests/support/chooser_script.h"
 #include "tests/support/dialog_script.h"
 #include "tests/support/path_aliases.h"
+#include "tests/support/wide_names.h"
 #include "tests/viewer/viewer_window.h"
 #include "viewer/geometry_records.h"
 #include "viewer/menu_state.h"
@@ -137,6 +138,36 @@ TEST(Join, AFolderJoinsItsPicturesInNameOrder) {
     EXPECT_EQ(rgb(e, SURFACE_IMAGE, 0, 0), 0x0000FFu);
     EXPECT_EQ(rgb(e, SURFACE_IMAGE, 0, 10), 0xFF0000u);
     EXPECT_EQ(rgb(e, SURFACE_IMAGE, 0, 15), 0x00FF00u);
+}
+
+// A folder holding a name the code page cannot spell joins the pictures it
+// names, each once: never the file the converted name reaches (the
+// subfolder's, the one beside the folder, a sibling again); the name left
+// out is told with its folder, and no file is written.
+TEST(Join, AFolderLeavesOutANameTheCodePageCannotSpellAndSaysSo) {
+    ViewerWindow w("join_names");
+    std::string shown = writeFlatPicture(w.folder() + "shown.bmp", 20, 4, 0x00FF00);
+    auto picture = [](int n) { return lmtest::patternPictureBytes(10 + n, 8); };
+    for (const std::wstring& name : lmtest::unspellableNames(L".bmp")) {
+        SCOPED_TRACE(lmtest::traceOf(name));
+        std::string folder = lmtest::makeNameTrap(w.folder() + "trap", name, L".bmp", picture);
+        ASSERT_FALSE(folder.empty());
+        const lmtest::FileTree before = lmtest::fileTreeOf(w.folder() + "trap\\");
+        w.state().flags &= ~VS_MODIFIED;
+        ASSERT_EQ(w.viewer().open(shown.c_str(), -1, -1, nullptr), 0);
+        JoinParams record = joinRecord(JOIN_FOLDER, folder, JOIN_BOTTOM);
+        lmtest::AnsweredMessage told;
+        EXPECT_EQ(w.viewer().join(&record), 0);
+        SurfaceEngine& e = w.engine();
+        expectSize(e, SURFACE_IMAGE, 20, 4 + 3 * 8);
+        // 0, caf1 and cafe below the shown picture, told by their widths.
+        for (int n = 0; n < 3; ++n) {
+            EXPECT_EQ(rgb(e, SURFACE_IMAGE, 9 + n, 4 + 8 * n), patternPixel(9 + n, 0) & 0xFFFFFF) << n;
+            EXPECT_EQ(e.getPixel(SURFACE_IMAGE, 10 + n, 4 + 8 * n), 0u) << n << ": another file's picture";
+        }
+        EXPECT_EQ(told.said(), unusableNamesText(folder.c_str(), 1));
+        EXPECT_EQ(lmtest::fileTreeOf(w.folder() + "trap\\"), before);
+    }
 }
 
 // A damaged file stops the join: what was joined before it stays, the

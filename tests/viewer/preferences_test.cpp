@@ -26,6 +26,7 @@
 #include "tests/support/chooser_script.h"
 #include "tests/support/dialog_script.h"
 #include "tests/support/recorder_record.h"
+#include "tests/support/wide_names.h"
 #include "tests/viewer/viewer_window.h"
 #include "viewer/mouse_actions.h"
 #include "viewer/option_commands.h"
@@ -456,6 +457,50 @@ TEST(MacFiles, OnlyWhatMacSystemsLeaveIsDeleted) {
     for (const Entry& e : entries) EXPECT_EQ(!fileMissing((root + e.path).c_str()), e.kept) << e.path;
     EXPECT_TRUE(fileMissing((root + "__MACOSX").c_str()));
     EXPECT_TRUE(fileMissing((root + "sub\\__MACOSX").c_str()));
+}
+
+// A name the code page cannot spell in a "__MACOSX" folder: the user's
+// files the converted name reaches (keep.jpg beside the folder, the
+// subfolder's, a sibling) stay, so does the file of that name with its
+// folder, and the cleaning tells the name it could not use instead of
+// saying the files were deleted.
+TEST(MacFiles, ANameTheCodePageCannotSpellLeadsToNoOtherFileAndIsTold) {
+    ViewerWindow w("mac_names");
+    const std::string root = w.folder() + "card\\";
+    auto bytes = [](int n) { return std::vector<unsigned char>(1, static_cast<unsigned char>('0' + n)); };
+    std::vector<std::wstring> names = lmtest::unspellableNames(L".jpg");
+    names.push_back(L"..\u00A5keep.jpg");
+    for (const std::wstring& name : names) {
+        SCOPED_TRACE(lmtest::traceOf(name));
+        // The card: __MACOSX\0, caf1, cafe, __MACOSX\a\b and victim, keep and photo beside it.
+        lmtest::deleteWideTree(root);
+        ASSERT_NE(CreateDirectoryA(root.c_str(), nullptr), 0);
+        std::string trap = lmtest::makeNameTrap(root + "user", name, L".jpg", bytes);
+        ASSERT_FALSE(trap.empty());
+        const std::string user = root + "user\\";
+        ASSERT_NE(MoveFileA((user + "names").c_str(), (user + "__MACOSX").c_str()), 0);
+        for (const char* kept : {"keep.jpg", "photo.jpg"}) ASSERT_TRUE(lmtest::writeWideFile(user, std::wstring(kept, kept + std::strlen(kept)), {'k'}));
+        ASSERT_TRUE(lmtest::writeWideFile(user, L"._photo.jpg", {'m'}));
+        std::string said;
+        {
+            lmtest::ChooserScript chooser(lmtest::chosen(user.substr(0, user.size() - 1)));
+            DialogScript told({{IDOK, "", [&](HWND box) { said = lmtest::messageBoxText(box); }}});
+            w.viewer().onCommand(IDM_CLEAN_MAC_FILES);
+            ASSERT_TRUE(chooser.finish()) << "no folder chooser was asked";
+            EXPECT_TRUE(told.finish()) << "nothing was said";
+        }
+        EXPECT_NE(said.find(unusableNamesText((user + "__MACOSX\\").c_str(), 1)), std::string::npos) << said;
+        EXPECT_NE(said, viewerMessage(31));
+        const lmtest::FileTree expected = {
+            {L"__MACOSX\\" + name, bytes(lmtest::TRAP_UNSPELLABLE)},
+            {L"keep.jpg", {'k'}},
+            {L"photo.jpg", {'k'}},
+            {L"victim.jpg", bytes(4)},
+        };
+        lmtest::FileTree after = lmtest::fileTreeOf(user);
+        EXPECT_EQ(after, expected) << lmtest::treeNames(after);
+    }
+    lmtest::deleteWideTree(root);
 }
 
 // From the menu: the chosen folder is cleaned, said and remembered, and the

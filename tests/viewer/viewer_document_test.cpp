@@ -14,6 +14,7 @@
 #include "resources/resource.h"
 #include "tests/support/chooser_script.h"
 #include "tests/support/dialog_script.h"
+#include "tests/support/wide_names.h"
 #include "tests/viewer/viewer_window.h"
 
 namespace {
@@ -70,6 +71,38 @@ TEST(FolderNavigation, NextAndPreviousSkipADamagedFileAndLoopWhenAsked) {
     viewer.openLastFile();
     EXPECT_EQ(nameOf(w, w.state()), "c.bmp");
     EXPECT_TRUE(w.state().flags & VS_OPEN);
+}
+
+// A name the code page cannot spell is no path of the walk: it never shows
+// the file its converted name would reach (the subfolder's, the one beside
+// the folder, a sibling again), and the pictures it can name come once each.
+TEST(FolderNavigation, ANameTheCodePageCannotSpellIsLeftOutOfTheWalk) {
+    ViewerWindow w("walk_names");
+    Viewer& viewer = w.viewer();
+    viewer.settings().inputInterval = 0;
+    viewer.setNavigationLoop(1);
+    auto picture = [](int n) { return lmtest::patternPictureBytes(10 + n, 8); };
+    for (const std::wstring& name : lmtest::unspellableNames(L".bmp")) {
+        SCOPED_TRACE(lmtest::traceOf(name));
+        viewer.freeFolderList();
+        std::string folder = lmtest::makeNameTrap(w.folder() + "trap", name, L".bmp", picture);
+        ASSERT_FALSE(folder.empty());
+        ASSERT_EQ(viewer.open((folder + "0.bmp").c_str(), -1, -1, nullptr), 0);
+        std::vector<std::string> shown;
+        std::vector<int> widths;
+        for (int step = 0; step < 6; ++step) {
+            viewer.openNextFile(0);
+            shown.push_back(w.state().path);
+            widths.push_back(w.state().imageWidth);
+        }
+        const std::string caf1 = folder + "caf1.bmp", cafe = folder + "cafe.bmp", first = folder + "0.bmp";
+        EXPECT_EQ(shown, (std::vector<std::string>{caf1, cafe, first, caf1, cafe, first}));
+        EXPECT_EQ(widths, (std::vector<int>{11, 12, 10, 11, 12, 10})) << "another file's picture was shown";
+        char line[64];
+        viewer.fileInfoIndexText(line, sizeof line, 1);
+        EXPECT_STREQ(line, "1 / 3 (frame: 1 / 1)");
+        viewer.closeImage(1);
+    }
 }
 
 TEST(FolderNavigation, ThrottleDropsStepsWithinTheInputIntervalAfterALoad) {

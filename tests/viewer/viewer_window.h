@@ -53,6 +53,18 @@ inline std::vector<unsigned char> fileBytes(const std::string& path) {
     return bytes;
 }
 
+// The bytes of such a picture, for files a test makes by other calls.
+inline std::vector<unsigned char> patternPictureBytes(int width, int height) {
+    char temp[PATH_SIZE];
+    if (makeTempFileName("lmp", temp) != 0) return {};
+    std::string path = std::string(temp) + ".bmp";
+    writePatternPicture(path, width, height);
+    std::vector<unsigned char> bytes = fileBytes(path);
+    DeleteFileA(path.c_str());
+    DeleteFileA(temp);
+    return bytes;
+}
+
 // A fixture copied over path (a read-only file there too); returns path.
 inline std::string copyFixtureTo(const char* fixture, const std::string& path) {
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
