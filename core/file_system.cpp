@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <cwchar>
 #include <new>
 #include <string>
 #include <unordered_map>
@@ -830,6 +831,24 @@ int droppedFile(HDROP drop, unsigned int index, char* out) {
     return spellSystemPath(wide.data(), out, PATH_SIZE);
 }
 
+// Whether a name the code page cannot spell is one the listing asked for:
+// a folder it lists or walks, a file of an extension asked for (ASCII case
+// folded, as extensionListed does).
+static bool unspellableWanted(const WIN32_FIND_DATAW& found, const KeyedList* extensions, int flags) {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return (flags & (LIST_DIRS | LIST_RECURSE)) != 0;
+    if (!(flags & LIST_FILES)) return false;
+    if (!extensions) return true;
+    const wchar_t* dot = std::wcsrchr(found.cFileName, L'.');
+    std::wstring extension = dot ? dot : L"";
+    for (wchar_t& c : extension)
+        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+    for (int key = 0; key < extensions->count(); ++key) {
+        const char* wanted = static_cast<const char*>(extensions->find(key));
+        if (wanted && wideText(wanted) == extension) return true;
+    }
+    return false;
+}
+
 int listFolder(const char* folder, const char* extension, const KeyedList* extensions, KeyedList* out, int flags,
                SkippedNames* skipped) {
     const int first = out->count();
@@ -858,7 +877,7 @@ int listFolder(const char* folder, const char* extension, const KeyedList* exten
             // Never a converted look-alike: it would name another file.
             char name[2 * MAX_PATH + 1];
             if (spellSystemName(wideName, name, sizeof name) != 0) {
-                ++unspellable;
+                if (unspellableWanted(found, extensions, flags)) ++unspellable;
                 continue;
             }
             // A name that does not fit a path after its folder cannot be used.

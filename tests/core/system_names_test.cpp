@@ -108,10 +108,13 @@ TEST(SystemNames, ListingHoldsEverySpellableNameOnceAndNoneOfTheOthers) {
     lmtest::makeWideFolder(root + L"sub");
     writeWideFile(root + L"sub\\plain.bmp", "x");
     writeWideFile(root + L"sub\\caf\u00E9.bmp", "x");
+    // Of another type: left out and counted only where every file is asked for.
+    writeWideFile(root + L"caf\u00E9.TXT", "other type");
 
     const std::vector<std::string> expected = {f.root + "a",        f.root + "a\\b.bmp", f.root + "caf1.bmp",
                                                f.root + "cafe.bmp", f.root + "sub",      f.root + "sub\\plain.bmp"};
-    const int unspellableTop = static_cast<int>(sizeof UNSPELLABLE_NAMES / sizeof UNSPELLABLE_NAMES[0]) + 1;
+    const int unspellableBmps = static_cast<int>(sizeof UNSPELLABLE_NAMES / sizeof UNSPELLABLE_NAMES[0]);
+    const int unspellableTop = unspellableBmps + 2;  // the folder and the other type
     struct Way {
         const char* what;
         int flags;
@@ -142,6 +145,14 @@ TEST(SystemNames, ListingHoldsEverySpellableNameOnceAndNoneOfTheOthers) {
     KeyedList bmps;
     listFolder(f.root.c_str(), ".bmp", nullptr, &bmps, LIST_FILES | LIST_SORT_BY_NAME);
     EXPECT_EQ(listedPaths(bmps), (std::vector<std::string>{f.root + "caf1.bmp", f.root + "cafe.bmp"}));
+    // With the filter, only the names of that type are counted, and no
+    // folder that is neither listed nor walked.
+    KeyedList filtered;
+    SkippedNames skippedBmps;
+    listFolder(f.root.c_str(), ".bmp", nullptr, &filtered, LIST_FILES, &skippedBmps);
+    ASSERT_EQ(skippedBmps.size(), 1u);
+    EXPECT_EQ(skippedBmps[0].folder, f.root);
+    EXPECT_EQ(skippedBmps[0].count, unspellableBmps);
 }
 
 TEST(SystemNames, StoredNameIsNeverALookAlikeOrAWildcardMatch) {
