@@ -26,13 +26,15 @@ void holdSave() { WaitForSingleObject(saveGate, 30000); }
 // What the main window is told while the loop runs.
 struct Watch {
     WNDPROC proc = nullptr;
+    bool looping = false;                    // the program's loop runs
     std::vector<std::string> titlesAtClose;  // the title as each WM_CLOSE came
-    bool activatedBeforeTheEnd = false;      // activated while the save was not yet collected
+    bool activatedBeforeTheEnd = false;      // activated in the loop while the save was not yet collected
 };
 Watch watch;
 
 LRESULT CALLBACK watchingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE && viewerInstance && viewerInstance->isBusy())
+    if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE && watch.looping && viewerInstance &&
+        viewerInstance->isBusy())
         watch.activatedBeforeTheEnd = true;
     if (message == WM_CLOSE) {
         char text[1024] = {};
@@ -133,7 +135,9 @@ TEST(JobEndOutOfSight, ASaveEndsAndItsHeldCloseIsCarriedOutWithoutTheWindowInFro
             UINT_PTR timer = SetTimer(nullptr, 0, 20, guardTick);
             SetEvent(saveGate);
             MSG msg = {};
+            watch.looping = true;
             runMessageLoop(nullptr, msg);
+            watch.looping = false;
             KillTimer(nullptr, timer);
             if (copy) {
                 WaitForSingleObject(copy, INFINITE);
@@ -146,9 +150,10 @@ TEST(JobEndOutOfSight, ASaveEndsAndItsHeldCloseIsCarriedOutWithoutTheWindowInFro
 
             EXPECT_FALSE(guard.gaveUp) << "the loop waited for ever with the window open";
             EXPECT_NE(lmtest::fileBytes(path), before) << "the save wrote nothing";
-            ASSERT_FALSE(watch.titlesAtClose.empty());
-            EXPECT_NE(watch.titlesAtClose.back().rfind("* ", 0), 0u)
-                << "the close was carried out under the title " << watch.titlesAtClose.back();
+            EXPECT_FALSE(watch.titlesAtClose.empty()) << "no close came while the loop ran";
+            if (!watch.titlesAtClose.empty())
+                EXPECT_NE(watch.titlesAtClose.back().rfind("* ", 0), 0u)
+                    << "the close was carried out under the title " << watch.titlesAtClose.back();
             EXPECT_FALSE(IsWindow(window)) << "the close the save held was not carried out";
             EXPECT_FALSE(watch.activatedBeforeTheEnd) << "the window came to the front before the save's end was seen";
             EXPECT_EQ(isClosePending(), 0);
