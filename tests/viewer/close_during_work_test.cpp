@@ -131,7 +131,8 @@ TEST(CloseDuringWork, TheWindowClosesOnlyOnceTheWorksResultHasBeenAnswered) {
              EXPECT_EQ(StandInCamera::ejected(), std::vector<std::string>{CAMERA_PORT});
          },
          endToolJob},
-        // A transfer that brings its photo: opening the photo asks about the
+        // A transfer that brings its photo, and Close All in another copy
+        // while the camera is ejected: opening the photo asks about the
         // modified picture (Cancel keeps it), and only then does the close
         // that waited ask its own question.
         {"camera transfer on the camera's arrival that brings a photo", messageCaption(), IDCANCEL, true,
@@ -141,8 +142,8 @@ TEST(CloseDuringWork, TheWindowClosesOnlyOnceTheWorksResultHasBeenAnswered) {
              w.viewer().onCommand(IDM_CAMERA_AUTO_SYNC_ON);
              const std::string photos = freshFolder(w, "photos");
              lmtest::ChooserScript chooser(lmtest::chosen(photos.substr(0, photos.size() - 1)));
+             StandInCamera::whileEjected() = [] { SendMessageA(mainWindow, WM_CLOSE, 0, 0); };
              lmtest::announceVolume(cameraOf(w));
-             closeBox();
              lmtest::pumpMessages();
              EXPECT_EQ(StandInCamera::ejected(), std::vector<std::string>{CAMERA_PORT});
              EXPECT_EQ(lmtest::fileNamesIn(photos), std::vector<std::string>{"IMG_0001.jpg"});
