@@ -10,9 +10,8 @@ CRITICAL_SECTION* lockOf(void* p) { return static_cast<CRITICAL_SECTION*>(p); }
 }  // namespace
 
 WorkerThread::WorkerThread()
-    : lock_(new CRITICAL_SECTION), thread_(nullptr), wake_(nullptr), job_(nullptr), argument_(0), doneWindow_(nullptr),
-      doneMessage_(0), result_(0),
-      state_(WORKER_IDLE), started_(false) {
+    : lock_(new CRITICAL_SECTION), thread_(nullptr), wake_(nullptr), job_(nullptr), argument_(0),
+      doneWindow_(nullptr), doneMessage_(0), result_(0), state_(WORKER_IDLE), started_(false) {
     InitializeCriticalSection(lockOf(lock_));
 }
 
