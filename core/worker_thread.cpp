@@ -10,8 +10,8 @@ CRITICAL_SECTION* lockOf(void* p) { return static_cast<CRITICAL_SECTION*>(p); }
 }  // namespace
 
 WorkerThread::WorkerThread()
-    : lock_(new CRITICAL_SECTION), thread_(nullptr), wake_(nullptr), job_(nullptr), argument_(0), result_(0),
-      state_(WORKER_IDLE), started_(false) {
+    : lock_(new CRITICAL_SECTION), thread_(nullptr), wake_(nullptr), job_(nullptr), argument_(0),
+      doneWindow_(nullptr), doneMessage_(0), result_(0), state_(WORKER_IDLE), started_(false) {
     InitializeCriticalSection(lockOf(lock_));
 }
 
@@ -42,6 +42,12 @@ int WorkerThread::start(Job job, int argument) {
     return 0;
 }
 
+void WorkerThread::postWhenDone(void* window, unsigned int message) {
+    if (started_) return;
+    doneWindow_ = window;
+    doneMessage_ = message;
+}
+
 int WorkerThread::poll() {
     EnterCriticalSection(lockOf(lock_));
     int result = POLL_RUNNING;
@@ -60,6 +66,8 @@ unsigned __stdcall WorkerThread::threadMain(void* param) {
             // Only a job still running becomes done: a stop asked for
             // meanwhile ends the thread at once.
             if (InterlockedCompareExchange(&self->state_, WORKER_DONE, WORKER_RUN) != WORKER_RUN) return 0;
+            // After the result is there: the receiver's poll finds it.
+            if (self->doneWindow_) PostMessageA(static_cast<HWND>(self->doneWindow_), self->doneMessage_, 0, 0);
             continue;
         }
         // Not started yet, or finished: sleep until started or asked to stop.

@@ -1,8 +1,8 @@
 // Runs one job on one background thread; the user-interface thread polls for
-// its result. One WorkerThread per job:
+// its result, or is told of its end by a message. One WorkerThread per job:
 //   WorkerThread* w = new WorkerThread;
-//   w->create(0); w->start(job, 0);
-//   ... w->poll() until it is not POLL_RUNNING ...
+//   w->create(0); w->postWhenDone(window, message); w->start(job, 0);
+//   ... w->poll() until it is not POLL_RUNNING (after the message, at once) ...
 //   delete w;   // waits at most about a second for a running job, then kills it
 // A job returns 0 or 1, never POLL_RUNNING.
 // What a job may touch: objects of its own, and what it was handed before it
@@ -31,6 +31,10 @@ public:
     int create(int priority);
     // 1 when there is no thread or a job was already started.
     int start(Job job, int argument);
+    // Before start: once the job has returned and poll has its result, the
+    // message (wParam and lParam 0) is posted to the window, so its thread
+    // collects the result whether or not anything polls.
+    void postWhenDone(void* window, unsigned int message);
     // The job's result once, after it returned; POLL_RUNNING otherwise.
     int poll();
     int state() const { return static_cast<int>(state_); }
@@ -43,6 +47,8 @@ private:
     void* wake_;    // event: set to start the job and to ask the thread to end
     Job job_;
     int argument_;
+    void* doneWindow_;
+    unsigned int doneMessage_;
     volatile int result_;
     volatile long state_;
     bool started_;

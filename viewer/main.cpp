@@ -34,26 +34,6 @@ static int runToolMode(const StartupOptions& options, const KeyedList& items) {
     }
 }
 
-static void runMessageLoop(HACCEL accelerators, MSG& msg) {
-    for (;;) {
-        if (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
-            if (GetMessageA(&msg, nullptr, 0, 0) <= 0) return;
-            // Accelerators act only while the main window is in front.
-            if (GetForegroundWindow() == mainWindow && accelerators &&
-                TranslateAcceleratorA(mainWindow, accelerators, &msg))
-                continue;
-            if (routeModelessDialogMessage(&msg)) continue;
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        } else if (tickEnabled) {
-            if (viewerInstance) viewerInstance->tick(0);
-            Sleep(1);
-        } else {
-            WaitMessage();
-        }
-    }
-}
-
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     appInstance = instance;
     mainWindow = nullptr;

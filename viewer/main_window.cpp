@@ -220,6 +220,10 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_CAMERA_SYNC:
         if (viewer) viewer->cameraTransfer().runWaitingSync(*viewer);
         return 0;
+    case WM_VIEWER_JOB_ENDED:
+        // A close the job held goes on from here.
+        if (viewer) viewer->pollJob();
+        return 0;
     case WM_SETTINGS_NOT_SAVED:
         if (viewer) viewer->saySettingsNotSaved();
         return 0;
@@ -242,6 +246,26 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         break;
     }
     return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void runMessageLoop(HACCEL accelerators, MSG& msg) {
+    for (;;) {
+        if (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+            if (GetMessageA(&msg, nullptr, 0, 0) <= 0) return;
+            // Accelerators act only while the main window is in front.
+            if (GetForegroundWindow() == mainWindow && accelerators &&
+                TranslateAcceleratorA(mainWindow, accelerators, &msg))
+                continue;
+            if (routeModelessDialogMessage(&msg)) continue;
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        } else if (tickEnabled) {
+            if (viewerInstance) viewerInstance->tick(0);
+            Sleep(1);
+        } else {
+            WaitMessage();
+        }
+    }
 }
 
 int registerMainWindowClass(HINSTANCE instance) {

@@ -11,11 +11,17 @@ class Viewer;
 // Posted by a background job whose settings save failed: the main window's
 // thread says so (WM_APP + 1 is the camera's).
 const UINT WM_SETTINGS_NOT_SAVED = WM_APP + 2;
+// Posted by the viewer's job when it has ended: collected at once, also while
+// the window is minimised or behind another and the frame tick stands still.
+const UINT WM_VIEWER_JOB_ENDED = WM_APP + 3;
 
 // The one Viewer; also in the main window's GWLP_USERDATA.
 extern Viewer* viewerInstance;
 
 LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The program's message loop until WM_QUIT, which is left in msg: with no
+// message waiting it runs a frame tick while tickEnabled is set, else waits.
+void runMessageLoop(HACCEL accelerators, MSG& msg);
 // Registers KIB_LM; 0 on success, 1 on failure.
 int registerMainWindowClass(HINSTANCE instance);
 // Creates the main window with a 400x300 client area titled with the build

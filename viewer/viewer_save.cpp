@@ -299,6 +299,8 @@ int Viewer::startJob(int (*job)(int), int kind, int argument) {
         job_.worker.reset();
         return 1;
     }
+    // Its end is told to the window: the tick stands still while it is out of sight.
+    job_.worker->postWhenDone(mainWindow, WM_VIEWER_JOB_ENDED);
     job_.worker->start(job, argument);
     beginBackgroundJob();
     return 0;

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# A disk too small for a picture, for the formats tests of one build.
+# A disk too small for a picture, for the formats tests of one build (and
+# for the archive browser's save in the plug-in tests).
 #   mount: before the test program, a 256 KiB tmpfs at the folder holding a
-#          copy of the picture as original.png (full_disk_test.cpp saves over it)
+#          copy of the picture as original.png (full_disk_test.cpp saves over
+#          it, as plugin_viewer_test.cpp saves an archive entry)
 #   check: afterwards, the copy byte for byte and nothing beside it; unmounts
 # Where mounting is not allowed (not root), both say that they skipped.
 #   $1 mount or check, $2 the folder, $3 the picture

@@ -732,7 +732,7 @@ TEST(ArchiveBrowser, StaysHiddenWithoutEntriesAndAsksForAMissingPluginFolder) {
 namespace {
 
 // What lies beside the archive where its entry base_rgb.png would go.
-enum InTheWay { USERS_FILE, USERS_FILE_HELD, FOLDER_IN_THE_WAY };
+enum InTheWay { USERS_FILE, USERS_FILE_HELD, USERS_FILE_READ_ONLY, FOLDER_IN_THE_WAY };
 
 // The names in a folder, its folders with a backslash after them.
 std::set<std::string> namesIn(const std::string& folder) {
@@ -820,9 +820,10 @@ TEST(ArchiveBrowser, SaveExtractsTheSelectedEntriesIntoTheChosenFolder) {
 
 // "保存" into a folder that holds files of the entries' names, the archive
 // among them. A file there is replaced only when the user says so, and
-// whole; the archive being read never, under any name the entry gives it;
-// an entry the plug-in does not hand out touches nothing and asks nothing; a
-// question whose box cannot be shown replaces nothing and stops the saving.
+// whole, and a read-only one not even then; the archive being read never,
+// under any name the entry gives it; an entry the plug-in does not hand out
+// touches nothing and asks nothing; a question whose box cannot be shown
+// replaces nothing and stops the saving.
 // The entries not saved are named in one message, and nothing else stays.
 TEST(ArchiveBrowser, SaveReplacesNoFileUnaskedAndNeverTheArchive) {
     ViewerWindow w("plugins_browser_save_over");
@@ -869,6 +870,9 @@ TEST(ArchiveBrowser, SaveReplacesNoFileUnaskedAndNeverTheArchive) {
          {"bmp_24.bmp", "base_rgb.png"}},
         {"over a file another program holds, answered Yes", ARCHIVE_GOOD, "", "", 0, USERS_FILE_HELD, IDYES, {},
          {"base_rgb.png"}},
+        // Yes is no leave to replace what the system's own copy refuses.
+        {"over a read-only file, answered Yes", ARCHIVE_GOOD, "", "", 0, USERS_FILE_READ_ONLY, IDYES, {},
+         {"base_rgb.png"}},
         {"over a folder of the name", ARCHIVE_GOOD, "", "", 0, FOLDER_IN_THE_WAY, 0, {}, {"base_rgb.png"}},
         {"into an empty folder", ARCHIVE_GOOD, "", "clean\\", 0, USERS_FILE, 0, {}, {}},
     };
@@ -884,6 +888,7 @@ TEST(ArchiveBrowser, SaveReplacesNoFileUnaskedAndNeverTheArchive) {
         const std::string users = folder + "base_rgb.png";
         if (c.inTheWay == FOLDER_IN_THE_WAY) CreateDirectoryA(users.c_str(), nullptr);
         else writeBytes(users, edited);
+        if (c.inTheWay == USERS_FILE_READ_ONLY) SetFileAttributesA(users.c_str(), FILE_ATTRIBUTE_READONLY);
         std::string target = folder + c.below;
         makeFolderPath(target.c_str());
         if (c.byOtherDrive) target = otherDrivePath(target);
@@ -936,6 +941,12 @@ TEST(ArchiveBrowser, SaveReplacesNoFileUnaskedAndNeverTheArchive) {
         } else {
             EXPECT_EQ(fileBytes(users), c.answer == IDYES && c.failed.empty() ? png : edited);
         }
+        if (c.inTheWay == USERS_FILE_READ_ONLY) {
+            const DWORD attributes = GetFileAttributesA(users.c_str());
+            EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+                << "the file was made writable";
+            SetFileAttributesA(users.c_str(), FILE_ATTRIBUTE_NORMAL);
+        }
         if (c.mode == ARCHIVE_GOOD) {
             EXPECT_EQ(fileBytes(target + "bmp_24.bmp"), bmp);
         }
@@ -947,6 +958,48 @@ TEST(ArchiveBrowser, SaveReplacesNoFileUnaskedAndNeverTheArchive) {
             EXPECT_TRUE(before.count(name) || name == "bmp_24.bmp" || name == "base_rgb.png") << name;
         deleteFolder(folder.c_str(), 1);
     }
+}
+
+// "保存" over the file of a disk too small for the entry, answered Yes: the
+// file stays byte for byte and alone, and the entry is named as not saved.
+// Before this program runs, the Linux side mounts the disk at
+// scratch/entry_full_disk holding original.png (tests/formats/full-disk.sh),
+// and checks the file again afterwards.
+TEST(ArchiveBrowser, SaveOverAFileOnAFullDiskLeavesTheFileWhole) {
+    const std::string disk = scratchPath("entry_full_disk") + "\\";
+    const std::string original = disk + "original.png";
+    const std::vector<unsigned char> before = fileBytes(original);
+    if (before.empty()) GTEST_SKIP() << "no small disk was mounted for this run";
+    ViewerWindow w("plugins_browser_save_full");
+    installPlugins(w);
+    // Noise, twice the whole disk.
+    std::vector<unsigned char> large(512 * 1024);
+    unsigned int state = 12345;
+    for (unsigned char& byte : large) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<unsigned char>(state >> 24);
+    }
+    const std::string archive = w.folder() + "large.tsta";
+    writeBytes(archive, tstaBytes(ARCHIVE_GOOD, {{"", "original.png", large}}));
+    std::vector<std::string> questions;
+    std::string report;
+    {
+        ChooserScript chooser(chosen(disk));
+        DialogScript script({{IDCANCEL, "",
+                              [&](HWND dialog) {
+                                  SendDlgItemMessageA(dialog, IDC_ARCHIVE_LIST, LB_SETSEL, TRUE, -1);
+                                  press(dialog, IDC_ARCHIVE_SAVE);
+                              }},
+                             {IDYES, "", [&](HWND box) { questions.push_back(messageBoxText(box)); }},
+                             {IDOK, "", [&](HWND box) { report = messageBoxText(box); }}});
+        EXPECT_EQ(w.viewer().open(archive.c_str(), -1, -1, nullptr), 1);
+        EXPECT_TRUE(script.finish()) << script.answered() << " dialogs answered";
+        EXPECT_TRUE(chooser.finish());
+    }
+    EXPECT_EQ(questions, std::vector<std::string>{entryReplacesFileText(original.c_str())});
+    EXPECT_EQ(report, entriesNotSavedText({}, {original}));
+    EXPECT_TRUE(fileBytes(original) == before) << "the file on the full disk changed";
+    EXPECT_EQ(namesIn(disk), std::set<std::string>{"original.png"}) << "something was left beside the file";
 }
 
 // "保存" into the archive's own folder, where the chooser starts, with a

@@ -131,6 +131,24 @@ TEST(CloseDuringWork, TheWindowClosesOnlyOnceTheWorksResultHasBeenAnswered) {
              EXPECT_EQ(StandInCamera::ejected(), std::vector<std::string>{CAMERA_PORT});
          },
          endToolJob},
+        // A transfer that brings its photo, and Close All in another copy
+        // while the camera is ejected: opening the photo asks about the
+        // modified picture (Cancel keeps it), and only then does the close
+        // that waited ask its own question.
+        {"camera transfer on the camera's arrival that brings a photo", messageCaption(), IDCANCEL, true,
+         [](ViewerWindow&) { return std::string(viewerMessage(2)); }, nullptr,
+         [](ViewerWindow& w) {
+             StandInCamera stand(makeCamera(w));
+             w.viewer().onCommand(IDM_CAMERA_AUTO_SYNC_ON);
+             const std::string photos = freshFolder(w, "photos");
+             lmtest::ChooserScript chooser(lmtest::chosen(photos.substr(0, photos.size() - 1)));
+             StandInCamera::whileEjected() = [] { SendMessageA(mainWindow, WM_CLOSE, 0, 0); };
+             lmtest::announceVolume(cameraOf(w));
+             lmtest::pumpMessages();
+             EXPECT_EQ(StandInCamera::ejected(), std::vector<std::string>{CAMERA_PORT});
+             EXPECT_EQ(lmtest::fileNamesIn(photos), std::vector<std::string>{"IMG_0001.jpg"});
+         },
+         nullptr},
         // Close All in another copy comes while the run asks about a damaged picture.
         {"batch run", messageCaption(), IDOK, false, [](ViewerWindow&) { return batchFailedPicturesText(1); },
          [](ViewerWindow& w) {

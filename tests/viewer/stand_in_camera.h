@@ -1,12 +1,14 @@
 // A camera for the viewer's tests: a folder stands in for its drive, the
-// device list holds it and one other device, its ejections are noted, and
-// the main window can be told that its volume arrived.
+// device list holds it and one other device, its ejections are noted (and
+// may run what a test asks for meanwhile), and the main window can be told
+// that its volume arrived.
 #pragma once
 
 #include <windows.h>
 #include <dbt.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,9 +27,13 @@ public:
     explicit StandInCamera(const std::string& root) {
         root_() = root;
         ejected().clear();
+        whileEjected() = nullptr;
         setUsbStorageCalls(&CALLS);
     }
-    ~StandInCamera() { setUsbStorageCalls(nullptr); }
+    ~StandInCamera() {
+        setUsbStorageCalls(nullptr);
+        whileEjected() = nullptr;
+    }
     StandInCamera(const StandInCamera&) = delete;
     StandInCamera& operator=(const StandInCamera&) = delete;
 
@@ -38,6 +44,11 @@ public:
     static std::vector<std::string>& ejected() {
         static std::vector<std::string> locations;
         return locations;
+    }
+    // Run at each ejection, before it is noted.
+    static std::function<void()>& whileEjected() {
+        static std::function<void()> meanwhile;
+        return meanwhile;
     }
 
 private:
@@ -51,6 +62,7 @@ private:
         return 0;
     }
     static int eject(const char* location) {
+        if (whileEjected()) whileEjected()();
         ejected().push_back(location);
         return 0;
     }

@@ -187,6 +187,35 @@ TEST(Save, FramesWhileTheWorkerWritesLeaveThePictureAlone) {
     expectSamePixels(written, original);
 }
 
+// Once a save has ended, the frames lay the alpha channel over the view
+// again: the view composed after the save is the one composed before it,
+// for a save on the job and one done at once (the close question's).
+TEST(Save, TheViewOverTheAlphaChannelIsComposedAsBeforeOnceTheSaveHasEnded) {
+    const struct Case {
+        const char* what;
+        int synchronous;
+    } cases[] = {{"on the job", 0}, {"at once", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewerWindow w("save_alpha_view");
+        std::string path = w.copyFixture("viewer/alpha.png", "view.png");
+        ASSERT_EQ(w.viewer().open(path.c_str(), -1, -1, nullptr), 0);
+        w.state().effectOp = OP_ALPHA_BLEND;
+        ASSERT_TRUE(w.viewer().isAlphaCompositeView());
+        w.viewer().tick(SURFACE_VIEW);
+        const lmtest::Pixels before = lmtest::surfacePixels(w.engine(), SURFACE_VIEW);
+        ASSERT_FALSE(before.empty());
+        w.viewer().setModified(1);
+        ASSERT_EQ(w.viewer().save(nullptr, c.synchronous), 0);
+        waitForJob(w);
+        ASSERT_FALSE(w.state().flags & VS_MODIFIED) << "not saved";
+        // The written file was opened again in place, without the effect.
+        w.state().effectOp = OP_ALPHA_BLEND;
+        w.viewer().tick(SURFACE_VIEW);
+        EXPECT_TRUE(lmtest::surfacePixels(w.engine(), SURFACE_VIEW) == before) << "the view changed with the save";
+    }
+}
+
 TEST(Save, ChangedExtensionWritesBesideAndShowsTheWrittenFile) {
     ViewerWindow w("save_jpeg");
     std::string shown = w.copyFixture("viewer/gray.jpg", "photo.jpeg");
