@@ -48,6 +48,11 @@ std::vector<std::wstring> unspellableNames(const wchar_t* extension) {
     return names;
 }
 
+std::vector<unsigned char> numberedContents(int n) {
+    const std::string text = "file " + std::to_string(n);
+    return std::vector<unsigned char>(text.begin(), text.end());
+}
+
 std::string traceOf(const std::wstring& name) {
     std::string text;
     for (wchar_t c : name) {

@@ -87,6 +87,9 @@ std::vector<std::wstring> unspellableNames(const wchar_t* extension);
 // A label of such a name for traces: its other characters as <U+XXXX>.
 std::string traceOf(const std::wstring& name);
 
+// "file n": contents a trap's file n is known by.
+std::vector<unsigned char> numberedContents(int n);
+
 // Writes bytes to folder (Shift_JIS, trailing backslash) + name; false when
 // the file could not be made.
 bool writeWideFile(const std::string& folder, const std::wstring& name, const std::vector<unsigned char>& bytes);

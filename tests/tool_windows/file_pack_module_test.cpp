@@ -155,13 +155,9 @@ TEST_F(PackModule, AFolderBecomesListLinesSortedWithoutItsSvnFiles) {
 // that names no file.
 TEST_F(PackModule, ANameTheCodePageCannotSpellMakesNoLine) {
     const std::string parent = folder_ + "trap\\";
-    auto text = [](int n) {
-        std::string t = "file " + std::to_string(n);
-        return std::vector<unsigned char>(t.begin(), t.end());
-    };
     for (const std::wstring& name : lmtest::unspellableNames(L".txt")) {
         SCOPED_TRACE(lmtest::traceOf(name));
-        std::string folder = lmtest::makeNameTrap(parent, name, L".txt", text);
+        std::string folder = lmtest::makeNameTrap(parent, name, L".txt", lmtest::numberedContents);
         ASSERT_FALSE(folder.empty());
         EXPECT_EQ(folderListText(folder.c_str(), 0), "\"0.txt\",\r\n\"caf1.txt\",\r\n\"cafe.txt\",\r\n");
         SkippedNames skipped;

@@ -115,13 +115,9 @@ TEST_F(ScriptModule, TheListShowsFoldersThenFilesOfTheMasksExtensions) {
 // reaches no file.
 TEST_F(ScriptModule, TheListLeavesOutANameTheCodePageCannotSpell) {
     const std::string parent = folder_ + "trap\\";
-    auto text = [](int n) {
-        std::string t = "file " + std::to_string(n);
-        return std::vector<unsigned char>(t.begin(), t.end());
-    };
     for (const std::wstring& name : lmtest::unspellableNames(L".txt")) {
         SCOPED_TRACE(lmtest::traceOf(name));
-        std::string folder = lmtest::makeNameTrap(parent, name, L".txt", text);
+        std::string folder = lmtest::makeNameTrap(parent, name, L".txt", lmtest::numberedContents);
         ASSERT_FALSE(folder.empty());
         std::vector<std::string> items;
         listScriptItems(folder.c_str(), "*.txt", &items);

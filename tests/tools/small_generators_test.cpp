@@ -102,13 +102,9 @@ TEST(LstGenerator, ListsEveryFileBelowTheFolderWithForwardSlashes) {
 // sibling, nor one that names no file; the list is the only file written.
 TEST(LstGenerator, ANameTheCodePageCannotSpellMakesNoLine) {
     const std::string parent = lmtest::scratchPath("generators\\lst_names\\");
-    auto text = [](int n) {
-        std::string t = "file " + std::to_string(n);
-        return std::vector<unsigned char>(t.begin(), t.end());
-    };
     for (const std::wstring& name : lmtest::unspellableNames(L".txt")) {
         SCOPED_TRACE(lmtest::traceOf(name));
-        std::string folder = lmtest::makeNameTrap(parent, name, L".txt", text);
+        std::string folder = lmtest::makeNameTrap(parent, name, L".txt", lmtest::numberedContents);
         ASSERT_FALSE(folder.empty());
         const lmtest::FileTree before = lmtest::fileTreeOf(parent);
         ASSERT_EQ(generateLstFile(folder.c_str()), 0);

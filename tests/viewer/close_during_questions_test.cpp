@@ -23,6 +23,7 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/refused_dialog.h"
 #include "tests/viewer/dialog_controls.h"
+#include "tests/viewer/tool_jobs.h"
 #include "tests/viewer/viewer_window.h"
 #include "tools/script_tool_dialogs.h"
 #include "tools/tool_windows.h"
@@ -34,6 +35,8 @@ namespace {
 using lmtest::DialogScript;
 using lmtest::DialogStep;
 using lmtest::ViewerWindow;
+using lmtest::endToolJob;
+using lmtest::startToolJob;
 
 void writeFile(const std::string& path, const std::string& bytes) {
     if (FILE* f = std::fopen(path.c_str(), "wb")) {
@@ -63,18 +66,6 @@ void closeInside(HWND question, bool sent = false) {
     else PostMessageA(window, WM_CLOSE, 0, 0);
     lmtest::pumpMessages();
     if (IsWindow(window) && IsWindow(question) && isClosePending()) ++inside.kept;
-}
-
-// A tool's job of the test's own: it holds a close before the question comes.
-int toolJobs = 0;
-void startToolJob() {
-    ++toolJobs;
-    beginBackgroundJob();
-}
-void endToolJob() {
-    if (toolJobs == 0) return;
-    --toolJobs;
-    endBackgroundJob();
 }
 
 // The Script Compile Module on a folder of scripts, with the named one selected.
@@ -285,7 +276,7 @@ TEST(CloseDuringQuestions, TheQuestionIsAnsweredAndCarriedOutBeforeTheClose) {
         EXPECT_EQ(openQuestionCount(), 0);
         EXPECT_EQ(backgroundJobCount(), 0);
         if (row.check) row.check(w);
-        while (toolJobs) endToolJob();
+        lmtest::endAllToolJobs();
         // Tool windows the closed window took with it must not be taken for
         // open by the next row.
         for (int slot = 0; slot < MODELESS_SLOT_COUNT; ++slot) {

@@ -22,6 +22,7 @@
 #include "tests/support/fixtures.h"
 #include "tests/viewer/dialog_controls.h"
 #include "tests/viewer/stand_in_camera.h"
+#include "tests/viewer/tool_jobs.h"
 #include "tests/viewer/viewer_window.h"
 #include "tools/tool_windows.h"
 
@@ -32,6 +33,8 @@ using lmtest::DialogScript;
 using lmtest::DialogStep;
 using lmtest::StandInCamera;
 using lmtest::ViewerWindow;
+using lmtest::endToolJob;
+using lmtest::startToolJob;
 
 // The close box: the close waits in the queue for the first loop that runs,
 // the work's own.
@@ -69,19 +72,6 @@ void selectScript(HWND window, const char* name) {
     LRESULT index = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name));
     SendMessageA(list, LB_SETSEL, TRUE, index);
     SendMessageA(window, WM_COMMAND, MAKEWPARAM(IDC_SCRIPT_FILES, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
-}
-
-// A tool's job of the test's own, ended by the test; one the test could not
-// end is ended after the case, so that no later close waits for it.
-int toolJobs = 0;
-void startToolJob() {
-    ++toolJobs;
-    beginBackgroundJob();
-}
-void endToolJob() {
-    if (toolJobs == 0) return;
-    --toolJobs;
-    endBackgroundJob();
 }
 
 // What a result's box says: a message box's text, or the lines of the
@@ -265,7 +255,7 @@ TEST(CloseDuringWork, TheWindowClosesOnlyOnceTheWorksResultHasBeenAnswered) {
         EXPECT_FALSE(IsWindow(window)) << "the close that waited was not carried out";
         EXPECT_EQ(isClosePending(), 0);
         EXPECT_EQ(backgroundJobCount(), 0);
-        while (toolJobs) endToolJob();
+        lmtest::endAllToolJobs();
         // A tool window the closed window took with it (the font converter's)
         // must not be taken for open by the next case.
         for (int slot = 0; slot < MODELESS_SLOT_COUNT; ++slot) {
