@@ -43,5 +43,6 @@ cd "$suite"
 rc=0
 ctest -j "$JOBS" --output-on-failure --timeout 300 "$@" || rc=$?
 # Passed, skipped and failed tests per test program, and why each skip was.
-python3 "$LM_ROOT/tests/support/test-summary.py" $(find "${logs[@]}" -name '*.log' 2>/dev/null | sort) || echo "[summary] the summary could not be made" >&2
+mapfile -t summary_logs < <(find "${logs[@]}" -name '*.log' 2>/dev/null | sort)
+python3 "$LM_ROOT/tests/support/test-summary.py" "${summary_logs[@]}" || echo "[summary] the summary could not be made" >&2
 exit $rc

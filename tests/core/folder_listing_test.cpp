@@ -166,7 +166,8 @@ bool makeLink(const std::string& link, const std::string& target, bool folder) {
     char unixLink[1024];
     const std::string u = lmtest::unixPathOf(link), t = lmtest::unixPathOf(target);
     if (u.empty() || t.empty()) return false;
-    std::snprintf(unixLink, sizeof unixLink, "/bin/ln -s %s %s", t.c_str(), u.c_str());
+    // Quoted: a checkout's path may hold blanks.
+    std::snprintf(unixLink, sizeof unixLink, "/bin/ln -s \"%s\" \"%s\"", t.c_str(), u.c_str());
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
