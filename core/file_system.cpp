@@ -146,11 +146,13 @@ int deleteFile(const char* path, int toRecycleBin) {
     return result;
 }
 
+// A '?' or '*' of the path's own characters (never a trail byte).
+static bool holdsWildcard(const char* path) { return findChar(path, "?") >= 0 || findChar(path, "*") >= 0; }
+
 static int deleteClearedFile(const char* path, int toRecycleBin) {
     if (!toRecycleBin) return DeleteFileA(path) ? 0 : 1;
     // The shell takes a wildcard as one: it names no file of ours.
-    for (const char* p = path; *p; p += (isLeadByte(static_cast<unsigned char>(*p)) && p[1]) ? 2 : 1)
-        if (*p == '?' || *p == '*') return 1;
+    if (holdsWildcard(path)) return 1;
     // The shell takes a list of paths ended by two NULs, and keeps undo
     // information (the recycle bin) only for full paths; made whole in wide
     // characters, the current folder is the one the system holds.
@@ -337,8 +339,7 @@ int firstSharedFile(const std::vector<std::string>& outputs, const std::vector<s
 
 int storedFileName(const char* path, char* name) {
     // A wildcard names no file: the search would answer with any that matches.
-    for (const char* p = path; *p; p += (isLeadByte(static_cast<unsigned char>(*p)) && p[1]) ? 2 : 1)
-        if (*p == '?' || *p == '*') return 1;
+    if (holdsWildcard(path)) return 1;
     std::vector<wchar_t> wide;
     if (!widePath(path, wide)) return 1;
     WIN32_FIND_DATAW found;
