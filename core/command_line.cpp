@@ -22,52 +22,46 @@ static size_t nextChar(const char* text, size_t i) {
     return i + 1;
 }
 
-int splitCommandLine(const char* text, KeyedList* list) {
-    if (!text || !text[0]) return list->count();
+// The program's rules for items, over either kind of text: items in double
+// quotes one after another when the text starts with one, else items
+// between blanks. next steps over one character; add takes an item's start
+// and length.
+template <class Char, class Next, class Add>
+static void splitItems(const Char* text, Next next, Add add) {
+    if (!text[0]) return;
     size_t i = 0;
     if (text[0] == '"') {
         while (text[i] == '"') {
             size_t start = ++i;
-            while (text[i] && text[i] != '"') i = nextChar(text, i);
+            while (text[i] && text[i] != '"') i = next(text, i);
             if (!text[i]) break;  // no closing quote: the item is dropped
-            appendItem(list, text + start, i - start);
+            add(text + start, i - start);
             i++;
             while (text[i] == ' ') i++;
         }
-        return list->count();
+        return;
     }
     for (;;) {
         size_t start = i;
-        while (text[i] && text[i] != ' ') i = nextChar(text, i);
-        appendItem(list, text + start, i - start);
+        while (text[i] && text[i] != ' ') i = next(text, i);
+        add(text + start, i - start);
         while (text[i] == ' ') i++;
         if (!text[i]) break;
     }
+}
+
+int splitCommandLine(const char* text, KeyedList* list) {
+    if (!text) return list->count();
+    splitItems(text, nextChar, [list](const char* start, size_t length) { appendItem(list, start, length); });
     return list->count();
 }
 
 // Splits wide text by splitCommandLine's rules; each item spelled, or "".
 static int splitWideItems(const wchar_t* text, KeyedList* list, std::wstring* refused) {
     std::vector<std::wstring> items;
-    size_t i = 0;
-    if (text[0] == L'"') {
-        while (text[i] == L'"') {
-            size_t start = ++i;
-            while (text[i] && text[i] != L'"') ++i;
-            if (!text[i]) break;
-            items.emplace_back(text + start, i - start);
-            i++;
-            while (text[i] == L' ') i++;
-        }
-    } else if (text[0]) {
-        for (;;) {
-            size_t start = i;
-            while (text[i] && text[i] != L' ') ++i;
-            items.emplace_back(text + start, i - start);
-            while (text[i] == L' ') i++;
-            if (!text[i]) break;
-        }
-    }
+    splitItems(
+        text, [](const wchar_t*, size_t i) { return i + 1; },
+        [&items](const wchar_t* start, size_t length) { items.emplace_back(start, length); });
     int result = 0;
     for (const std::wstring& item : items) {
         std::vector<char> spelled(2 * item.size() + 1);
