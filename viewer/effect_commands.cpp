@@ -4,8 +4,10 @@
 #include "viewer/viewer.h"
 
 #include "core/modeless_dialog.h"
+#include "core/open_questions.h"
 #include "resources/resource.h"
 #include "shell/frame_timer.h"
+#include "shell/messages.h"
 #include "shell/process_objects.h"
 #include "surface/surface_engine.h"
 #include "viewer/effect_dialog.h"
@@ -13,6 +15,13 @@
 #include "viewer/effect_work.h"
 #include "viewer/menu_state.h"
 #include "viewer/picture_edit.h"
+
+namespace {
+
+const char EFFECT_NOT_NOW[] = "ほかのダイアログか処理の途中のため、効果は適用していません。\n"
+                              "それが終わってから、もう一度 OK を押してください。";
+
+}  // namespace
 
 int Viewer::effectCommand(int index, int mode) {
     if (effectOpCode(index) < 0 || (mode != 0 && mode != 1)) return 1;
@@ -59,8 +68,17 @@ int Viewer::finishEffectDialog(int apply) {
     ViewState& vs = viewState_;
     int result = 0;
     if (apply) {
-        // The save job is writing the picture's surfaces.
-        if (isBusy()) return 1;
+        // Never inside another command: a job reads or writes the picture's
+        // surfaces, and a command whose dialog or question is open may reload
+        // the picture after it, dropping the edit. The dialog stays for an OK
+        // once that is over; the box is the main window's, since the dialog
+        // may go with a reload meanwhile.
+        if (isCommandUnderWay()) {
+            setModalOpen(1);
+            showMessageBox(mainWindow, EFFECT_NOT_NOW, messageCaption(), messageKindStyle(MESSAGE_FAILURE));
+            setModalOpen(0);
+            return 1;
+        }
         result = runEffect(vs.effectIndex, vs.effectP1, vs.effectP2, vs.effectP3, vs.effectP4);
     }
     HWND dialog = effectDialog_;

@@ -187,7 +187,9 @@ INT_PTR handleMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, i
         if (batch) {
             acceptValues(dialog, *s);
             EndDialog(dialog, DIALOG_OK);
-        } else if (!s->viewer->isBusy()) {
+        } else {
+            // The dialog may be gone when this returns, closed by OK or by
+            // a reload while the refusal was open: s is not read again.
             acceptValues(dialog, *s);
             s->viewer->finishEffectDialog(1);
         }

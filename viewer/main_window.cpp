@@ -249,7 +249,17 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 }
 
 void runMessageLoop(HACCEL accelerators, MSG& msg) {
+    const HWND window = mainWindow;
     for (;;) {
+        // A menu or move loop open when the window went may have taken the
+        // WM_QUIT of its WM_DESTROY: the program ends with its window anyway.
+        if (!IsWindow(window)) {
+            if (!PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+                msg = MSG();
+                msg.message = WM_QUIT;
+            }
+            return;
+        }
         if (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
             if (GetMessageA(&msg, nullptr, 0, 0) <= 0) return;
             // Accelerators act only while the main window is in front.

@@ -19,8 +19,9 @@ const UINT WM_VIEWER_JOB_ENDED = WM_APP + 3;
 extern Viewer* viewerInstance;
 
 LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-// The program's message loop until WM_QUIT, which is left in msg: with no
-// message waiting it runs a frame tick while tickEnabled is set, else waits.
+// The program's message loop until WM_QUIT, which is left in msg, or until
+// the main window is gone: with no message waiting it runs a frame tick while
+// tickEnabled is set, else waits.
 void runMessageLoop(HACCEL accelerators, MSG& msg);
 // Registers KIB_LM; 0 on success, 1 on failure.
 int registerMainWindowClass(HINSTANCE instance);

@@ -137,6 +137,10 @@ public:
     // it ends, and closing a picture does not end it either.
     int isModalOpen() const { return modalDepth_ > 0 ? 1 : 0; }
     void setModalOpen(int on);
+    // 1 while a command is under way: the viewer's job runs or one of its
+    // modal dialogs or questions is open. A modeless window's command that
+    // would change the picture is refused meanwhile.
+    int isCommandUnderWay() const { return isBusy() || isModalOpen(); }
     void resetViewState();
     void freeFolderList();
     void freePlugins();
@@ -301,8 +305,8 @@ public:
     void updateAlphaCompositeMenus(int on);
     // The dialog's side of the modeless form: opened starts the preview,
     // closed (its WM_DESTROY) ends it. finishEffectDialog destroys the
-    // dialog: apply 1 is OK, applied with an undo snapshot (refused while a
-    // save job writes the picture's surfaces: 1, the dialog stays), 0 Cancel.
+    // dialog: apply 1 is OK, applied with an undo snapshot (refused with a
+    // message while another command is under way: 1, the dialog stays), 0 Cancel.
     void onEffectDialogOpened(HWND dialog);
     void onEffectDialogClosed(HWND dialog);
     int finishEffectDialog(int apply);

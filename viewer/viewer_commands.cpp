@@ -170,7 +170,7 @@ namespace {
 
 // What the tool windows may ask of the viewer. Nothing is opened or closed
 // while a job works on the picture or a modal dialog of the viewer is open.
-int isViewerFree() { return viewerInstance && !viewerInstance->isBusy() && !viewerInstance->isModalOpen(); }
+int isViewerFree() { return viewerInstance && !viewerInstance->isCommandUnderWay(); }
 
 int openPictureForTools(const char* path) {
     // "<dialog>" would ask for a file instead; no file has that name.

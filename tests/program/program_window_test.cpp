@@ -4,7 +4,8 @@
 // settings file written beside it with the window position; the tool-mode
 // switches ending with 1 before any window; a stored position off every
 // screen brought back; dropped files, the first opened here and the next
-// started in a further copy; closing the window.
+// started in a further copy; closing the window, also from another copy
+// while a menu or the keyboard move is open, ends the program.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <shlobj.h>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -214,6 +216,85 @@ TEST(ProgramWindow, OffScreenPositionComesBackAndDroppedFilesStartCopies) {
     std::vector<unsigned char> settings = readFile(folder + "savedata\\system.sav");
     EXPECT_EQ(readInt(settings, WINDOW_X_OFFSET), outer.left);
     EXPECT_EQ(readInt(settings, WINDOW_Y_OFFSET), outer.top);
+}
+
+// Another copy's Close All (the window brought to the front, then WM_CLOSE
+// sent) reaches the window while one of the system's own loops runs on its
+// thread: the menu bar active as after F10, a menu dropped from it, or the
+// keyboard move of the window. The window goes, and the program with it.
+TEST(ProgramWindow, EndsWhenClosedFromAnotherCopyInsideAMenuOrMoveLoop) {
+    struct Loop {
+        const char* what;
+        std::function<void(HWND)> open;       // what the user's keys would ask
+        std::function<bool(HWND)> isOpen;
+    };
+    // The state of the window's thread.
+    auto guiFlags = [](HWND window) {
+        GUITHREADINFO info = {};
+        info.cbSize = sizeof info;
+        return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) ? info.flags : 0;
+    };
+    // A menu window of the program on the screen.
+    auto menuDropped = [](HWND window) {
+        struct Search {
+            DWORD pid;
+            bool found;
+        } search = {0, false};
+        GetWindowThreadProcessId(window, &search.pid);
+        EnumWindows(
+            [](HWND w, LPARAM param) -> BOOL {
+                Search* s = reinterpret_cast<Search*>(param);
+                char cls[16] = {};
+                DWORD pid = 0;
+                GetClassNameA(w, cls, sizeof cls);
+                GetWindowThreadProcessId(w, &pid);
+                if (pid == s->pid && lstrcmpA(cls, "#32768") == 0 && IsWindowVisible(w)) s->found = true;
+                return !s->found;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        return search.found;
+    };
+    const Loop loops[] = {
+        {"the menu bar active", [](HWND w) { PostMessageA(w, WM_SYSCOMMAND, SC_KEYMENU, 0); },
+         [&](HWND w) { return (guiFlags(w) & GUI_INMENUMODE) != 0; }},
+        {"a menu dropped",
+         [](HWND w) {
+             PostMessageA(w, WM_SYSCOMMAND, SC_KEYMENU, 0);
+             PostMessageA(w, WM_KEYDOWN, VK_DOWN, 0);
+         },
+         menuDropped},
+        {"the keyboard move", [](HWND w) { PostMessageA(w, WM_SYSCOMMAND, SC_MOVE, 0); },
+         [&](HWND w) { return (guiFlags(w) & GUI_INMOVESIZE) != 0; }},
+    };
+    // Far more than an ending takes; an emulated processor is given more.
+    const DWORD endLimit = lmtest::onEmulatedProcessor() ? 60000 : 10000;
+    std::string folder = lmtest::freshScratchFolder("program_closed_in_loop");
+    std::string program = copyProgramInto(folder);
+    // The loops follow the keyboard focus and the foreground.
+    lmtest::SharedDesktopLock lock;
+    for (const Loop& loop : loops) {
+        SCOPED_TRACE(loop.what);
+        PROCESS_INFORMATION pi;
+        ASSERT_TRUE(lmtest::startProgram(program, "", &pi));
+        HWND window = lmtest::waitForWindowOfClass(pi.dwProcessId, "KIB_LM", START_TIMEOUT);
+        if (!window) TerminateProcess(pi.hProcess, 1);
+        ASSERT_NE(window, nullptr);
+        SetForegroundWindow(window);
+        loop.open(window);
+        const bool opened = lmtest::waitUntil([&] { return loop.isOpen(window); }, [] { Sleep(20); }, endLimit);
+        EXPECT_TRUE(opened) << "the loop did not open";
+
+        SetForegroundWindow(window);
+        DWORD_PTR answer = 0;
+        SendMessageTimeoutA(window, WM_CLOSE, 0, 0, SMTO_NORMAL, endLimit, &answer);
+        EXPECT_TRUE(lmtest::waitForWindowGone(window, endLimit)) << "the close did not take the window";
+        const bool ended = WaitForSingleObject(pi.hProcess, endLimit) == WAIT_OBJECT_0;
+        EXPECT_TRUE(ended) << "the program runs on without its window";
+        long code = lmtest::waitForExit(pi, 0);
+        if (ended) EXPECT_EQ(code, 0);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
 }
 
 }  // namespace

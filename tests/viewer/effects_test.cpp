@@ -5,8 +5,9 @@
 // is refused; the work surface starts defined; the alpha channel shown is
 // the one changed and stays gray. Then the modeless dialog: docked beside
 // the window and previewed by the frame tick, links, the edits, OK, Escape,
-// OK refused while the save job runs, a second effect cancelling the first;
-// the batch form; and which effect items the picture allows.
+// OK refused with a word while a job runs or another command's dialog or
+// question is open, a second effect cancelling the first; the batch form;
+// and which effect items the picture allows.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -20,6 +21,7 @@
 #include "core/modeless_dialog.h"
 #include "resources/resource.h"
 #include "shell/dialog_skin.h"
+#include "shell/messages.h"
 #include "shell/process_objects.h"
 #include "tests/support/dialog_script.h"
 #include "tests/viewer/viewer_window.h"
@@ -31,6 +33,7 @@
 
 namespace {
 
+using lmtest::DialogStep;
 using lmtest::patternPixel;
 using lmtest::ViewerWindow;
 
@@ -352,17 +355,32 @@ int waitingJob(int event) {
     return 1;
 }
 
+// Holds the save's worker before it writes until set.
+HANDLE saveGate = nullptr;
+void holdSave() { WaitForSingleObject(saveGate, 30000); }
+
+// What OK says while another command is under way.
+const char EFFECT_NOT_NOW[] = "ほかのダイアログか処理の途中のため、効果は適用していません。\n"
+                              "それが終わってから、もう一度 OK を押してください。";
+
 TEST(EffectDialog, OkAppliesWithAnUndoStepButNotWhileTheSaveJobRuns) {
     EffectWindow w("effect_ok");
     Pixels picture = pixelsOf(w.engine(), SURFACE_IMAGE);
     HWND dialog = openDialog(w.viewer(), IDM_EFFECT_INVERT);
     ASSERT_TRUE(dialog);
-    // A job that writes the picture's surfaces: OK waits for it.
+    // A job that reads or writes the picture's surfaces: OK is refused, and says so.
     HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     ASSERT_EQ(w.viewer().startJob(waitingJob, JOB_FACE_DETECTION, static_cast<int>(reinterpret_cast<INT_PTR>(release))),
               0);
-    press(dialog, SKIN_OK);
-    SendMessageA(dialog, WM_COMMAND, IDOK, 0);  // Enter
+    {
+        std::vector<std::string> said;
+        auto keep = [&](HWND box) { said.push_back(lmtest::messageBoxText(box)); };
+        lmtest::DialogScript script({{IDOK, "", keep, messageCaption()}, {IDOK, "", keep, messageCaption()}});
+        press(dialog, SKIN_OK);
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);  // Enter
+        EXPECT_TRUE(script.finish());
+        EXPECT_EQ(said, std::vector<std::string>(2, EFFECT_NOT_NOW));
+    }
     EXPECT_TRUE(IsWindow(dialog));
     EXPECT_EQ(pixelsOf(w.engine(), SURFACE_IMAGE), picture);
     EXPECT_EQ(w.viewer().undoCaptionCount(), 0);
@@ -387,6 +405,106 @@ TEST(EffectDialog, OkAppliesWithAnUndoStepButNotWhileTheSaveJobRuns) {
     EXPECT_EQ(w.window.title().compare(0, 2, "* "), 0);
     w.viewer().undo();
     EXPECT_EQ(pixelsOf(w.engine(), SURFACE_IMAGE), picture);
+}
+
+// The effect dialog stays open beside the window while another command
+// runs: OK pressed inside the command's dialog, its question or its job edits
+// nothing and says so, and the command ends as it would have alone (a turned
+// file is opened again, with no edit made meanwhile to drop). The dialog
+// stays, and OK applies once the command is over.
+TEST(EffectDialog, OkInsideAnotherCommandIsRefusedWithAWord) {
+    const char* const PHOTO = "viewer/geometry/s444_48x32.jpg";
+    const char* const TURNED_LEFT = "viewer/geometry/s444_48x32.t7.jpg";
+    struct Inside {
+        Viewer* viewer = nullptr;
+        HWND effect = nullptr;
+        Pixels picture;
+        std::string said = "<nothing was said>";
+        bool edited = false;  // the picture or Undo changed while the command was open
+    };
+    Inside inside;
+    auto pressOk = [&](HWND) { press(inside.effect, SKIN_OK); };
+    const DialogStep refusal = {IDOK, "",
+                                [&](HWND box) {
+                                    inside.said = lmtest::messageBoxText(box);
+                                    inside.edited = pixelsOf(*inside.viewer->surfaceEngine(), SURFACE_IMAGE) !=
+                                                        inside.picture ||
+                                                    inside.viewer->undoCaptionCount() != 0;
+                                },
+                                messageCaption()};
+    struct Row {
+        const char* what;
+        const char* picture;  // a fixture, opened as picture.<its extension>
+        bool modified;        // the picture holds an edit before
+        std::vector<DialogStep> steps;
+        std::function<void(ViewerWindow&)> run;
+        std::function<void(ViewerWindow&, const std::string& path)> after;
+    };
+    const Row rows[] = {
+        {"Lossless Rotation's dialog, then turning the file", PHOTO, false, {{SKIN_OK, "", pressOk}, refusal},
+         [](ViewerWindow& w) { EXPECT_EQ(w.viewer().losslessRotate(nullptr), 0); },
+         [&](ViewerWindow& w, const std::string& path) {
+             EXPECT_EQ(lmtest::fileBytes(path), lmtest::readFixture(TURNED_LEFT));
+             EXPECT_EQ(w.state().imageWidth, 32) << "the turned file is shown";
+             EXPECT_EQ(w.title().rfind("* ", 0), std::string::npos) << w.title();
+             EXPECT_FALSE(IsWindow(inside.effect)) << "the turned file opened again keeps the dialog";
+         }},
+        {"Lossless Rotation's save question, then its dialog cancelled", PHOTO, true,
+         {{IDNO, "", pressOk, messageCaption()}, refusal, {SKIN_CANCEL, "", nullptr}},
+         [](ViewerWindow& w) { EXPECT_EQ(w.viewer().losslessRotate(nullptr), 2); },
+         [&](ViewerWindow& w, const std::string&) {
+             ASSERT_TRUE(IsWindow(inside.effect));
+             press(inside.effect, SKIN_OK);
+             EXPECT_FALSE(IsWindow(inside.effect));
+             EXPECT_EQ(w.viewer().undoCaptionCount(), 1);
+             EXPECT_NE(pixelsOf(w.engine(), SURFACE_IMAGE), inside.picture) << "OK over, nothing brightened";
+             EXPECT_EQ(w.title().rfind("* ", 0), 0u) << w.title();
+         }},
+        {"the save's job", "quad.png", true, {refusal},
+         [&](ViewerWindow& w) {
+             saveGate = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+             saveWorkerHold = holdSave;
+             ASSERT_EQ(w.viewer().save(nullptr, 0), 0);
+             ASSERT_TRUE(w.viewer().isBusy());
+             press(inside.effect, SKIN_OK);
+             EXPECT_TRUE(IsWindow(inside.effect));
+         },
+         [&](ViewerWindow& w, const std::string&) {
+             SetEvent(saveGate);
+             EXPECT_TRUE(lmtest::waitUntil([&] {
+                 w.viewer().pollJob();
+                 return !w.viewer().isBusy();
+             }));
+             saveWorkerHold = nullptr;
+             CloseHandle(saveGate);
+             saveGate = nullptr;
+             EXPECT_EQ(w.title().rfind("* ", 0), std::string::npos) << "not saved: " << w.title();
+         }},
+    };
+    ViewerWindow w("effect_inside");
+    inside.viewer = &w.viewer();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string fixture = row.picture;
+        const std::string path = w.copyFixture(row.picture, ("picture" + fixture.substr(fixture.rfind('.'))).c_str());
+        w.state().flags &= ~VS_MODIFIED;
+        ASSERT_EQ(w.viewer().open(path.c_str(), -1, -1, nullptr), 0);
+        if (row.modified) w.viewer().setModified(1);
+        inside = Inside{&w.viewer(), openDialog(w.viewer(), IDM_EFFECT_BRIGHTNESS),
+                        pixelsOf(w.engine(), SURFACE_IMAGE)};
+        ASSERT_TRUE(inside.effect);
+        dragTrackbar(inside.effect, 0, 80);
+        {
+            lmtest::DialogScript script(row.steps);
+            row.run(w);
+            EXPECT_TRUE(script.finish()) << script.answered() << " of " << row.steps.size() << " dialogs answered";
+        }
+        EXPECT_EQ(inside.said, EFFECT_NOT_NOW);
+        EXPECT_FALSE(inside.edited) << "the effect was applied inside the command";
+        row.after(w, path);
+        w.viewer().closeEffectDialog();
+        EXPECT_FALSE(w.viewer().isModalOpen());
+    }
 }
 
 TEST(EffectDialog, ASecondEffectOrClosingThePictureCancelsTheFirst) {
