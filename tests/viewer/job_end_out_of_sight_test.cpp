@@ -114,10 +114,16 @@ TEST(JobEndOutOfSight, ASaveEndsAndItsHeldCloseIsCarriedOutWithoutTheWindowInFro
             saveGate = CreateEventA(nullptr, TRUE, FALSE, nullptr);
             saveWorkerHold = holdSave;
             ASSERT_EQ(w.viewer().save(nullptr, 0), 0);
-            placement.hide(other);
+            // A focus event of the window's own showing may come late on a
+            // loaded machine and take the front back: hide until it holds.
+            EXPECT_TRUE(lmtest::waitUntil([&] {
+                if (placement.hidden(other)) return true;
+                placement.hide(other);
+                return false;
+            }));
             lmtest::pumpMessages();
-            EXPECT_EQ(tickEnabled, 0) << "the frame tick still runs";
             EXPECT_TRUE(placement.hidden(other));
+            EXPECT_EQ(tickEnabled, 0) << "the frame tick still runs";
 
             HANDLE copy = nullptr;
             if (close.fromAnotherCopy)
