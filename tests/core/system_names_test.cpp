@@ -101,20 +101,25 @@ TEST(SystemNames, ListingHoldsEverySpellableNameOnceAndNoneOfTheOthers) {
     writeWideFile(root + L"a\\b.bmp", "in a");
     for (const wchar_t* name : {L"cafe.bmp", L"caf1.bmp"}) writeWideFile(root + name, "sibling");
     for (const lmtest::UnspellableName& u : UNSPELLABLE_NAMES) writeWideFile(root + u.name, "unspellable");
-    // A folder the code page cannot spell is not entered; a subfolder's own
-    // names are counted under it.
+    // A folder the code page cannot spell is not entered, neither by the
+    // name it would be converted to (a sibling's: its file would come
+    // twice); a subfolder's own names are counted under it.
     lmtest::makeWideFolder(root + L"d\u00E9j\u00E0");
     writeWideFile(root + L"d\u00E9j\u00E0\\inner.bmp", "hidden");
+    for (const wchar_t* folder : {L"cafe", L"caf\u00E9"}) lmtest::makeWideFolder(root + folder);
+    writeWideFile(root + L"cafe\\x.bmp", "sibling's");
+    writeWideFile(root + L"caf\u00E9\\y.bmp", "hidden");
     lmtest::makeWideFolder(root + L"sub");
     writeWideFile(root + L"sub\\plain.bmp", "x");
     writeWideFile(root + L"sub\\caf\u00E9.bmp", "x");
     // Of another type: left out and counted only where every file is asked for.
     writeWideFile(root + L"caf\u00E9.TXT", "other type");
 
-    const std::vector<std::string> expected = {f.root + "a",        f.root + "a\\b.bmp", f.root + "caf1.bmp",
-                                               f.root + "cafe.bmp", f.root + "sub",      f.root + "sub\\plain.bmp"};
+    const std::vector<std::string> expected = {f.root + "a",        f.root + "a\\b.bmp",      f.root + "caf1.bmp",
+                                               f.root + "cafe",     f.root + "cafe.bmp",     f.root + "cafe\\x.bmp",
+                                               f.root + "sub",      f.root + "sub\\plain.bmp"};
     const int unspellableBmps = static_cast<int>(sizeof UNSPELLABLE_NAMES / sizeof UNSPELLABLE_NAMES[0]);
-    const int unspellableTop = unspellableBmps + 2;  // the folder and the other type
+    const int unspellableTop = unspellableBmps + 3;  // the two folders and the other type
     struct Way {
         const char* what;
         int flags;
