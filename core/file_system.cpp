@@ -832,10 +832,10 @@ int droppedFile(HDROP drop, unsigned int index, char* out) {
     return spellSystemPath(wide.data(), out, PATH_SIZE);
 }
 
-// Whether a name the code page cannot spell is one the listing asked for:
-// a folder it lists or walks, a file of an extension asked for (ASCII case
-// folded, as extensionListed does).
-static bool unspellableWanted(const WIN32_FIND_DATAW& found, const KeyedList* extensions, int flags) {
+// Whether a name left out is one the listing asked for: a folder it lists
+// or walks, a file of an extension asked for (ASCII case folded, as
+// extensionListed does).
+static bool leftOutWanted(const WIN32_FIND_DATAW& found, const KeyedList* extensions, int flags) {
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return (flags & (LIST_DIRS | LIST_RECURSE)) != 0;
     if (!(flags & LIST_FILES)) return false;
     if (!extensions) return true;
@@ -859,14 +859,16 @@ int listFolder(const char* folder, const char* extension, const KeyedList* exten
         extensions = &single;
     }
     size_t folderLength = std::strlen(folder);
-    if (folderLength + 1 >= static_cast<size_t>(PATH_SIZE)) return 0;
+    // A folder that fits is looked into even where none of its names will:
+    // they are counted.
+    if (folderLength >= static_cast<size_t>(PATH_SIZE)) return 0;
     std::vector<wchar_t> pattern;
     if (!widePath(folder, pattern)) return 0;
     pattern.back() = L'*';
     pattern.push_back(0);
 
     int added = 0;
-    int unspellable = 0;
+    int unspellable = 0, tooLong = 0;
     // This folder's count goes before those of its subfolders.
     const size_t skippedAt = skipped ? skipped->size() : 0;
     WIN32_FIND_DATAW found;
@@ -878,12 +880,15 @@ int listFolder(const char* folder, const char* extension, const KeyedList* exten
             // Never a converted look-alike: it would name another file.
             char name[2 * MAX_PATH + 1];
             if (spellSystemName(wideName, name, sizeof name) != 0) {
-                if (unspellableWanted(found, extensions, flags)) ++unspellable;
+                if (leftOutWanted(found, extensions, flags)) ++unspellable;
                 continue;
             }
             // A name that does not fit a path after its folder cannot be used.
             size_t nameLength = std::strlen(name);
-            if (folderLength + nameLength >= static_cast<size_t>(PATH_SIZE)) continue;
+            if (folderLength + nameLength >= static_cast<size_t>(PATH_SIZE)) {
+                if (leftOutWanted(found, extensions, flags)) ++tooLong;
+                continue;
+            }
             char path[PATH_SIZE];
             std::memcpy(path, folder, folderLength);
             std::memcpy(path + folderLength, name, nameLength + 1);
@@ -894,8 +899,13 @@ int listFolder(const char* folder, const char* extension, const KeyedList* exten
                 out->put(first + added, newEntry(path, name, isFolder ? 1 : 0));
                 ++added;
             }
-            if (isFolder && (flags & LIST_RECURSE) && !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
-                folderLength + nameLength + 1 < static_cast<size_t>(PATH_SIZE)) {
+            if (isFolder && (flags & LIST_RECURSE) && !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+                // What lies inside a folder whose path with its backslash
+                // does not fit cannot be named either.
+                if (folderLength + nameLength + 1 >= static_cast<size_t>(PATH_SIZE)) {
+                    ++tooLong;
+                    continue;
+                }
                 std::strcpy(path + folderLength + nameLength, "\\");
                 int before = out->count();
                 listFolder(path, nullptr, extensions, out, flags, skipped);
@@ -904,7 +914,16 @@ int listFolder(const char* folder, const char* extension, const KeyedList* exten
         } while (FindNextFileW(search, &found));
         FindClose(search);
     }
-    if (skipped && unspellable > 0) skipped->insert(skipped->begin() + skippedAt, UnspellableNames{folder, unspellable});
+    if (skipped && (unspellable > 0 || tooLong > 0)) {
+        auto same = std::find_if(skipped->begin(), skipped->end(),
+                                 [folder](const LeftOutNames& names) { return names.folder == folder; });
+        if (same != skipped->end()) {
+            same->unspellable += unspellable;
+            same->tooLong += tooLong;
+        } else {
+            skipped->insert(skipped->begin() + skippedAt, LeftOutNames{folder, unspellable, tooLong});
+        }
+    }
     if (flags & LIST_SORT_BY_NAME) sortEntries(out, first, added, true);
     else if (flags & LIST_SORT_BY_PATH) sortEntries(out, first, added, false);
     return 0;

@@ -196,12 +196,15 @@ std::string unspellablePathText(const char* folder);
 unsigned int droppedFileCount(HDROP__* drop);
 int droppedFile(HDROP__* drop, unsigned int index, char* out);
 
-// Names a listing left out because the code page cannot spell them.
-struct UnspellableNames {
-    std::string folder;  // the folder they lie in, with a trailing backslash
-    int count;
+// Names a listing left out, under the folder they lie in: those the code
+// page cannot spell, and those it spells whose whole path (a folder's with
+// its trailing backslash, to be walked) is longer than a path may be.
+struct LeftOutNames {
+    std::string folder;  // with a trailing backslash
+    int unspellable;
+    int tooLong = 0;
 };
-typedef std::vector<UnspellableNames> SkippedNames;
+typedef std::vector<LeftOutNames> SkippedNames;
 
 // Folder listings.
 const int LIST_DIRS = 0x1;
@@ -221,11 +224,14 @@ struct FileEntry {
 int addFileEntry(KeyedList* list, const char* path, int flags);
 // Puts FileEntry records into out under keys continuing from its count.
 // extensions: lower-case extensions with their dot (".bmp"), keys 0 to count-1;
-// a single extension may be given instead. Names that would not fit a path are
-// skipped; folders that are links or junctions are never descended into.
+// a single extension may be given instead. Folders that are links or
+// junctions are never descended into.
 // Names are read as the file system holds them: one the code page cannot
-// spell (spellSystemName) is left out, a folder not descended into, and
-// counted under its folder in skipped when given.
+// spell (spellSystemName), or whose path would not fit, is left out, a
+// folder not descended into, and counted under its folder in skipped when
+// given (one entry a folder, also over several listings). Only names the
+// listing asks for are counted: folders where it lists or walks them, files
+// of the extensions asked for.
 int listFolder(const char* folder, const char* extension, const KeyedList* extensions, KeyedList* out, int flags,
                SkippedNames* skipped = nullptr);
 int listFolderWithDirs(const char* folder, KeyedList* out, int flags, SkippedNames* skipped = nullptr);

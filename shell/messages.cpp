@@ -224,17 +224,24 @@ std::string unusableNamesText(const char* folder, int count) {
            " 個のファイルは、名前に扱えない文字がある為、使用できませんでした。";
 }
 
+std::string tooLongNamesText(const char* folder, int count) {
+    return std::string(folder ? folder : "") + " の " + std::to_string(count) +
+           " 個のファイルは、パスが長すぎる為、使用できませんでした。";
+}
+
 std::string skippedNamesText(const SkippedNames& skipped) {
     std::string text;
     int otherFolders = 0, otherFiles = 0;
+    auto line = [&text](const std::string& told) { text += (text.empty() ? "" : "\n") + told; };
     for (size_t i = 0; i < skipped.size(); ++i) {
+        const LeftOutNames& names = skipped[i];
         if (i >= NAMED_FILES) {
             ++otherFolders;
-            otherFiles += skipped[i].count;
+            otherFiles += names.unspellable + names.tooLong;
             continue;
         }
-        if (!text.empty()) text += "\n";
-        text += unusableNamesText(skipped[i].folder.c_str(), skipped[i].count);
+        if (names.unspellable > 0) line(unusableNamesText(names.folder.c_str(), names.unspellable));
+        if (names.tooLong > 0) line(tooLongNamesText(names.folder.c_str(), names.tooLong));
     }
     if (otherFolders > 0)
         text += "\nほかに " + std::to_string(otherFolders) + " 個のフォルダーの " + std::to_string(otherFiles) +

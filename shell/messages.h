@@ -112,7 +112,9 @@ std::string photosNotTransferredText(const std::vector<std::string>& paths);
 // page cannot spell their names (no path of the program's names them): the
 // folder and how many.
 std::string unusableNamesText(const char* folder, int count);
-// Those a listing left out, a line for each of the first NAMED_FILES
+// Those left alone because their whole path is longer than a path may be.
+std::string tooLongNamesText(const char* folder, int count);
+// Those a listing left out, a line for each kind of the first NAMED_FILES
 // folders, then how many more folders and files; "" when none.
 std::string skippedNamesText(const SkippedNames& skipped);
 // A report with those lines after it, a blank line between.

@@ -9,6 +9,7 @@
 #include "core/keyed_list.h"
 #include "core/open_questions.h"
 #include "core/sjis_string.h"
+#include "shell/messages.h"
 #include "shell/process_objects.h"
 #include "tools/small_generators.h"
 #include "tools/tool_windows.h"
@@ -38,9 +39,9 @@ std::string buildLstText(const char* folder, const KeyedList& files) {
     return text;
 }
 
-int generateLstFile(const char* folder) {
+int generateLstFile(const char* folder, SkippedNames* skipped) {
     KeyedList files;
-    listFolder(folder, nullptr, nullptr, &files, LIST_FILES | LIST_RECURSE);
+    listFolder(folder, nullptr, nullptr, &files, LIST_FILES | LIST_RECURSE, skipped);
     if (files.count() == 0) return 1;
     std::string text = buildLstText(folder, files);
     std::string output = std::string(folder) + "output.lst";
@@ -51,8 +52,10 @@ int generateLstFile(const char* folder) {
 void runLstGenerator() {
     char folder[PATH_SIZE] = {};
     if (chooseFolder(mainWindow, lstGeneratorMessage(0), folder, nullptr) != 0) return;
-    if (generateLstFile(folder) == 0)
-        showMessageBox(mainWindow, lstGeneratorMessage(1), LM_BUILD_TAG, MB_OK | MB_ICONINFORMATION);
-    else
-        showMessageBox(mainWindow, lstGeneratorMessage(2), LM_BUILD_TAG, MB_OK | MB_ICONWARNING);
+    // The list lacks the names it could not use: told with their folders.
+    SkippedNames skipped;
+    const int written = generateLstFile(folder, &skipped) == 0;
+    const std::string text = withSkippedNames(lstGeneratorMessage(written ? 1 : 2), skipped);
+    showMessageBox(mainWindow, text.c_str(), LM_BUILD_TAG,
+                   MB_OK | (written && skipped.empty() ? MB_ICONINFORMATION : MB_ICONWARNING));
 }

@@ -65,7 +65,7 @@ static void sortByName(std::vector<std::string>& names) {
                      [](const std::string& a, const std::string& b) { return lstrcmpA(a.c_str(), b.c_str()) < 0; });
 }
 
-void listScriptItems(const char* root, const char* masks, std::vector<std::string>* items) {
+void listScriptItems(const char* root, const char* masks, std::vector<std::string>* items, SkippedNames* skipped) {
     items->clear();
     items->push_back("<..>");
 
@@ -73,7 +73,7 @@ void listScriptItems(const char* root, const char* masks, std::vector<std::strin
     // ordered here by their whole names.
     std::vector<std::string> folders;
     KeyedList entries;
-    listFolderWithDirs(root, &entries, LIST_SORT_BY_NAME);
+    listFolderWithDirs(root, &entries, LIST_SORT_BY_NAME, skipped);
     for (KeyedListNode* n = entries.head(); n; n = n->next) {
         const FileEntry* entry = static_cast<const FileEntry*>(n->data);
         if (!entry || !entry->isFolder) continue;
@@ -95,7 +95,7 @@ void listScriptItems(const char* root, const char* masks, std::vector<std::strin
     if (extensions.count() == 0) return;
     std::vector<std::string> files;
     KeyedList found;
-    listFolder(root, nullptr, &extensions, &found, LIST_FILES | LIST_SORT_BY_NAME);
+    listFolder(root, nullptr, &extensions, &found, LIST_FILES | LIST_SORT_BY_NAME, skipped);
     for (KeyedListNode* n = found.head(); n; n = n->next)
         if (n->data) files.push_back(nameOfEntry(static_cast<const FileEntry*>(n->data)));
     sortByName(files);

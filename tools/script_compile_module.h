@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_system.h"
 #include "core/sjis_string.h"
 #include "tools/job_progress.h"
 #include "tools/text_to_script.h"
@@ -34,8 +35,10 @@ int saveScriptCompileSettings(const ScriptCompileSettings& settings, char* path 
 
 // The list's items: "<..>", "<folder>" for each folder in the root (not .svn),
 // then the files whose lower-cased extension is one of the masks' (each mask
-// less its first character: "*.txt" lists ".txt" files).
-void listScriptItems(const char* root, const char* masks, std::vector<std::string>* items);
+// less its first character: "*.txt" lists ".txt" files). The folders and
+// such files it had to leave out go to skipped (listFolder's).
+void listScriptItems(const char* root, const char* masks, std::vector<std::string>* items,
+                     SkippedNames* skipped = nullptr);
 // Actions are offered while no selected item is a folder ('<').
 int isFileSelection(const std::vector<std::string>& selected);
 // root (a trailing backslash added) + item; 1 when it does not fit a path.

@@ -94,9 +94,13 @@ void fillScriptFileList(HWND window) {
     char root[PATH_SIZE];
     char masks[PATH_SIZE] = "";
     std::vector<std::string> items;
+    SkippedNames skipped;
     // A field that does not fit lists nothing, so no action finds a file under a cut name.
     if (readRoot(window, root) == 0 && readWholeField(window, IDC_SCRIPT_MASKS, masks, sizeof masks) == 0)
-        listScriptItems(root, masks, &items);
+        listScriptItems(root, masks, &items, &skipped);
+    // Said in the window, not in a box: the list is filled again at every
+    // letter typed into the fields.
+    SetDlgItemTextA(window, IDC_SCRIPT_LEFT_OUT, skippedNamesText(skipped).c_str());
     HWND list = GetDlgItem(window, IDC_SCRIPT_FILES);
     SendMessageA(list, LB_RESETCONTENT, 0, 0);
     for (const std::string& item : items) SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));

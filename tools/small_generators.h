@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/file_system.h"
+
 class KeyedList;
 
 // ---- LST generator ----
@@ -17,7 +19,8 @@ const char* lstGeneratorMessage(int n);
 std::string buildLstText(const char* folder, const KeyedList& files);
 // Lists every file below folder and replaces folder + "output.lst" with the
 // list. 0 written; 1 when there is no file or the list cannot be written.
-int generateLstFile(const char* folder);
+// The names the list had to leave out go to skipped (listFolder's).
+int generateLstFile(const char* folder, SkippedNames* skipped = nullptr);
 
 // ---- binary to text ----
 // "0x%02X, " for every byte and CR LF after every 16th. 1 when the memory

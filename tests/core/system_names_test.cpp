@@ -101,20 +101,25 @@ TEST(SystemNames, ListingHoldsEverySpellableNameOnceAndNoneOfTheOthers) {
     writeWideFile(root + L"a\\b.bmp", "in a");
     for (const wchar_t* name : {L"cafe.bmp", L"caf1.bmp"}) writeWideFile(root + name, "sibling");
     for (const lmtest::UnspellableName& u : UNSPELLABLE_NAMES) writeWideFile(root + u.name, "unspellable");
-    // A folder the code page cannot spell is not entered; a subfolder's own
-    // names are counted under it.
+    // A folder the code page cannot spell is not entered, neither by the
+    // name it would be converted to (a sibling's: its file would come
+    // twice); a subfolder's own names are counted under it.
     lmtest::makeWideFolder(root + L"d\u00E9j\u00E0");
     writeWideFile(root + L"d\u00E9j\u00E0\\inner.bmp", "hidden");
+    for (const wchar_t* folder : {L"cafe", L"caf\u00E9"}) lmtest::makeWideFolder(root + folder);
+    writeWideFile(root + L"cafe\\x.bmp", "sibling's");
+    writeWideFile(root + L"caf\u00E9\\y.bmp", "hidden");
     lmtest::makeWideFolder(root + L"sub");
     writeWideFile(root + L"sub\\plain.bmp", "x");
     writeWideFile(root + L"sub\\caf\u00E9.bmp", "x");
     // Of another type: left out and counted only where every file is asked for.
     writeWideFile(root + L"caf\u00E9.TXT", "other type");
 
-    const std::vector<std::string> expected = {f.root + "a",        f.root + "a\\b.bmp", f.root + "caf1.bmp",
-                                               f.root + "cafe.bmp", f.root + "sub",      f.root + "sub\\plain.bmp"};
+    const std::vector<std::string> expected = {f.root + "a",        f.root + "a\\b.bmp",      f.root + "caf1.bmp",
+                                               f.root + "cafe",     f.root + "cafe.bmp",     f.root + "cafe\\x.bmp",
+                                               f.root + "sub",      f.root + "sub\\plain.bmp"};
     const int unspellableBmps = static_cast<int>(sizeof UNSPELLABLE_NAMES / sizeof UNSPELLABLE_NAMES[0]);
-    const int unspellableTop = unspellableBmps + 2;  // the folder and the other type
+    const int unspellableTop = unspellableBmps + 3;  // the two folders and the other type
     struct Way {
         const char* what;
         int flags;
@@ -137,9 +142,9 @@ TEST(SystemNames, ListingHoldsEverySpellableNameOnceAndNoneOfTheOthers) {
         }
         ASSERT_EQ(skipped.size(), 2u);
         EXPECT_EQ(skipped[0].folder, f.root);
-        EXPECT_EQ(skipped[0].count, unspellableTop);
+        EXPECT_EQ(skipped[0].unspellable, unspellableTop);
         EXPECT_EQ(skipped[1].folder, f.root + "sub\\");
-        EXPECT_EQ(skipped[1].count, 1);
+        EXPECT_EQ(skipped[1].unspellable, 1);
     }
     // An extension filter and no report asked for: the same names, nothing else.
     KeyedList bmps;
@@ -152,7 +157,78 @@ TEST(SystemNames, ListingHoldsEverySpellableNameOnceAndNoneOfTheOthers) {
     listFolder(f.root.c_str(), ".bmp", nullptr, &filtered, LIST_FILES, &skippedBmps);
     ASSERT_EQ(skippedBmps.size(), 1u);
     EXPECT_EQ(skippedBmps[0].folder, f.root);
-    EXPECT_EQ(skippedBmps[0].count, unspellableBmps);
+    EXPECT_EQ(skippedBmps[0].unspellable, unspellableBmps);
+}
+
+// Names the code page spells whose whole path is longer than a path may be
+// (259 bytes, or 258 for a folder to be walked, with its backslash) are left
+// out and counted under their folder, as the names it cannot spell are:
+// only those the listing asks for. A name of 130 "表" passes that alone, but
+// under Wine the Unix side holds no name of more than 255 bytes of UTF-8
+// (Wine keeps such a name cut short): a long folder makes the path long.
+TEST(SystemNames, ListingCountsTheNamesWhosePathDoesNotFit) {
+    // Emptied through the wide calls: the program's own deletion would not find those names.
+    const std::string root = lmtest::scratchPath("names_long") + "\\";
+    lmtest::deleteWideTree(root);
+    ASSERT_EQ(makeFolderPath(root.c_str()), 0);
+    auto name = [&root](size_t bytes, const wchar_t* extension) {
+        std::wstring made = lmtest::nameOfPathLength(root, bytes, extension);
+        EXPECT_FALSE(made.empty()) << "no name gives a path of " << bytes << " bytes in " << root;
+        return made;
+    };
+    const std::wstring fits = name(259, L".bmp"), over = name(260, L".bmp"), otherType = name(261, L".txt");
+    // A folder that fits but cannot be walked, one whose every file passes, one that passes itself.
+    const std::wstring noWalk = name(259, L""), walked = name(258, L""), overFolder = name(260, L"");
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    const std::wstring wide = wideOf(root);
+    for (const std::wstring& file : {fits, over, otherType}) writeWideFile(wide + file, "long");
+    for (const std::wstring& folder : {noWalk, walked, overFolder}) {
+        lmtest::makeWideFolder(wide + folder);
+        writeWideFile(wide + folder + L"\\a.bmp", "inside");
+    }
+    auto spelled = [&root](const std::wstring& name) {
+        char path[PATH_SIZE * 2];
+        EXPECT_EQ(spellSystemName((wideOf(root) + name).c_str(), path, sizeof path), 0);
+        return std::string(path);
+    };
+    const std::string fitsPath = spelled(fits), noWalkPath = spelled(noWalk), walkedPath = spelled(walked);
+    ASSERT_EQ(fitsPath.size(), 259u);
+
+    struct Way {
+        const char* what;
+        int flags;
+        const char* extension;
+        bool twice;  // the folders, then the files of the extension, into one report
+        std::vector<std::string> listed;
+        std::vector<std::string> skipped;
+    };
+    const std::string top = root + ": 0 + ";
+    const Way ways[] = {
+        {"every file", LIST_FILES | LIST_RECURSE, nullptr, false, {fitsPath},
+         {top + "4 too long", walkedPath + "\\: 0 + 1 too long"}},
+        {"folders too", LIST_DIRS | LIST_FILES | LIST_RECURSE, nullptr, false, {fitsPath, noWalkPath, walkedPath},
+         {top + "4 too long", walkedPath + "\\: 0 + 1 too long"}},
+        {"one type", LIST_FILES, ".bmp", false, {fitsPath}, {top + "1 too long"}},
+        {"folders alone", LIST_DIRS, nullptr, false, {noWalkPath, walkedPath}, {top + "1 too long"}},
+        {"folders, then one type", LIST_DIRS, ".bmp", true, {noWalkPath, walkedPath, fitsPath}, {top + "2 too long"}},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        KeyedList list;
+        SkippedNames skipped;
+        if (way.twice) {
+            listFolderWithDirs(root.c_str(), &list, LIST_SORT_BY_NAME, &skipped);
+            listFolder(root.c_str(), way.extension, nullptr, &list, LIST_FILES, &skipped);
+        } else {
+            listFolder(root.c_str(), way.extension, nullptr, &list, way.flags, &skipped);
+        }
+        std::vector<std::string> listed = listedPaths(list), expected = way.listed;
+        std::sort(listed.begin(), listed.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(listed, expected);
+        EXPECT_EQ(lmtest::skippedLines(skipped), way.skipped);
+    }
+    lmtest::deleteWideTree(root);
 }
 
 TEST(SystemNames, StoredNameIsNeverALookAlikeOrAWildcardMatch) {

@@ -112,39 +112,47 @@ TEST(ViewerMessages, EveryTextAboutAFileNamesIt) {
         {"pathTooLongText", pathTooLongText(p)},
         {"nameTooLongText", nameTooLongText(p)},
         {"unusableNamesText", unusableNamesText(p, 2)},
+        {"tooLongNamesText", tooLongNamesText(p, 2)},
         {"skippedNamesText", skippedNamesText({{p, 2}})},
+        {"skippedNamesText, too long", skippedNamesText({{p, 0, 2}})},
     };
     for (const auto& c : cases) EXPECT_NE(c.text.find(path), std::string::npos) << c.what << ": " << c.text;
 }
 
-// Names that could not be used are told a folder a line; past the first
-// ten folders the rest are counted, so that a card of many folders still
-// fits a message box.
+// Names that could not be used are told a folder a line, and a line more
+// for those whose path is too long; past the first ten folders the rest are
+// counted, so that a card of many folders still fits a message box.
 TEST(ViewerMessages, SkippedNamesAreToldByFolderAndTheRestCounted) {
-    auto folders = [](int n) {
+    auto folders = [](int n, int unspellable, int tooLong) {
         SkippedNames skipped;
-        for (int i = 0; i < n; ++i) skipped.push_back({"C:\\card\\" + std::to_string(i) + "\\", i + 1});
+        for (int i = 0; i < n; ++i)
+            skipped.push_back({"C:\\card\\" + std::to_string(i) + "\\", unspellable ? i + 1 : 0, tooLong});
         return skipped;
     };
     const struct {
         int folders;
+        int unspellable;  // 0: none, else i + 1 in folder i
+        int tooLong;
         int lines;
         const char* last;  // what the last line says
     } cases[] = {
-        {0, 0, ""},
-        {1, 1, "C:\\card\\0\\ の 1 個のファイルは"},
-        {10, 10, "C:\\card\\9\\ の 10 個のファイルは"},
-        {12, 11, "ほかに 2 個のフォルダーの 23 個のファイルも"},
+        {0, 1, 0, 0, ""},
+        {1, 1, 0, 1, "C:\\card\\0\\ の 1 個のファイルは、名前に扱えない文字"},
+        {10, 1, 0, 10, "C:\\card\\9\\ の 10 個のファイルは"},
+        {12, 1, 0, 11, "ほかに 2 個のフォルダーの 23 個のファイルも"},
+        {1, 0, 3, 1, "C:\\card\\0\\ の 3 個のファイルは、パスが長すぎる為"},
+        {1, 1, 2, 2, "C:\\card\\0\\ の 2 個のファイルは、パスが長すぎる為"},
+        {12, 1, 2, 21, "ほかに 2 個のフォルダーの 27 個のファイルも"},
     };
     for (const auto& c : cases) {
-        std::string text = skippedNamesText(folders(c.folders));
+        std::string text = skippedNamesText(folders(c.folders, c.unspellable, c.tooLong));
         int lines = text.empty() ? 0 : 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
         EXPECT_EQ(lines, c.lines) << text;
         EXPECT_EQ(text.substr(text.rfind('\n') + 1).find(c.last), 0u) << text;
     }
     EXPECT_EQ(withSkippedNames("done.", {}), "done.");
-    EXPECT_EQ(withSkippedNames("", folders(1)), skippedNamesText(folders(1)));
-    EXPECT_EQ(withSkippedNames("done.", folders(1)), "done.\n\n" + skippedNamesText(folders(1)));
+    EXPECT_EQ(withSkippedNames("", folders(1, 1, 0)), skippedNamesText(folders(1, 1, 0)));
+    EXPECT_EQ(withSkippedNames("done.", folders(1, 1, 0)), "done.\n\n" + skippedNamesText(folders(1, 1, 0)));
 }
 
 TEST(ViewerMessages, MessageBoxesTakeTheStyleOfTheirKind) {

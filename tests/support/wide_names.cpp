@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/file_system.h"
@@ -46,6 +47,17 @@ std::vector<std::wstring> unspellableNames(const wchar_t* extension) {
         names.push_back(name.substr(0, name.rfind(L'.')) + extension);
     }
     return names;
+}
+
+std::wstring nameOfPathLength(const std::string& folder, size_t bytes, const std::wstring& extension) {
+    // Each "表" takes two bytes in the code page and three in UTF-8, each 'x' one in both.
+    const size_t fixed = folder.size() + extension.size();
+    if (bytes <= fixed) return std::wstring();
+    const size_t body = bytes - fixed;
+    const size_t utf8Room = 255 - extension.size();
+    if (body > utf8Room) return std::wstring();
+    const size_t kanji = std::min(body / 2, utf8Room - body);
+    return std::wstring(kanji, L'\u8868') + std::wstring(body - 2 * kanji, L'x') + extension;
 }
 
 std::vector<unsigned char> numberedContents(int n) {
@@ -128,7 +140,11 @@ FileTree fileTreeOf(const std::string& folder) {
 
 std::vector<std::string> skippedLines(const SkippedNames& skipped) {
     std::vector<std::string> lines;
-    for (const UnspellableNames& names : skipped) lines.push_back(names.folder + ": " + std::to_string(names.count));
+    for (const LeftOutNames& names : skipped) {
+        std::string line = names.folder + ": " + std::to_string(names.unspellable);
+        if (names.tooLong > 0) line += " + " + std::to_string(names.tooLong) + " too long";
+        lines.push_back(line);
+    }
     return lines;
 }
 

@@ -87,6 +87,14 @@ std::vector<std::wstring> unspellableNames(const wchar_t* extension);
 // A label of such a name for traces: its other characters as <U+XXXX>.
 std::string traceOf(const std::wstring& name);
 
+// A name of "表" (whose trail byte is a backslash) and 'x's, then extension,
+// such that folder (Shift_JIS) + name is exactly bytes long in the code page:
+// a path that just fits a path of the program (259) or just passes it. The
+// Unix side under Wine holds no name of more than 255 bytes of UTF-8 (130
+// "表" are kept cut to 85, without their extension), so the folder brings
+// the rest. Empty where no name the system holds gives that length.
+std::wstring nameOfPathLength(const std::string& folder, size_t bytes, const std::wstring& extension);
+
 // "file n": contents a trap's file n is known by.
 std::vector<unsigned char> numberedContents(int n);
 
@@ -110,7 +118,8 @@ const int TRAP_UNSPELLABLE = 5;
 std::string makeNameTrap(const std::string& parent, const std::wstring& unspellable, const std::wstring& extension,
                          const std::function<std::vector<unsigned char>(int)>& contents);
 
-// What a listing skipped, as "folder: count" lines.
+// What a listing skipped, as "folder: count" lines ("folder: count + n too
+// long" with names whose path does not fit).
 std::vector<std::string> skippedLines(const SkippedNames& skipped);
 
 // Every file below a folder (trailing backslash) by its path from there as

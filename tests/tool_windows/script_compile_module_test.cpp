@@ -112,7 +112,7 @@ TEST_F(ScriptModule, TheListShowsFoldersThenFilesOfTheMasksExtensions) {
 
 // A name the code page cannot spell is no item of the list: never a file
 // of the subfolder or outside the folder, a sibling twice, nor a name that
-// reaches no file.
+// reaches no file; it is counted under the folder.
 TEST_F(ScriptModule, TheListLeavesOutANameTheCodePageCannotSpell) {
     const std::string parent = folder_ + "trap\\";
     for (const std::wstring& name : lmtest::unspellableNames(L".txt")) {
@@ -120,8 +120,10 @@ TEST_F(ScriptModule, TheListLeavesOutANameTheCodePageCannotSpell) {
         std::string folder = lmtest::makeNameTrap(parent, name, L".txt", lmtest::numberedContents);
         ASSERT_FALSE(folder.empty());
         std::vector<std::string> items;
-        listScriptItems(folder.c_str(), "*.txt", &items);
+        SkippedNames skipped;
+        listScriptItems(folder.c_str(), "*.txt", &items, &skipped);
         EXPECT_EQ(items, (std::vector<std::string>{"<..>", "<a>", "0.txt", "caf1.txt", "cafe.txt"}));
+        EXPECT_EQ(lmtest::skippedLines(skipped), std::vector<std::string>{folder + ": 1"});
     }
     lmtest::deleteWideTree(parent);
 }

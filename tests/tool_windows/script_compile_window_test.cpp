@@ -12,6 +12,7 @@
 #include "shell/messages.h"
 #include "tests/support/chooser_script.h"
 #include "tests/support/dialog_script.h"
+#include "tests/support/wide_names.h"
 #include "tests/tool_windows/tool_window_desk.h"
 #include "tests/tools/text_tools_support.h"
 #include "tools/message_text.h"
@@ -171,6 +172,42 @@ TEST(ScriptCompileWindow, FoldersAreWalkedByDoubleClickAndNeverOfferedToTheActio
     EXPECT_EQ(chooser.asked()[0].initialFolder, project);
     EXPECT_EQ(chooser.asked()[1].initialFolder, project + "sub\\");
     pressButton(window, IDCANCEL);
+}
+
+// The names the list had to leave out are said under it, one line a
+// kind, counted over the folders and the scripts of the masks alone, and
+// said again as the list is filled again; nothing under a list that lacks
+// nothing.
+TEST(ScriptCompileWindow, TheNamesTheListLeavesOutAreSaidUnderIt) {
+    lmtest::ToolWindowDesk desk("script_window_left_out");
+    const std::string project = desk.path("left_out\\");
+    lmtest::deleteWideTree(project);
+    ASSERT_EQ(makeFolderPath(project.c_str()), 0);
+    writeText(project + "start.txt", "");
+    for (const wchar_t* name : {L"caf\u00E9.txt", L"caf\u00E9.doc"}) ASSERT_TRUE(lmtest::writeWideFile(project, name, {'x'}));
+    lmtest::makeWideFolder(lmtest::wideOf(project) + L"sc\u00E8nes");
+    const std::wstring longScript = lmtest::nameOfPathLength(project, 260, L".txt");
+    ASSERT_FALSE(longScript.empty());
+    ASSERT_TRUE(lmtest::writeWideFile(project, longScript, {'x'}));
+    const std::string clean = desk.path("clean\\");
+    CreateDirectoryA(clean.c_str(), nullptr);
+
+    HWND window = openWindow();
+    ASSERT_NE(window, nullptr);
+    SetDlgItemTextA(window, IDC_SCRIPT_MASKS, "*.txt");
+    SetDlgItemTextA(window, IDC_SCRIPT_ROOT, project.c_str());
+    EXPECT_EQ(listItems(window), (std::vector<std::string>{"<..>", "start.txt"}));
+    EXPECT_EQ(fieldText(window, IDC_SCRIPT_LEFT_OUT),
+              unusableNamesText(project.c_str(), 2) + "\n" + tooLongNamesText(project.c_str(), 1));
+    lmtest::pumpMessages();
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_EQ(lmtest::saveWindowShot(window, lmtest::toolShotPath("script_compile_left_out.bmp")), 0);
+    SetDlgItemTextA(window, IDC_SCRIPT_MASKS, "*.doc");
+    EXPECT_EQ(fieldText(window, IDC_SCRIPT_LEFT_OUT), unusableNamesText(project.c_str(), 2));
+    SetDlgItemTextA(window, IDC_SCRIPT_ROOT, clean.c_str());
+    EXPECT_EQ(fieldText(window, IDC_SCRIPT_LEFT_OUT), "");
+    pressButton(window, IDCANCEL);
+    lmtest::deleteWideTree(project);
 }
 
 TEST(ScriptCompileWindow, CompileRunsOnItsJobWithProgressAndReportsFailure) {

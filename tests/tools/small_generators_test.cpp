@@ -14,10 +14,14 @@
 #include "core/file_system.h"
 #include "core/sjis_string.h"
 #include "tools/tool_modes.h"
+#include "shell/messages.h"
+#include "tests/support/chooser_script.h"
+#include "tests/support/dialog_script.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/path_aliases.h"
 #include "tests/support/wide_names.h"
 #include "tools/small_generators.h"
+#include "tools/tool_windows.h"
 
 namespace {
 
@@ -97,25 +101,69 @@ TEST(LstGenerator, ListsEveryFileBelowTheFolderWithForwardSlashes) {
     EXPECT_EQ(generateLstFile(freshFolder("lst_empty").c_str()), 1);
 }
 
+// The LST generator from the menu over folder: the lines of the list it
+// wrote, sorted, and what it said.
+struct LstRun {
+    std::vector<std::string> lines;
+    std::string said;
+};
+LstRun runLstGeneratorOn(const std::string& folder) {
+    LstRun run;
+    lmtest::ChooserScript chooser(lmtest::chosen(folder.substr(0, folder.size() - 1)));
+    lmtest::DialogScript told({{IDOK, "", [&run](HWND box) { run.said = lmtest::messageBoxText(box); }}});
+    runLstGenerator();
+    EXPECT_TRUE(chooser.finish()) << "no folder chooser was asked";
+    EXPECT_TRUE(told.finish()) << "nothing was said";
+    run.lines = lines(fileText(folder + "output.lst"));
+    std::sort(run.lines.begin(), run.lines.end());
+    return run;
+}
+
 // A name the code page cannot spell makes no line of the list: never one
 // of a file outside the folder ("../victim.txt"), another one of a
-// sibling, nor one that names no file; the list is the only file written.
-TEST(LstGenerator, ANameTheCodePageCannotSpellMakesNoLine) {
+// sibling, nor one that names no file; the list is the only file written,
+// and the end names the folder and how many were left out. A folder of
+// such names alone gives no list, and says so.
+TEST(LstGenerator, ANameTheCodePageCannotSpellMakesNoLineAndIsTold) {
     const std::string parent = lmtest::scratchPath("generators\\lst_names\\");
     for (const std::wstring& name : lmtest::unspellableNames(L".txt")) {
         SCOPED_TRACE(lmtest::traceOf(name));
         std::string folder = lmtest::makeNameTrap(parent, name, L".txt", lmtest::numberedContents);
         ASSERT_FALSE(folder.empty());
         const lmtest::FileTree before = lmtest::fileTreeOf(parent);
-        ASSERT_EQ(generateLstFile(folder.c_str()), 0);
-        std::vector<std::string> listed = lines(fileText(folder + "output.lst"));
-        std::sort(listed.begin(), listed.end());
-        EXPECT_EQ(listed, (std::vector<std::string>{"\"0.txt\",", "\"a/b.txt\",", "\"caf1.txt\",", "\"cafe.txt\","}));
+        const LstRun run = runLstGeneratorOn(folder);
+        EXPECT_EQ(run.lines, (std::vector<std::string>{"\"0.txt\",", "\"a/b.txt\",", "\"caf1.txt\",", "\"cafe.txt\","}));
+        EXPECT_EQ(run.said, std::string(lstGeneratorMessage(1)) + "\n\n" + unusableNamesText(folder.c_str(), 1));
         lmtest::FileTree after = lmtest::fileTreeOf(parent);
         after.erase(L"names\\output.lst");
         EXPECT_EQ(after, before);
     }
     lmtest::deleteWideTree(parent);
+    const std::string alone = parent + "alone\\";
+    ASSERT_EQ(makeFolderPath(alone.c_str()), 0);
+    ASSERT_TRUE(lmtest::writeWideFile(alone, L"caf\u00E9.txt", {'x'}));
+    const LstRun run = runLstGeneratorOn(alone);
+    EXPECT_EQ(run.said, std::string(lstGeneratorMessage(2)) + "\n\n" + unusableNamesText(alone.c_str(), 1));
+    EXPECT_TRUE(fileMissing((alone + "output.lst").c_str()));
+    lmtest::deleteWideTree(parent);
+}
+
+// A file whose whole path passes what a path may hold (259 bytes) makes no
+// line either, and is told with its folder; one that just fits is listed.
+TEST(LstGenerator, AFileWhosePathDoesNotFitMakesNoLineAndIsTold) {
+    const std::string folder = lmtest::scratchPath("generators\\lst_long\\");
+    lmtest::deleteWideTree(folder);
+    ASSERT_EQ(makeFolderPath(folder.c_str()), 0);
+    const std::wstring fits = lmtest::nameOfPathLength(folder, 259, L".txt");
+    const std::wstring over = lmtest::nameOfPathLength(folder, 260, L".txt");
+    ASSERT_FALSE(fits.empty() || over.empty());
+    for (const std::wstring& name : {fits, over}) ASSERT_TRUE(lmtest::writeWideFile(folder, name, {'x'}));
+    const LstRun run = runLstGeneratorOn(folder);
+    char fitting[PATH_SIZE * 2];
+    ASSERT_EQ(spellSystemName(fits.c_str(), fitting, sizeof fitting), 0);
+    EXPECT_EQ(run.lines, std::vector<std::string>{"\"" + std::string(fitting) + "\","});
+    EXPECT_EQ(run.said, std::string(lstGeneratorMessage(1)) + "\n\n" + tooLongNamesText(folder.c_str(), 1));
+    lmtest::deleteWideTree(folder);
 }
 
 TEST(DummyFile, SizeOfTheFieldAndUnitIsClampedBelowTwoGigabytes) {

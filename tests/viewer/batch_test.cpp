@@ -1447,33 +1447,53 @@ TEST(BatchDialog, ARunWhoseSavesFailAsksOnlyItsOwnQuestionAndCountsThem) {
 }
 
 // The end of a run over a folder holding a name the code page cannot spell
-// names the folder and how many were left alone.
+// names the folder and how many were left alone: after the message of a run
+// done, and after the count of the pictures that failed (No to the question
+// on a damaged one goes on).
 TEST(BatchDialog, TheEndOfARunCountsTheNamesItCouldNotUse) {
     ViewerWindow w("batch_dialog_names");
     std::wstring name = L"..\u00A5victim.bmp";
-    std::string folder = lmtest::makeNameTrap(w.folder() + "trap", name, L".bmp",
-                                              [](int n) { return lmtest::patternPictureBytes(10 + n, 8); });
-    ASSERT_FALSE(folder.empty());
-    std::string target = w.folder() + "target\\";
-    std::string closing;
-    DialogScript script({
-        {IDC_BATCH_ADD, "", [&](HWND dialog) {
-             lmtest::typeInto(dialog, IDC_BATCH_FOLDER, folder.c_str());
-             lmtest::typeInto(dialog, IDC_BATCH_PATTERNS, "*.bmp");
-             lmtest::typeInto(dialog, IDC_BATCH_TARGET, target.c_str());
-             selectOnly(dialog, IDC_BATCH_AVAILABLE, {6, 0});
-         }},
-        {IDC_SKIN_OK, "", [&](HWND dialog) { lmtest::chooseItem(dialog, IDC_IMAGE_FORMAT_FORMAT, "PNG (*.png)"); }},
-        {IDC_SKIN_OK, "", [&](HWND dialog) {
-             selectOnly(dialog, IDC_BATCH_RUN_LIST, {1});
-             lmtest::click(dialog, IDC_BATCH_UP);
-         }},
-        {IDOK, "", [&](HWND box) { closing = lmtest::messageBoxText(box); }},
-    });
-    EXPECT_EQ(w.viewer().batchProcess(), 0);
-    ASSERT_TRUE(script.finish()) << script.answered() << " dialogs answered";
-    EXPECT_EQ(closing, std::string(viewerMessage(17)) + "\n\n" + unusableNamesText(folder.c_str(), 1));
-    EXPECT_EQ(lmtest::fileNamesIn(target), (std::vector<std::string>{"0.png", "caf1.png", "cafe.png"}));
+    const struct {
+        const char* what;
+        int damaged;  // the trap's picture that is damaged; -1: none
+        std::string end;
+        std::vector<std::string> written;
+    } cases[] = {
+        {"done", -1, viewerMessage(17), {"0.png", "caf1.png", "cafe.png"}},
+        {"a picture failed", 1, batchFailedPicturesText(1), {"0.png", "cafe.png"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string folder = lmtest::makeNameTrap(w.folder() + "trap", name, L".bmp", [&c](int n) {
+            std::vector<unsigned char> bytes = lmtest::patternPictureBytes(10 + n, 8);
+            if (n == c.damaged) bytes.resize(40);
+            return bytes;
+        });
+        ASSERT_FALSE(folder.empty());
+        std::string target = w.folder() + "target\\";
+        deleteFolder(target.c_str(), 1);
+        std::string closing;
+        std::vector<DialogStep> steps = {
+            {IDC_BATCH_ADD, "", [&](HWND dialog) {
+                 lmtest::typeInto(dialog, IDC_BATCH_FOLDER, folder.c_str());
+                 lmtest::typeInto(dialog, IDC_BATCH_PATTERNS, "*.bmp");
+                 lmtest::typeInto(dialog, IDC_BATCH_TARGET, target.c_str());
+                 selectOnly(dialog, IDC_BATCH_AVAILABLE, {6, 0});
+             }},
+            {IDC_SKIN_OK, "", [&](HWND dialog) { lmtest::chooseItem(dialog, IDC_IMAGE_FORMAT_FORMAT, "PNG (*.png)"); }},
+            {IDC_SKIN_OK, "", [&](HWND dialog) {
+                 selectOnly(dialog, IDC_BATCH_RUN_LIST, {1});
+                 lmtest::click(dialog, IDC_BATCH_UP);
+             }},
+        };
+        if (c.damaged >= 0) steps.push_back({IDNO, "", nullptr});
+        steps.push_back({IDOK, "", [&](HWND box) { closing = lmtest::messageBoxText(box); }});
+        DialogScript script(steps);
+        EXPECT_EQ(w.viewer().batchProcess(), 0);
+        ASSERT_TRUE(script.finish()) << script.answered() << " dialogs answered";
+        EXPECT_EQ(closing, c.end + "\n\n" + unusableNamesText(folder.c_str(), 1));
+        EXPECT_EQ(lmtest::fileNamesIn(target), c.written);
+    }
 }
 
 // [save in place, resize to 12x12] over a.bmp and b.bmp. a's close asks the

@@ -700,29 +700,42 @@ TEST(CameraTransferWindow, PhotosThatDidNotArriveAreNamed) {
 }
 
 // A photo whose name the code page cannot spell is told with its folder
-// when the progress closes; it stays on the card.
+// when the progress closes, also after the photos that did not arrive; it
+// stays on the card.
 TEST(CameraTransferWindow, APhotoWhoseNameCannotBeUsedIsCounted) {
-    lmtest::deleteWideTree(lmtest::scratchPath("camera_unusable\\"));
-    std::string camera = cameraWithPhotos("camera_unusable\\card", {"DCIM\\IMG_0001.JPG"});
     const std::wstring stray = L"..\u00A5stray.jpg";
-    ASSERT_TRUE(lmtest::writeWideFile(camera + "DCIM\\", stray, {'s'}));
-    std::string destination = freshFolder("camera_unusable\\photos");
-    StandInCamera stand(camera);
     ViewerWindow w("camera_unusable");
     lstrcpyA(w.viewer().settings().cameraLocation, CAMERA_PORT);
     w.viewer().onCommand(IDM_CAMERA_TRANSFER_MOVE);
-    std::string said;
-    lmtest::ChooserScript chooser(lmtest::chosen(asChosen(destination)));
-    DialogScript told({{IDOK, "", [&](HWND box) { said = lmtest::messageBoxText(box); }, messageCaption()}});
-    w.viewer().onCommand(IDM_CAMERA_TRANSFER);
-    ASSERT_TRUE(chooser.finish()) << "no folder chooser was asked";
-    EXPECT_TRUE(told.finish()) << "the photo left on the card was not told";
-    EXPECT_EQ(said, unusableNamesText((camera + "DCIM\\").c_str(), 1));
-    EXPECT_EQ(lmtest::fileNamesIn(destination), std::vector<std::string>{"IMG_0001.jpg"});
-    EXPECT_EQ(lmtest::fileTreeOf(camera), (lmtest::FileTree{{L"DCIM\\" + stray, {'s'}}}));
-    EXPECT_EQ(lmtest::fileTreeOf(lmtest::scratchPath("camera_unusable\\")).size(), 2u) << "a file beside the photos";
+    for (bool arrives : {true, false}) {
+        SCOPED_TRACE(arrives ? "the other photo arrives" : "the other photo does not arrive");
+        lmtest::deleteWideTree(lmtest::scratchPath("camera_unusable\\"));
+        std::string camera = cameraWithPhotos("camera_unusable\\card", {"DCIM\\IMG_0001.JPG"});
+        ASSERT_TRUE(lmtest::writeWideFile(camera + "DCIM\\", stray, {'s'}));
+        std::string destination = freshFolder("camera_unusable\\photos");
+        StandInCamera stand(camera);
+        std::string said;
+        // Else a destination nothing can be written to.
+        lmtest::ChooserScript chooser(lmtest::chosen(arrives ? asChosen(destination) : "Z:\\proc\\lm_camera_photos"));
+        DialogScript told({{IDOK, "", [&](HWND box) { said = lmtest::messageBoxText(box); }, messageCaption()}});
+        w.viewer().onCommand(IDM_CAMERA_TRANSFER);
+        ASSERT_TRUE(chooser.finish()) << "no folder chooser was asked";
+        EXPECT_TRUE(told.finish()) << "the photo left on the card was not told";
+        const std::string unusable = unusableNamesText((camera + "DCIM\\").c_str(), 1);
+        lmtest::FileTree card = {{L"DCIM\\" + stray, {'s'}}};
+        if (arrives) {
+            EXPECT_EQ(said, unusable);
+            EXPECT_EQ(lmtest::fileNamesIn(destination), std::vector<std::string>{"IMG_0001.jpg"});
+        } else {
+            EXPECT_EQ(said, photosNotTransferredText({camera + "DCIM\\IMG_0001.JPG"}) + "\n\n" + unusable);
+            EXPECT_TRUE(lmtest::fileNamesIn(destination).empty());
+            card[L"DCIM\\IMG_0001.JPG"] = lmtest::fileBytes(lmtest::fixturePath("red16x8.jpg"));
+        }
+        EXPECT_EQ(lmtest::fileTreeOf(camera), card);
+        EXPECT_EQ(lmtest::fileTreeOf(lmtest::scratchPath("camera_unusable\\")).size(), 2u) << "a file beside the photos";
+        EXPECT_EQ(w.viewer().isModalOpen(), 0);
+    }
     lmtest::deleteWideTree(lmtest::scratchPath("camera_unusable\\"));
-    EXPECT_EQ(w.viewer().isModalOpen(), 0);
 }
 
 TEST(CameraTransferWindow, TheCameraIsChosenAmongTheConnectedDevices) {

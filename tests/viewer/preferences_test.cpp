@@ -463,7 +463,8 @@ TEST(MacFiles, OnlyWhatMacSystemsLeaveIsDeleted) {
 // files the converted name reaches (keep.jpg beside the folder, the
 // subfolder's, a sibling) stay, so does the file of that name with its
 // folder, and the cleaning tells the name it could not use instead of
-// saying the files were deleted.
+// saying the files were deleted. So in a folder of the user's own, where
+// every Mac file it could name was deleted: the name may be a Mac file.
 TEST(MacFiles, ANameTheCodePageCannotSpellLeadsToNoOtherFileAndIsTold) {
     ViewerWindow w("mac_names");
     const std::string root = w.folder() + "card\\";
@@ -471,34 +472,43 @@ TEST(MacFiles, ANameTheCodePageCannotSpellLeadsToNoOtherFileAndIsTold) {
     std::vector<std::wstring> names = lmtest::unspellableNames(L".jpg");
     names.push_back(L"..\u00A5keep.jpg");
     for (const std::wstring& name : names) {
-        SCOPED_TRACE(lmtest::traceOf(name));
-        // The card: __MACOSX\0, caf1, cafe, __MACOSX\a\b and victim, keep and photo beside it.
-        lmtest::deleteWideTree(root);
-        ASSERT_NE(CreateDirectoryA(root.c_str(), nullptr), 0);
-        std::string trap = lmtest::makeNameTrap(root + "user", name, L".jpg", bytes);
-        ASSERT_FALSE(trap.empty());
-        const std::string user = root + "user\\";
-        ASSERT_NE(MoveFileA((user + "names").c_str(), (user + "__MACOSX").c_str()), 0);
-        for (const char* kept : {"keep.jpg", "photo.jpg"}) ASSERT_TRUE(lmtest::writeWideFile(user, std::wstring(kept, kept + std::strlen(kept)), {'k'}));
-        ASSERT_TRUE(lmtest::writeWideFile(user, L"._photo.jpg", {'m'}));
-        std::string said;
-        {
-            lmtest::ChooserScript chooser(lmtest::chosen(user.substr(0, user.size() - 1)));
-            DialogScript told({{IDOK, "", [&](HWND box) { said = lmtest::messageBoxText(box); }}});
-            w.viewer().onCommand(IDM_CLEAN_MAC_FILES);
-            ASSERT_TRUE(chooser.finish()) << "no folder chooser was asked";
-            EXPECT_TRUE(told.finish()) << "nothing was said";
+        for (bool inMacFolder : {true, false}) {
+            SCOPED_TRACE(lmtest::traceOf(name) + (inMacFolder ? " in __MACOSX" : " in a folder of the user's"));
+            // The card: __MACOSX\0 (or names\0), caf1, cafe, __MACOSX\a\b and victim, keep and photo beside it.
+            lmtest::deleteWideTree(root);
+            ASSERT_NE(CreateDirectoryA(root.c_str(), nullptr), 0);
+            std::string trap = lmtest::makeNameTrap(root + "user", name, L".jpg", bytes);
+            ASSERT_FALSE(trap.empty());
+            const std::string user = root + "user\\";
+            const std::string folder = user + (inMacFolder ? "__MACOSX\\" : "names\\");
+            if (inMacFolder) ASSERT_NE(MoveFileA((user + "names").c_str(), (user + "__MACOSX").c_str()), 0);
+            for (const char* kept : {"keep.jpg", "photo.jpg"})
+                ASSERT_TRUE(lmtest::writeWideFile(user, std::wstring(kept, kept + std::strlen(kept)), {'k'}));
+            lmtest::FileTree expected = lmtest::fileTreeOf(user);
+            ASSERT_TRUE(lmtest::writeWideFile(user, L"._photo.jpg", {'m'}));
+            std::string said;
+            {
+                lmtest::ChooserScript chooser(lmtest::chosen(user.substr(0, user.size() - 1)));
+                DialogScript told({{IDOK, "", [&](HWND box) { said = lmtest::messageBoxText(box); }}});
+                w.viewer().onCommand(IDM_CLEAN_MAC_FILES);
+                ASSERT_TRUE(chooser.finish()) << "no folder chooser was asked";
+                EXPECT_TRUE(told.finish()) << "nothing was said";
+            }
+            if (inMacFolder) {
+                EXPECT_NE(said.find(unusableNamesText(folder.c_str(), 1)), std::string::npos) << said;
+                EXPECT_NE(said, viewerMessage(31));
+                expected = {
+                    {L"__MACOSX\\" + name, bytes(lmtest::TRAP_UNSPELLABLE)},
+                    {L"keep.jpg", {'k'}},
+                    {L"photo.jpg", {'k'}},
+                    {L"victim.jpg", bytes(4)},
+                };
+            } else {
+                EXPECT_EQ(said, unusableNamesText(folder.c_str(), 1));
+            }
+            lmtest::FileTree after = lmtest::fileTreeOf(user);
+            EXPECT_EQ(after, expected) << lmtest::treeNames(after);
         }
-        EXPECT_NE(said.find(unusableNamesText((user + "__MACOSX\\").c_str(), 1)), std::string::npos) << said;
-        EXPECT_NE(said, viewerMessage(31));
-        const lmtest::FileTree expected = {
-            {L"__MACOSX\\" + name, bytes(lmtest::TRAP_UNSPELLABLE)},
-            {L"keep.jpg", {'k'}},
-            {L"photo.jpg", {'k'}},
-            {L"victim.jpg", bytes(4)},
-        };
-        lmtest::FileTree after = lmtest::fileTreeOf(user);
-        EXPECT_EQ(after, expected) << lmtest::treeNames(after);
     }
     lmtest::deleteWideTree(root);
 }
