@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/file_system.h"
 #include "core/open_questions.h"
 
 static const int FIELD_TEXT_SIZE = 1024;
@@ -87,19 +88,22 @@ int readWholeField(HWND dialog, int id, char* out, int size) {
     if (size > 0) out[0] = 0;
     HWND field = GetDlgItem(dialog, id);
     if (!field || size <= 0) return 1;
-    // The length may count more bytes than the text has, never fewer; the
-    // buffer is grown while the text fills it, in case it still did.
-    size_t room = static_cast<size_t>(GetWindowTextLengthA(field)) + 2;
-    std::vector<char> text;
+    // The length may count more characters than the text has, never fewer;
+    // the buffer is grown while the text fills it, in case it still did.
+    size_t room = static_cast<size_t>(GetWindowTextLengthW(field)) + 2;
+    std::vector<wchar_t> text;
     for (;;) {
-        text.assign(room, '\0');
-        GetWindowTextA(field, text.data(), static_cast<int>(room));
-        if (std::strlen(text.data()) + 1 < room) break;
+        text.assign(room, L'\0');
+        GetWindowTextW(field, text.data(), static_cast<int>(room));
+        if (static_cast<size_t>(lstrlenW(text.data())) + 1 < room) break;
         room *= 2;
     }
-    size_t length = std::strlen(text.data());
+    // The ANSI call would hand over a best-fit look-alike of what is shown.
+    std::vector<char> spelled(2 * static_cast<size_t>(lstrlenW(text.data())) + 1);
+    if (spellSystemName(text.data(), spelled.data(), spelled.size()) != 0) return FIELD_UNSPELLABLE;
+    size_t length = std::strlen(spelled.data());
     if (length + 1 > static_cast<size_t>(size)) return 1;
-    std::memcpy(out, text.data(), length + 1);
+    std::memcpy(out, spelled.data(), length + 1);
     return 0;
 }
 

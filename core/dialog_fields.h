@@ -17,8 +17,12 @@ int clampFloatField(HWND dialog, int id, float minimum, float maximum);
 // The field as a float; 0 when it is no number.
 float readFloatField(HWND dialog, int id);
 // A field that holds a path or a name, read whole into size bytes (its end
-// included; a double-byte character counts two). 0 when it fits; 1 when it
-// does not, with out empty: a value cut to the buffer could name another file.
+// included; a double-byte character counts two) as the field holds it, in the
+// code page only where it spells the text exactly. 0 when it fits; 1 when it
+// does not, FIELD_UNSPELLABLE when the code page cannot spell it; out is then
+// empty: a value cut to the buffer, or a look-alike of it (a backslash for
+// the yen sign, "e" for "é"), could name another file.
+const int FIELD_UNSPELLABLE = 2;
 int readWholeField(HWND dialog, int id, char* out, int size);
 int isButtonChecked(HWND dialog, int id);
 void setButtonChecked(HWND dialog, int id, int state);

@@ -176,9 +176,19 @@ std::string fieldTooLongText(const char* label, int size) {
     return text;
 }
 
+std::string fieldUnspellableText(const char* label) {
+    return std::string("「") + (label ? label : "") +
+           "」に扱えない文字がある為、使用できませんでした。\nShift_JIS で表せる文字だけで指定してください。";
+}
+
+std::string fieldRefusalText(const char* label, int size, int rc) {
+    return rc == FIELD_UNSPELLABLE ? fieldUnspellableText(label) : fieldTooLongText(label, size);
+}
+
 int takeWholeField(HWND dialog, int id, const char* label, char* out, int size, const char* caption) {
-    if (readWholeField(dialog, id, out, size) == 0) return 0;
-    showMessageBox(dialog, fieldTooLongText(label, size).c_str(), caption, MB_OK | MB_ICONWARNING);
+    const int rc = readWholeField(dialog, id, out, size);
+    if (rc == 0) return 0;
+    showMessageBox(dialog, fieldRefusalText(label, size, rc).c_str(), caption, MB_OK | MB_ICONWARNING);
     return 1;
 }
 

@@ -83,8 +83,13 @@ std::string batchTargetNotFullText(const char* text);
 // A field that holds a path or a name whose value does not fit in size
 // bytes with its end, named by its label; nothing was done with it.
 std::string fieldTooLongText(const char* label, int size);
-// Reads such a field whole (readWholeField); when it does not fit, says so
-// in a warning box with the caption and returns 1, out empty.
+// Such a field whose text the code page cannot spell exactly, named by its
+// label; nothing was done with it.
+std::string fieldUnspellableText(const char* label);
+// The one of the two that readWholeField's result rc (not 0) calls for.
+std::string fieldRefusalText(const char* label, int size, int rc);
+// Reads such a field whole (readWholeField); when it does not fit or cannot
+// be spelled, says so in a warning box with the caption and returns 1, out empty.
 int takeWholeField(HWND dialog, int id, const char* label, char* out, int size, const char* caption);
 // A batch file that could not be written, named.
 std::string batchFileNotSavedText(const char* path);

@@ -48,16 +48,17 @@ void tell(HWND window, const char* text, UINT icon) {
     showMessageBox(window, text, SCRIPT_COMPILE_CAPTION, MB_OK | icon);
 }
 
-// The root folder with its trailing backslash. 1 when the field does not fit
-// a path with one: root is then empty, and nothing is done with a cut
-// folder; told with the field named when asked.
+// The root folder with its trailing backslash. Not 0 (readWholeField's
+// refusals) when the field does not fit a path with one or cannot be spelled:
+// root is then empty, and nothing is done with a cut or look-alike folder;
+// told with the field named when asked.
 int readRoot(HWND window, char* root, int tellRefusal = 0) {
     int refused = readWholeField(window, IDC_SCRIPT_ROOT, root, PATH_SIZE);
     if (!refused && root[0] && addTrailingBackslash(root) != 0) refused = 1;
     if (!refused) return 0;
     root[0] = 0;
-    if (tellRefusal) tell(window, fieldTooLongText(ROOT_LABEL, PATH_SIZE - 1).c_str(), MB_ICONWARNING);
-    return 1;
+    if (tellRefusal) tell(window, fieldRefusalText(ROOT_LABEL, PATH_SIZE - 1, refused).c_str(), MB_ICONWARNING);
+    return refused;
 }
 
 std::vector<std::string> selectedItems(HWND window) {
@@ -95,7 +96,8 @@ void fillScriptFileList(HWND window) {
     char masks[PATH_SIZE] = "";
     std::vector<std::string> items;
     SkippedNames skipped;
-    // A field that does not fit lists nothing, so no action finds a file under a cut name.
+    // A field that does not fit, or cannot be spelled, lists nothing, so no
+    // action finds a file under a cut or look-alike name.
     if (readRoot(window, root) == 0 && readWholeField(window, IDC_SCRIPT_MASKS, masks, sizeof masks) == 0)
         listScriptItems(root, masks, &items, &skipped);
     // Said in the window, not in a box: the list is filled again at every
@@ -109,17 +111,19 @@ void fillScriptFileList(HWND window) {
 }
 
 // 1 when the file was not written; path gets its path. 2 when a field does
-// not fit: nothing is written (the file from before stays) and refused gets
-// the message naming it.
+// not fit or cannot be spelled: nothing is written (the file from before
+// stays) and refused gets the message naming it.
 int saveFields(HWND window, char* path, std::string* refused) {
     ScriptCompileSettings settings;
     std::memset(&settings, 0, sizeof settings);
-    if (readRoot(window, settings.rootFolder) != 0) {
-        if (refused) *refused = fieldTooLongText(ROOT_LABEL, PATH_SIZE - 1);
+    int rc = readRoot(window, settings.rootFolder);
+    if (rc != 0) {
+        if (refused) *refused = fieldRefusalText(ROOT_LABEL, PATH_SIZE - 1, rc);
         return 2;
     }
-    if (readWholeField(window, IDC_SCRIPT_MASKS, settings.masks, PATH_SIZE) != 0) {
-        if (refused) *refused = fieldTooLongText(MASKS_LABEL, PATH_SIZE);
+    rc = readWholeField(window, IDC_SCRIPT_MASKS, settings.masks, PATH_SIZE);
+    if (rc != 0) {
+        if (refused) *refused = fieldRefusalText(MASKS_LABEL, PATH_SIZE, rc);
         return 2;
     }
     return saveScriptCompileSettings(settings, path);

@@ -68,9 +68,14 @@ INT_PTR CALLBACK replaceTextDialogProc(HWND dialog, UINT message, WPARAM wParam,
     }
     if (message != WM_COMMAND) return FALSE;
     if (LOWORD(wParam) == IDOK) {
-        ReplaceTexts* texts = recordOf<ReplaceTexts>(dialog);
-        readText(dialog, IDC_REPLACE_BEFORE, texts->before, sizeof texts->before);
-        readText(dialog, IDC_REPLACE_AFTER, texts->after, sizeof texts->after);
+        // Cut, or a look-alike of what was typed, either would be written into every file.
+        ReplaceTexts read = {};
+        if (takeWholeField(dialog, IDC_REPLACE_BEFORE, "置換前", read.before, sizeof read.before,
+                           SCRIPT_COMPILE_CAPTION) != 0 ||
+            takeWholeField(dialog, IDC_REPLACE_AFTER, "置換後", read.after, sizeof read.after,
+                           SCRIPT_COMPILE_CAPTION) != 0)
+            return TRUE;
+        *recordOf<ReplaceTexts>(dialog) = read;
         EndDialog(dialog, DIALOG_OK);
         return TRUE;
     }

@@ -13,6 +13,7 @@
 #include "core/modeless_dialog.h"
 #include "tests/core/test_window.h"
 #include "tests/support/dialog_script.h"
+#include "tests/support/wide_names.h"
 
 namespace {
 
@@ -112,6 +113,38 @@ TEST_F(DialogFields, AWholeFieldFitsInBytesOrIsRefusedEmpty) {
         std::memset(out, 'x', sizeof out);
         EXPECT_EQ(readWholeField(dialog(), FIELD_ID, out, sizeof out), c.result) << c.what;
         EXPECT_EQ(std::string(out), c.result == 0 ? c.text : std::string()) << c.what;
+    }
+}
+
+// A field is read as it holds its text, and taken only where the code page
+// spells that text exactly: never as the look-alike the ANSI call hands
+// over (a backslash for the yen sign, "e" for "é", '?' for the others).
+TEST_F(DialogFields, AWholeFieldIsTakenOnlyAsTheCodePageSpellsIt) {
+    for (const lmtest::UnspellableName& u : lmtest::UNSPELLABLE_NAMES) {
+        const std::wstring text = std::wstring(L"C:\\work\\") + u.name;
+        SCOPED_TRACE(lmtest::traceOf(text));
+        SetDlgItemTextW(dialog(), FIELD_ID, text.c_str());
+        char out[260];
+        std::memset(out, 'x', sizeof out);
+        EXPECT_EQ(readWholeField(dialog(), FIELD_ID, out, sizeof out), FIELD_UNSPELLABLE);
+        EXPECT_STREQ(out, "");
+    }
+    // Japanese names, trail bytes 0x5C among them, are taken as they are.
+    const struct {
+        const wchar_t* text;
+        const char* read;
+    } plain[] = {
+        {L"C:\\work\\名前.bin", "C:\\work\\名前.bin"},
+        {L"C:\\ソース\\表.bmp", "C:\\ソース\\表.bmp"},
+        {L"ａｂｃ　全角", "ａｂｃ　全角"},
+    };
+    for (const auto& c : plain) {
+        SCOPED_TRACE(c.read);
+        SetDlgItemTextW(dialog(), FIELD_ID, c.text);
+        char out[260];
+        std::memset(out, 'x', sizeof out);
+        EXPECT_EQ(readWholeField(dialog(), FIELD_ID, out, sizeof out), 0);
+        EXPECT_STREQ(out, c.read);
     }
 }
 

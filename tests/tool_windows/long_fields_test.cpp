@@ -1,7 +1,9 @@
-// A tool window's field that holds a path or a name and does not fit its
-// buffer (in bytes, its end included; Japanese characters count two) is
-// refused with a message naming the field, and nothing is done under the
-// name cut to the buffer: no file written over, copied or opened.
+// A tool window's field that holds a path, a name or a text to search or
+// replace and does not fit its buffer (in bytes, its end included; Japanese
+// characters count two), or holds a text the code page cannot spell exactly,
+// is refused with a message naming the field, and nothing is done under the
+// name cut to the buffer or a look-alike of it: no file written over, copied
+// or opened.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -17,9 +19,11 @@
 #include "surface/surface_engine.h"
 #include "tests/support/dialog_script.h"
 #include "tests/support/path_aliases.h"
+#include "tests/support/wide_names.h"
 #include "tests/tool_windows/tool_window_desk.h"
 #include "tools/file_pack_module.h"
 #include "tools/script_compile_module.h"
+#include "tools/small_generators.h"
 #include "tools/tool_windows.h"
 
 using lmtest::DialogScript;
@@ -40,23 +44,21 @@ std::string filledTo(const std::string& start, int bytes) {
     return text;
 }
 
-TEST(LongToolFields, EachFieldThatDoesNotFitIsRefusedByName) {
-    lmtest::ToolWindowDesk desk("long_tool_fields");
-    SurfaceEngine engine(0, 0, 32);
-    // The paths are typed in a short folder of the test's own: the desk's
-    // grows with the checkout's depth.
-    const std::string folder = lmtest::twoDriveFolder("long tool fields");
-    ASSERT_FALSE(folder.empty());
-    struct Case {
-        std::function<int()> open;
-        int slot;
-        int field;
-        const char* label;
-        int size;  // the bytes the value must fit in, its end included
-        int button;
-        const char* caption;
-    };
-    const Case cases[] = {
+struct ToolField {
+    std::function<int()> open;
+    int slot;
+    int field;
+    const char* label;
+    int size;  // the bytes the value must fit in, its end included
+    int button;
+    const char* caption;
+};
+
+// Every field of the tool windows whose text becomes a path or a name, with
+// a button that reads it.
+std::vector<ToolField> toolFields(SurfaceEngine& engine) {
+    auto falling = [&engine] { return openFallingObjectController(engine); };
+    return {
         {openDummyFileGenerator, SLOT_DUMMY_FILE, IDC_DUMMY_OUTPUT, "出力ファイル", PATH_SIZE, IDOK,
          "Dummy File Generator"},
         {openDummyFileGenerator, SLOT_DUMMY_FILE, IDC_DUMMY_SOURCE, "複製元のファイル", PATH_SIZE, IDOK,
@@ -79,15 +81,28 @@ TEST(LongToolFields, EachFieldThatDoesNotFitIsRefusedByName) {
         {openFilePackModule, SLOT_FILE_PACK, IDC_PACK_DAT, "out", PATH_SIZE, IDC_PACK_OPEN_DAT, FILE_PACK_CAPTION},
         {openFontConvertModule, SLOT_FONT_CONVERT, IDC_FONT_FACE, "Font - name", 128, IDC_FONT_SAVE, "ZEQ32"},
         {openFontConvertModule, SLOT_FONT_CONVERT, IDC_FONT_OUTPUT, "File - name", PATH_SIZE, IDC_FONT_SAVE, "ZEQ32"},
-        {[&] { return openFallingObjectController(engine); }, SLOT_FALLING_OBJECT, IDC_FALLING_PROJECT, "File", 1024,
-         IDC_FALLING_SAVE, "Error"},
-        {[&] { return openFallingObjectController(engine); }, SLOT_FALLING_OBJECT, IDC_FALLING_SPRITE, "Sprite", 1024,
-         IDC_FALLING_SAVE, "Error"},
+        {falling, SLOT_FALLING_OBJECT, IDC_FALLING_PROJECT, "File", 1024, IDC_FALLING_SAVE, "Error"},
+        {falling, SLOT_FALLING_OBJECT, IDC_FALLING_BG, "BG", 1024, IDC_FALLING_SAVE, "Error"},
+        {falling, SLOT_FALLING_OBJECT, IDC_FALLING_SPRITE, "Sprite", 1024, IDC_FALLING_SAVE, "Error"},
     };
-    // The settings files the windows keep, to see that a refusal wrote none.
-    const std::vector<std::string> kept = {desk.path("savedata\\tool_nux32.sav"), desk.path("savedata\\tool_hbx32.sav"),
-                                           desk.path("savedata\\tool_zeq32.sav")};
-    for (const Case& c : cases) {
+}
+
+// The settings files the tool windows keep, to see that a refusal wrote none.
+std::vector<std::string> keptFiles(const lmtest::ToolWindowDesk& desk) {
+    return {desk.path("savedata\\tool_nux32.sav"), desk.path("savedata\\tool_hbx32.sav"),
+            desk.path("savedata\\tool_zeq32.sav")};
+}
+
+TEST(LongToolFields, EachFieldThatDoesNotFitIsRefusedByName) {
+    lmtest::ToolWindowDesk desk("long_tool_fields");
+    SurfaceEngine engine(0, 0, 32);
+    // The paths are typed in a short folder of the test's own: the desk's
+    // grows with the checkout's depth.
+    const std::string folder = lmtest::twoDriveFolder("long tool fields");
+    ASSERT_FALSE(folder.empty());
+    const std::vector<ToolField> cases = toolFields(engine);
+    const std::vector<std::string> kept = keptFiles(desk);
+    for (const ToolField& c : cases) {
         SCOPED_TRACE(c.label);
         ASSERT_EQ(c.open(), 0);
         lmtest::pumpMessages();
@@ -117,9 +132,48 @@ TEST(LongToolFields, EachFieldThatDoesNotFitIsRefusedByName) {
     }
 }
 
+// Pasted in wide form, a text the code page cannot spell is refused by the
+// field's name, never read as the look-alike the ANSI call hands over (a
+// backslash for the yen sign, "e" for "é"): nothing is kept or written.
+TEST(UnspellableToolFields, EachFieldRefusesATextTheCodePageCannotSpell) {
+    lmtest::ToolWindowDesk desk("unspellable_tool_fields");
+    SurfaceEngine engine(0, 0, 32);
+    // Paths below a folder of the desk's, so that "..\\" stays in it.
+    const std::wstring folder = lmtest::wideOf(desk.folder()) + L"fields\\";
+    const std::wstring texts[] = {L"caf\u00E9", L"..\u00A5victim.bin", L"a\u00A5b.bin"};
+    const std::vector<ToolField> fields = toolFields(engine);
+    const std::vector<std::string> kept = keptFiles(desk);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const ToolField& c = fields[i];
+        const std::wstring value = (c.size >= PATH_SIZE - 1 ? folder : L"") + texts[i % 3];
+        SCOPED_TRACE(std::string(c.label) + ": " + lmtest::traceOf(value));
+        ASSERT_EQ(c.open(), 0);
+        lmtest::pumpMessages();
+        HWND window = modelessDialogs[c.slot].window();
+        ASSERT_TRUE(window);
+        std::vector<std::string> before;
+        for (const std::string& file : kept) before.push_back(readText(file));
+        SetDlgItemTextW(window, c.field, value.c_str());
+        std::string shown;
+        DialogScript script({DialogStep{IDOK, "", [&](HWND box) { shown = messageBoxText(box); }, c.caption}});
+        pressButton(window, c.button);
+        EXPECT_TRUE(script.finish()) << "no message";
+        EXPECT_EQ(shown, fieldUnspellableText(c.label));
+        for (size_t k = 0; k < kept.size(); ++k) EXPECT_EQ(readText(kept[k]), before[k]) << kept[k];
+        EXPECT_TRUE(lmtest::fileTreeOf(desk.folder() + "fields\\").empty()) << "written beside the fields' folder";
+        if (IsWindow(window)) {
+            wchar_t text[1024] = {};
+            GetDlgItemTextW(window, c.field, text, 1024);
+            EXPECT_EQ(lmtest::traceOf(text), lmtest::traceOf(value)) << "the field lost what was typed";
+            SetDlgItemTextA(window, c.field, "");
+        }
+    }
+}
+
 // The dialogs the Script Compile Module opens over a selected script: the
-// same refusal, and the dialog stays open with what was typed.
-TEST(LongToolFields, TheScriptActionDialogsRefuseAFieldThatDoesNotFit) {
+// same refusals, and the dialog stays open with what was typed; the texts
+// to search and replace as well, which would be written into the script.
+TEST(LongToolFields, TheScriptActionDialogsRefuseAFieldTheyCannotUse) {
     lmtest::ToolWindowDesk desk("long_script_fields");
     const std::string script = desk.path("scene.txt");
     writeText(script, "@abc\r\nline\r\n");
@@ -135,43 +189,72 @@ TEST(LongToolFields, TheScriptActionDialogsRefuseAFieldThatDoesNotFit) {
     // checkout's depth.
     const std::string folder = lmtest::twoDriveFolder("long script fields");
     ASSERT_FALSE(folder.empty());
+    const std::wstring wideFolder = lmtest::wideOf(folder);
+    auto tooLong = [](const char* label, int size) { return fieldTooLongText(label, size); };
     struct Case {
         int action;
         int field;
         const char* label;
-        int size;
-        std::string value;
+        std::wstring value;
+        std::string said;
     };
     const Case cases[] = {
-        {IDC_SCRIPT_ACTING_SCRIPT, IDC_ACTING_TABLE, "翻訳テーブル", PATH_SIZE, filledTo(folder, PATH_SIZE)},
-        {IDC_SCRIPT_TEXT_TO_SCRIPT, IDC_T2S_NAME_LIST, "名前リスト", PATH_SIZE, filledTo(folder, PATH_SIZE)},
-        {IDC_SCRIPT_TEXT_TO_SCRIPT, IDC_T2S_HEADER, "ヘッダー", PATH_SIZE, filledTo(folder, PATH_SIZE)},
-        {IDC_SCRIPT_TEXT_TO_SCRIPT, IDC_T2S_FOOTER, "フッター", PATH_SIZE, filledTo(folder, PATH_SIZE)},
-        {IDC_SCRIPT_TEXT_TO_SCRIPT, IDC_T2S_VOICE_EXTENSION, "音声ファイルの拡張子", PATH_SIZE, filledTo("", PATH_SIZE)},
+        {IDC_SCRIPT_ACTING_SCRIPT, IDC_ACTING_TABLE, "翻訳テーブル", lmtest::wideOf(filledTo(folder, PATH_SIZE)),
+         tooLong("翻訳テーブル", PATH_SIZE)},
+        {IDC_SCRIPT_TEXT_TO_SCRIPT, IDC_T2S_NAME_LIST, "名前リスト", lmtest::wideOf(filledTo(folder, PATH_SIZE)),
+         tooLong("名前リスト", PATH_SIZE)},
+        {IDC_SCRIPT_TEXT_TO_SCRIPT, IDC_T2S_HEADER, "ヘッダー", lmtest::wideOf(filledTo(folder, PATH_SIZE)),
+         tooLong("ヘッダー", PATH_SIZE)},
+        {IDC_SCRIPT_TEXT_TO_SCRIPT, IDC_T2S_FOOTER, "フッター", lmtest::wideOf(filledTo(folder, PATH_SIZE)),
+         tooLong("フッター", PATH_SIZE)},
+        {IDC_SCRIPT_TEXT_TO_SCRIPT, IDC_T2S_VOICE_EXTENSION, "音声ファイルの拡張子",
+         lmtest::wideOf(filledTo("", PATH_SIZE)), tooLong("音声ファイルの拡張子", PATH_SIZE)},
         // An abbreviation keeps three bytes: four would number another speaker's voices.
-        {IDC_SCRIPT_VOICE_NUMBERING, 1012, "略称 0", 4, "abcd"},
+        {IDC_SCRIPT_VOICE_NUMBERING, 1012, "略称 0", L"abcd", tooLong("略称 0", 4)},
+        // Cut, a text to search or replace would be another.
+        {IDC_SCRIPT_REPLACE, IDC_REPLACE_BEFORE, "置換前", lmtest::wideOf(filledTo("line", 256)),
+         tooLong("置換前", 256)},
+        {IDC_SCRIPT_REPLACE, IDC_REPLACE_AFTER, "置換後", lmtest::wideOf(filledTo("", 256)), tooLong("置換後", 256)},
+        // Texts the code page cannot spell.
+        {IDC_SCRIPT_ACTING_SCRIPT, IDC_ACTING_TABLE, "翻訳テーブル", wideFolder + L"caf\u00E9.txt",
+         fieldUnspellableText("翻訳テーブル")},
+        {IDC_SCRIPT_TEXT_TO_SCRIPT, IDC_T2S_NAME_LIST, "名前リスト", wideFolder + L"..\u00A5names.txt",
+         fieldUnspellableText("名前リスト")},
+        {IDC_SCRIPT_TEXT_TO_SCRIPT, IDC_T2S_HEADER, "ヘッダー", wideFolder + L"a\u00A5b.txt",
+         fieldUnspellableText("ヘッダー")},
+        {IDC_SCRIPT_TEXT_TO_SCRIPT, IDC_T2S_FOOTER, "フッター", wideFolder + L"caf\u00E9.txt",
+         fieldUnspellableText("フッター")},
+        {IDC_SCRIPT_TEXT_TO_SCRIPT, IDC_T2S_VOICE_EXTENSION, "音声ファイルの拡張子", L".caf\u00E9",
+         fieldUnspellableText("音声ファイルの拡張子")},
+        {IDC_SCRIPT_VOICE_NUMBERING, 1012, "略称 0", L"\u00A5", fieldUnspellableText("略称 0")},
+        // Read best fit, "liné" would replace "line", and the yen sign be written as a backslash.
+        {IDC_SCRIPT_REPLACE, IDC_REPLACE_BEFORE, "置換前", L"lin\u00E9", fieldUnspellableText("置換前")},
+        {IDC_SCRIPT_REPLACE, IDC_REPLACE_AFTER, "置換後", L"x\u00A5y", fieldUnspellableText("置換後")},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
+        SCOPED_TRACE(std::string(c.label) + ": " + lmtest::traceOf(c.value));
         const std::string before = readText(script);
-        std::string shown, stayed;
+        std::string shown;
+        std::wstring stayed;
         DialogScript steps({
             {IDOK, "", [&](HWND dialog) {
                  if (c.action == IDC_SCRIPT_ACTING_SCRIPT)
                      CheckRadioButton(dialog, IDC_ACTING_EXPORT, IDC_ACTING_IMPORT, IDC_ACTING_IMPORT);
-                 SetDlgItemTextA(dialog, c.field, c.value.c_str());
+                 // A text the script holds to replace, when the row's field is the other one.
+                 if (c.action == IDC_SCRIPT_REPLACE) SetDlgItemTextA(dialog, IDC_REPLACE_BEFORE, "line");
+                 SetDlgItemTextW(dialog, c.field, c.value.c_str());
              }},
             {IDOK, "", [&](HWND box) { shown = messageBoxText(box); }},
             {IDCANCEL, "", [&](HWND dialog) {
-                 char text[1024] = {};
-                 GetDlgItemTextA(dialog, c.field, text, sizeof text);
+                 wchar_t text[1024] = {};
+                 GetDlgItemTextW(dialog, c.field, text, 1024);
                  stayed = text;
              }},
         });
         pressButton(window, c.action);
         EXPECT_TRUE(steps.finish()) << steps.answered() << " dialogs answered";
-        EXPECT_EQ(shown, fieldTooLongText(c.label, c.size));
-        EXPECT_EQ(stayed, c.value) << "the dialog closed, or lost what was typed";
+        EXPECT_EQ(shown, c.said);
+        EXPECT_EQ(lmtest::traceOf(stayed), lmtest::traceOf(c.value)) << "the dialog closed, or lost what was typed";
         EXPECT_EQ(readText(script), before) << "the script was rewritten";
     }
 }
@@ -218,6 +301,53 @@ TEST(LongToolFields, TheDummyFileGeneratorWritesNothingUnderACutName) {
         EXPECT_EQ(shown, fieldTooLongText(c.label, PATH_SIZE));
         EXPECT_EQ(readText(existing), "the user's data");
         EXPECT_FALSE(lmtest::exists(folder + "c_0001.bin")) << "a copy of the file the cut source names";
+    }
+}
+
+// Typed in wide form, an output or a source the code page cannot spell
+// leads to no look-alike: "..¥victim.bin" is not the file beside the
+// folder, "a¥b.bin" not b.bin in a, "café.bin" not cafe.bin. Nothing is
+// written and nothing said done; a plain Japanese name is written as typed.
+TEST(UnspellableToolFields, TheDummyFileGeneratorWritesNoLookAlike) {
+    lmtest::ToolWindowDesk desk("unspellable_dummy_fields");
+    const std::string parent = desk.path("trap\\");
+    const std::string folder = lmtest::makeNameTrap(parent, L"caf\u00E9.bin", L".bin", lmtest::numberedContents);
+    ASSERT_FALSE(folder.empty());
+    const std::wstring names = lmtest::wideOf(folder);
+    HWND window = lmtest::openToolWindow(openDummyFileGenerator, SLOT_DUMMY_FILE);
+    ASSERT_TRUE(window);
+    struct Case {
+        std::wstring output, source;
+        std::string said;
+        std::wstring written;  // the file made, from the trap's parent; "" none
+    };
+    const Case cases[] = {
+        {names + L"..\u00A5victim.bin", L"", fieldUnspellableText("出力ファイル"), L""},
+        {names + L"a\u00A5b.bin", L"", fieldUnspellableText("出力ファイル"), L""},
+        {names + L"caf\u00E9.bin", L"", fieldUnspellableText("出力ファイル"), L""},
+        // Its copies go beside it: cafe.bin's would be c_0001.bin.
+        {L"", names + L"caf\u00E9.bin", fieldUnspellableText("複製元のファイル"), L""},
+        {names + L"ソース.bin", L"", dummyFileMessage(2), L"names\\ソース.bin"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("output " + lmtest::traceOf(c.output) + ", source " + lmtest::traceOf(c.source));
+        lmtest::FileTree expected = lmtest::fileTreeOf(parent);
+        if (!c.written.empty()) expected[c.written] = std::vector<unsigned char>(16, 0);
+        SetDlgItemTextW(window, IDC_DUMMY_OUTPUT, c.output.c_str());
+        CheckRadioButton(window, IDC_DUMMY_BYTES, IDC_DUMMY_MEGABYTES, IDC_DUMMY_BYTES);
+        SetDlgItemTextA(window, IDC_DUMMY_SIZE, "16");
+        SetDlgItemTextW(window, IDC_DUMMY_SOURCE, c.source.c_str());
+        SetDlgItemTextA(window, IDC_DUMMY_PREFIX, "c_");
+        SetDlgItemTextA(window, IDC_DUMMY_FIRST, "1");
+        SetDlgItemTextA(window, IDC_DUMMY_LAST, "1");
+        std::string shown;
+        DialogScript script(
+            {DialogStep{IDOK, "", [&](HWND box) { shown = messageBoxText(box); }, "Dummy File Generator"}});
+        pressButton(window, IDOK);
+        EXPECT_TRUE(script.finish()) << "no message";
+        EXPECT_EQ(shown, c.said);
+        const lmtest::FileTree after = lmtest::fileTreeOf(parent);
+        EXPECT_EQ(after, expected) << lmtest::treeNames(after);
     }
 }
 

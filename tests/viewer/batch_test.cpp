@@ -11,7 +11,8 @@
 // would: the list built through the commands' own dialogs, moved and
 // trimmed, saved and loaded again, and run; a refused step named before the
 // question, a question that cannot be shown taken as abort, and a save
-// folder that is no full path refused.
+// folder that is no full path refused, as is a folder the code page cannot
+// spell, whose look-alike beside it stays untouched.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -1494,6 +1495,64 @@ TEST(BatchDialog, TheEndOfARunCountsTheNamesItCouldNotUse) {
         EXPECT_EQ(closing, c.end + "\n\n" + unusableNamesText(folder.c_str(), 1));
         EXPECT_EQ(lmtest::fileNamesIn(target), c.written);
     }
+}
+
+// Typed in wide form, a folder the code page cannot spell is refused by its
+// field's name, never read as its look-alike: 場所 "café\\" runs nothing over
+// the pictures of "cafe\\" beside it, 保存先 "out\\café\\" writes nothing over
+// "out\\cafe\\c.png". The dialog stays; a plain Japanese folder runs.
+TEST(BatchDialog, AFolderTheCodePageCannotSpellRunsNothingOnItsLookAlike) {
+    ViewerWindow w("batch_dialog_unspellable");
+    const std::string root = w.folder() + "lookalike\\";
+    lmtest::deleteWideTree(root);
+    for (const char* folder : {"", "cafe", "写真", "out", "out\\cafe"})
+        ASSERT_NE(CreateDirectoryA((root + folder).c_str(), nullptr), 0) << folder;
+    lmtest::makeWideFolder(lmtest::wideOf(root) + L"caf\u00E9");
+    ASSERT_TRUE(lmtest::writeWideFile(root, L"caf\u00E9\\c.bmp", lmtest::patternPictureBytes(10, 8)));
+    ASSERT_TRUE(lmtest::writeWideFile(root, L"cafe\\c.bmp", lmtest::patternPictureBytes(11, 8)));
+    ASSERT_TRUE(lmtest::writeWideFile(root, L"写真\\c.bmp", lmtest::patternPictureBytes(12, 8)));
+    ASSERT_TRUE(lmtest::writeWideFile(root, L"out\\cafe\\c.png", {'k', 'e', 'p', 't'}));
+    const std::wstring wideRoot = lmtest::wideOf(root);
+    struct Case {
+        std::wstring folder, target;
+        std::string said;
+        std::wstring written;  // from the root; "" when nothing is
+    };
+    const Case cases[] = {
+        {L"caf\u00E9\\", L"", fieldUnspellableText("場所"), L""},
+        {L"写真\\", L"out\\caf\u00E9\\", fieldUnspellableText("保存先"), L""},
+        {L"写真\\", L"out\\結果\\", viewerMessage(17), L"out\\結果\\c.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(lmtest::traceOf(c.folder + L" " + c.target));
+        const lmtest::FileTree before = lmtest::fileTreeOf(root);
+        std::string said;
+        std::vector<DialogStep> steps = {
+            {IDC_BATCH_ADD, "", [&](HWND dialog) {
+                 lmtest::focusOn(dialog, IDC_BATCH_FOLDER);
+                 SetDlgItemTextW(dialog, IDC_BATCH_FOLDER, (wideRoot + c.folder).c_str());
+                 lmtest::typeInto(dialog, IDC_BATCH_PATTERNS, "*.bmp");
+                 lmtest::focusOn(dialog, IDC_BATCH_TARGET);
+                 SetDlgItemTextW(dialog, IDC_BATCH_TARGET, c.target.empty() ? L"" : (wideRoot + c.target).c_str());
+                 selectOnly(dialog, IDC_BATCH_AVAILABLE, {0});
+             }},
+            {IDC_SKIN_OK, "", [&](HWND dialog) { lmtest::chooseItem(dialog, IDC_IMAGE_FORMAT_FORMAT, "PNG (*.png)"); }},
+            {IDC_SKIN_OK, "", nullptr},
+            {IDOK, "", [&](HWND box) { said = lmtest::messageBoxText(box); }},
+        };
+        // Refused, the dialog stays for the field to be mended.
+        if (c.written.empty()) steps.push_back({IDC_SKIN_CANCEL, "", nullptr});
+        DialogScript script(steps);
+        w.viewer().batchProcess();
+        EXPECT_TRUE(script.finish()) << script.answered() << " dialogs answered";
+        EXPECT_EQ(said, c.said);
+        lmtest::FileTree after = lmtest::fileTreeOf(root);
+        if (!c.written.empty()) {
+            EXPECT_EQ(after.erase(c.written), 1u) << "the run wrote nothing";
+        }
+        EXPECT_EQ(after, before) << lmtest::treeNames(after);
+    }
+    lmtest::deleteWideTree(root);
 }
 
 // [save in place, resize to 12x12] over a.bmp and b.bmp. a's close asks the

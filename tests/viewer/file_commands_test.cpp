@@ -1,7 +1,8 @@
 // The commands on the shown file, on folders of the tests' own: delete with
 // the walk to the next picture (loop on and off, the last and the only
 // file, damaged neighbours), copy and move into a folder with the overwrite
-// question, rename with its dialog; a save or overwrite question whose box
+// question, rename with its dialog (a new name the code page cannot spell
+// refused there, never taken as its look-alike); a save or overwrite question whose box
 // cannot be shown ends the command, changing no file and keeping the edits;
 // failures are reported and leave every file whole. The shell's recycle bin and property sheet stand in for
 // themselves here (Wine's own wait for a user).
@@ -664,6 +665,53 @@ TEST(Rename, TheDialogSelectsTheNameBeforeTheLastDot) {
     DialogScript cancel(SKIN_CANCEL);
     EXPECT_EQ(f.viewer().renameFile(), 2);
     EXPECT_EQ(f.shown(), "夏.bmp");
+}
+
+// Typed in wide form, a new name the code page cannot spell is refused by
+// the field's name and the dialog stays, never read as its look-alike:
+// "café.bmp" renames nothing to cafe.bmp, nor is it said to be taken where
+// cafe.bmp lies; "a¥b.bmp" and "..¥victim.bmp" lead to no other folder. A
+// plain Japanese name is taken as typed.
+TEST(Rename, ANameTheCodePageCannotSpellIsRefusedInTheDialog) {
+    FileViewer f("rename_unspellable");
+    const std::string parent = f.w.folder() + "lookalike\\";
+    const struct {
+        std::wstring name;
+        std::string said;  // "" when nothing is said
+        const char* shown;
+    } cases[] = {
+        {L"caf\u00E9.bmp", fieldUnspellableText("新しい名前"), "0.bmp"},
+        {L"a\u00A5b.bmp", fieldUnspellableText("新しい名前"), "0.bmp"},
+        {L"..\u00A5victim.bmp", fieldUnspellableText("新しい名前"), "0.bmp"},
+        {L"ソース.bmp", "", "ソース.bmp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(lmtest::traceOf(c.name));
+        f.viewer().freeFolderList();
+        const std::string folder = lmtest::makeNameTrap(parent, L"caf\u00E9.bmp", L".bmp",
+                                                        [](int n) { return lmtest::patternPictureBytes(10 + n, 8); });
+        ASSERT_FALSE(folder.empty());
+        ASSERT_EQ(f.viewer().open((folder + "0.bmp").c_str(), -1, -1, nullptr), 0);
+        lmtest::FileTree expected = lmtest::fileTreeOf(parent);
+        if (c.said.empty()) {
+            expected[L"names\\" + c.name] = expected[L"names\\0.bmp"];
+            expected.erase(L"names\\0.bmp");
+        }
+        std::string said;
+        std::vector<DialogStep> steps = {
+            {SKIN_OK, "", [&](HWND dialog) { SetDlgItemTextW(dialog, IDC_RENAME_NAME, c.name.c_str()); }}};
+        if (!c.said.empty()) {
+            steps.push_back({IDOK, "", [&](HWND box) { said = lmtest::messageBoxText(box); }});
+            steps.push_back({SKIN_CANCEL, "", nullptr});
+        }
+        DialogScript script(steps);
+        EXPECT_EQ(f.viewer().renameFile(), c.said.empty() ? 0 : 2);
+        EXPECT_TRUE(script.finish()) << script.answered() << " dialogs answered";
+        EXPECT_EQ(said, c.said);
+        EXPECT_EQ(f.shown(), c.shown);
+        const lmtest::FileTree after = lmtest::fileTreeOf(parent);
+        EXPECT_EQ(after, expected) << lmtest::treeNames(after);
+    }
 }
 
 TEST(FileCommands, AModifiedPictureIsOfferedASaveFirstAndNoEndsTheCommand) {

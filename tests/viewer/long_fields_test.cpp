@@ -1,7 +1,8 @@
 // A viewer dialog's field that holds a path or a name and does not fit its
-// buffer (in bytes, its end included; Japanese characters count two) is
-// refused with a message naming the field; the dialog stays open with it,
-// and nothing is run, renamed, joined or kept under the name cut to the buffer.
+// buffer (in bytes, its end included; Japanese characters count two), or
+// holds a text the code page cannot spell exactly, is refused with a message
+// naming the field; the dialog stays open with it, and nothing is run,
+// renamed, joined or kept under the name cut to the buffer or a look-alike.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -18,6 +19,7 @@
 #include "shell/settings.h"
 #include "tests/support/dialog_script.h"
 #include "tests/support/path_aliases.h"
+#include "tests/support/wide_names.h"
 #include "tests/viewer/dialog_controls.h"
 #include "tests/viewer/viewer_window.h"
 #include "viewer/geometry_records.h"
@@ -42,28 +44,26 @@ std::string wholeText(HWND dialog, int id) {
     return text;
 }
 
-TEST(LongViewerFields, EachFieldThatDoesNotFitIsRefusedByNameAndTheDialogStays) {
-    lmtest::PatternPictureWindow w("long_viewer_fields", 16, 12, 0);
-    ASSERT_EQ(w.opened, 0);
-    const std::string picture = w.state().path;
-    JoinParams join = {};
+struct ViewerField {
+    const char* label;
+    int field;
+    std::function<void()> run;  // opens the dialog, which the script answers
+    std::function<void(HWND)> prepare;
+};
+
+// Every field of the viewer's dialogs whose text becomes a path or a name.
+std::vector<ViewerField> viewerFields(lmtest::PatternPictureWindow& w, JoinParams& join) {
     // A batch runs only with an operation listed: one that asks for nothing.
     auto addOperation = [](HWND dialog) {
         SendDlgItemMessageA(dialog, IDC_BATCH_AVAILABLE, LB_SETSEL, FALSE, -1);
         SendDlgItemMessageA(dialog, IDC_BATCH_AVAILABLE, LB_SETSEL, TRUE, 5);
         lmtest::press(dialog, IDC_BATCH_ADD);
     };
-    auto batch = [&] { w.viewer().batchProcess(); };
-    auto preferences = [&] { w.viewer().onCommand(IDM_PREFERENCES); };
-    struct Case {
-        const char* label;
-        int field;
-        std::function<void()> run;  // opens the dialog, which the script answers
-        std::function<void(HWND)> prepare;
-    };
-    const Case cases[] = {
+    auto batch = [&w] { w.viewer().batchProcess(); };
+    auto preferences = [&w] { w.viewer().onCommand(IDM_PREFERENCES); };
+    return {
         // First, while the picture is open: a batch closes it.
-        {"新しい名前", IDC_RENAME_NAME, [&] { w.viewer().renameFile(); }, nullptr},
+        {"新しい名前", IDC_RENAME_NAME, [&w] { w.viewer().renameFile(); }, nullptr},
         {"場所", IDC_BATCH_FOLDER, batch, addOperation},
         {"拡張子", IDC_BATCH_PATTERNS, batch, addOperation},
         {"保存先", IDC_BATCH_TARGET, batch, addOperation},
@@ -75,14 +75,22 @@ TEST(LongViewerFields, EachFieldThatDoesNotFitIsRefusedByNameAndTheDialogStays) 
         {"バイナリー エディター", IDC_PREF_BINARY_EDITOR, preferences, nullptr},
         {"テキスト エディター", IDC_PREF_TEXT_EDITOR, preferences, nullptr},
         {"シェーダー コンパイラー", IDC_PREF_SHADER_COMPILER, preferences, nullptr},
-        {"結合する画像", IDC_JOIN_PATH, [&] { w.viewer().showJoinDialog(mainWindow, &join); }, nullptr},
+        {"結合する画像", IDC_JOIN_PATH, [&w, &join] { w.viewer().showJoinDialog(mainWindow, &join); }, nullptr},
     };
+}
+
+TEST(LongViewerFields, EachFieldThatDoesNotFitIsRefusedByNameAndTheDialogStays) {
+    lmtest::PatternPictureWindow w("long_viewer_fields", 16, 12, 0);
+    ASSERT_EQ(w.opened, 0);
+    const std::string picture = w.state().path;
+    JoinParams join = {};
+    const std::vector<ViewerField> cases = viewerFields(w, join);
     const std::string settingsFile = w.window.folder() + "savedata\\system.sav";
     // Typed from a short folder of the test's own: the window's grows with
     // the checkout's depth.
     const std::string folder = lmtest::twoDriveFolder("long viewer fields");
     ASSERT_FALSE(folder.empty());
-    for (const Case& c : cases) {
+    for (const ViewerField& c : cases) {
         SCOPED_TRACE(c.label);
         const Settings before = w.viewer().settings();
         const std::vector<unsigned char> storedBefore = lmtest::fileBytes(settingsFile);
@@ -100,6 +108,53 @@ TEST(LongViewerFields, EachFieldThatDoesNotFitIsRefusedByNameAndTheDialogStays) 
         EXPECT_TRUE(script.finish()) << script.answered() << " dialogs answered";
         EXPECT_EQ(shown, fieldTooLongText(c.label, PATH_SIZE));
         EXPECT_EQ(stayed, value) << "the dialog closed, or lost what was typed";
+        EXPECT_EQ(std::memcmp(&w.viewer().settings(), &before, sizeof before), 0) << "a setting changed";
+        EXPECT_EQ(lmtest::fileBytes(settingsFile), storedBefore) << "the settings file was written";
+        EXPECT_FALSE(fileMissing(picture.c_str())) << "the picture was renamed";
+    }
+}
+
+// Pasted in wide form, a text the code page cannot spell is refused by the
+// field's name, never read as the look-alike the ANSI call hands over (a
+// backslash for the yen sign, "e" for "é"): nothing is kept, run or renamed.
+TEST(UnspellableViewerFields, EachFieldRefusesATextTheCodePageCannotSpell) {
+    lmtest::PatternPictureWindow w("unspellable_viewer_fields", 16, 12, 0);
+    ASSERT_EQ(w.opened, 0);
+    const std::string picture = w.state().path;
+    JoinParams join = {};
+    const std::string settingsFile = w.window.folder() + "savedata\\system.sav";
+    // Each field takes one of the texts in turn, a path below a folder of the
+    // test's own, so that "..\\" stays in it.
+    const std::wstring folder = lmtest::wideOf(w.window.folder()) + L"fields\\";
+    const std::wstring texts[] = {L"caf\u00E9\\", L"..\u00A5victim.bin", L"a\u00A5b.bin"};
+    const std::vector<ViewerField> fields = viewerFields(w, join);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const ViewerField& c = fields[i];
+        // The new name is a name alone; the others are paths or taken as such.
+        const bool isName = std::string(c.label) == "新しい名前";
+        const std::wstring value = (isName ? L"" : folder) + texts[i % 3];
+        SCOPED_TRACE(std::string(c.label) + ": " + lmtest::traceOf(value));
+        const Settings before = w.viewer().settings();
+        const std::vector<unsigned char> storedBefore = lmtest::fileBytes(settingsFile);
+        std::string shown;
+        std::wstring stayed;
+        DialogScript script({
+            {SKIN_OK, "", [&](HWND dialog) {
+                 if (c.prepare) c.prepare(dialog);
+                 lmtest::focusOn(dialog, c.field);
+                 SetDlgItemTextW(dialog, c.field, value.c_str());
+             }},
+            {IDOK, "", [&](HWND box) { shown = lmtest::messageBoxText(box); }},
+            {SKIN_CANCEL, "", [&](HWND dialog) {
+                 wchar_t text[1024] = {};
+                 GetDlgItemTextW(dialog, c.field, text, 1024);
+                 stayed = text;
+             }},
+        });
+        c.run();
+        EXPECT_TRUE(script.finish()) << script.answered() << " dialogs answered";
+        EXPECT_EQ(shown, fieldUnspellableText(c.label));
+        EXPECT_EQ(lmtest::traceOf(stayed), lmtest::traceOf(value)) << "the dialog closed, or lost what was typed";
         EXPECT_EQ(std::memcmp(&w.viewer().settings(), &before, sizeof before), 0) << "a setting changed";
         EXPECT_EQ(lmtest::fileBytes(settingsFile), storedBefore) << "the settings file was written";
         EXPECT_FALSE(fileMissing(picture.c_str())) << "the picture was renamed";
