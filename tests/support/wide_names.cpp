@@ -1,6 +1,7 @@
 #include "tests/support/wide_names.h"
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <cstdio>
 
@@ -124,6 +125,22 @@ FileTree fileTreeOf(const std::string& folder) {
     FileTree tree;
     addTree(wideOf(folder), L"", &tree);
     return tree;
+}
+
+bool makeShortcut(const std::string& linkPath, const std::wstring& target) {
+    IShellLinkW* link = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                reinterpret_cast<void**>(&link))))
+        return false;
+    bool saved = false;
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(link->SetPath(target.c_str())) &&
+        SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+        saved = SUCCEEDED(file->Save(wideOf(linkPath).c_str(), TRUE));
+        file->Release();
+    }
+    link->Release();
+    return saved;
 }
 
 std::vector<std::string> skippedLines(const SkippedNames& skipped) {

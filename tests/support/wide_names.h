@@ -110,6 +110,11 @@ const int TRAP_UNSPELLABLE = 5;
 std::string makeNameTrap(const std::string& parent, const std::wstring& unspellable, const std::wstring& extension,
                          const std::function<std::vector<unsigned char>(int)>& contents);
 
+// A shortcut at linkPath to a target named in wide characters, saved through
+// the shell-link interface as the shell saves one (COM must be initialised);
+// false when it could not be made.
+bool makeShortcut(const std::string& linkPath, const std::wstring& target);
+
 // What a listing skipped, as "folder: count" lines.
 std::vector<std::string> skippedLines(const SkippedNames& skipped);
 
