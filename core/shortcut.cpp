@@ -4,8 +4,9 @@
 #include <shlobj.h>
 
 #include "core/file_system.h"
+#include "core/sjis_string.h"
 
-ShortcutResolver::ShortcutResolver() : link_(nullptr), file_(nullptr) { target_[0] = '\0'; }
+ShortcutResolver::ShortcutResolver() : link_(nullptr), file_(nullptr) {}
 
 ShortcutResolver::~ShortcutResolver() { release(); }
 
@@ -24,19 +25,29 @@ int ShortcutResolver::create() {
     return 0;
 }
 
-const char* ShortcutResolver::resolve(const char* linkPath) {
-    if (!link_ || !file_ || !linkPath) return nullptr;
+int ShortcutResolver::resolve(const char* linkPath, char* out) {
+    out[0] = '\0';
+    if (!link_ || !file_ || !linkPath) return 1;
     WCHAR wide[MAX_PATH];
-    if (!MultiByteToWideChar(CP_ACP, 0, linkPath, -1, wide, MAX_PATH)) return nullptr;
-    if (FAILED(file_->Load(wide, STGM_READ))) return nullptr;
+    if (!MultiByteToWideChar(CP_ACP, 0, linkPath, -1, wide, MAX_PATH)) return 1;
+    if (FAILED(file_->Load(wide, STGM_READ))) return 1;
     const DWORD flags = SLR_NO_UI | SLR_NOUPDATE | SLR_NOSEARCH | SLR_NOTRACK;
-    if (FAILED(link_->Resolve(nullptr, flags))) return nullptr;
-    target_[0] = '\0';
-    // Read as the system holds it: converted, a name could become another's.
+    if (FAILED(link_->Resolve(nullptr, flags))) return 1;
+    // The item-ID list names the target as the file system holds it; the path
+    // the link hands back may come converted through the code page, a
+    // look-alike that names another file. Only a link without the list is
+    // read by its path.
     WCHAR target[MAX_PATH] = {};
-    if (link_->GetPath(target, MAX_PATH, nullptr, SLGP_UNCPRIORITY) != S_OK) return nullptr;
-    if (spellSystemPath(target, target_, sizeof target_) != 0) return nullptr;
-    return target_[0] ? target_ : nullptr;
+    PIDLIST_ABSOLUTE items = nullptr;
+    if (link_->GetIDList(&items) == S_OK && items) {
+        const BOOL read = SHGetPathFromIDListW(items, target);
+        CoTaskMemFree(items);
+        if (!read) return 1;
+    } else if (link_->GetPath(target, MAX_PATH, nullptr, SLGP_UNCPRIORITY) != S_OK) {
+        return 1;
+    }
+    if (!target[0]) return 1;
+    return spellSystemPath(target, out, PATH_SIZE);
 }
 
 void ShortcutResolver::release() {

@@ -44,18 +44,23 @@ int appendPiece(char* buffer, int size, int* used, const char* text) {
 }
 
 // The shortcut's target, or the path itself when it cannot be resolved.
-void resolveShortcut(char* path) {
+// PATH_UNSPELLABLE for a target the code page cannot spell: path then names
+// the deepest of its folders that it can.
+int resolveShortcut(char* path) {
     char extension[PATH_SIZE];
     extensionOf(extension, path, 1);
-    if (lstrcmpA(extension, ".lnk") != 0) return;
+    if (lstrcmpA(extension, ".lnk") != 0) return 0;
     HRESULT com = CoInitialize(nullptr);
     ShortcutResolver resolver;
+    int rc = 1;
+    char target[PATH_SIZE] = "";
     if (resolver.create() == 0) {
-        const char* target = resolver.resolve(path);
-        if (target && target[0]) lstrcpynA(path, target, PATH_SIZE);
+        rc = resolver.resolve(path, target);
         resolver.release();
     }
     if (SUCCEEDED(com)) CoUninitialize();
+    if (rc == 0 || rc == PATH_UNSPELLABLE) lstrcpynA(path, target, PATH_SIZE);
+    return rc == PATH_UNSPELLABLE ? rc : 0;
 }
 
 }  // namespace
@@ -82,7 +87,11 @@ int Viewer::open(const char* path, int archiveIndex, int loadMode, const void*) 
         // Relative names from the command line: the folder walk needs the whole path.
         char full[PATH_SIZE];
         if (wholePathOf(file, full, sizeof full) == 0) lstrcpynA(file, full, sizeof file);
-        resolveShortcut(file);
+        // A target that cannot be named is no file to open: its look-alike is another.
+        if (resolveShortcut(file) == PATH_UNSPELLABLE) {
+            tellUnusable(unspellablePathText(file));
+            return 1;
+        }
     }
     lstrcpynA(pathToOpen_, file, sizeof pathToOpen_);
     currentArchiveIndex_ = archiveIndex;

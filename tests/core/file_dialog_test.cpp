@@ -8,6 +8,7 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <shlobj.h>
 
 #include <cstring>
 #include <string>
@@ -19,6 +20,8 @@
 #include "tests/support/dialog_script.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/message_pump.h"
+#include "tests/support/path_aliases.h"
+#include "tests/support/wide_names.h"
 
 namespace {
 
@@ -32,18 +35,25 @@ std::string freshFolder(const char* name) {
     return folder;
 }
 
-// The text of the folder tree's selected item; empty when none is selected.
-std::string selectedFolderName(HWND chooser) {
+// The text of the folder tree's selected item, as the tree holds it; empty
+// when none is selected.
+std::wstring selectedFolderName(HWND chooser) {
     HWND tree = FindWindowExA(chooser, nullptr, WC_TREEVIEWA, nullptr);
     HTREEITEM item = tree ? TreeView_GetSelection(tree) : nullptr;
-    char text[MAX_PATH] = {};
-    TVITEMA entry = {};
+    wchar_t text[MAX_PATH] = {};
+    TVITEMW entry = {};
     entry.mask = TVIF_TEXT;
     entry.hItem = item;
     entry.pszText = text;
-    entry.cchTextMax = sizeof text;
-    if (!item || !SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&entry))) return std::string();
+    entry.cchTextMax = MAX_PATH;
+    if (!item || !SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&entry))) return std::wstring();
     return text;
+}
+
+// Types a name into a file chooser's name field as the user would, in wide
+// characters: a combo box in the explorer-style dialog, an edit in the old one.
+void typeName(HWND chooser, const std::wstring& name) {
+    if (!SetDlgItemTextW(chooser, 1148, name.c_str())) SetDlgItemTextW(chooser, 1152, name.c_str());
 }
 
 TEST(FileDialogs, OpenGivesTheFileNamedAndCancelGivesTwo) {
@@ -123,12 +133,13 @@ TEST(FileDialogs, FolderChooserStartsAtTheInitialFolderAndAddsABackslash) {
     char path[PATH_SIZE] = "";
     bool shown = false;
     std::string seen;
+    const std::wstring wanted = lmtest::wideOf(name);
     {
         lmtest::DialogScript ok({{0, "", [&](HWND chooser) {
                                       shown = lmtest::waitUntil([&] {
-                                          return lstrcmpiA(selectedFolderName(chooser).c_str(), name) == 0;
+                                          return lstrcmpiW(selectedFolderName(chooser).c_str(), wanted.c_str()) == 0;
                                       });
-                                      seen = selectedFolderName(chooser);
+                                      seen = lmtest::traceOf(selectedFolderName(chooser));
                                       PostMessageA(chooser, WM_COMMAND, MAKEWPARAM(shown ? IDOK : IDCANCEL, BN_CLICKED), 0);
                                   }}});
         int rc = chooseFolder(nullptr, "コピー先のフォルダーを選択してください。", path, folder);
@@ -143,6 +154,79 @@ TEST(FileDialogs, FolderChooserStartsAtTheInitialFolderAndAddsABackslash) {
     EXPECT_EQ(chooseFolder(nullptr, "select path.", untouched, nullptr), 2);
     EXPECT_TRUE(cancel.finish());
     EXPECT_STREQ(untouched, "as before");
+}
+
+// A name the code page cannot spell, typed beside its look-alike ("cafe.lst"
+// for "café.lst"), is refused with the message that names its folder, and
+// the chooser is asked again from there: never the look-alike, which Open
+// would read and Save would write over.
+TEST(FileDialogs, ANameTheCodePageCannotSpellIsRefusedAndAskedAgain) {
+    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "Wine's shell dialogs are unreliable on an emulated processor";
+    lmtest::ShellChoosers shell;
+    // The program's own deletion cannot reach the names an earlier run left.
+    lmtest::deleteWideTree(lmtest::scratchPath("file_dialog_names"));
+    const std::string folder = freshFolder("file_dialog_names");
+    const std::wstring wideFolder = lmtest::wideOf(folder);
+    struct Case {
+        int save;
+        const wchar_t* name;
+        const char* lookAlike;
+        bool exists;  // a save names a new file: no replace question
+    };
+    const Case cases[] = {
+        {0, L"caf\u00E9.lst", "cafe.lst", true},
+        {1, L"caf\u00E9 new.lst", "cafe new.lst", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.save ? "save" : "open");
+        ASSERT_EQ(createEmptyFile((folder + c.lookAlike).c_str()), 0);
+        if (c.exists) lmtest::writeWideFile(wideFolder + c.name, "own");
+        char file[PATH_SIZE] = "";
+        std::string said;
+        lmtest::DialogScript script({{IDOK, "", [&](HWND chooser) { typeName(chooser, wideFolder + c.name); }},
+                                     {IDOK, "", [&](HWND box) { said = lmtest::messageBoxText(box); }},
+                                     {IDCANCEL, "", nullptr}});
+        const int rc = chooseFile(nullptr, c.save, "select file.", file, LIST_FILTER, 1, c.save ? "lst" : nullptr,
+                                  folder.c_str());
+        EXPECT_TRUE(script.finish()) << script.answered() << " dialogs answered";
+        EXPECT_EQ(rc, 2) << file;
+        EXPECT_EQ(said, unspellablePathText(folder.c_str()));
+    }
+    lmtest::deleteWideTree(folder);
+}
+
+// So with a folder: "cafe" is never given for "café". The folders lie on
+// drive C:, whose tree the chooser walks to.
+TEST(FileDialogs, AFolderTheCodePageCannotSpellIsRefusedAndAskedAgain) {
+    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "Wine's shell dialogs are unreliable on an emulated processor";
+    lmtest::ShellChoosers shell;
+    const std::string parent = lmtest::twoDriveFolder("folder dialog names");
+    ASSERT_FALSE(parent.empty());
+    ASSERT_EQ(makeFolderPath((parent + "cafe\\").c_str()), 0);
+    const std::wstring name = L"caf\u00E9", wanted = lmtest::wideOf(parent) + name;
+    lmtest::makeWideFolder(wanted);
+    bool shown = false;
+    std::string seen, said;
+    char path[PATH_SIZE] = "as before";
+    {
+        lmtest::DialogScript script(
+            {{0, "",
+              [&](HWND chooser) {
+                  SendMessageW(chooser, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(wanted.c_str()));
+                  shown = lmtest::waitUntil([&] { return selectedFolderName(chooser) == name; });
+                  seen = lmtest::traceOf(selectedFolderName(chooser));
+                  PostMessageA(chooser, WM_COMMAND, MAKEWPARAM(shown ? IDOK : IDCANCEL, BN_CLICKED), 0);
+              }},
+             {IDOK, "", [&](HWND box) { said = lmtest::messageBoxText(box); }},
+             {IDCANCEL, "", nullptr}});
+        const int rc = chooseFolder(nullptr, "select path.", path, parent.c_str());
+        ASSERT_TRUE(shown) << "the folder tree never showed the folder selected (it shows \"" << seen << "\")";
+        EXPECT_TRUE(script.finish()) << script.answered() << " dialogs answered";
+        EXPECT_EQ(rc, 2);
+    }
+    EXPECT_EQ(said, unspellablePathText(parent.c_str()));
+    EXPECT_STREQ(path, "as before");
+    lmtest::deleteWideTree(parent);
 }
 
 TEST(FileDialogs, RecycleBinDeleteCancelledByTheUserIsNoSuccess) {

@@ -1,18 +1,21 @@
 // Closing the windows of a class reaches exactly that class, shortcuts resolve
-// to their targets, and the shell reports a document it cannot open.
+// to their targets as the file system names them, and the shell reports a
+// document it cannot open.
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <shlobj.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "core/file_system.h"
 #include "core/shell.h"
 #include "core/shortcut.h"
+#include "core/sjis_string.h"
 #include "tests/core/test_window.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/path_aliases.h"
+#include "tests/support/wide_names.h"
 
 namespace {
 
@@ -54,25 +57,6 @@ TEST(CloseWindowsOfClass, ClosesTheOthersOfTheExactClassThenItselfWhenAsked) {
     EXPECT_TRUE(IsWindow(unrelated.handle()));
 }
 
-// Writes a shortcut with the shell-link interface itself.
-bool makeShortcut(const std::string& linkPath, const std::string& target) {
-    IShellLinkA* link = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                reinterpret_cast<void**>(&link))))
-        return false;
-    bool saved = false;
-    IPersistFile* file = nullptr;
-    if (SUCCEEDED(link->SetPath(target.c_str())) &&
-        SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-        WCHAR wide[MAX_PATH];
-        MultiByteToWideChar(CP_ACP, 0, linkPath.c_str(), -1, wide, MAX_PATH);
-        saved = SUCCEEDED(file->Save(wide, TRUE));
-        file->Release();
-    }
-    link->Release();
-    return saved;
-}
-
 // The shortcuts and their targets live in a folder of this build's own on
 // drive C: saving a link reads its target's volume, and Wine's Z: drive has
 // no readable volume device (the 32-bit side has been seen to crash there).
@@ -93,7 +77,12 @@ protected:
         std::fputs("picture", f);
         std::fclose(f);
     }
-    void TearDown() override { CoUninitialize(); }
+    void TearDown() override {
+        // Names the program's own deletion cannot reach would keep the folder
+        // from being made anew next time.
+        if (!temp_.empty()) lmtest::deleteWideTree(temp_ + "trap\\");
+        CoUninitialize();
+    }
 
     bool skip_ = false;  // saving links is unreliable in Wine on an emulated processor
     std::string temp_;
@@ -105,19 +94,40 @@ TEST_F(Shortcuts, ResolveToTheirFileOrFolder) {
     if (skip_) GTEST_SKIP() << "saving links is unreliable in Wine on an emulated processor";
     std::string toFile = temp_ + "lm to file.lnk";
     std::string toFolder = temp_ + "lm to folder.lnk";
-    ASSERT_TRUE(makeShortcut(toFile, target_));
-    ASSERT_TRUE(makeShortcut(toFolder, folder_));
+    ASSERT_TRUE(lmtest::makeShortcut(toFile, lmtest::wideOf(target_)));
+    ASSERT_TRUE(lmtest::makeShortcut(toFolder, lmtest::wideOf(folder_)));
 
     ShortcutResolver resolver;
     ASSERT_EQ(resolver.create(), 0);
-    const char* resolved = resolver.resolve(toFile.c_str());
-    ASSERT_NE(resolved, nullptr);
+    char resolved[PATH_SIZE];
+    ASSERT_EQ(resolver.resolve(toFile.c_str(), resolved), 0);
     EXPECT_EQ(std::string(resolved), target_);
-    resolved = resolver.resolve(toFolder.c_str());
-    ASSERT_NE(resolved, nullptr);
+    ASSERT_EQ(resolver.resolve(toFolder.c_str(), resolved), 0);
     EXPECT_EQ(std::string(resolved), folder_);
     resolver.release();
-    EXPECT_EQ(resolver.resolve(toFile.c_str()), nullptr) << "released";
+    EXPECT_EQ(resolver.resolve(toFile.c_str(), resolved), 1) << "released";
+    EXPECT_STREQ(resolved, "");
+}
+
+// A target the code page cannot spell is refused, naming the folder it lies
+// in: never the look-alike its converted name reaches (its plain sibling, a
+// file in a subfolder or beside the folder, a wildcard's match).
+TEST_F(Shortcuts, ATargetTheCodePageCannotSpellIsRefusedNamingItsFolder) {
+    if (skip_) GTEST_SKIP() << "saving links is unreliable in Wine on an emulated processor";
+    const std::string parent = temp_ + "trap\\";
+    const std::string link = temp_ + "lm to trap.lnk";
+    ShortcutResolver resolver;
+    ASSERT_EQ(resolver.create(), 0);
+    for (const std::wstring& name : lmtest::unspellableNames(L".jpg")) {
+        SCOPED_TRACE(lmtest::traceOf(name));
+        const std::string folder = lmtest::makeNameTrap(parent, name, L".jpg", lmtest::numberedContents);
+        ASSERT_FALSE(folder.empty());
+        ASSERT_TRUE(lmtest::makeShortcut(link, lmtest::wideOf(folder) + name));
+        char resolved[PATH_SIZE];
+        std::memset(resolved, 'x', sizeof resolved);
+        EXPECT_EQ(resolver.resolve(link.c_str(), resolved), PATH_UNSPELLABLE);
+        EXPECT_EQ(std::string(resolved), folder);
+    }
 }
 
 TEST_F(Shortcuts, DamagedOrMissingLinksGiveNothing) {
@@ -138,10 +148,11 @@ TEST_F(Shortcuts, DamagedOrMissingLinksGiveNothing) {
 
     ShortcutResolver resolver;
     ASSERT_EQ(resolver.create(), 0);
-    EXPECT_EQ(resolver.resolve(damaged.c_str()), nullptr);
-    EXPECT_EQ(resolver.resolve(text.c_str()), nullptr);
-    EXPECT_EQ(resolver.resolve(lmtest::scratchPath("missing.lnk").c_str()), nullptr);
-    EXPECT_EQ(resolver.resolve(nullptr), nullptr);
+    char resolved[PATH_SIZE];
+    EXPECT_EQ(resolver.resolve(damaged.c_str(), resolved), 1);
+    EXPECT_EQ(resolver.resolve(text.c_str(), resolved), 1);
+    EXPECT_EQ(resolver.resolve(lmtest::scratchPath("missing.lnk").c_str(), resolved), 1);
+    EXPECT_EQ(resolver.resolve(nullptr, resolved), 1);
 }
 
 TEST(ShellOpen, ReportsADocumentThatDoesNotExist) {

@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include <shlobj.h>
-
 #include "core/command_line.h"
 #include "core/file_system.h"
 #include "core/keyed_list.h"
@@ -249,25 +247,6 @@ TEST(SystemNames, StoredNameIsNeverALookAlikeOrAWildcardMatch) {
     EXPECT_EQ(storedFileName((f.root + "caf?.bmp").c_str(), name), 1);
 }
 
-// A drop as the shell makes it: wide paths, one after another, ended by an
-// empty one.
-HDROP makeDrop(const std::vector<std::wstring>& paths) {
-    size_t chars = 1;
-    for (const std::wstring& p : paths) chars += p.size() + 1;
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + chars * sizeof(wchar_t));
-    if (!memory) return nullptr;
-    DROPFILES* header = static_cast<DROPFILES*>(GlobalLock(memory));
-    header->pFiles = sizeof(DROPFILES);
-    header->fWide = TRUE;
-    wchar_t* text = reinterpret_cast<wchar_t*>(header + 1);
-    for (const std::wstring& p : paths) {
-        std::copy(p.begin(), p.end(), text);
-        text += p.size() + 1;
-    }
-    GlobalUnlock(memory);
-    return static_cast<HDROP>(memory);
-}
-
 TEST(SystemNames, DroppedNamesAreSpelledExactlyOrRefusedNamingTheirFolder) {
     NameFolder f("names_drop");
     const std::wstring root = wideOf(f.root);
@@ -290,7 +269,7 @@ TEST(SystemNames, DroppedNamesAreSpelledExactlyOrRefusedNamingTheirFolder) {
     };
     std::vector<std::wstring> paths;
     for (const Case& c : cases) paths.push_back(c.path);
-    HDROP drop = makeDrop(paths);
+    HDROP drop = lmtest::makeWideDrop(paths);
     ASSERT_NE(drop, nullptr);
     ASSERT_EQ(droppedFileCount(drop), sizeof cases / sizeof cases[0]);
     for (unsigned int i = 0; i < droppedFileCount(drop); ++i) {

@@ -1,8 +1,9 @@
 // Command-line items that hold a path or a name and do not fit the program's
 // buffers, as a user or a build script gives them: each mode refuses the item
 // on its report, named, with a failing exit code, and writes nothing; the
-// viewer says so in a message and opens nothing. Cut to fit, such an item
-// names another file, which was compiled, packed or opened in its place.
+// viewer says so in a message and opens nothing, and so with a name the code
+// page cannot spell. Cut to fit, or converted, such an item names another
+// file, which was compiled, packed or opened in its place.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -10,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "core/file_system.h"
 #include "shell/messages.h"
 #include "tests/program/program_support.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/path_aliases.h"
+#include "tests/support/wide_names.h"
 
 namespace {
 
@@ -111,44 +114,69 @@ TEST(LongArgument, EveryToolModeRefusesAnItemThatDoesNotFit) {
     }
 }
 
-// A picture path past the buffer whose first 259 bytes name another picture:
-// the viewer says it cannot open the path, named, and shows nothing, so no
-// Save can write the other picture.
-TEST(LongArgument, TheViewerRefusesAPicturePathThatDoesNotFit) {
+// A picture path the viewer cannot use names another picture: past the
+// buffer, its first 259 bytes; with a name the code page cannot spell, the
+// name converted (here the picture beside the folder). The viewer says it
+// cannot open the path, named, and shows nothing, so no Save can write the
+// other picture.
+TEST(LongArgument, TheViewerRefusesAPicturePathItCannotUse) {
     const std::string program = lmtest::copyProgramInto(lmtest::freshScratchFolder("long_argument_viewer"));
     // In a short folder of the test's own: the scratch folder grows with the checkout's depth.
     const std::string folder = lmtest::twoDriveFolder("long argument viewer");
     ASSERT_FALSE(folder.empty());
-    const std::string other = pathOfLength(folder, 'f', ".png", 259), item = other + ".old.png";
-    ASSERT_TRUE(CopyFileA(lmtest::fixturePath("viewer/road/a.png").c_str(), other.c_str(), FALSE));
-
-    PROCESS_INFORMATION pi;
-    ASSERT_TRUE(lmtest::startProgram(program, "\"" + item + "\"", &pi));
-    HWND window = lmtest::waitForWindowOfClass(pi.dwProcessId, "KIB_LM", lmtest::START_TIMEOUT);
-    if (!window) TerminateProcess(pi.hProcess, 1);
-    ASSERT_NE(window, nullptr) << "no visible KIB_LM window appeared";
-    // The message, or the other picture opened in the item's place.
-    HWND box = nullptr;
-    const DWORD start = GetTickCount();
-    while (!box && lmtest::windowText(window) == LM_BUILD_TAG && GetTickCount() - start < lmtest::START_TIMEOUT)
-        box = lmtest::waitForDialog(pi.dwProcessId, nullptr, 50);
-    EXPECT_EQ(lmtest::windowText(window), LM_BUILD_TAG) << "a picture opened";
-    EXPECT_NE(box, nullptr) << "no message named the path";
-    if (box) {
-        char text[2048] = {};
-        GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
-        EXPECT_EQ(std::string(text), pathTooLongText(item.c_str()));
-        EXPECT_EQ(lmtest::windowText(box), messageCaption());
-        PostMessageA(box, WM_COMMAND, IDOK, 0);
-        EXPECT_TRUE(lmtest::waitForWindowGone(box, EXIT_TIMEOUT));
-        EXPECT_EQ(lmtest::windowText(window), LM_BUILD_TAG);
+    const std::string picture = lmtest::fixturePath("viewer/road/a.png");
+    struct Case {
+        const char* what;
+        std::wstring item;  // quoted on the command line
+        std::string said;
+    };
+    std::vector<Case> cases;
+    {
+        const std::string other = pathOfLength(folder, 'f', ".png", 259), item = other + ".old.png";
+        ASSERT_TRUE(CopyFileA(picture.c_str(), other.c_str(), FALSE));
+        cases.push_back({"past the buffer", lmtest::wideOf(item), pathTooLongText(item.c_str())});
+    }
+    {
+        const std::wstring name = L"..\u00A5victim.png";
+        std::vector<unsigned char> bytes;
+        ASSERT_EQ(readWholeFile(picture.c_str(), bytes), 0);
+        const std::string names = lmtest::makeNameTrap(folder + "trap", name, L".png", [&](int) { return bytes; });
+        ASSERT_FALSE(names.empty());
+        cases.push_back({"a name the code page cannot spell", lmtest::wideOf(names) + name,
+                         unspellablePathText(names.c_str())});
     }
 
-    PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
-    const long code = lmtest::waitForExit(pi, EXIT_TIMEOUT);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    EXPECT_EQ(code, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PROCESS_INFORMATION pi;
+        ASSERT_TRUE(lmtest::startProgram(program, L"\"" + c.item + L"\"", &pi));
+        HWND window = lmtest::waitForWindowOfClass(pi.dwProcessId, "KIB_LM", lmtest::START_TIMEOUT);
+        if (!window) TerminateProcess(pi.hProcess, 1);
+        ASSERT_NE(window, nullptr) << "no visible KIB_LM window appeared";
+        // The message, or the other picture opened in the item's place.
+        HWND box = nullptr;
+        const DWORD start = GetTickCount();
+        while (!box && lmtest::windowText(window) == LM_BUILD_TAG && GetTickCount() - start < lmtest::START_TIMEOUT)
+            box = lmtest::waitForDialog(pi.dwProcessId, nullptr, 50);
+        EXPECT_EQ(lmtest::windowText(window), LM_BUILD_TAG) << "a picture opened";
+        EXPECT_NE(box, nullptr) << "no message named the path";
+        if (box) {
+            char text[2048] = {};
+            GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+            EXPECT_EQ(std::string(text), c.said);
+            EXPECT_EQ(lmtest::windowText(box), messageCaption());
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+            EXPECT_TRUE(lmtest::waitForWindowGone(box, EXIT_TIMEOUT));
+            EXPECT_EQ(lmtest::windowText(window), LM_BUILD_TAG);
+        }
+
+        PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        const long code = lmtest::waitForExit(pi, EXIT_TIMEOUT);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+        EXPECT_EQ(code, 0);
+    }
+    lmtest::deleteWideTree(folder + "trap");
 }
 
 }  // namespace

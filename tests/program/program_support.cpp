@@ -8,18 +8,23 @@
 
 #include "tests/support/fixtures.h"
 #include "tests/support/message_pump.h"
+#include "tests/support/wide_names.h"
 
 namespace lmtest {
 
 const char* programFileName() { return LM_BITS == 64 ? "lm64.exe" : "lm32.exe"; }
 
 int startProgram(const std::string& program, const std::string& arguments, PROCESS_INFORMATION* out) {
-    std::string commandLine = "\"" + program + "\"";
-    if (!arguments.empty()) commandLine += " " + arguments;
-    STARTUPINFOA si = {};
+    return startProgram(program, wideOf(arguments), out);
+}
+
+int startProgram(const std::string& program, const std::wstring& arguments, PROCESS_INFORMATION* out) {
+    std::wstring commandLine = L"\"" + wideOf(program) + L"\"";
+    if (!arguments.empty()) commandLine += L" " + arguments;
+    STARTUPINFOW si = {};
     si.cb = sizeof si;
     *out = PROCESS_INFORMATION{};
-    return CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, out)
+    return CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, out)
                ? 1
                : 0;
 }

@@ -17,6 +17,9 @@ const DWORD START_TIMEOUT = 240000;
 const char* programFileName();
 // Starts a program with arguments (the program path is quoted here); 0 on failure.
 int startProgram(const std::string& program, const std::string& arguments, PROCESS_INFORMATION* out);
+// The same with arguments in wide characters, as the shell hands them over:
+// names the code page cannot spell among them.
+int startProgram(const std::string& program, const std::wstring& arguments, PROCESS_INFORMATION* out);
 // Runs a program with arguments (in folder, when given) as a debugger would,
 // keeping each line it writes on the debugger output: the tool modes'
 // reports. Its exit code; 99 when it showed a window (the viewer's, or a

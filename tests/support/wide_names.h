@@ -118,6 +118,16 @@ const int TRAP_UNSPELLABLE = 5;
 std::string makeNameTrap(const std::string& parent, const std::wstring& unspellable, const std::wstring& extension,
                          const std::function<std::vector<unsigned char>(int)>& contents);
 
+// A drop as the shell makes it: the paths in wide characters, one after
+// another, ended by an empty one; the receiver's DragFinish frees it. Null
+// when no memory could be had.
+HDROP makeWideDrop(const std::vector<std::wstring>& paths);
+
+// A shortcut at linkPath to a target named in wide characters, saved through
+// the shell-link interface as the shell saves one (COM must be initialised);
+// false when it could not be made.
+bool makeShortcut(const std::string& linkPath, const std::wstring& target);
+
 // What a listing skipped, as "folder: count" lines ("folder: count + n too
 // long" with names whose path does not fit).
 std::vector<std::string> skippedLines(const SkippedNames& skipped);

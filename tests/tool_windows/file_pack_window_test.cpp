@@ -373,6 +373,29 @@ TEST(FilePackWindow, ADroppedFolderTellsTheNamesItCouldNotList) {
     lmtest::deleteWideTree(parent);
 }
 
+// A dropped folder the code page cannot spell is refused with the message
+// that names the folder it lies in: no list is made, never the look-alike's
+// beside it ("cafe" for "café").
+TEST(FilePackWindow, ADroppedFolderTheCodePageCannotSpellIsRefusedNamingItsFolder) {
+    lmtest::ToolWindowDesk desk("pack_window_drop_names");
+    std::string root = desk.path("names\\");
+    lmtest::deleteWideTree(root);
+    makeFolderPath((root + "cafe\\").c_str());
+    writeText(root + "cafe\\a.wav", "x");
+    lmtest::makeWideFolder(lmtest::wideOf(root) + L"caf\u00E9");
+    HWND window = openWindow();
+    putClipboardText("before");
+    std::string said;
+    DialogScript told({DialogStep{IDOK, "", [&](HWND box) { said = messageBoxText(box); }, "HBX32"}});
+    HDROP drop = lmtest::makeWideDrop({lmtest::wideOf(root) + L"caf\u00E9"});
+    SendMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
+    EXPECT_TRUE(told.finish()) << "nothing was said";
+    EXPECT_EQ(said, unspellablePathText(root.c_str()));
+    EXPECT_EQ(clipboardText(), "before");
+    pressButton(window, IDCANCEL);
+    lmtest::deleteWideTree(root);
+}
+
 // A dropped path too long for the window's buffer is ignored: its first 259
 // bytes name a project's list, whose project is not picked.
 TEST(FilePackWindow, ADroppedPathTooLongForItsBufferIsIgnored) {

@@ -12,6 +12,7 @@
 #include "shell/messages.h"
 #include "tests/support/chooser_script.h"
 #include "tests/support/dialog_script.h"
+#include "tests/support/refused_dialog.h"
 #include "tests/support/wide_names.h"
 #include "tests/tool_windows/tool_window_desk.h"
 #include "tests/tools/text_tools_support.h"
@@ -286,6 +287,31 @@ TEST(ScriptCompileWindow, CompileNamesTheFilesItCouldNotMake) {
     EXPECT_TRUE(exists(project + "good.sce"));
     EXPECT_FALSE(exists(project + "light.obj"));
     EXPECT_FALSE(exists(project + "water.obj"));
+    pressButton(window, IDCANCEL);
+}
+
+// A compile whose progress dialog the system would not show never ran: it
+// is told as failed, and nothing is made.
+TEST(ScriptCompileWindow, ACompileWhoseProgressCannotBeShownIsToldAsFailed) {
+    lmtest::ToolWindowDesk desk("script_window_unshown");
+    const std::string project = desk.path("unshown\\");
+    CreateDirectoryA(project.c_str(), nullptr);
+    writeText(project + "good.txt", "ret\r\n");
+    desk.configureTools("", "", "");
+
+    HWND window = openWindow();
+    SetDlgItemTextA(window, IDC_SCRIPT_ROOT, project.c_str());
+    select(window, {"good.txt"});
+    std::string failureText;
+    {
+        DialogScript script({messageStep(&failureText)});
+        lmtest::NextDialogRefused refusing;
+        pressButton(window, IDC_SCRIPT_COMPILE);
+        EXPECT_EQ(lmtest::NextDialogRefused::refused(), 1) << "the progress dialog was not kept from coming up";
+        EXPECT_TRUE(script.finish()) << "nothing was said";
+    }
+    EXPECT_EQ(failureText, "コンパイルに失敗しました。");
+    EXPECT_FALSE(exists(project + "good.sce"));
     pressButton(window, IDCANCEL);
 }
 

@@ -1226,6 +1226,31 @@ TEST(BatchDialog, ADroppedPathTooLongForItsBufferIsIgnored) {
     EXPECT_EQ(guard.size(), 1u) << "the batch file itself, dropped, was not loaded";
 }
 
+// A dropped folder the code page cannot spell is refused with the message
+// that names the folder it lies in: the source folder stays as it was, never
+// the look-alike beside it ("cafe" for "café").
+TEST(BatchDialog, ADroppedFolderTheCodePageCannotSpellIsRefusedNamingItsFolder) {
+    ViewerWindow w("batch_dialog_drop_names");
+    const std::string root = w.folder() + "names\\";
+    lmtest::deleteWideTree(root);
+    ASSERT_EQ(makeFolderPath((root + "cafe\\").c_str()), 0);
+    lmtest::makeWideFolder(lmtest::wideOf(root) + L"caf\u00E9");
+    std::string folder = "untouched", said;
+    DialogScript script({{IDC_SKIN_CANCEL, "",
+                          [&](HWND dialog) {
+                              lmtest::typeInto(dialog, IDC_BATCH_FOLDER, w.folder().c_str());
+                              HDROP drop = lmtest::makeWideDrop({lmtest::wideOf(root) + L"caf\u00E9"});
+                              SendMessageA(dialog, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
+                              folder = lmtest::itemText(dialog, IDC_BATCH_FOLDER);
+                          }},
+                         {IDOK, "", [&](HWND box) { said = lmtest::messageBoxText(box); }, messageCaption()}});
+    w.viewer().onCommand(IDM_FILE_BATCH);
+    EXPECT_EQ(script.answered(), 2u) << "nothing was said";
+    EXPECT_EQ(said, unspellablePathText(root.c_str()));
+    EXPECT_EQ(folder, w.folder());
+    lmtest::deleteWideTree(root);
+}
+
 // "..." beside the source and the target folder opens the folder chooser at
 // the folder the field holds; the chosen folder replaces it, a cancel keeps it.
 TEST(BatchDialog, TheFolderButtonsChooseFromTheFieldsFolder) {

@@ -14,6 +14,7 @@
 #include "core/file_system.h"
 #include "core/modeless_dialog.h"
 #include "core/open_questions.h"
+#include "core/window_placement.h"
 #include "resources/dev_tool_dialogs.h"
 #include "resources/resource.h"
 #include "shell/messages.h"
@@ -26,6 +27,7 @@
 #include "tests/viewer/tool_jobs.h"
 #include "tests/viewer/viewer_window.h"
 #include "tools/script_tool_dialogs.h"
+#include "tools/tool_window_frame.h"
 #include "tools/tool_windows.h"
 #include "viewer/rename_dialog.h"
 #include "viewer/view_commands.h"
@@ -58,14 +60,15 @@ struct Inside {
 Inside inside;
 
 // The user's close box (posted) or another copy's Close All (sent) while the
-// question is open: its own loop handles it.
+// question is open: its own loop handles it. A chooser answered through its
+// stand-in has no window.
 void closeInside(HWND question, bool sent = false) {
     ++inside.asked;
     HWND window = mainWindow;
     if (sent) SendMessageA(window, WM_CLOSE, 0, 0);
     else PostMessageA(window, WM_CLOSE, 0, 0);
     lmtest::pumpMessages();
-    if (IsWindow(window) && IsWindow(question) && isClosePending()) ++inside.kept;
+    if (IsWindow(window) && (!question || IsWindow(question)) && isClosePending()) ++inside.kept;
 }
 
 // The Script Compile Module on a folder of scripts, with the named one selected.
@@ -216,6 +219,36 @@ TEST(CloseDuringQuestions, TheQuestionIsAnsweredAndCarriedOutBeforeTheClose) {
              lmtest::press(window, IDOK);
          },
          [](ViewerWindow& w) { EXPECT_EQ(readFile(w.folder() + "dummy.bin").size(), 16u); }},
+        // The choosers and the shell's question, each opened outside any
+        // dialog of the program's: their own hold is all that keeps the close.
+        {"the font chooser of Font Convert", true,
+         [](ViewerWindow&) { return std::vector<DialogStep>{{IDCANCEL, "", [](HWND d) { closeInside(d); }}}; },
+         [](ViewerWindow&) {
+             ASSERT_EQ(openFontConvertModule(), 0);
+             lmtest::press(modelessDialogs[SLOT_FONT_CONVERT].window(), IDC_FONT_CHOOSE_FACE);
+         },
+         nullptr},
+        {"the colour chooser of the background", true,
+         [](ViewerWindow&) { return std::vector<DialogStep>{{IDCANCEL, "", [](HWND d) { closeInside(d); }}}; },
+         [](ViewerWindow& w) { EXPECT_EQ(w.viewer().chooseBackground(0), 1); }, nullptr},
+        {"the file chooser of Open", true, [](ViewerWindow&) { return std::vector<DialogStep>(); },
+         [](ViewerWindow& w) {
+             lmtest::ChooserScript chooser(lmtest::cancelled([] { closeInside(nullptr); }));
+             w.viewer().onCommand(IDM_FILE_OPEN_IMAGE);
+             EXPECT_TRUE(chooser.finish());
+         },
+         nullptr},
+        {"the folder chooser of Mac cleaning", true, [](ViewerWindow&) { return std::vector<DialogStep>(); },
+         [](ViewerWindow& w) {
+             lmtest::ChooserScript chooser(lmtest::cancelled([] { closeInside(nullptr); }));
+             w.viewer().onCommand(IDM_CLEAN_MAC_FILES);
+             EXPECT_TRUE(chooser.finish());
+         },
+         nullptr},
+        {"the recycle bin's question, declined", true,
+         [](ViewerWindow&) { return std::vector<DialogStep>{{IDNO, "", [](HWND d) { closeInside(d); }}}; },
+         [](ViewerWindow& w) { w.viewer().onCommand(IDM_FILE_RECYCLE); },
+         [](ViewerWindow& w) { EXPECT_FALSE(fileMissing((w.folder() + "pic.bmp").c_str())); }},
         // The batch run closes the picture first. The operation is added once
         // its dialog is answered.
         {"the batch dialog adding Resize, Close All from another copy", false,
@@ -346,36 +379,57 @@ TEST(CloseDuringQuestions, ACloseAskedInsideTheClosesOwnSaveAsIsNoSecondClose) {
     }
 }
 
-// A dialog is OK only when its OK was pressed: one that went with its owner
-// before an answer, or that the system would not show, is no OK, and its
-// caller writes nothing.
+// A tool's job that ends, with 0, once the test lets it; bounded, so that a
+// test that never does fails instead of hanging.
+HANDLE heldJobRelease = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+HWND heldJobProgress = nullptr;
+int heldJob(int) {
+    WaitForSingleObject(heldJobRelease, 30000);
+    endJobDialog(heldJobProgress, 0);
+    return 0;
+}
+
+// A dialog is OK only when its OK was pressed (a job's progress: when its job
+// ended well): one that went with its owner before an answer, or that the
+// system would not show, is no OK, and its caller writes nothing.
 TEST(CloseDuringQuestions, ADialogThatEndsWithoutItsAnswerIsNoOK) {
     ViewerWindow w("dialog_without_answer");
     struct Dialog {
         const char* what;
         std::function<int(HWND owner)> run;  // 0: OK
+        std::function<void()> answered;      // also run once it is answered or gone: a job's end
     };
     const Dialog dialogs[] = {
         {"Acting Script",
          [](HWND owner) {
              ActingScriptChoice choice = {};
              return runActingScriptDialog(owner, &choice);
-         }},
+         },
+         nullptr},
         {"Replace",
          [](HWND owner) {
              ReplaceTexts texts = {};
              return runReplaceDialog(owner, &texts);
-         }},
+         },
+         nullptr},
         {"Rename",
          [](HWND owner) {
              char name[PATH_SIZE] = "picture";
              return runRenameDialog(owner, name);
-         }},
+         },
+         nullptr},
         {"Zoom",
          [](HWND owner) {
              int zoom = 100;
              return runZoomDialog(owner, &zoom);
-         }},
+         },
+         nullptr},
+        {"a tool's progress",
+         [](HWND owner) {
+             ToolJob job;
+             return runJobDialog(owner, IDD_COMPILE_PROGRESS, PLACE_CENTRE, &job, heldJob, &heldJobProgress);
+         },
+         [] { SetEvent(heldJobRelease); }},
     };
     enum Ending { ANSWERED_OK, OWNER_GONE, REFUSED };
     for (const Dialog& dialog : dialogs) {
@@ -390,8 +444,14 @@ TEST(CloseDuringQuestions, ADialogThatEndsWithoutItsAnswerIsNoOK) {
                 result = dialog.run(owner);
                 EXPECT_EQ(lmtest::NextDialogRefused::refused(), 1);
             } else {
-                DialogStep step = ending == ANSWERED_OK ? DialogStep{IDOK, "", nullptr}
-                                                        : DialogStep{0, "", [owner](HWND) { DestroyWindow(owner); }};
+                auto answered = [&dialog] {
+                    if (dialog.answered) dialog.answered();
+                };
+                DialogStep step = ending == ANSWERED_OK ? DialogStep{IDOK, "", [answered](HWND) { answered(); }}
+                                                        : DialogStep{0, "", [owner, answered](HWND) {
+                                                              DestroyWindow(owner);
+                                                              answered();
+                                                          }};
                 DialogScript script({step});
                 result = dialog.run(owner);
                 EXPECT_TRUE(script.finish());

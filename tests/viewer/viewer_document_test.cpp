@@ -14,6 +14,7 @@
 #include "resources/resource.h"
 #include "tests/support/chooser_script.h"
 #include "tests/support/dialog_script.h"
+#include "tests/support/path_aliases.h"
 #include "tests/support/wide_names.h"
 #include "tests/viewer/viewer_window.h"
 
@@ -103,6 +104,41 @@ TEST(FolderNavigation, ANameTheCodePageCannotSpellIsLeftOutOfTheWalk) {
         EXPECT_STREQ(line, "1 / 3 (frame: 1 / 1)");
         viewer.closeImage(1);
     }
+}
+
+// A shortcut opens its own target. One the code page cannot spell is refused
+// with the message that names its folder, and nothing is shown: never the
+// look-alike its converted name reaches (a sibling, a file in a subfolder or
+// beside the folder). The links lie on drive C:, where Wine saves them.
+TEST(ShortcutOpen, ATargetTheCodePageCannotSpellIsRefusedAndItsLookAlikeNeverShown) {
+    ViewerWindow w("shortcut_open");
+    Viewer& viewer = w.viewer();
+    const HRESULT com = CoInitialize(nullptr);
+    const std::string parent = lmtest::twoDriveFolder("viewer shortcuts");
+    ASSERT_FALSE(parent.empty());
+    const std::string link = parent + "picture.lnk";
+    auto picture = [](int n) { return lmtest::patternPictureBytes(10 + n, 8); };
+
+    // "表ソ", whose letters carry the trail byte 0x5C.
+    const std::string plain = lmtest::writePatternPicture(parent + "\x95\x5C\x83\x5C.bmp", 17, 8);
+    ASSERT_TRUE(lmtest::makeShortcut(link, lmtest::wideOf(plain)));
+    ASSERT_EQ(viewer.open(link.c_str(), -1, -1, nullptr), 0);
+    EXPECT_EQ(std::string(w.state().path), plain);
+    EXPECT_EQ(w.state().imageWidth, 17);
+
+    for (const std::wstring& name : lmtest::unspellableNames(L".bmp")) {
+        SCOPED_TRACE(lmtest::traceOf(name));
+        const std::string folder = lmtest::makeNameTrap(parent + "trap", name, L".bmp", picture);
+        ASSERT_FALSE(folder.empty());
+        ASSERT_TRUE(lmtest::makeShortcut(link, lmtest::wideOf(folder) + name));
+        lmtest::AnsweredMessage told;
+        EXPECT_EQ(viewer.open(link.c_str(), -1, -1, nullptr), 1);
+        EXPECT_TRUE(told.script.finish());
+        EXPECT_EQ(told.said(), unspellablePathText(folder.c_str()));
+        EXPECT_FALSE(w.state().flags & VS_OPEN) << "shown: " << w.state().path;
+    }
+    lmtest::deleteWideTree(parent);
+    if (SUCCEEDED(com)) CoUninitialize();
 }
 
 TEST(FolderNavigation, ThrottleDropsStepsWithinTheInputIntervalAfterALoad) {

@@ -25,6 +25,7 @@
 #include "tests/support/message_pump.h"
 #include "tests/support/recorder_record.h"
 #include "tests/support/unwritable_file.h"
+#include "tests/support/wide_names.h"
 #include "tests/viewer/viewer_window.h"
 #include "tools/tool_windows.h"
 #include "viewer/main_window.h"
@@ -359,6 +360,27 @@ TEST(MainWindow, DroppedFolderOpensItsFirstFileAndTheNextItemStartsAFurtherCopy)
     ASSERT_EQ(lines.size(), 4u) << lmtest::recordText(lines);
     EXPECT_NE(lines[2].find("\"" + second + "\""), std::string::npos) << lines[2];
     EXPECT_EQ(lines[3], second) << "one item, the whole path";
+}
+
+// A dropped name the code page cannot spell is refused with the message that
+// names its folder, and nothing is opened: never the look-alike its
+// converted name reaches (a sibling, a file in a subfolder or beside the
+// folder, a wildcard's match).
+TEST(MainWindow, ADroppedNameTheCodePageCannotSpellIsRefusedNamingItsFolder) {
+    MainWindowFixture fixture("drop_names");
+    const std::string parent = std::string(programFolderPath) + "trap";
+    for (const std::wstring& name : lmtest::unspellableNames(L".bmp")) {
+        SCOPED_TRACE(lmtest::traceOf(name));
+        const std::string folder = lmtest::makeNameTrap(parent, name, L".bmp", lmtest::numberedContents);
+        ASSERT_FALSE(folder.empty());
+        HDROP drop = lmtest::makeWideDrop({lmtest::wideOf(folder) + name});
+        ASSERT_NE(drop, nullptr);
+        lmtest::AnsweredMessage told;
+        SendMessageA(mainWindow, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
+        EXPECT_EQ(told.said(), unspellablePathText(folder.c_str()));
+        EXPECT_STREQ(fixture.viewer->pathToOpen(), "");
+    }
+    lmtest::deleteWideTree(parent);
 }
 
 TEST(MainWindow, StoredPositionOffEveryScreenComesBack) {
