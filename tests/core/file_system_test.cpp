@@ -260,6 +260,25 @@ TEST(FileSystem, ModuleFolderEndsWithABackslashAndAnUnknownModuleGivesNothing) {
     EXPECT_STREQ(folder, "");
 }
 
+TEST(FileSystem, AModuleFolderWithoutRoomForANameIsTakenByItsShortFormOrNotAtAll) {
+    char folder[PATH_SIZE], roomy[PATH_SIZE];
+    ASSERT_EQ(moduleFolder(nullptr, folder), 0);
+    const size_t length = std::strlen(folder);
+    // Room for exactly the name and its end: the folder as it is.
+    ASSERT_EQ(moduleFolder(nullptr, roomy, PATH_SIZE - 1 - length), 0);
+    EXPECT_STREQ(roomy, folder);
+    // A byte more: the same folder by shorter names, where it has them.
+    if (moduleFolder(nullptr, roomy, PATH_SIZE - length) == 0) {
+        EXPECT_LT(std::strlen(roomy), length);
+        EXPECT_TRUE(lmtest::sameFolder(roomy, folder)) << roomy;
+    } else {
+        EXPECT_STREQ(roomy, "");
+    }
+    // No folder leaves a whole path's room.
+    EXPECT_EQ(moduleFolder(nullptr, roomy, PATH_SIZE), 1);
+    EXPECT_STREQ(roomy, "");
+}
+
 }  // namespace
 
 namespace {
