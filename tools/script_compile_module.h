@@ -24,7 +24,7 @@ struct ScriptCompileSettings {
 };
 static_assert(sizeof(ScriptCompileSettings) == 524, "tool_nux32.sav holds 524 bytes");
 
-// The program's folder and "*.txt;*.fx".
+// The program's folder (empty without one) and "*.txt;*.fx".
 void defaultScriptCompileSettings(ScriptCompileSettings* settings);
 // 0 read; 1 when the file is missing, of another size or damaged: the defaults.
 int loadScriptCompileSettings(ScriptCompileSettings* settings);
@@ -34,7 +34,8 @@ int saveScriptCompileSettings(const ScriptCompileSettings& settings, char* path 
 
 // The list's items: "<..>", "<folder>" for each folder in the root (not .svn),
 // then the files whose lower-cased extension is one of the masks' (each mask
-// less its first character: "*.txt" lists ".txt" files).
+// less its first character: "*.txt" lists ".txt" files). An empty root lists
+// "<..>" alone.
 void listScriptItems(const char* root, const char* masks, std::vector<std::string>* items);
 // Actions are offered while no selected item is a folder ('<').
 int isFileSelection(const std::vector<std::string>& selected);
