@@ -267,9 +267,14 @@ TEST(FileSystem, AModuleFolderWithoutRoomForANameIsTakenByItsShortFormOrNotAtAll
     // Room for exactly the name and its end: the folder as it is.
     ASSERT_EQ(moduleFolder(nullptr, roomy, PATH_SIZE - 1 - length), 0);
     EXPECT_STREQ(roomy, folder);
-    // A byte more: the same folder by shorter names, where it has them.
-    if (moduleFolder(nullptr, roomy, PATH_SIZE - length) == 0) {
-        EXPECT_LT(std::strlen(roomy), length);
+    // A byte more: the same folder by the file system's shorter names, where
+    // it has them (a checkout of 8.3 names alone has none).
+    char shortForm[PATH_SIZE] = "";
+    GetShortPathNameA(folder, shortForm, sizeof shortForm);
+    const bool shorter = shortForm[0] && std::strlen(shortForm) < length;
+    ASSERT_EQ(moduleFolder(nullptr, roomy, PATH_SIZE - length), shorter ? 0 : 1) << shortForm;
+    if (shorter) {
+        EXPECT_STREQ(roomy, shortForm);
         EXPECT_TRUE(lmtest::sameFolder(roomy, folder)) << roomy;
     } else {
         EXPECT_STREQ(roomy, "");
