@@ -59,7 +59,19 @@ TEST(OwnFolderWindow, WithoutAFolderTheViewerSaysSoOnceReadsNoSettingsAndKeepsNo
     PROCESS_INFORMATION pi;
     ASSERT_TRUE(lmtest::startProgramIn(program, std::wstring(), lmtest::wideOf(work), &pi));
     HWND window = lmtest::waitForWindowOfClass(pi.dwProcessId, "KIB_LM", lmtest::START_TIMEOUT);
-    HWND box = window ? lmtest::waitForDialog(pi.dwProcessId, nullptr, lmtest::START_TIMEOUT) : nullptr;
+    HWND box = nullptr;
+    if (window) {
+        RECT placed = {};
+        GetWindowRect(window, &placed);
+        EXPECT_FALSE(placed.left == 317 && placed.top == 211) << "placed by the current folder's settings";
+        // A close asked at once waits for the word, which comes before the
+        // program reads any message; without one the program just ends.
+        PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        const DWORD start = GetTickCount();
+        while (!box && WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT &&
+               GetTickCount() - start < lmtest::START_TIMEOUT)
+            box = lmtest::waitForDialog(pi.dwProcessId, nullptr, 50);
+    }
     EXPECT_NE(window, nullptr) << "no visible KIB_LM window appeared";
     EXPECT_NE(box, nullptr) << "nothing said that the program keeps nothing";
     if (box) {
@@ -67,12 +79,6 @@ TEST(OwnFolderWindow, WithoutAFolderTheViewerSaysSoOnceReadsNoSettingsAndKeepsNo
         EXPECT_EQ(lmtest::windowText(box), messageCaption());
         PostMessageA(box, WM_COMMAND, IDOK, 0);
         EXPECT_TRUE(lmtest::waitForWindowGone(box, EXIT_TIMEOUT));
-    }
-    if (window) {
-        RECT placed = {};
-        GetWindowRect(window, &placed);
-        EXPECT_FALSE(placed.left == 317 && placed.top == 211) << "placed by the current folder's settings";
-        PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
     }
     const long code = window ? exitWithoutABox(pi) : lmtest::waitForExit(pi, 0);
     CloseHandle(pi.hThread);
