@@ -9,8 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "core/modeless_dialog.h"
+#include "resources/dev_tool_dialogs.h"
+#include "resources/resource.h"
+#include "shell/messages.h"
 #include "shell/process_objects.h"
 #include "shell/settings.h"
+#include "tests/support/dialog_script.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/wide_names.h"
 #include "tests/tool_windows/tool_window_desk.h"
@@ -18,6 +23,7 @@
 #include "tools/font_converter.h"
 #include "tools/script_compile_module.h"
 #include "tools/tool_files.h"
+#include "tools/tool_windows.h"
 
 namespace {
 
@@ -151,6 +157,43 @@ TEST_F(NoProgramFolder, TheScriptListOfNoProjectFolderListsNothingOfTheCurrentFo
     std::vector<std::string> items;
     listScriptItems(settings.rootFolder, settings.masks, &items);
     EXPECT_EQ(items, std::vector<std::string>{"<..>"});
+}
+
+// The tool windows that keep a settings file: Save says why nothing was
+// kept; the close, which no one asked for, says nothing more (the start has
+// said it once) and closes the window.
+TEST(NoProgramFolderWindows, SaveSaysWhyNothingIsKeptAndTheCloseSaysNothing) {
+    struct Window {
+        const char* name;
+        int (*open)();
+        int slot;
+        const char* caption;
+        int save;  // the Save button; 0: only the close writes
+    };
+    const Window windows[] = {
+        {"File Pack Module", openFilePackModule, SLOT_FILE_PACK, "HBX32", IDC_PACK_SAVE},
+        {"Font Convert Module", openFontConvertModule, SLOT_FONT_CONVERT, "ZEQ32", IDC_FONT_SAVE},
+        {"Script Compile Module", openScriptCompileModule, SLOT_SCRIPT_COMPILE, "Script Compile Module", 0},
+    };
+    lmtest::ToolWindowDesk desk("no_program_folder_windows");
+    ASSERT_TRUE(SetCurrentDirectoryA(desk.folder().c_str()));
+    programFolderPath[0] = 0;
+    for (const Window& w : windows) {
+        SCOPED_TRACE(w.name);
+        HWND window = lmtest::openToolWindow(w.open, w.slot);
+        ASSERT_TRUE(window);
+        if (w.save) {
+            std::string text;
+            lmtest::DialogScript script(
+                {lmtest::DialogStep{IDOK, "", [&](HWND box) { text = lmtest::messageBoxText(box); }, w.caption}});
+            lmtest::pressButton(window, w.save);
+            EXPECT_TRUE(script.finish()) << "no message";
+            EXPECT_EQ(text, programFolderUnusableText());
+        }
+        lmtest::pressButton(window, IDCANCEL);
+        EXPECT_FALSE(IsWindow(window));
+    }
+    EXPECT_TRUE(lmtest::fileTreeOf(desk.folder()).empty()) << lmtest::treeNames(lmtest::fileTreeOf(desk.folder()));
 }
 
 }  // namespace
