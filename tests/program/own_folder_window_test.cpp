@@ -64,9 +64,11 @@ TEST(OwnFolderWindow, WithoutAFolderTheViewerSaysSoOnceReadsNoSettingsAndKeepsNo
         RECT placed = {};
         GetWindowRect(window, &placed);
         EXPECT_FALSE(placed.left == 317 && placed.top == 211) << "placed by the current folder's settings";
-        // A close asked at once waits for the word, which comes before the
-        // program reads any message; without one the program just ends.
-        PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        // A close asked at once (as another copy's Close All asks it) waits
+        // for the word, which comes before the program reads any message;
+        // without one the program just ends. The close box's command would
+        // be dropped by the window the word disables.
+        PostMessageA(window, WM_CLOSE, 0, 0);
         const DWORD start = GetTickCount();
         while (!box && WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT &&
                GetTickCount() - start < lmtest::START_TIMEOUT)
