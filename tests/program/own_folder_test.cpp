@@ -12,6 +12,7 @@
 #include "shell/messages.h"
 #include "tests/program/own_folder.h"
 #include "tests/program/program_support.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/wide_names.h"
 
 namespace {
@@ -54,6 +55,9 @@ TEST(OwnFolder, AToolModeKeepsItsSettingsInItsOwnFolderOrNowhere) {
     EXPECT_LT(rows[3].folder.size() + 10, static_cast<size_t>(MAX_PATH));
 
     const std::string refusal = "[error] " + programFolderUnusableText() + "\n";
+    // qemu-i386, which runs Wine's 32-bit half where the kernel cannot run
+    // 32-bit programs, hands a debugger none of the program's debug events.
+    const bool reported = !lmtest::onEmulatedProcessor();
     int number = 0;
     for (const Row& row : rows) {
         if (LM_BITS == 32 && !row.inLm32) continue;
@@ -92,7 +96,9 @@ TEST(OwnFolder, AToolModeKeepsItsSettingsInItsOwnFolderOrNowhere) {
             EXPECT_EQ(report.find(refusal), std::string::npos) << report;
         } else {
             EXPECT_EQ(ownNames, std::vector<std::wstring>{programName}) << lmtest::treeNames(own);
-            EXPECT_NE(report.find(refusal), std::string::npos) << report;
+            if (reported) {
+                EXPECT_NE(report.find(refusal), std::string::npos) << report;
+            }
         }
         if (!row.lookAlike.empty()) {
             EXPECT_TRUE(fileTreeOf(row.lookAlike).empty()) << "written in the look-alike folder";
