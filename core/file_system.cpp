@@ -35,16 +35,39 @@ static std::wstring wideText(const char* text) {
     return std::wstring(wide.data());
 }
 
-int moduleFolder(const char* moduleName, char* out) {
+// A folder the system names in wide characters, spelled with its trailing
+// backslash where the code page spells it exactly and room bytes more still
+// fit a path.
+static int spellRoomyFolder(const wchar_t* folder, char* out, size_t room) {
+    char spelled[PATH_SIZE];
+    if (spellSystemPath(folder, spelled, sizeof spelled) != 0) return 1;
+    const size_t n = std::strlen(spelled);
+    if (n == 0 || spelled[n - 1] != '\\' || n + room >= static_cast<size_t>(PATH_SIZE)) return 1;
+    std::memcpy(out, spelled, n + 1);
+    return 0;
+}
+
+int moduleFolder(const char* moduleName, char* out, size_t room) {
     out[0] = 0;
     HMODULE module = GetModuleHandleA(moduleName);
     if (moduleName && !module) return 1;
-    wchar_t wide[PATH_SIZE];
-    DWORD n = GetModuleFileNameW(module, wide, PATH_SIZE);
-    if (n == 0 || n >= static_cast<DWORD>(PATH_SIZE)) return 1;
-    char path[PATH_SIZE];
-    if (spellSystemPath(wide, path, sizeof path) != 0) return 1;
-    return folderOf(out, path);
+    // The wide name whole: the ANSI one would be a look-alike of another
+    // folder, or cut.
+    std::vector<wchar_t> wide(32768);
+    const DWORD n = GetModuleFileNameW(module, wide.data(), static_cast<DWORD>(wide.size()));
+    if (n == 0 || n >= wide.size()) return 1;
+    std::wstring folder(wide.data(), n);
+    const size_t end = folder.find_last_of(L"\\/");
+    if (end == std::wstring::npos) return 1;
+    folder.resize(end + 1);
+    if (spellRoomyFolder(folder.c_str(), out, room) == 0) return 0;
+    // The same folder by the file system's short names, where it has them.
+    const DWORD shortLength = GetShortPathNameW(folder.c_str(), nullptr, 0);
+    if (shortLength == 0) return 1;
+    std::vector<wchar_t> shortForm(shortLength + 1, 0);
+    const DWORD got = GetShortPathNameW(folder.c_str(), shortForm.data(), shortLength + 1);
+    if (got == 0 || got > shortLength) return 1;
+    return spellRoomyFolder(shortForm.data(), out, room);
 }
 
 int makeFolderPath(const char* path) {

@@ -14,9 +14,12 @@ struct HDROP__;
 struct HWND__;
 struct _SYSTEMTIME;
 
-// The folder of a loaded module (null: the program), with a trailing backslash;
-// 1 (out empty) where it does not fit or the code page cannot spell it.
-int moduleFolder(const char* moduleName, char* out);
+// The folder of a loaded module (null: the program), with a trailing
+// backslash, as the system names it, leaving room for a name of room bytes
+// below it in a path. Where the code page cannot spell that folder or it
+// leaves too little room, the same folder by the file system's short names;
+// 1 (out empty) where neither form serves.
+int moduleFolder(const char* moduleName, char* out, size_t room = 0);
 
 // Creates every folder of a path (a trailing backslash is allowed); 1 when the
 // last folder could not be created, which includes one that already exists.

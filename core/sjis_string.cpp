@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -209,6 +210,17 @@ int parentFolderOf(const char* path, char* out) {
         return 1;
     }
     return copyPath(out, work, previous + 1);
+}
+
+int pathBelowFolder(const char* folder, const char* name, char* out) {
+    out[0] = 0;
+    if (!folder || !folder[0] || !name) return 1;
+    const int n = std::snprintf(out, PATH_SIZE, "%s%s", folder, name);
+    if (n < 0 || n >= PATH_SIZE) {
+        out[0] = 0;
+        return 1;
+    }
+    return 0;
 }
 
 int joinPath(const char* base, const char* relative, char* out) {

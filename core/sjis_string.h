@@ -47,6 +47,10 @@ int addTrailingBackslash(char* text);
 int parentFolderOf(const char* path, char* out);
 // 0 when a ".." was folded, else 1; when base + relative do not fit a path, out is empty and 1.
 int joinPath(const char* base, const char* relative, char* out);
+// folder (whole, with its trailing backslash) + name; 1 (out empty) when
+// folder is empty, which would make the path the current folder's, or when
+// the path does not fit.
+int pathBelowFolder(const char* folder, const char* name, char* out);
 // 1 when two paths name one file as the file system reads names: letter case
 // ignored by the system's own table, over characters, never bytes (a trail
 // byte may look like a letter). Text that is not of the code page matches

@@ -201,6 +201,11 @@ std::string settingsFileNotSavedText(const char* path) {
            "\n\n設定ファイルを保存できませんでした (使用中か、書き込みが許されていないか、ディスクがいっぱいです)。";
 }
 
+std::string programFolderUnusableText() {
+    return "このプログラムのフォルダーは、名前に使えない文字があるか、パスが長すぎる為、使用できません。\n"
+           "設定は既定の値で始まり、保存されません。";
+}
+
 std::string batchFailedPicturesText(int failed) {
     return "バッチ処理が終了しました。\n" + std::to_string(failed) + " 個の画像でエラーが発生しました。";
 }

@@ -96,6 +96,9 @@ std::string batchFileNotSavedText(const char* path);
 // A tool's settings or option file that could not be written, named; the
 // file from before, if any, is as it was.
 std::string settingsFileNotSavedText(const char* path);
+// The program has no folder it can name: it keeps no settings or other file
+// beside itself.
+std::string programFolderUnusableText();
 // The end of a batch run in which pictures failed (did not open, or had a
 // step fail), with their count; a failure's message, where a run without
 // one ends with entry 17.

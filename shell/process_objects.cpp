@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "core/open_questions.h"
+#include "core/sjis_string.h"
 #include "shell/frame_timer.h"
 #include "shell/mouse_capture.h"
 
@@ -29,6 +30,8 @@ static UINT messageAfterJobs = 0;
 [[maybe_unused]] static const int questionsReleaseTheClose = (setQuestionsEndedHandler(retryPendingClose), 1);
 
 const char* programFolder() { return programFolderPath; }
+
+int programFilePath(const char* name, char* out) { return pathBelowFolder(programFolderPath, name, out); }
 
 void setKeepRunning(int flag) { keepRunning = flag; }
 

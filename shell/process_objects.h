@@ -19,8 +19,13 @@ extern HWND mainWindow;
 extern int keepRunning;
 // The loop's idle switch: 1 runs a frame tick and sleeps 1 ms when no message waits.
 extern int tickEnabled;
-// The program's folder with a trailing backslash; every data path is built on it.
+// The program's folder with a trailing backslash; every data path is built on
+// it. Empty when the program has no folder it can name (it then keeps nothing).
 extern char programFolderPath[260];
+// The longest name below the program's folder that the program makes a path
+// of (fd\haarcascade_frontalface_default.xml): a folder is taken only with
+// room for it.
+const int PROGRAM_NAME_ROOM = 38;
 extern HMENU menuHandle;
 extern MenuBar* menuBar;
 extern ScrollBar* horizontalBar;
@@ -30,6 +35,9 @@ extern MouseCapture mouseCapture;
 extern MouseWheel mouseWheel;
 
 const char* programFolder();
+// programFolder() + name ("savedata\system.sav"): 0 with it in out (PATH_SIZE
+// bytes); 1 (out empty) without a program folder, never the current folder's.
+int programFilePath(const char* name, char* out);
 void setKeepRunning(int flag);
 
 // Closing waits for background work: a WM_CLOSE that arrives while a job

@@ -56,9 +56,7 @@ SettingsStore::~SettingsStore() {
 }
 
 int SettingsStore::filePath(char* out, int folderOnly) const {
-    int n = std::snprintf(out, PATH_SIZE, "%s%s", programFolder_,
-                          folderOnly ? SETTINGS_FOLDER : SETTINGS_FILE);
-    return n < 0 || n >= PATH_SIZE ? 1 : 0;
+    return pathBelowFolder(programFolder_, folderOnly ? SETTINGS_FOLDER : SETTINGS_FILE, out);
 }
 
 void SettingsStore::setDefaults() {
@@ -66,7 +64,7 @@ void SettingsStore::setDefaults() {
     std::memset(&s, 0, sizeof s);
     std::memcpy(s.magic, SETTINGS_MAGIC, 4);
     s.version = SETTINGS_VERSION;
-    copyText(s.pluginFolder, programFolder_, "plug-in\\");
+    pathBelowFolder(programFolder_, "plug-in\\", s.pluginFolder);
     s.inputInterval = 50;
     s.gridSpacing = 64;
     s.gridDivisions = 4;
@@ -130,6 +128,8 @@ int SettingsStore::save() {
         return 0;
     }
     unsaved_ = 1;
+    // Without a folder nothing is ever kept, which the start has said once.
+    if (!programFolder_[0]) return 1;
     if (!failureTold_ && notice_ && notice_(noticeContext_)) failureTold_ = 1;
     return 1;
 }

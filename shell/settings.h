@@ -133,7 +133,8 @@ void writeSettingsSlot(Settings& settings, int slot, int value);
 
 class SettingsStore {
 public:
-    // Both stay the caller's; programFolder ends with a backslash.
+    // Both stay the caller's; programFolder ends with a backslash. Without
+    // one (empty) the store reads and writes no file, and tells no failure.
     SettingsStore(const char* programFolder, Settings* settings);
     ~SettingsStore();
     SettingsStore(const SettingsStore&) = delete;

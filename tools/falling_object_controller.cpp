@@ -318,7 +318,7 @@ void startWithPath(const char* program, HWND dialog, int field, const char* labe
 
 void viewPicture(HWND dialog, int field, const char* label) {
     char program[PATH_SIZE];
-    if (std::snprintf(program, sizeof program, "%s%s", programFolder(), PROGRAM_FILE) >= PATH_SIZE) return;
+    if (programFilePath(PROGRAM_FILE, program) != 0) return;
     startWithPath(program, dialog, field, label);
 }
 

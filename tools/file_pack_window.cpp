@@ -199,7 +199,7 @@ void closeWindow(HWND window) {
     leaveToolWindow(SLOT_FILE_PACK, window, IDM_TOOL_FILE_PACK);
     // Said once the window is gone: a file that cannot be written must not
     // keep the user in it.
-    if (failed) tellSettingsNotSaved(mainWindow, FILE_PACK_CAPTION, path);
+    if (failed) tellSettingsNotSavedOnClose(FILE_PACK_CAPTION, path);
 }
 
 void onInit(HWND window) {

@@ -234,7 +234,7 @@ void close(HWND dialog) {
     leaveToolWindow(SLOT_FONT_CONVERT, dialog, IDM_TOOL_FONT_CONVERT);
     // Said once the window is gone: a file that cannot be written must not
     // keep the user in it.
-    if (failed) tellSettingsNotSaved(mainWindow, CAPTION, path);
+    if (failed) tellSettingsNotSavedOnClose(CAPTION, path);
 }
 
 void onInit(HWND dialog) {

@@ -43,10 +43,7 @@ const int SHIFT_JIS_CHARSET_ID = 128;
 const int DOUBLE_BYTE_RANGES = CHAR_RANGE_KANA | CHAR_RANGE_NON_KANJI | CHAR_RANGE_KANJI_1 | CHAR_RANGE_KANJI_2;
 const int ACUTE_ACCENT = 0xB4;
 
-int settingsPath(const char* programFolder, char* out) {
-    int length = std::snprintf(out, PATH_SIZE, "%s%s", programFolder, SETTINGS_FILE);
-    return length < 0 || length >= PATH_SIZE ? 1 : 0;
-}
+int settingsPath(const char* programFolder, char* out) { return pathBelowFolder(programFolder, SETTINGS_FILE, out); }
 
 // The code as the text GDI is asked about: one byte, or two with the lead first.
 void codeText(int range, int code, char* text) {

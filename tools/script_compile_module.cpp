@@ -68,6 +68,9 @@ static void sortByName(std::vector<std::string>& names) {
 void listScriptItems(const char* root, const char* masks, std::vector<std::string>* items, SkippedNames* skipped) {
     items->clear();
     items->push_back("<..>");
+    // No root (the default without a program folder) is no folder, never
+    // the current one.
+    if (!root[0]) return;
 
     // Names without a dot have no sort key in a listing; the folders are
     // ordered here by their whole names.

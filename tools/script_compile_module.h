@@ -25,7 +25,7 @@ struct ScriptCompileSettings {
 };
 static_assert(sizeof(ScriptCompileSettings) == 524, "tool_nux32.sav holds 524 bytes");
 
-// The program's folder and "*.txt;*.fx".
+// The program's folder (empty without one) and "*.txt;*.fx".
 void defaultScriptCompileSettings(ScriptCompileSettings* settings);
 // 0 read; 1 when the file is missing, of another size or damaged: the defaults.
 int loadScriptCompileSettings(ScriptCompileSettings* settings);
@@ -36,7 +36,8 @@ int saveScriptCompileSettings(const ScriptCompileSettings& settings, char* path 
 // The list's items: "<..>", "<folder>" for each folder in the root (not .svn),
 // then the files whose lower-cased extension is one of the masks' (each mask
 // less its first character: "*.txt" lists ".txt" files). The folders and
-// such files it had to leave out go to skipped (listFolder's).
+// such files it had to leave out go to skipped (listFolder's). An empty root
+// lists "<..>" alone.
 void listScriptItems(const char* root, const char* masks, std::vector<std::string>* items,
                      SkippedNames* skipped = nullptr);
 // Actions are offered while no selected item is a folder ('<').

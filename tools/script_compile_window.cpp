@@ -311,7 +311,7 @@ void closeWindow(HWND window) {
     // Said once the window is gone: a file that cannot be written must not
     // keep the user in it.
     if (failed == 2) showMessageBox(mainWindow, refused.c_str(), SCRIPT_COMPILE_CAPTION, MB_OK | MB_ICONWARNING);
-    else if (failed) tellSettingsNotSaved(mainWindow, SCRIPT_COMPILE_CAPTION, path);
+    else if (failed) tellSettingsNotSavedOnClose(SCRIPT_COMPILE_CAPTION, path);
 }
 
 void onInit(HWND window) {

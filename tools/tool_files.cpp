@@ -25,12 +25,12 @@ int writeRecordFile(const char* path, const void* record, size_t size) {
 int isTerminated(const char* field, size_t size) { return std::memchr(field, 0, size) ? 1 : 0; }
 
 int toolSettingsPath(const char* name, char* out) {
-    int n = std::snprintf(out, PATH_SIZE, "%ssavedata\\%s", programFolder(), name);
-    if (n < 0 || n >= PATH_SIZE) {
+    char below[PATH_SIZE];
+    if (std::snprintf(below, sizeof below, "savedata\\%s", name) >= PATH_SIZE) {
         out[0] = 0;
         return 1;
     }
-    return 0;
+    return programFilePath(below, out);
 }
 
 int configuredToolPath(int n, char* out) {

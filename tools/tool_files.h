@@ -14,7 +14,8 @@ int writeRecordFile(const char* path, const void* record, size_t size);
 // 1 when the text field holds its NUL within size bytes.
 int isTerminated(const char* field, size_t size);
 
-// programFolder + "savedata\" + name; 1 when it does not fit a path.
+// programFolder + "savedata\" + name; 1 (out empty) when it does not fit a
+// path or the program has no folder.
 int toolSettingsPath(const char* name, char* out);
 
 // Configured paths of the viewer's settings file.

@@ -38,7 +38,12 @@ void leaveToolWindow(int slot, HWND window, int menuId) {
 }
 
 void tellSettingsNotSaved(HWND owner, const char* caption, const char* path) {
-    showMessageBox(owner, settingsFileNotSavedText(path).c_str(), caption, MB_OK | MB_ICONWARNING);
+    const std::string text = path && path[0] ? settingsFileNotSavedText(path) : programFolderUnusableText();
+    showMessageBox(owner, text.c_str(), caption, MB_OK | MB_ICONWARNING);
+}
+
+void tellSettingsNotSavedOnClose(const char* caption, const char* path) {
+    if (programFolder()[0]) tellSettingsNotSaved(mainWindow, caption, path);
 }
 
 int chooseFileForField(HWND dialog, int fieldId, int save, const char* title, const char* filter,

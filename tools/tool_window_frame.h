@@ -16,8 +16,12 @@ void enterToolWindow(int slot, HWND window, int menuId);
 void leaveToolWindow(int slot, HWND window, int menuId);
 
 // A tool's settings or option file that could not be written, named, in a
-// warning box with the tool's caption: the file from before is whole.
+// warning box with the tool's caption: the file from before is whole. With
+// no path (the program has no folder to keep it in), why.
 void tellSettingsNotSaved(HWND owner, const char* caption, const char* path);
+// The same for a window's close, after which no one asked: nothing where the
+// program has no folder, which its start has said once.
+void tellSettingsNotSavedOnClose(const char* caption, const char* path);
 
 // The open (or, with save, the save) file chooser started from the field's
 // text; the chosen path goes into the field. 0 chosen, 2 cancelled, 1 failed.

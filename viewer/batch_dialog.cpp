@@ -69,13 +69,14 @@ std::vector<int> selectedItems(HWND dialog, int id) {
 }
 
 // The chooser of .batch files, starting in the program's savedata\batch
-// folder, where they are kept; the filter message is already the
-// NUL-separated list the file dialog takes. 0 with a path.
+// folder, where they are kept (without a program folder, where the chooser
+// starts); the filter message is already the NUL-separated list the file
+// dialog takes. 0 with a path.
 int chooseBatchFile(HWND owner, int save, char* file) {
     char folder[PATH_SIZE];
-    std::snprintf(folder, sizeof folder, "%ssavedata\\batch\\", programFolder());
+    const int hasFolder = programFilePath("savedata\\batch\\", folder) == 0;
     return chooseFile(owner, save, viewerMessage(save ? MESSAGE_SAVE_TITLE : MESSAGE_OPEN_TITLE), file,
-                      viewerMessage(MESSAGE_FILTER), 1, save ? "batch" : nullptr, folder);
+                      viewerMessage(MESSAGE_FILTER), 1, save ? "batch" : nullptr, hasFolder ? folder : nullptr);
 }
 
 // A name for the run list: the operation's, or its number for a type no list has.

@@ -67,8 +67,9 @@ void Viewer::startFaceDetection() {
     faces_.reset(new KeyedList());
     faceJobInput.picture = picture;
     faceJobInput.faces = faces_.get();
-    std::snprintf(faceJobInput.cascadePath, sizeof faceJobInput.cascadePath, "%sfd\\haarcascade_frontalface_default.xml",
-                  programFolder());
+    // Without a program folder the path is empty and finds no faces, as a
+    // missing cascade does.
+    programFilePath("fd\\haarcascade_frontalface_default.xml", faceJobInput.cascadePath);
     startJob(detectFacesJob, JOB_FACE_DETECTION);
 #endif
 }

@@ -11,9 +11,9 @@ namespace {
 // so that the item shows something real without a network.
 const char HOME_PAGE_ADDRESS[] = "";
 
-// The help file beside the program; empty when the program's folder is too
-// long for the name to fit a path.
-void manualPath(char* out) { joinPath(programFolder(), "lm.chm", out); }
+// The help file beside the program; empty without a program folder or where
+// the name does not fit a path.
+void manualPath(char* out) { programFilePath("lm.chm", out); }
 
 }  // namespace
 

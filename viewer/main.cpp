@@ -13,6 +13,7 @@
 #include "core/scroll_bar.h"
 #include "resources/resource.h"
 #include "shell/frame_timer.h"
+#include "shell/messages.h"
 #include "tools/message_text.h"
 #include "tools/tool_modes.h"
 #include "viewer/main_window.h"
@@ -37,7 +38,9 @@ static int runToolMode(const StartupOptions& options, const KeyedList& items) {
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     appInstance = instance;
     mainWindow = nullptr;
-    moduleFolder(nullptr, programFolderPath);
+    // Without a folder it can name, the program keeps nothing (never in the
+    // current folder) and says so once.
+    const int noFolder = moduleFolder(nullptr, programFolderPath, PROGRAM_NAME_ROOM) != 0;
 
     // The settings file is read (or made with the defaults) in the tool modes too.
     viewerInstance = new Viewer();
@@ -48,6 +51,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     std::string refusedFolder;
     const int refused = spellProgramArguments(GetCommandLineW(), &items, &refusedFolder) == PATH_UNSPELLABLE;
     StartupOptions options = readStartupOptions(items);
+    if (noFolder && options.toolMode != TOOL_MODE_NONE) traceText("[error] %s\n", programFolderUnusableText().c_str());
     if (refused && options.toolMode != TOOL_MODE_NONE) {
         traceText("[error] %s\n", unspellablePathText(refusedFolder.c_str()).c_str());
         items.clear();
@@ -94,6 +98,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
         viewerInstance->open("", -1, -1, nullptr);
         if (refused) viewerInstance->tellUnusable(unspellablePathText(refusedFolder.c_str()));
     }
+    if (noFolder) viewerInstance->tellUnusable(programFolderUnusableText());
     items.clear();
 
     MSG msg = {};

@@ -246,8 +246,8 @@ int Viewer::listArchive(const char* path) {
 
 int Viewer::startArchiveEntry(int index) {
     if (!archiveEntries_ || !archiveEntries_->find(index)) return 1;
-    char program[PATH_SIZE * 2];
-    std::snprintf(program, sizeof program, "%slm32.exe", programFolder());
+    char program[PATH_SIZE];
+    if (programFilePath("lm32.exe", program) != 0) return 1;
     char item[32];
     std::snprintf(item, sizeof item, "/a%d", index);
     CommandLine arguments;

@@ -244,10 +244,10 @@ void Viewer::onDropFiles(HDROP drop) {
             open(path, -1, -1, nullptr);
         } else {
             char program[PATH_SIZE];
-            std::snprintf(program, sizeof program, "%s%s", programFolder(),
-                          LM_BITS == 64 ? "lm64.exe" : "lm32.exe");
             CommandLine arguments;
-            if (arguments.addPath(path) == 0) runProgram(program, arguments, 0, nullptr);
+            if (programFilePath(LM_BITS == 64 ? "lm64.exe" : "lm32.exe", program) == 0 &&
+                arguments.addPath(path) == 0)
+                runProgram(program, arguments, 0, nullptr);
         }
     }
     DragFinish(drop);

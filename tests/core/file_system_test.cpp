@@ -260,6 +260,30 @@ TEST(FileSystem, ModuleFolderEndsWithABackslashAndAnUnknownModuleGivesNothing) {
     EXPECT_STREQ(folder, "");
 }
 
+TEST(FileSystem, AModuleFolderWithoutRoomForANameIsTakenByItsShortFormOrNotAtAll) {
+    char folder[PATH_SIZE], roomy[PATH_SIZE];
+    ASSERT_EQ(moduleFolder(nullptr, folder), 0);
+    const size_t length = std::strlen(folder);
+    // Room for exactly the name and its end: the folder as it is.
+    ASSERT_EQ(moduleFolder(nullptr, roomy, PATH_SIZE - 1 - length), 0);
+    EXPECT_STREQ(roomy, folder);
+    // A byte more: the same folder by the file system's shorter names, where
+    // it has them (a checkout of 8.3 names alone has none).
+    char shortForm[PATH_SIZE] = "";
+    GetShortPathNameA(folder, shortForm, sizeof shortForm);
+    const bool shorter = shortForm[0] && std::strlen(shortForm) < length;
+    ASSERT_EQ(moduleFolder(nullptr, roomy, PATH_SIZE - length), shorter ? 0 : 1) << shortForm;
+    if (shorter) {
+        EXPECT_STREQ(roomy, shortForm);
+        EXPECT_TRUE(lmtest::sameFolder(roomy, folder)) << roomy;
+    } else {
+        EXPECT_STREQ(roomy, "");
+    }
+    // No folder leaves a whole path's room.
+    EXPECT_EQ(moduleFolder(nullptr, roomy, PATH_SIZE), 1);
+    EXPECT_STREQ(roomy, "");
+}
+
 }  // namespace
 
 namespace {

@@ -73,10 +73,22 @@ TEST(SystemNames, SpelledOnlyWhereTheCodePageSpellsThemExactly) {
             EXPECT_STREQ(out, "");
         }
     }
-    // A name that does not fit is not cut into another one.
-    char small[5];
-    EXPECT_EQ(spellSystemName(L"plain.bmp", small, sizeof small), 1);
-    EXPECT_STREQ(small, "");
+    // A name that does not fit is not cut into another one, nor written
+    // past the buffer when it fills it exactly, leaving no room for its end.
+    struct Fit {
+        const wchar_t* name;
+        size_t size;
+    };
+    for (const Fit& f : {Fit{L"plain.bmp", 5}, Fit{L"plain.bmp", 9}, Fit{L"\u8868\u30BD.bmp", 8}}) {
+        char buffer[16];
+        std::memset(buffer, 'x', sizeof buffer);
+        EXPECT_EQ(spellSystemName(f.name, buffer, f.size), 1) << f.size;
+        EXPECT_STREQ(buffer, "");
+        EXPECT_EQ(buffer[f.size], 'x') << "written past " << f.size << " bytes";
+    }
+    char room[10];
+    EXPECT_EQ(spellSystemName(L"plain.bmp", room, sizeof room), 0);
+    EXPECT_STREQ(room, "plain.bmp");
 }
 
 // A folder of its own inside another, so that the names that would lead

@@ -19,12 +19,18 @@ int startProgram(const std::string& program, const std::string& arguments, PROCE
 }
 
 int startProgram(const std::string& program, const std::wstring& arguments, PROCESS_INFORMATION* out) {
-    std::wstring commandLine = L"\"" + wideOf(program) + L"\"";
+    return startProgramIn(wideOf(program), arguments, std::wstring(), out);
+}
+
+int startProgramIn(const std::wstring& program, const std::wstring& arguments, const std::wstring& folder,
+                   PROCESS_INFORMATION* out) {
+    std::wstring commandLine = L"\"" + program + L"\"";
     if (!arguments.empty()) commandLine += L" " + arguments;
     STARTUPINFOW si = {};
     si.cb = sizeof si;
     *out = PROCESS_INFORMATION{};
-    return CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, out)
+    return CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                          folder.empty() ? nullptr : folder.c_str(), &si, out)
                ? 1
                : 0;
 }
@@ -57,12 +63,17 @@ std::string debugString(HANDLE process, const OUTPUT_DEBUG_STRING_INFO& info) {
 
 long runForReport(const std::string& program, const std::string& arguments, std::vector<std::string>* lines,
                   const std::string& folder, DWORD timeoutMs) {
-    std::string commandLine = "\"" + program + "\"";
-    if (!arguments.empty()) commandLine += " " + arguments;
-    STARTUPINFOA si = {};
+    return runForReportW(wideOf(program), wideOf(arguments), lines, wideOf(folder), timeoutMs);
+}
+
+long runForReportW(const std::wstring& program, const std::wstring& arguments, std::vector<std::string>* lines,
+                   const std::wstring& folder, DWORD timeoutMs) {
+    std::wstring commandLine = L"\"" + program + L"\"";
+    if (!arguments.empty()) commandLine += L" " + arguments;
+    STARTUPINFOW si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, DEBUG_ONLY_THIS_PROCESS, nullptr,
+    if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, DEBUG_ONLY_THIS_PROCESS, nullptr,
                         folder.empty() ? nullptr : folder.c_str(), &si, &pi))
         return -1000;
     const DWORD start = GetTickCount();

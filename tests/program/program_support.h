@@ -20,6 +20,10 @@ int startProgram(const std::string& program, const std::string& arguments, PROCE
 // The same with arguments in wide characters, as the shell hands them over:
 // names the code page cannot spell among them.
 int startProgram(const std::string& program, const std::wstring& arguments, PROCESS_INFORMATION* out);
+// The same by the names the system holds (which the code page may not
+// spell), in a current folder of the caller's.
+int startProgramIn(const std::wstring& program, const std::wstring& arguments, const std::wstring& folder,
+                   PROCESS_INFORMATION* out);
 // Runs a program with arguments (in folder, when given) as a debugger would,
 // keeping each line it writes on the debugger output: the tool modes'
 // reports. Its exit code; 99 when it showed a window (the viewer's, or a
@@ -27,6 +31,9 @@ int startProgram(const std::string& program, const std::wstring& arguments, PROC
 // could not be started.
 long runForReport(const std::string& program, const std::string& arguments, std::vector<std::string>* lines,
                   const std::string& folder = "", DWORD timeoutMs = START_TIMEOUT);
+// The same by the names the system holds.
+long runForReportW(const std::wstring& program, const std::wstring& arguments, std::vector<std::string>* lines,
+                   const std::wstring& folder, DWORD timeoutMs = START_TIMEOUT);
 // The first visible top-level window of the class in the process, or null after the timeout.
 HWND waitForWindowOfClass(DWORD pid, const char* windowClass, DWORD timeoutMs);
 // A visible KIB_LM window of a process other than the given one, or null after the timeout.

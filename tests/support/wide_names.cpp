@@ -133,9 +133,11 @@ std::string makeNameTrap(const std::string& parent, const std::wstring& unspella
     return root + "names\\";
 }
 
-FileTree fileTreeOf(const std::string& folder) {
+FileTree fileTreeOf(const std::string& folder) { return fileTreeOf(wideOf(folder)); }
+
+FileTree fileTreeOf(const std::wstring& folder) {
     FileTree tree;
-    addTree(wideOf(folder), L"", &tree);
+    addTree(folder, std::wstring(), &tree);
     return tree;
 }
 

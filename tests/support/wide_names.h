@@ -138,6 +138,8 @@ std::vector<std::string> skippedLines(const SkippedNames& skipped);
 // touched.
 typedef std::map<std::wstring, std::vector<unsigned char>> FileTree;
 FileTree fileTreeOf(const std::string& folder);
+// The same for a folder the code page cannot name (trailing backslash).
+FileTree fileTreeOf(const std::wstring& folder);
 // The paths of a tree, one a line, for messages.
 std::string treeNames(const FileTree& tree);
 

@@ -101,18 +101,21 @@ TEST(HelpCommands, F1ThroughTheProgramsAcceleratorsOpensTheManual) {
     DestroyAcceleratorTable(accelerators);
 }
 
-TEST(HelpCommands, AProgramFolderTooLongForTheFileNameOpensNothing) {
+TEST(HelpCommands, AProgramFolderTooLongForTheFileNameOrNoneOpensNothing) {
     HelpViewer h("help_long");
-    // 254 bytes of folder leave no room for "lm.chm" and its NUL in a path.
-    std::string folder = "C:\\" + std::string(250, 'a') + "\\";
-    char kept[sizeof programFolderPath];
-    lstrcpynA(kept, programFolderPath, sizeof kept);
-    lstrcpynA(programFolderPath, folder.c_str(), sizeof programFolderPath);
-    h.w.viewer().onCommand(IDM_HELP_MANUAL);
-    h.w.viewer().onCommand(IDM_HELP_HOME_PAGE);
-    lstrcpynA(programFolderPath, kept, sizeof programFolderPath);
-    EXPECT_TRUE(shellOpens().inFolder.empty());
-    EXPECT_TRUE(shellOpens().plain.empty());
+    // 254 bytes of folder leave no room for "lm.chm" and its NUL in a path;
+    // no folder would name the current folder's file.
+    for (const std::string& folder : {"C:\\" + std::string(250, 'a') + "\\", std::string()}) {
+        SCOPED_TRACE(folder.size());
+        char kept[sizeof programFolderPath];
+        lstrcpynA(kept, programFolderPath, sizeof kept);
+        lstrcpynA(programFolderPath, folder.c_str(), sizeof programFolderPath);
+        h.w.viewer().onCommand(IDM_HELP_MANUAL);
+        h.w.viewer().onCommand(IDM_HELP_HOME_PAGE);
+        lstrcpynA(programFolderPath, kept, sizeof programFolderPath);
+        EXPECT_TRUE(shellOpens().inFolder.empty());
+        EXPECT_TRUE(shellOpens().plain.empty());
+    }
 }
 
 }  // namespace
