@@ -1,8 +1,9 @@
 #!/bin/sh
 # The harness's re-run after an emulator death: it runs again only what the
 # first run was asked to run, less what passed, whether the filter came as
-# GTEST_FILTER or as an argument. A stand-in loader plays a gtest program of
-# three tests that dies like the emulator after its first test.
+# GTEST_FILTER or as an argument, wherever the first run died. A stand-in
+# loader plays a gtest program of five tests that dies like the emulator
+# once: after its first test, before its first test, or before gtest started.
 set -u
 harness=$(cd "$(dirname "$0")" && pwd)/wine-run.sh
 work=$(mktemp -d)
@@ -33,17 +34,30 @@ matches() {  # name patterns
   IFS=$old_ifs
   return 1
 }
-echo "[==========] Running"
-ran=0
-for test in A.one A.two B.one; do
+dies_here() {  # place
+  [ "$DIES" = "$1" ] && [ ! -e "$RECORD.died" ] || return 1
+  : >"$RECORD.died"
+}
+if dies_here before-gtest; then
+  echo "wine client error:0: write: Bad file descriptor"
+  exit 1
+fi
+selected=""
+for test in A.one A.two B.one B.two C.one; do
   matches "$test" "$positive" || continue
   [ -n "$negative" ] && matches "$test" "$negative" && continue
+  selected="$selected $test"
+done
+echo "[==========] Running"
+if dies_here before-first; then
+  echo "qemu: uncaught target signal 11 (Segmentation fault) - core dumped"
+  exit 1
+fi
+for test in $selected; do
   echo "$test" >>"$RECORD"
   echo "[ RUN      ] $test"
   echo "[       OK ] $test (0 ms)"
-  ran=$((ran + 1))
-  if [ ! -e "$RECORD.died" ]; then
-    : >"$RECORD.died"
+  if dies_here after-first; then
     echo "qemu: uncaught target signal 11 (Segmentation fault) - core dumped"
     exit 1
   fi
@@ -53,30 +67,32 @@ LOADER
 chmod +x "$work/loader"
 
 failed=0
-# name | GTEST_FILTER | argument | the tests that must run, in order
+# name | where the first run dies | its environment | its argument | the tests that must run, in order
 check() {
   name=$1
   RECORD="$work/$name.record"
-  export RECORD
   rm -f "$RECORD" "$RECORD.died"
-  if [ -n "$2" ]; then
-    GTEST_FILTER=$2 LM_WINE_RUN_EMULATED=1 LM_WINE_RUN_POLL=0.2 sh "$harness" "$work/loader" test.exe --gtest_color=no $3 >"$work/$name.out" 2>&1
-  else
-    env -u GTEST_FILTER LM_WINE_RUN_EMULATED=1 LM_WINE_RUN_POLL=0.2 sh "$harness" "$work/loader" test.exe --gtest_color=no $3 >"$work/$name.out" 2>&1
-  fi
+  set -f
+  env -u GTEST_FILTER RECORD="$RECORD" DIES="$2" $3 \
+    LM_WINE_RUN_EMULATED=1 LM_WINE_RUN_POLL=0.2 sh "$harness" "$work/loader" test.exe --gtest_color=no $4 \
+    >"$work/$name.out" 2>&1
   rc=$?
+  set +f
   got=$(paste -sd' ' "$RECORD" 2>/dev/null)
-  if [ "$got" != "$4" ] || [ $rc != 0 ]; then
-    echo "FAILED $name: ran '$got' (exit $rc), expected '$4' (exit 0)"
+  if [ "$got" != "$5" ] || [ $rc != 0 ]; then
+    echo "FAILED $name: ran '$got' (exit $rc), expected '$5' (exit 0)"
     cat "$work/$name.out"
     failed=1
   else
     echo "ok $name: $got"
   fi
 }
-check no-filter "" "" "A.one A.two B.one"
-check env-filter "A.*" "" "A.one A.two"
-check env-filter-with-negative "*-A.two" "" "A.one B.one"
-check argument-filter "" "--gtest_filter=A.*" "A.one A.two"
-check argument-beats-env "B.*" "--gtest_filter=A.*" "A.one A.two"
+check no-filter after-first "" "" "A.one A.two B.one B.two C.one"
+check env-filter after-first "GTEST_FILTER=A.*" "" "A.one A.two"
+check env-filter-with-negative after-first "GTEST_FILTER=*-A.two" "" "A.one B.one B.two C.one"
+check argument-filter after-first "" "--gtest_filter=A.*" "A.one A.two"
+check argument-beats-env after-first "GTEST_FILTER=B.*" "--gtest_filter=A.*" "A.one A.two"
+# Nothing passed yet: the argument is given again as it came.
+check argument-filter-dies-before-its-first-test before-first "" "--gtest_filter=A.*" "A.one A.two"
+check argument-filter-dies-before-gtest before-gtest "" "--gtest_filter=A.*" "A.one A.two"
 exit $failed
