@@ -259,6 +259,24 @@ TEST(LongToolFields, TheScriptActionDialogsRefuseAFieldTheyCannotUse) {
     }
 }
 
+// One file of 16 bytes from output or source, numbered 1 to 1 with prefix
+// "c_": the text of the box the generator answered with ("" none).
+std::string generateDummyFile(HWND window, const std::wstring& output, const std::wstring& source) {
+    SetDlgItemTextW(window, IDC_DUMMY_OUTPUT, output.c_str());
+    CheckRadioButton(window, IDC_DUMMY_BYTES, IDC_DUMMY_MEGABYTES, IDC_DUMMY_BYTES);
+    SetDlgItemTextA(window, IDC_DUMMY_SIZE, "16");
+    SetDlgItemTextW(window, IDC_DUMMY_SOURCE, source.c_str());
+    SetDlgItemTextA(window, IDC_DUMMY_PREFIX, "c_");
+    SetDlgItemTextA(window, IDC_DUMMY_FIRST, "1");
+    SetDlgItemTextA(window, IDC_DUMMY_LAST, "1");
+    std::string shown;
+    DialogScript script(
+        {DialogStep{IDOK, "", [&](HWND box) { shown = messageBoxText(box); }, "Dummy File Generator"}});
+    pressButton(window, IDOK);
+    EXPECT_TRUE(script.finish()) << "no message";
+    return shown;
+}
+
 // The case: the output typed one extension past the buffer, whose
 // first 259 bytes name a file holding the user's data; the source the same
 // way. Nothing is written, the file stays whole, and no success is said.
@@ -286,18 +304,7 @@ TEST(LongToolFields, TheDummyFileGeneratorWritesNothingUnderACutName) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        SetDlgItemTextA(window, IDC_DUMMY_OUTPUT, c.output.c_str());
-        CheckRadioButton(window, IDC_DUMMY_BYTES, IDC_DUMMY_MEGABYTES, IDC_DUMMY_BYTES);
-        SetDlgItemTextA(window, IDC_DUMMY_SIZE, "16");
-        SetDlgItemTextA(window, IDC_DUMMY_SOURCE, c.source.c_str());
-        SetDlgItemTextA(window, IDC_DUMMY_PREFIX, "c_");
-        SetDlgItemTextA(window, IDC_DUMMY_FIRST, "1");
-        SetDlgItemTextA(window, IDC_DUMMY_LAST, "1");
-        std::string shown;
-        DialogScript script(
-            {DialogStep{IDOK, "", [&](HWND box) { shown = messageBoxText(box); }, "Dummy File Generator"}});
-        pressButton(window, IDOK);
-        EXPECT_TRUE(script.finish()) << "no message";
+        const std::string shown = generateDummyFile(window, lmtest::wideOf(c.output), lmtest::wideOf(c.source));
         EXPECT_EQ(shown, fieldTooLongText(c.label, PATH_SIZE));
         EXPECT_EQ(readText(existing), "the user's data");
         EXPECT_FALSE(lmtest::exists(folder + "c_0001.bin")) << "a copy of the file the cut source names";
@@ -333,18 +340,7 @@ TEST(UnspellableToolFields, TheDummyFileGeneratorWritesNoLookAlike) {
         SCOPED_TRACE("output " + lmtest::traceOf(c.output) + ", source " + lmtest::traceOf(c.source));
         lmtest::FileTree expected = lmtest::fileTreeOf(parent);
         if (!c.written.empty()) expected[c.written] = std::vector<unsigned char>(16, 0);
-        SetDlgItemTextW(window, IDC_DUMMY_OUTPUT, c.output.c_str());
-        CheckRadioButton(window, IDC_DUMMY_BYTES, IDC_DUMMY_MEGABYTES, IDC_DUMMY_BYTES);
-        SetDlgItemTextA(window, IDC_DUMMY_SIZE, "16");
-        SetDlgItemTextW(window, IDC_DUMMY_SOURCE, c.source.c_str());
-        SetDlgItemTextA(window, IDC_DUMMY_PREFIX, "c_");
-        SetDlgItemTextA(window, IDC_DUMMY_FIRST, "1");
-        SetDlgItemTextA(window, IDC_DUMMY_LAST, "1");
-        std::string shown;
-        DialogScript script(
-            {DialogStep{IDOK, "", [&](HWND box) { shown = messageBoxText(box); }, "Dummy File Generator"}});
-        pressButton(window, IDOK);
-        EXPECT_TRUE(script.finish()) << "no message";
+        const std::string shown = generateDummyFile(window, c.output, c.source);
         EXPECT_EQ(shown, c.said);
         const lmtest::FileTree after = lmtest::fileTreeOf(parent);
         EXPECT_EQ(after, expected) << lmtest::treeNames(after);
