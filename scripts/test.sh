@@ -25,11 +25,7 @@ source "$LM_ROOT/scripts/wine-env.sh"
 LM_FORCE_XVFB=1
 trap lm_wine_stop EXIT
 lm_wine_start "$LM_BUILD/wineprefix-test" fresh
-# Short drives for the tests, so that their paths do not grow with the
-# checkout's depth: T: is the build folder (each build's scratch folder lies
-# below it) and Y: is drive C: once more (a file named through another drive).
-ln -sfn "$(cd "$LM_BUILD" && pwd)" "$WINEPREFIX/dosdevices/t:"
-ln -sfn ../drive_c "$WINEPREFIX/dosdevices/y:"
+lm_test_drives "$LM_BUILD"
 
 # Every test program's output is kept in test-logs for the summary.
 logs=()
@@ -41,7 +37,8 @@ done
 
 cd "$suite"
 rc=0
-ctest -j "$JOBS" --output-on-failure --timeout 300 "$@" || rc=$?
+# A -R or -L that selects nothing is a mistake, not a green run.
+ctest -j "$JOBS" --output-on-failure --timeout 300 --no-tests=error "$@" || rc=$?
 # Passed, skipped and failed tests per test program, and why each skip was.
 mapfile -t summary_logs < <(find "${logs[@]}" -name '*.log' 2>/dev/null | sort)
 python3 "$LM_ROOT/tests/support/test-summary.py" "${summary_logs[@]}" || echo "[summary] the summary could not be made" >&2
