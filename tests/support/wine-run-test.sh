@@ -4,7 +4,8 @@
 # GTEST_FILTER or as an argument, wherever the first run died, and for a run
 # that has a share of the program's tests. A stand-in loader plays a gtest
 # program of five tests that dies like the emulator once: after its first
-# test, before its first test, or before gtest started.
+# test, before its first test, or before gtest started. Last, a run in a Wine
+# session of its own (which starts a real one).
 set -u
 harness=$(cd "$(dirname "$0")" && pwd)/wine-run.sh
 work=$(mktemp -d)
@@ -108,4 +109,29 @@ check share after-first "GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=0" "" "A.one B.o
 check share-of-a-filter after-first "GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=1 GTEST_FILTER=*-B.two" "" "A.two C.one"
 check share-of-an-argument-dies-before-gtest before-gtest "GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=1" \
   "--gtest_filter=A.*:B.*" "A.two B.two"
+
+# A run in a Wine session of its own: the program runs in the session's
+# prefix with its drive T:, its exit status is the run's, and the session is
+# gone afterwards.
+cat >"$work/session-loader" <<'LOADER'
+#!/bin/sh
+echo "$WINEPREFIX" >"$RECORD"
+[ -L "$WINEPREFIX/dosdevices/t:" ] && echo "T:" >>"$RECORD"
+exit 3
+LOADER
+chmod +x "$work/session-loader"
+RECORD="$work/session.record"
+env -u GTEST_FILTER -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX RECORD="$RECORD" LM_WINE_RUN_EMULATED=0 \
+  LM_WINE_SESSION="$work/session" LM_WINE_SESSION_BUILD="$work" \
+  sh "$harness" "$work/session-loader" test.exe >"$work/session.out" 2>&1
+rc=$?
+got=$(paste -sd' ' "$RECORD" 2>/dev/null)
+if [ $rc != 3 ] || [ "$got" != "$work/session T:" ] || [ -e "$work/session" ]; then
+  echo "FAILED session: exit $rc, ran in '$got', session left: $([ -e "$work/session" ] && echo yes || echo no);" \
+    "expected exit 3 in '$work/session T:', none left"
+  cat "$work/session.out"
+  failed=1
+else
+  echo "ok session: exit $rc in $got"
+fi
 exit $failed
