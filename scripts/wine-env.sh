@@ -59,14 +59,17 @@ lm_wine_template() {
 }
 
 # A fresh prefix in seconds: the template's programs and libraries (nearly
-# all of its size, and never written) are hard links to it, every other file
-# (the registry, the .ini files) a copy of its own.
+# all of its size) are hard links to it, every other file (the registry, the
+# .ini files) a copy of its own. Wine writes the libraries only when it
+# updates a prefix, which this one never does: the update would write them
+# in the template.
 lm_wine_link_template() { # template prefix
   cp -al "$1" "$2"
   (cd "$1" && find . -type f ! \( -iname '*.dll' -o -iname '*.exe' -o -iname '*.drv' -o -iname '*.sys' \
       -o -iname '*.nls' -o -iname '*.ocx' -o -iname '*.acm' -o -iname '*.cpl' -o -iname '*.vxd' \
       -o -iname '*.tlb' -o -iname '*.msstyles' -o -iname '*.ax' \) -print0) |
     (cd "$1" && xargs -0 -r cp -p --remove-destination --parents -t "$2")
+  echo disable >"$2/.update-timestamp"
 }
 
 lm_wine_start() { # prefix [fresh|linked]

@@ -19,6 +19,7 @@
 #
 # With LM_TEST_LOG set, the output of every run is also kept in that file,
 # for the run's summary of passed, skipped and failed tests.
+#
 # A run given a Wine session of its own (LM_WINE_SESSION: the prefix to
 # make for it; LM_WINE_SESSION_BUILD: the build folder, its drive T:) runs
 # all of this inside one (tests/support/wine-session.sh).

@@ -26,7 +26,7 @@ if ! lm_wine_start "$prefix" linked >&2; then
   echo "[session] the Wine session in $prefix could not be started" >&2
   exit 1
 fi
-lm_test_drives "$build"
+[ -z "$build" ] || lm_test_drives "$build"
 "$@"
 rc=$?
 exit $rc
