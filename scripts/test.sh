@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The whole test suite: set-up, both builds, then one ctest run over the tests
-# of lm32 and lm64 under Wine, in a fresh Wine prefix with one persistent
-# wineserver and an Xvfb display for the tests that open windows; at the end,
-# the count of passed, skipped and failed tests of every test program.
+# of lm32 and lm64 under Wine, each test program (or part of one) in a Wine
+# session of its own: a fresh prefix with one persistent wineserver and an
+# Xvfb display for the tests that open windows (tests/support/wine-session.sh);
+# at the end, the count of passed, skipped and failed tests of every test
+# program.
 set -euo pipefail
 LM_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 LM_BUILD=${LM_BUILD:-$LM_ROOT/build}
@@ -24,7 +26,9 @@ source "$LM_ROOT/scripts/wine-env.sh"
 # The tests always get a display of their own, never the user's desktop.
 LM_FORCE_XVFB=1
 trap lm_wine_stop EXIT
-lm_wine_start "$LM_BUILD/wineprefix-test" fresh
+# The command's own session makes the template the tests' sessions are
+# linked from, once, and checks Wine's code page before any test runs.
+lm_wine_start "$LM_BUILD/wineprefix-test" linked
 lm_test_drives "$LM_BUILD"
 
 # Every test program's output is kept in test-logs for the summary.
