@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The whole test suite: set-up, both builds, then one ctest run over the tests
-# of lm32 and lm64 under Wine, in a fresh Wine prefix with one persistent
-# wineserver and an Xvfb display for the tests that open windows; at the end,
-# the count of passed, skipped and failed tests of every test program.
+# of lm32 and lm64 under Wine, each test program (or part of one) in a Wine
+# session of its own: a fresh prefix with one persistent wineserver and an
+# Xvfb display for the tests that open windows (tests/support/wine-session.sh);
+# at the end, the count of passed, skipped and failed tests of every test
+# program.
 set -euo pipefail
 LM_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 LM_BUILD=${LM_BUILD:-$LM_ROOT/build}
@@ -24,12 +26,10 @@ source "$LM_ROOT/scripts/wine-env.sh"
 # The tests always get a display of their own, never the user's desktop.
 LM_FORCE_XVFB=1
 trap lm_wine_stop EXIT
-lm_wine_start "$LM_BUILD/wineprefix-test" fresh
-# Short drives for the tests, so that their paths do not grow with the
-# checkout's depth: T: is the build folder (each build's scratch folder lies
-# below it) and Y: is drive C: once more (a file named through another drive).
-ln -sfn "$(cd "$LM_BUILD" && pwd)" "$WINEPREFIX/dosdevices/t:"
-ln -sfn ../drive_c "$WINEPREFIX/dosdevices/y:"
+# The command's own session makes the template the tests' sessions are
+# linked from, once, and checks Wine's code page before any test runs.
+lm_wine_start "$LM_BUILD/wineprefix-test" linked
+lm_test_drives "$LM_BUILD"
 
 # Every test program's output is kept in test-logs for the summary.
 logs=()
@@ -41,7 +41,8 @@ done
 
 cd "$suite"
 rc=0
-ctest -j "$JOBS" --output-on-failure --timeout 300 "$@" || rc=$?
+# A -R or -L that selects nothing is a mistake, not a green run.
+ctest -j "$JOBS" --output-on-failure --timeout 300 --no-tests=error "$@" || rc=$?
 # Passed, skipped and failed tests per test program, and why each skip was.
 mapfile -t summary_logs < <(find "${logs[@]}" -name '*.log' 2>/dev/null | sort)
 python3 "$LM_ROOT/tests/support/test-summary.py" "${summary_logs[@]}" || echo "[summary] the summary could not be made" >&2

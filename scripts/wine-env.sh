@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sourced by the run and test commands: a Japanese Wine session with an X display.
-#   lm_wine_start PREFIX [fresh]   sets up the prefix, a display and a persistent wineserver
-#   lm_wine_stop                   ends what lm_wine_start started
+#   lm_wine_start PREFIX [fresh|linked]   sets up the prefix, a display and a persistent wineserver
+#   lm_wine_stop                          ends what lm_wine_start started
+#   lm_test_drives BUILD                  drives T: (BUILD) and Y: (C: again) for the tests
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 export WINEDEBUG=${WINEDEBUG:--all}
 # Debian's loaders, called directly: the /usr/bin/wine script insists on the 32-bit one.
@@ -57,19 +58,34 @@ lm_wine_template() {
   echo "$template"
 }
 
-lm_wine_start() { # prefix [fresh]
+# A fresh prefix in seconds: the template's programs and libraries (nearly
+# all of its size) are hard links to it, every other file (the registry, the
+# .ini files) a copy of its own. Wine writes the libraries only when it
+# updates a prefix, which this one never does: the update would write them
+# in the template.
+lm_wine_link_template() { # template prefix
+  cp -al "$1" "$2"
+  (cd "$1" && find . -type f ! \( -iname '*.dll' -o -iname '*.exe' -o -iname '*.drv' -o -iname '*.sys' \
+      -o -iname '*.nls' -o -iname '*.ocx' -o -iname '*.acm' -o -iname '*.cpl' -o -iname '*.vxd' \
+      -o -iname '*.tlb' -o -iname '*.msstyles' -o -iname '*.ax' \) -print0) |
+    (cd "$1" && xargs -0 -r cp -p --remove-destination --parents -t "$2")
+  echo disable >"$2/.update-timestamp"
+}
+
+lm_wine_start() { # prefix [fresh|linked]
   export WINEPREFIX=$1
   lm_start_xvfb
-  if [ "${2:-}" = fresh ] || [ ! -f "$WINEPREFIX/system.reg" ]; then
+  if [ "${2:-}" = fresh ] || [ "${2:-}" = linked ] || [ ! -f "$WINEPREFIX/system.reg" ]; then
     "$LM_WINESERVER" -k 2>/dev/null || true
     local template; template=$(lm_wine_template)
     rm -rf "$WINEPREFIX"
     mkdir -p "$(dirname "$WINEPREFIX")"
-    cp -a "$template" "$WINEPREFIX"
+    if [ "${2:-}" = linked ]; then lm_wine_link_template "$template" "$WINEPREFIX"; else cp -a "$template" "$WINEPREFIX"; fi
   fi
-  # One persistent server keeps every later process start fast. Its services
-  # start now, with no terminal: started by a test they would hold its output open.
-  "$LM_WINESERVER" -p
+  # One persistent server keeps every later process start fast (LM_WINE_PERSIST:
+  # for that many seconds after the last process only). Its services start
+  # now, with no terminal: started by a test they would hold its output open.
+  "$LM_WINESERVER" -p${LM_WINE_PERSIST:-}
   "$LM_WINE64" cmd /c exit </dev/null >/dev/null 2>&1
   # A crashing test ends at once instead of waiting in the debugger.
   "$LM_WINE64" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d "" /f </dev/null >/dev/null 2>&1
@@ -94,4 +110,12 @@ lm_wine_stop() {
     wait "$LM_XVFB_PID" 2>/dev/null || true
     LM_XVFB_PID=""
   fi
+}
+
+# Short drives for the tests, so that their paths do not grow with the
+# checkout's depth: T: is the build folder (each build's scratch folder lies
+# below it) and Y: is drive C: once more (a file named through another drive).
+lm_test_drives() { # build
+  ln -sfn "$(cd "$1" && pwd)" "$WINEPREFIX/dosdevices/t:"
+  ln -sfn ../drive_c "$WINEPREFIX/dosdevices/y:"
 }

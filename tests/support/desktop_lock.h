@@ -1,6 +1,7 @@
-// A lock on what the test programs running at the same time (lm32 and
-// lm64) share: the clipboard, the window list, the foreground window and the
-// screen, which tests read back.
+// A lock on what the test programs running at the same time in one Wine
+// session share: the clipboard, the window list, the foreground window and
+// the screen, which tests read back. The test command gives each program
+// (and each part of one) a session of its own, where no other holds it.
 #pragma once
 
 #include <gtest/gtest.h>

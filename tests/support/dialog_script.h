@@ -38,7 +38,7 @@ public:
     explicit DialogScript(std::vector<DialogStep> steps) : steps_(std::move(steps)) {
         active() = this;
         tellWatch();
-        timer_ = SetTimer(nullptr, 0, 100, tick);
+        timer_ = SetTimer(nullptr, 0, TICK_MS, tick);
     }
     // One dialog answered with a command.
     explicit DialogScript(int command) : DialogScript(std::vector<DialogStep>{{command, "", nullptr}}) {}
@@ -61,6 +61,10 @@ public:
     std::string title() const { return titles_.empty() ? std::string() : titles_.front(); }
 
 private:
+    // What the script waits for is a dialog whose loop is idle, not time: a
+    // short period answers each dialog as soon as it is set up.
+    static const UINT TICK_MS = 20;
+
     static DialogScript*& active() {
         static DialogScript* script = nullptr;
         return script;
@@ -113,7 +117,8 @@ private:
             self->seen_ = 0;
             return;
         }
-        // A few ticks after it appeared, so that its set-up is done.
+        // A few ticks after it appeared, so that its set-up is done: a timer
+        // comes only when its loop has nothing else to do.
         if (++self->seen_ < 3) return;
         self->seen_ = 0;
         const DialogStep& step = self->steps_[self->next_++];

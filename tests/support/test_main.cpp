@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "tests/support/chooser_script.h"
 #include "tests/support/dialog_watch.h"
@@ -32,7 +34,10 @@ public:
     }
 
     void OnTestProgramStart(const testing::UnitTest& u) override { printer_->OnTestProgramStart(u); }
-    void OnTestIterationStart(const testing::UnitTest& u, int i) override { printer_->OnTestIterationStart(u, i); }
+    void OnTestIterationStart(const testing::UnitTest& u, int i) override {
+        printer_->OnTestIterationStart(u, i);
+        printPart(u);
+    }
     void OnEnvironmentsSetUpStart(const testing::UnitTest& u) override { printer_->OnEnvironmentsSetUpStart(u); }
     void OnEnvironmentsSetUpEnd(const testing::UnitTest& u) override { printer_->OnEnvironmentsSetUpEnd(u); }
     void OnTestSuiteStart(const testing::TestSuite& s) override { printer_->OnTestSuiteStart(s); }
@@ -48,6 +53,28 @@ public:
     void OnTestProgramEnd(const testing::UnitTest& u) override { printer_->OnTestProgramEnd(u); }
 
 private:
+    // Where the tests are shared out among several runs (GTEST_TOTAL_SHARDS),
+    // the names of this run's share on one line: a run again after the
+    // emulator died (tests/support/wine-run.sh) asks for the rest of the same
+    // share by name, since sharding a narrowed filter again would share it
+    // out anew.
+    static void printPart(const testing::UnitTest& u) {
+        const char* shards = std::getenv("GTEST_TOTAL_SHARDS");
+        if (!shards || std::atoi(shards) < 2) return;
+        std::string names;
+        for (int s = 0; s < u.total_test_suite_count(); ++s) {
+            const testing::TestSuite* suite = u.GetTestSuite(s);
+            for (int t = 0; t < suite->total_test_count(); ++t) {
+                const testing::TestInfo* test = suite->GetTestInfo(t);
+                if (!test->should_run()) continue;
+                if (!names.empty()) names += ':';
+                names += std::string(suite->name()) + "." + test->name();
+            }
+        }
+        std::printf("[ PART     ] %s\n", names.c_str());
+        std::fflush(stdout);
+    }
+
     testing::TestEventListener* printer_;
 };
 

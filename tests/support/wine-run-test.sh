@@ -1,9 +1,11 @@
 #!/bin/sh
 # The harness's re-run after an emulator death: it runs again only what the
 # first run was asked to run, less what passed, whether the filter came as
-# GTEST_FILTER or as an argument, wherever the first run died. A stand-in
-# loader plays a gtest program of five tests that dies like the emulator
-# once: after its first test, before its first test, or before gtest started.
+# GTEST_FILTER or as an argument, wherever the first run died, and for a run
+# that has a share of the program's tests. A stand-in loader plays a gtest
+# program of five tests that dies like the emulator once: after its first
+# test, before its first test, or before gtest started. Last, a run in a Wine
+# session of its own (which starts a real one).
 set -u
 harness=$(cd "$(dirname "$0")" && pwd)/wine-run.sh
 work=$(mktemp -d)
@@ -42,13 +44,20 @@ if dies_here before-gtest; then
   echo "wine client error:0: write: Bad file descriptor"
   exit 1
 fi
+# gtest's sharding: the tests the filter selects, dealt out in turn.
+shards=${GTEST_TOTAL_SHARDS:-1}
+index=${GTEST_SHARD_INDEX:-0}
 selected=""
+runnable=0
 for test in A.one A.two B.one B.two C.one; do
   matches "$test" "$positive" || continue
   [ -n "$negative" ] && matches "$test" "$negative" && continue
-  selected="$selected $test"
+  [ $((runnable % shards)) = "$index" ] && selected="$selected $test"
+  runnable=$((runnable + 1))
 done
 echo "[==========] Running"
+# As the test programs' main prints its share.
+[ "$shards" -gt 1 ] && echo "[ PART     ] $(echo $selected | tr ' ' :)"
 if dies_here before-first; then
   echo "qemu: uncaught target signal 11 (Segmentation fault) - core dumped"
   exit 1
@@ -73,7 +82,7 @@ check() {
   RECORD="$work/$name.record"
   rm -f "$RECORD" "$RECORD.died"
   set -f
-  env -u GTEST_FILTER RECORD="$RECORD" DIES="$2" $3 \
+  env -u GTEST_FILTER -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX RECORD="$RECORD" DIES="$2" $3 \
     LM_WINE_RUN_EMULATED=1 LM_WINE_RUN_POLL=0.2 sh "$harness" "$work/loader" test.exe --gtest_color=no $4 \
     >"$work/$name.out" 2>&1
   rc=$?
@@ -95,4 +104,34 @@ check argument-beats-env after-first "GTEST_FILTER=B.*" "--gtest_filter=A.*" "A.
 # Nothing passed yet: the argument is given again as it came.
 check argument-filter-dies-before-its-first-test before-first "" "--gtest_filter=A.*" "A.one A.two"
 check argument-filter-dies-before-gtest before-gtest "" "--gtest_filter=A.*" "A.one A.two"
+# A share goes on with the rest of itself, not with a share of the rest.
+check share after-first "GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=0" "" "A.one B.one C.one"
+check share-of-a-filter after-first "GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=1 GTEST_FILTER=*-B.two" "" "A.two C.one"
+check share-of-an-argument-dies-before-gtest before-gtest "GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=1" \
+  "--gtest_filter=A.*:B.*" "A.two B.two"
+
+# A run in a Wine session of its own: the program runs in the session's
+# prefix with its drive T:, its exit status is the run's, and the session is
+# gone afterwards.
+cat >"$work/session-loader" <<'LOADER'
+#!/bin/sh
+echo "$WINEPREFIX" >"$RECORD"
+[ -L "$WINEPREFIX/dosdevices/t:" ] && echo "T:" >>"$RECORD"
+exit 3
+LOADER
+chmod +x "$work/session-loader"
+RECORD="$work/session.record"
+env -u GTEST_FILTER -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX RECORD="$RECORD" LM_WINE_RUN_EMULATED=0 \
+  LM_WINE_SESSION="$work/session" LM_WINE_SESSION_BUILD="$work" \
+  sh "$harness" "$work/session-loader" test.exe >"$work/session.out" 2>&1
+rc=$?
+got=$(paste -sd' ' "$RECORD" 2>/dev/null)
+if [ $rc != 3 ] || [ "$got" != "$work/session T:" ] || [ -e "$work/session" ]; then
+  echo "FAILED session: exit $rc, ran in '$got', session left: $([ -e "$work/session" ] && echo yes || echo no);" \
+    "expected exit 3 in '$work/session T:', none left"
+  cat "$work/session.out"
+  failed=1
+else
+  echo "ok session: exit $rc in $got"
+fi
 exit $failed

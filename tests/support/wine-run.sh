@@ -12,14 +12,28 @@
 # with no test failed, runs again for the tests of its own filter (its
 # --gtest_filter or GTEST_FILTER) not passed yet, at most twice more; a
 # watchdog ends a run that prints nothing for
-# LM_EMULATED_SILENCE seconds.
+# LM_EMULATED_SILENCE seconds. A run that has a share of its program's tests
+# (GTEST_TOTAL_SHARDS, GTEST_SHARD_INDEX) goes on with the rest of its share
+# by name, from the list the test program prints (tests/support/test_main.cpp):
+# gtest would share a narrowed filter out anew.
 #
 # With LM_TEST_LOG set, the output of every run is also kept in that file,
 # for the run's summary of passed, skipped and failed tests.
+#
+# A run given a Wine session of its own (LM_WINE_SESSION: the prefix to
+# make for it; LM_WINE_SESSION_BUILD: the build folder, its drive T:) runs
+# all of this inside one (tests/support/wine-session.sh).
+if [ -n "${LM_WINE_SESSION:-}" ]; then
+  session=$LM_WINE_SESSION
+  unset LM_WINE_SESSION
+  exec bash "$(dirname "$0")/wine-session.sh" "$session" "${LM_WINE_SESSION_BUILD:-}" sh "$0" "$@"
+fi
+
 loader=$1
 shift
 log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+passed_file=$(mktemp)
+trap 'rm -f "$log" "$passed_file"' EXIT
 if [ -n "${LM_TEST_LOG:-}" ]; then
   mkdir -p "$(dirname "$LM_TEST_LOG")"
   : >"$LM_TEST_LOG"
@@ -109,22 +123,39 @@ emulator_fault() {
   grep -qE 'qemu: uncaught target signal|stack smashing detected|wine client error:' "$log"
 }
 
+# The tests of the run's share not passed yet; a filter that matches none
+# where none is left.
+share_left() {
+  left=$(printf '%s\n' "$share" | tr : '\n' | sed '/^$/d' | grep -vxF -f "$passed_file")
+  if [ -n "$left" ]; then printf '%s' "$left" | paste -sd: -; else printf -- '-*'; fi
+}
+
 run_once "$@" ${first_arg:+"$first_arg"}
 show_log
 attempt=1
 passed=""
+share_known=0
+share=""
 while [ $emulated = 1 ] && [ $attempt -le 2 ] && emulator_fault; do
   # A gtest program goes on with the tests of its own filter that it had
   # not passed; one that is no gtest program runs whole again.
   done_now=$(sed -n 's/^\[       OK \] \([^ ]*\) .*/\1/p' "$log" | paste -sd: -)
   [ -n "$done_now" ] && passed=$(printf '%s:%s' "$passed" "$done_now" | tr : '\n' | sed '/^$/d' | sort -u | paste -sd: -)
+  printf '%s\n' "$passed" | tr : '\n' | sed '/^$/d' >"$passed_file"
+  if [ $share_known = 0 ] && grep -q '^\[ PART     \]' "$log"; then
+    share=$(sed -n 's/^\[ PART     \] *//p' "$log" | head -n 1 | tr -d '\r')
+    share_known=1
+    # From now on the runs name their tests: the share is not shared out again.
+    unset GTEST_TOTAL_SHARDS GTEST_SHARD_INDEX
+  fi
   filter=$first_arg
   [ -n "$passed" ] && filter="--gtest_filter=$(narrowed_filter)"
+  [ $share_known = 1 ] && filter="--gtest_filter=$(share_left)"
   if [ $hung = 1 ]; then why="printed nothing for $silence s"; else why="crashed"; fi
   note="[harness] Wine's emulated 32-bit half $why; running the tests not passed yet again (run $((attempt + 1)))"
   echo "$note"
   [ -z "${LM_TEST_LOG:-}" ] || echo "$note" >>"$LM_TEST_LOG"
-  if grep -q '^\[==========\] Running' "$log"; then
+  if [ $share_known = 1 ] || grep -q '^\[==========\] Running' "$log"; then
     run_once "$@" ${filter:+"$filter"}
   else
     run_once "$@" ${first_arg:+"$first_arg"}

@@ -215,7 +215,17 @@ TEST(ToolWindows, FontConvertModuleConvertsBehindItsProgressAndKeepsItsSlotAcros
         SendMessageA(GetDlgItem(dialog, IDC_FONT_RANGE_LATIN), BM_SETCHECK, BST_CHECKED, 0);
         SendMessageA(GetDlgItem(dialog, IDC_FONT_EXPORT_BMP), BM_SETCHECK, BST_CHECKED, 0);
         press(dialog, IDOK);
-        HWND progress = lmtest::waitForDialog(program.pi.dwProcessId, dialog, WAIT);
+        // The progress dialog, unless the conversion (a few glyphs) ended
+        // between two looks: then its sheet is written and the tool window,
+        // which the dialog disables, is enabled again.
+        HWND progress = nullptr;
+        EXPECT_TRUE(lmtest::waitUntil(
+            [&] {
+                progress = lmtest::waitForDialog(program.pi.dwProcessId, dialog, 0);
+                return progress || (fileSize(folder + "latin.bmp") != ~0ull && IsWindowEnabled(dialog));
+            },
+            [] { Sleep(20); }, WAIT))
+            << "no progress dialog and no conversion";
         if (progress) {
             lmtest::saveWindowShot(progress, shotPath("font_convert_progress"));
             EXPECT_TRUE(lmtest::waitForWindowGone(progress, WAIT));

@@ -66,7 +66,7 @@ struct ClipboardTurn {
 // ------------------------------------------------------------------ new picture
 
 TEST(NewImageDialog, ProposesTheClipboardBitmapSizeAnd32BitsWithItsSkin) {
-    lmtest::ViewerWindow w("new_image_dialog");
+    lmtest::ViewerWindow w("new_image_clipboard");
     ClipboardTurn clipboard;
     putClipboardBitmap(2000, 100);
     std::string width, height;
@@ -103,7 +103,7 @@ TEST(NewImageDialog, ProposesTheClipboardBitmapSizeAnd32BitsWithItsSkin) {
 }
 
 TEST(NewImageDialog, OkClampsTheSizeAndTakesTheChosenDepth) {
-    lmtest::ViewerWindow w("new_image_dialog");
+    lmtest::ViewerWindow w("new_image_ok");
     ClipboardTurn clipboard;
     struct Case {
         const char* width;
@@ -155,7 +155,7 @@ const Ending ENDINGS[] = {
 };
 
 TEST(NewImageDialog, CancelAndEscapeLeaveTheRecordAndEnterActsAsTheFocusedButton) {
-    lmtest::ViewerWindow w("new_image_dialog");
+    lmtest::ViewerWindow w("new_image_cancel");
     ClipboardTurn clipboard;
     for (const Ending& ending : ENDINGS) {
         SCOPED_TRACE(ending.name);
@@ -192,7 +192,7 @@ LowerHalf lowerHalf(HWND dialog) {
 }
 
 TEST(ImageFormatDialog, ListsTheSavableFormatsAndRefillsThePixelFormatsOnEachChoice) {
-    lmtest::ViewerWindow w("image_format_dialog");
+    lmtest::ViewerWindow w("image_format_list");
     HWND placeOn = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 300, 200, 500, 400, nullptr, nullptr,
                                    nullptr, nullptr);
     std::vector<std::string> formats;
@@ -267,7 +267,7 @@ TEST(ImageFormatDialog, ListsTheSavableFormatsAndRefillsThePixelFormatsOnEachCho
 }
 
 TEST(ImageFormatDialog, OkReturnsTheChoiceWithTheQualityClamped) {
-    lmtest::ViewerWindow w("image_format_dialog");
+    lmtest::ViewerWindow w("image_format_ok");
     struct Case {
         const char* name;
         int preselect;
@@ -313,7 +313,7 @@ TEST(ImageFormatDialog, OkReturnsTheChoiceWithTheQualityClamped) {
 }
 
 TEST(ImageFormatDialog, CancelAndEscapeLeaveTheRecord) {
-    lmtest::ViewerWindow w("image_format_dialog");
+    lmtest::ViewerWindow w("image_format_cancel");
     for (const Ending& ending : ENDINGS) {
         if (ending.result == 0) continue;
         SCOPED_TRACE(ending.name);

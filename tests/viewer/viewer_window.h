@@ -93,7 +93,8 @@ const int KEPT_SETTINGS = 0;
 class ViewerWindow {
 public:
     // The program folder is scratch/view_<name>\, its settings file made
-    // anew unless kept from an earlier window of the same name.
+    // anew unless kept from an earlier window of the same name. A name is
+    // one test's alone: the parts of the test program run side by side.
     explicit ViewerWindow(const char* name, MillisecondClock clock = millisecondTime,
                           int settings = FRESH_SETTINGS)
         : lock_() {
