@@ -8,6 +8,7 @@
 
 #include "core/file_system.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/wide_names.h"
 
 namespace lmtest {
 
@@ -48,7 +49,8 @@ bool yIsDriveC() {
 std::string twoDriveFolder(const char* name) {
     // lm32's and lm64's tests run at once in one prefix.
     std::string folder = std::string(sizeof(void*) == 8 ? "C:\\lm-tests\\64\\" : "C:\\lm-tests\\32\\") + name + "\\";
-    deleteFolder(folder.c_str(), 1);
+    // A test may leave names longer than the narrow calls reach.
+    if (deleteFolder(folder.c_str(), 1) != 0) deleteWideTree(folder);
     if (makeFolderPath(folder.c_str()) != 0) {
         ADD_FAILURE() << "the test's own folder " << folder << " could not be made anew";
         return "";

@@ -104,6 +104,8 @@ bool deleteWideTree(const std::string& folder) {
             std::wstring name = entry.cFileName;
             if (name == L"." || name == L"..") continue;
             std::wstring path = folders[i] + name;
+            // A link is left whole: removing it under Wine reaches what it names.
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
             if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
                 folders.push_back(path + L"\\");
             } else {
