@@ -93,6 +93,30 @@ std::vector<std::string> keptFiles(const lmtest::ToolWindowDesk& desk) {
             desk.path("savedata\\tool_zeq32.sav")};
 }
 
+// The field's window opened, the field filled, its button pressed: the
+// message it shows, with the kept files checked unchanged. window gets the
+// tool window (null when it did not open).
+std::string refusalOf(const ToolField& c, const std::vector<std::string>& kept,
+                      const std::function<void(HWND window)>& fill, HWND* window) {
+    *window = nullptr;
+    EXPECT_EQ(c.open(), 0);
+    lmtest::pumpMessages();
+    *window = modelessDialogs[c.slot].window();
+    if (!*window) {
+        ADD_FAILURE() << "the tool window did not open";
+        return "";
+    }
+    std::vector<std::string> before;
+    for (const std::string& file : kept) before.push_back(readText(file));
+    fill(*window);
+    std::string shown;
+    DialogScript script({DialogStep{IDOK, "", [&](HWND box) { shown = messageBoxText(box); }, c.caption}});
+    pressButton(*window, c.button);
+    EXPECT_TRUE(script.finish()) << "no message";
+    for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(readText(kept[i]), before[i]) << kept[i];
+    return shown;
+}
+
 TEST(LongToolFields, EachFieldThatDoesNotFitIsRefusedByName) {
     lmtest::ToolWindowDesk desk("long_tool_fields");
     SurfaceEngine engine(0, 0, 32);
@@ -104,24 +128,16 @@ TEST(LongToolFields, EachFieldThatDoesNotFitIsRefusedByName) {
     const std::vector<std::string> kept = keptFiles(desk);
     for (const ToolField& c : cases) {
         SCOPED_TRACE(c.label);
-        ASSERT_EQ(c.open(), 0);
-        lmtest::pumpMessages();
-        HWND window = modelessDialogs[c.slot].window();
-        ASSERT_TRUE(window);
-        std::vector<std::string> before;
-        for (const std::string& file : kept) before.push_back(readText(file));
         // A path one byte too many, from the short folder; a name's value
         // starts shorter still, within a name's buffer.
         const bool isPath = c.size >= PATH_SIZE - 1;
         const std::string value = filledTo(isPath ? folder : std::string("name"), c.size);
         ASSERT_EQ(static_cast<int>(value.size()), c.size);
-        SetDlgItemTextA(window, c.field, value.c_str());
-        std::string shown;
-        DialogScript script({DialogStep{IDOK, "", [&](HWND box) { shown = messageBoxText(box); }, c.caption}});
-        pressButton(window, c.button);
-        EXPECT_TRUE(script.finish()) << "no message";
+        HWND window = nullptr;
+        const std::string shown =
+            refusalOf(c, kept, [&](HWND w) { SetDlgItemTextA(w, c.field, value.c_str()); }, &window);
+        ASSERT_TRUE(window);
         EXPECT_EQ(shown, fieldTooLongText(c.label, c.size));
-        for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(readText(kept[i]), before[i]) << kept[i];
         // The field keeps what was typed, for the user to shorten.
         if (IsWindow(window)) {
             char text[2048] = {};
@@ -147,19 +163,11 @@ TEST(UnspellableToolFields, EachFieldRefusesATextTheCodePageCannotSpell) {
         const ToolField& c = fields[i];
         const std::wstring value = (c.size >= PATH_SIZE - 1 ? folder : L"") + texts[i % 3];
         SCOPED_TRACE(std::string(c.label) + ": " + lmtest::traceOf(value));
-        ASSERT_EQ(c.open(), 0);
-        lmtest::pumpMessages();
-        HWND window = modelessDialogs[c.slot].window();
+        HWND window = nullptr;
+        const std::string shown =
+            refusalOf(c, kept, [&](HWND w) { SetDlgItemTextW(w, c.field, value.c_str()); }, &window);
         ASSERT_TRUE(window);
-        std::vector<std::string> before;
-        for (const std::string& file : kept) before.push_back(readText(file));
-        SetDlgItemTextW(window, c.field, value.c_str());
-        std::string shown;
-        DialogScript script({DialogStep{IDOK, "", [&](HWND box) { shown = messageBoxText(box); }, c.caption}});
-        pressButton(window, c.button);
-        EXPECT_TRUE(script.finish()) << "no message";
         EXPECT_EQ(shown, fieldUnspellableText(c.label));
-        for (size_t k = 0; k < kept.size(); ++k) EXPECT_EQ(readText(kept[k]), before[k]) << kept[k];
         EXPECT_TRUE(lmtest::fileTreeOf(desk.folder() + "fields\\").empty()) << "written beside the fields' folder";
         if (IsWindow(window)) {
             wchar_t text[1024] = {};

@@ -117,6 +117,16 @@ struct Row {
     std::function<void(ViewerWindow&)> check;                     // once the window is gone
 };
 
+// The command's chooser, answered through its stand-in, cancelled with a
+// close asked inside it.
+std::function<void(ViewerWindow&)> chooserClosedInside(int command) {
+    return [command](ViewerWindow& w) {
+        lmtest::ChooserScript chooser(lmtest::cancelled([] { closeInside(nullptr); }));
+        w.viewer().onCommand(command);
+        EXPECT_TRUE(chooser.finish());
+    };
+}
+
 TEST(CloseDuringQuestions, TheQuestionIsAnsweredAndCarriedOutBeforeTheClose) {
     const Row rows[] = {
         {"Acting Script's dialog, cancelled", true,
@@ -232,19 +242,9 @@ TEST(CloseDuringQuestions, TheQuestionIsAnsweredAndCarriedOutBeforeTheClose) {
          [](ViewerWindow&) { return std::vector<DialogStep>{{IDCANCEL, "", [](HWND d) { closeInside(d); }}}; },
          [](ViewerWindow& w) { EXPECT_EQ(w.viewer().chooseBackground(0), 1); }, nullptr},
         {"the file chooser of Open", true, [](ViewerWindow&) { return std::vector<DialogStep>(); },
-         [](ViewerWindow& w) {
-             lmtest::ChooserScript chooser(lmtest::cancelled([] { closeInside(nullptr); }));
-             w.viewer().onCommand(IDM_FILE_OPEN_IMAGE);
-             EXPECT_TRUE(chooser.finish());
-         },
-         nullptr},
+         chooserClosedInside(IDM_FILE_OPEN_IMAGE), nullptr},
         {"the folder chooser of Mac cleaning", true, [](ViewerWindow&) { return std::vector<DialogStep>(); },
-         [](ViewerWindow& w) {
-             lmtest::ChooserScript chooser(lmtest::cancelled([] { closeInside(nullptr); }));
-             w.viewer().onCommand(IDM_CLEAN_MAC_FILES);
-             EXPECT_TRUE(chooser.finish());
-         },
-         nullptr},
+         chooserClosedInside(IDM_CLEAN_MAC_FILES), nullptr},
         {"the recycle bin's question, declined", true,
          [](ViewerWindow&) { return std::vector<DialogStep>{{IDNO, "", [](HWND d) { closeInside(d); }}}; },
          [](ViewerWindow& w) { w.viewer().onCommand(IDM_FILE_RECYCLE); },
