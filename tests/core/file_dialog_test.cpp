@@ -1,9 +1,8 @@
 // Shell dialogs: the file and folder choosers and the recycle-bin question,
 // answered from the dialog's own message loop. These are the only tests that
 // show the shell's choosers (the features' tests answer them through
-// lmtest::ChooserScript); each answer waits for the state it needs: the
-// dialog up, a name typed into its name field, the folder tree showing the
-// start folder selected.
+// lmtest::ChooserScript); each answer comes once the dialog's loop is idle,
+// its set-up done: the folder tree then shows the start folder selected.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -19,7 +18,6 @@
 #include "tests/support/desktop_lock.h"
 #include "tests/support/dialog_script.h"
 #include "tests/support/fixtures.h"
-#include "tests/support/message_pump.h"
 #include "tests/support/path_aliases.h"
 #include "tests/support/wide_names.h"
 
@@ -35,19 +33,39 @@ std::string freshFolder(const char* name) {
     return folder;
 }
 
-// The text of the folder tree's selected item, as the tree holds it; empty
-// when none is selected.
-std::wstring selectedFolderName(HWND chooser) {
-    HWND tree = FindWindowExA(chooser, nullptr, WC_TREEVIEWA, nullptr);
-    HTREEITEM item = tree ? TreeView_GetSelection(tree) : nullptr;
+HWND folderTree(HWND chooser) { return FindWindowExA(chooser, nullptr, WC_TREEVIEWA, nullptr); }
+
+// The text of a tree item, as the tree holds it; empty for none.
+std::wstring itemText(HWND tree, HTREEITEM item) {
     wchar_t text[MAX_PATH] = {};
     TVITEMW entry = {};
     entry.mask = TVIF_TEXT;
     entry.hItem = item;
     entry.pszText = text;
     entry.cchTextMax = MAX_PATH;
-    if (!item || !SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&entry))) return std::wstring();
+    if (!tree || !item || !SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&entry))) return std::wstring();
     return text;
+}
+
+// The text of the folder tree's selected item; empty when none is selected.
+std::wstring selectedFolderName(HWND chooser) {
+    HWND tree = folderTree(chooser);
+    return itemText(tree, tree ? TreeView_GetSelection(tree) : nullptr);
+}
+
+// Opens the selected folder in the tree and selects its child of that name,
+// as a user's clicks would. The chooser's own walk to a path given to it
+// later compares each folder's times as it listed them with their times
+// now, so a folder whose access time moved since (the tree's own listing
+// moves it) would never be reached that way.
+bool selectChildOfSelection(HWND chooser, const std::wstring& name) {
+    HWND tree = folderTree(chooser);
+    HTREEITEM parent = tree ? TreeView_GetSelection(tree) : nullptr;
+    if (!parent) return false;
+    TreeView_Expand(tree, parent, TVE_EXPAND);
+    for (HTREEITEM item = TreeView_GetChild(tree, parent); item; item = TreeView_GetNextSibling(tree, item))
+        if (itemText(tree, item) == name) return TreeView_SelectItem(tree, item) != FALSE;
+    return false;
 }
 
 // Types a name into a file chooser's name field as the user would, in wide
@@ -135,11 +153,11 @@ TEST(FileDialogs, FolderChooserStartsAtTheInitialFolderAndAddsABackslash) {
     std::string seen;
     const std::wstring wanted = lmtest::wideOf(name);
     {
+        // The chooser walks to its start folder while it is set up: the
+        // tree shows it selected before the dialog's loop is first idle.
         lmtest::DialogScript ok({{0, "", [&](HWND chooser) {
-                                      shown = lmtest::waitUntil([&] {
-                                          return lstrcmpiW(selectedFolderName(chooser).c_str(), wanted.c_str()) == 0;
-                                      });
                                       seen = lmtest::traceOf(selectedFolderName(chooser));
+                                      shown = lstrcmpiW(selectedFolderName(chooser).c_str(), wanted.c_str()) == 0;
                                       PostMessageA(chooser, WM_COMMAND, MAKEWPARAM(shown ? IDOK : IDCANCEL, BN_CLICKED), 0);
                                   }}});
         int rc = chooseFolder(nullptr, "コピー先のフォルダーを選択してください。", path, folder);
@@ -195,13 +213,17 @@ TEST(FileDialogs, ANameTheCodePageCannotSpellIsRefusedAndAskedAgain) {
     lmtest::deleteWideTree(folder);
 }
 
-// So with a folder: "cafe" is never given for "café". The folders lie on
-// drive C:, whose tree the chooser walks to.
+// So with a folder: "cafe" is never given for "café". The chooser starts at
+// their folder and "café" is clicked in its tree. Their folder lies right
+// below C:\: the chooser's walk to a folder deeper down reads the folders on
+// the way, which moves their access times before it compares them with what
+// it listed, and may then stop short of the start folder.
 TEST(FileDialogs, AFolderTheCodePageCannotSpellIsRefusedAndAskedAgain) {
     if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "Wine's shell dialogs are unreliable on an emulated processor";
     lmtest::ShellChoosers shell;
-    const std::string parent = lmtest::twoDriveFolder("folder dialog names");
-    ASSERT_FALSE(parent.empty());
+    // lm32's and lm64's tests may run at once in one prefix.
+    const std::string parent = sizeof(void*) == 8 ? "C:\\lm-folder-names-64\\" : "C:\\lm-folder-names-32\\";
+    ASSERT_TRUE(lmtest::deleteWideTree(parent));
     ASSERT_EQ(makeFolderPath((parent + "cafe\\").c_str()), 0);
     const std::wstring name = L"caf\u00E9", wanted = lmtest::wideOf(parent) + name;
     lmtest::makeWideFolder(wanted);
@@ -212,8 +234,8 @@ TEST(FileDialogs, AFolderTheCodePageCannotSpellIsRefusedAndAskedAgain) {
         lmtest::DialogScript script(
             {{0, "",
               [&](HWND chooser) {
-                  SendMessageW(chooser, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(wanted.c_str()));
-                  shown = lmtest::waitUntil([&] { return selectedFolderName(chooser) == name; });
+                  selectChildOfSelection(chooser, name);
+                  shown = selectedFolderName(chooser) == name;
                   seen = lmtest::traceOf(selectedFolderName(chooser));
                   PostMessageA(chooser, WM_COMMAND, MAKEWPARAM(shown ? IDOK : IDCANCEL, BN_CLICKED), 0);
               }},
