@@ -134,4 +134,36 @@ if [ $rc != 3 ] || [ "$got" != "$work/session T:" ] || [ -e "$work/session" ]; t
 else
   echo "ok session: exit $rc in $got"
 fi
+# The summary of a log with two runs (the first died inside B.one): a test
+# counts once, by its last result, and a failed or unfinished test is named
+# with what it printed, so the end of a run's output says what went wrong.
+cat >"$work/summary.log" <<'LOG'
+[==========] Running 3 tests from 2 test suites.
+[ RUN      ] A.one
+[       OK ] A.one (1 ms)
+[ RUN      ] B.one
+[==========] Running 2 tests from 2 test suites.
+[ RUN      ] B.one
+[       OK ] B.one (2 ms)
+[ RUN      ] C.one
+C:\t\c_test.cpp:9: Failure
+Value of: shown
+  Actual: false
+[  FAILED  ] C.one (300000 ms)
+[ RUN      ] C.two
+LOG
+got=$(python3 "$(dirname "$harness")/test-summary.py" "$work/summary.log")
+expected="[summary] test program  passed  skipped  failed  unfinished  runs
+[summary] summary            2        0       1           1     2
+[summary] failed in summary: C.one
+[summary]   C:\\t\\c_test.cpp:9: Failure
+[summary]   Value of: shown
+[summary]     Actual: false
+[summary] unfinished in summary: C.two"
+if [ "$got" != "$expected" ]; then
+  printf 'FAILED summary: got\n%s\nexpected\n%s\n' "$got" "$expected"
+  failed=1
+else
+  echo "ok summary"
+fi
 exit $failed
