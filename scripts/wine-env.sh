@@ -64,7 +64,12 @@ lm_wine_template() {
 # updates a prefix, which this one never does: the update would write them
 # in the template.
 lm_wine_link_template() { # template prefix
-  cp -al "$1" "$2"
+  # Hard links need one file system; on another the prefix is a whole copy.
+  if ! cp -al "$1" "$2" 2>/dev/null; then
+    rm -rf "$2"
+    cp -a "$1" "$2"
+    return
+  fi
   (cd "$1" && find . -type f ! \( -iname '*.dll' -o -iname '*.exe' -o -iname '*.drv' -o -iname '*.sys' \
       -o -iname '*.nls' -o -iname '*.ocx' -o -iname '*.acm' -o -iname '*.cpl' -o -iname '*.vxd' \
       -o -iname '*.tlb' -o -iname '*.msstyles' -o -iname '*.ax' \) -print0) |

@@ -111,29 +111,41 @@ check share-of-an-argument-dies-before-gtest before-gtest "GTEST_TOTAL_SHARDS=2 
   "--gtest_filter=A.*:B.*" "A.two B.two"
 
 # A run in a Wine session of its own: the program runs in the session's
-# prefix with its drive T:, its exit status is the run's, and the session is
-# gone afterwards.
+# prefix, whole, with its drive T:, its exit status is the run's, and the
+# session is gone afterwards. So too where the session lies on another file
+# system than the template, which hard links cannot reach.
 cat >"$work/session-loader" <<'LOADER'
 #!/bin/sh
 echo "$WINEPREFIX" >"$RECORD"
+[ -f "$WINEPREFIX/drive_c/windows/system32/kernel32.dll" ] && echo "whole" >>"$RECORD"
 [ -L "$WINEPREFIX/dosdevices/t:" ] && echo "T:" >>"$RECORD"
 exit 3
 LOADER
 chmod +x "$work/session-loader"
-RECORD="$work/session.record"
-env -u GTEST_FILTER -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX RECORD="$RECORD" LM_WINE_RUN_EMULATED=0 \
-  LM_WINE_SESSION="$work/session" LM_WINE_SESSION_BUILD="$work" \
-  sh "$harness" "$work/session-loader" test.exe >"$work/session.out" 2>&1
-rc=$?
-got=$(paste -sd' ' "$RECORD" 2>/dev/null)
-if [ $rc != 3 ] || [ "$got" != "$work/session T:" ] || [ -e "$work/session" ]; then
-  echo "FAILED session: exit $rc, ran in '$got', session left: $([ -e "$work/session" ] && echo yes || echo no);" \
-    "expected exit 3 in '$work/session T:', none left"
-  cat "$work/session.out"
-  failed=1
+session_row() {  # name session
+  RECORD="$work/$1.record"
+  env -u GTEST_FILTER -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX RECORD="$RECORD" LM_WINE_RUN_EMULATED=0 \
+    LM_WINE_SESSION="$2" LM_WINE_SESSION_BUILD="$work" \
+    sh "$harness" "$work/session-loader" test.exe >"$work/$1.out" 2>&1
+  rc=$?
+  got=$(paste -sd' ' "$RECORD" 2>/dev/null)
+  if [ $rc != 3 ] || [ "$got" != "$2 whole T:" ] || [ -e "$2" ]; then
+    echo "FAILED $1: exit $rc, ran in '$got', session left: $([ -e "$2" ] && echo yes || echo no);" \
+      "expected exit 3 in '$2 whole T:', none left"
+    cat "$work/$1.out"
+    failed=1
+  else
+    echo "ok $1: exit $rc in $got"
+  fi
+}
+session_row session "$work/session"
+template_cache=${LM_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/lm-deps}
+if [ -d /dev/shm ] && [ -w /dev/shm ] && [ "$(stat -c %d /dev/shm)" != "$(stat -c %d "$template_cache" 2>/dev/null)" ]; then
+  session_row session-on-another-file-system "/dev/shm/lm-session-$$"
 else
-  echo "ok session: exit $rc in $got"
+  echo "ok session-on-another-file-system: skipped, no other file system here"
 fi
+
 # The summary of a log with two runs (the first died inside B.one): a test
 # counts once, by its last result, and a failed or unfinished test is named
 # with what it printed, so the end of a run's output says what went wrong.
