@@ -53,6 +53,13 @@ const ParameterField VARIABLE_FIELDS[VARIABLE_PARAMETER_COUNT] = {
 
 FallingObjectController fallingObjectController;
 
+const char FALLING_PLAY_VIEWER_BUSY[] =
+    "ビューアーがほかのダイアログか処理の途中のため、BG を開いていません。\n"
+    "それが終わってから、もう一度 Play を押してください。";
+const char FALLING_CLOSE_VIEWER_BUSY[] =
+    "ビューアーがほかのダイアログか処理の途中のため、画像を閉じられません。このウィンドウは開いたままです。\n"
+    "それが終わってから、もう一度閉じてください。";
+
 namespace {
 
 const int FIXED_UP_DOWN_BASE = 3000;
@@ -380,19 +387,32 @@ void onVariableFieldLeft(HWND dialog, int index) {
     if (system) system->setVariable(index, static_cast<float>(value), static_cast<float>(value), 0, EASE_LINEAR);
 }
 
+// The viewer opens and closes no picture while its own job, dialog or
+// question is under way: said so, with nothing changed, not as a file that
+// could not be read.
+int refusedWhileViewerBusy(HWND dialog, const char* text) {
+    const ViewerServices& viewer = viewerServices();
+    if (!viewer.isBusy || !viewer.isBusy()) return 0;
+    showMessageBox(dialog, text, ERROR_CAPTION, MB_OK | MB_ICONWARNING);
+    return 1;
+}
+
 void playFromDialog(HWND dialog) {
+    if (refusedWhileViewerBusy(dialog, FALLING_PLAY_VIEWER_BUSY)) return;
     if (fallingObjectController.play(dialog) != 0) fallingObjectController.stopEngine();
 }
 
 // Closing ends the preview and closes its background, the viewer's picture,
-// asking about its edits.
-void endController() {
+// asking about its edits. 1 when the viewer is busy: the window stays.
+int endController(HWND dialog) {
+    if (refusedWhileViewerBusy(dialog, FALLING_CLOSE_VIEWER_BUSY)) return 1;
     SurfaceEngine* engine = fallingObjectController.engine();
     fallingObjectController.release();
     if (engine) engine->deleteSurface(FALLING_SPRITE_SURFACE);
     const ViewerServices& viewer = viewerServices();
     if (viewer.closePicture) viewer.closePicture();
     setKeepRunning(0);
+    return 0;
 }
 
 // The window's own command under way: Play through the viewer's save
@@ -446,7 +466,7 @@ int runButton(HWND dialog, int id) {
     case IDC_FALLING_VIEW_BG: viewPicture(dialog, IDC_FALLING_BG, "BG"); return 0;
     case IDC_FALLING_VIEW_SPRITE: viewPicture(dialog, IDC_FALLING_SPRITE, "Sprite"); return 0;
     case IDC_FALLING_EDIT_PROJECT: editProject(dialog); return 0;
-    case IDCANCEL: endController(); return 1;
+    case IDCANCEL: return endController(dialog) == 0 ? 1 : 0;
     }
     return -1;
 }

@@ -151,4 +151,73 @@ TEST(FallingObjectCommands, AButtonInsideItsOwnCommandsQuestionWaitsForTheComman
     }
 }
 
+HANDLE jobRelease = nullptr;
+int waitingJob(int) {
+    WaitForSingleObject(jobRelease, 30000);
+    return 1;
+}
+
+// While the viewer's own dialog is open or its job runs, Play and the close
+// say that the viewer is busy and change nothing: the preview plays on over
+// the picture it opened, and the window stays. Once the viewer is free again
+// Play opens the BG and the close closes it.
+TEST(FallingObjectCommands, PlayAndCloseSayThatTheViewerIsBusy) {
+    const char* const rows[] = {"環境設定 is open", "the viewer's job runs"};
+    for (const char* row : rows) {
+        SCOPED_TRACE(row);
+        const bool dialog = row == rows[0];
+        ControllerDesk desk("falling_viewer_busy", true);
+        HWND window = desk.window;
+        // Playing over bg.bmp; pic.bmp's edits are dropped on the way.
+        {
+            DialogScript script({{IDNO, "", nullptr, messageCaption()}});
+            lmtest::press(window, IDOK);
+            EXPECT_TRUE(script.finish());
+        }
+        ASSERT_EQ(desk.shownPath(), desk.background);
+        ASSERT_TRUE(fallingObjectController.isPlaying());
+        const std::string other = lmtest::writePatternPicture(desk.w.folder() + "other.bmp", 16, 16);
+        SetDlgItemTextA(window, IDC_FALLING_BG, other.c_str());
+
+        std::vector<std::string> said;
+        auto keep = [&](HWND box) { said.push_back(lmtest::messageBoxText(box)); };
+        auto pressBoth = [&](HWND) {
+            lmtest::press(window, IDOK);
+            lmtest::press(window, IDCANCEL);
+        };
+        std::vector<DialogStep> steps = {{IDOK, "", keep, ERROR_CAPTION}, {IDOK, "", keep, ERROR_CAPTION}};
+        if (dialog) steps.insert(steps.begin(), DialogStep{SKIN_CANCEL, "", pressBoth, "環境設定"});
+        {
+            DialogScript script(steps);
+            if (dialog) {
+                desk.w.viewer().onCommand(IDM_PREFERENCES);
+            } else {
+                jobRelease = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+                ASSERT_EQ(desk.w.viewer().startJob(waitingJob, JOB_FACE_DETECTION), 0);
+                pressBoth(nullptr);
+                SetEvent(jobRelease);
+                EXPECT_TRUE(lmtest::waitUntil([&] {
+                    desk.w.viewer().pollJob();
+                    return !desk.w.viewer().isBusy();
+                }));
+                CloseHandle(jobRelease);
+            }
+            EXPECT_TRUE(script.finish()) << script.answered() << " of " << steps.size() << " dialogs answered";
+        }
+        EXPECT_EQ(said, (std::vector<std::string>{FALLING_PLAY_VIEWER_BUSY, FALLING_CLOSE_VIEWER_BUSY}));
+        EXPECT_TRUE(IsWindow(window)) << "the close was carried out";
+        EXPECT_TRUE(fallingObjectController.isPlaying()) << "the refused Play stopped the preview";
+        EXPECT_TRUE(desk.spriteLoaded());
+        EXPECT_EQ(desk.shownPath(), desk.background);
+        EXPECT_EQ(keepRunning, 1);
+
+        lmtest::press(window, IDOK);
+        EXPECT_EQ(desk.shownPath(), other);
+        EXPECT_TRUE(fallingObjectController.isPlaying());
+        lmtest::press(window, IDCANCEL);
+        desk.expectClosed();
+        EXPECT_EQ(desk.shownPath(), "<nothing>");
+    }
+}
+
 }  // namespace
