@@ -53,6 +53,13 @@ const ParameterField VARIABLE_FIELDS[VARIABLE_PARAMETER_COUNT] = {
 
 FallingObjectController fallingObjectController;
 
+const char FALLING_PLAY_VIEWER_BUSY[] =
+    "ビューアーがほかのダイアログか処理の途中のため、BG を開いていません。\n"
+    "それが終わってから、もう一度 Play を押してください。";
+const char FALLING_CLOSE_VIEWER_BUSY[] =
+    "ビューアーがほかのダイアログか処理の途中のため、画像を閉じられません。このウィンドウは開いたままです。\n"
+    "それが終わってから、もう一度閉じてください。";
+
 namespace {
 
 const int FIXED_UP_DOWN_BASE = 3000;
@@ -254,7 +261,7 @@ int FallingObjectController::play(HWND dialog) {
         return 1;
     }
     if (!viewer.openPicture || viewer.openPicture(background) != 0) {
-        engine_->deleteSurface(FALLING_SPRITE_SURFACE);
+        if (engine_) engine_->deleteSurface(FALLING_SPRITE_SURFACE);
         showFailure(dialog, "Load Texture", background);
         return 1;
     }
@@ -380,51 +387,121 @@ void onVariableFieldLeft(HWND dialog, int index) {
     if (system) system->setVariable(index, static_cast<float>(value), static_cast<float>(value), 0, EASE_LINEAR);
 }
 
+// The viewer opens and closes no picture while its own job, dialog or
+// question is under way: said so, with nothing changed, not as a file that
+// could not be read.
+int refusedWhileViewerBusy(HWND dialog, const char* text) {
+    const ViewerServices& viewer = viewerServices();
+    if (!viewer.isBusy || !viewer.isBusy()) return 0;
+    showMessageBox(dialog, text, ERROR_CAPTION, MB_OK | MB_ICONWARNING);
+    return 1;
+}
+
 void playFromDialog(HWND dialog) {
+    if (refusedWhileViewerBusy(dialog, FALLING_PLAY_VIEWER_BUSY)) return;
     if (fallingObjectController.play(dialog) != 0) fallingObjectController.stopEngine();
 }
 
-// Closing ends the preview and closes its background, the viewer's picture.
-void closeController(HWND dialog) {
+// Closing ends the preview and closes its background, the viewer's picture,
+// asking about its edits. 1 when the viewer is busy: the window stays.
+int endController(HWND dialog) {
+    if (refusedWhileViewerBusy(dialog, FALLING_CLOSE_VIEWER_BUSY)) return 1;
     SurfaceEngine* engine = fallingObjectController.engine();
     fallingObjectController.release();
     if (engine) engine->deleteSurface(FALLING_SPRITE_SURFACE);
     const ViewerServices& viewer = viewerServices();
     if (viewer.closePicture) viewer.closePicture();
     setKeepRunning(0);
-    leaveToolWindow(SLOT_FALLING_OBJECT, dialog, IDM_TOOL_FALLING_OBJECT);
+    return 0;
+}
+
+// The window's own command under way: Play through the viewer's save
+// question and Save As, which are the main window's and leave this one
+// live, the close through that question, a chooser or a message. The window
+// is disabled meanwhile, as the owner of a modal dialog is; a button that
+// still reaches it is dropped, and a close waits for the command's end.
+int commandDepth = 0;
+int closeWaiting = 0;
+
+class OwnCommand {
+public:
+    explicit OwnCommand(HWND dialog) : dialog_(dialog), focus_(GetFocus()) {
+        if (!IsChild(dialog, focus_)) focus_ = nullptr;
+        ++commandDepth;
+        enable_ = !EnableWindow(dialog, FALSE);
+    }
+    ~OwnCommand() {
+        --commandDepth;
+        if (!enable_ || !IsWindow(dialog_)) return;
+        EnableWindow(dialog_, TRUE);
+        // Disabling took the focus; it comes back where no other window took over.
+        if (focus_ && IsWindow(focus_) && GetActiveWindow() == dialog_ && !GetFocus()) SetFocus(focus_);
+    }
+    OwnCommand(const OwnCommand&) = delete;
+    OwnCommand& operator=(const OwnCommand&) = delete;
+
+private:
+    HWND dialog_;
+    HWND focus_;
+    bool enable_ = false;
+};
+
+// A button's command: 1 when the window is to close, -1 for no button.
+int runButton(HWND dialog, int id) {
+    switch (id) {
+    case IDOK: playFromDialog(dialog); return 0;
+    case IDC_FALLING_LOAD:
+        if (fallingObjectController.loadProject() == 0) playFromDialog(dialog);
+        return 0;
+    case IDC_FALLING_SAVE:
+        fallingObjectController.saveProject();
+        if (frameTimer) frameTimer->reset(0.0f);
+        return 0;
+    case IDC_FALLING_CHOOSE_PROJECT:
+        chooseInto(dialog, IDC_FALLING_PROJECT, "Select Project File",
+                   "Project File (*.txt)\0*.txt\0All Files (*.*)\0*.*\0");
+        return 0;
+    case IDC_FALLING_CHOOSE_BG: choosePicture(dialog, IDC_FALLING_BG, "Select BG"); return 0;
+    case IDC_FALLING_CHOOSE_SPRITE: choosePicture(dialog, IDC_FALLING_SPRITE, "Select Sprite"); return 0;
+    case IDC_FALLING_VIEW_BG: viewPicture(dialog, IDC_FALLING_BG, "BG"); return 0;
+    case IDC_FALLING_VIEW_SPRITE: viewPicture(dialog, IDC_FALLING_SPRITE, "Sprite"); return 0;
+    case IDC_FALLING_EDIT_PROJECT: editProject(dialog); return 0;
+    case IDCANCEL: return endController(dialog) == 0 ? 1 : 0;
+    }
+    return -1;
 }
 
 INT_PTR onCommand(HWND dialog, int id, int notification) {
     if (notification == EN_KILLFOCUS) {
-        if (!fallingObjectController.isPlaying()) return FALSE;
+        // Disabling the window for a command takes the focus: no field was left.
+        if (!fallingObjectController.isPlaying() || commandDepth > 0) return FALSE;
         for (int i = 0; i < FIXED_PARAMETER_COUNT; ++i)
             if (FIXED_FIELDS[i].editId == id) onFixedFieldLeft(dialog, i);
         for (int i = 0; i < VARIABLE_PARAMETER_COUNT; ++i)
             if (VARIABLE_FIELDS[i].editId == id) onVariableFieldLeft(dialog, i);
         return TRUE;
     }
-    switch (id) {
-    case IDOK: playFromDialog(dialog); return TRUE;
-    case IDC_FALLING_LOAD:
-        if (fallingObjectController.loadProject() == 0) playFromDialog(dialog);
+    if (notification != BN_CLICKED) return FALSE;
+    if (commandDepth > 0) {
+        if (id == IDCANCEL) closeWaiting = 1;
         return TRUE;
-    case IDC_FALLING_SAVE:
-        fallingObjectController.saveProject();
-        if (frameTimer) frameTimer->reset(0.0f);
-        return TRUE;
-    case IDC_FALLING_CHOOSE_PROJECT:
-        chooseInto(dialog, IDC_FALLING_PROJECT, "Select Project File",
-                   "Project File (*.txt)\0*.txt\0All Files (*.*)\0*.*\0");
-        return TRUE;
-    case IDC_FALLING_CHOOSE_BG: choosePicture(dialog, IDC_FALLING_BG, "Select BG"); return TRUE;
-    case IDC_FALLING_CHOOSE_SPRITE: choosePicture(dialog, IDC_FALLING_SPRITE, "Select Sprite"); return TRUE;
-    case IDC_FALLING_VIEW_BG: viewPicture(dialog, IDC_FALLING_BG, "BG"); return TRUE;
-    case IDC_FALLING_VIEW_SPRITE: viewPicture(dialog, IDC_FALLING_SPRITE, "Sprite"); return TRUE;
-    case IDC_FALLING_EDIT_PROJECT: editProject(dialog); return TRUE;
-    case IDCANCEL: closeController(dialog); return TRUE;
     }
-    return FALSE;
+    int closes;
+    {
+        OwnCommand hold(dialog);
+        closes = runButton(dialog, id);
+    }
+    if (closes < 0) return FALSE;
+    // A close asked during the command, once the command is over; a close
+    // asked inside the close's own question is no second one.
+    if (!closes && closeWaiting && IsWindow(dialog)) {
+        closeWaiting = 0;
+        OwnCommand hold(dialog);
+        closes = runButton(dialog, IDCANCEL);
+    }
+    closeWaiting = 0;
+    if (closes && IsWindow(dialog)) leaveToolWindow(SLOT_FALLING_OBJECT, dialog, IDM_TOOL_FALLING_OBJECT);
+    return TRUE;
 }
 
 }  // namespace

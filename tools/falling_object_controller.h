@@ -87,5 +87,10 @@ private:
 
 extern FallingObjectController fallingObjectController;
 
+// What Play and the close say when the viewer opens or closes no picture
+// because its own job, dialog or question is under way.
+extern const char FALLING_PLAY_VIEWER_BUSY[];
+extern const char FALLING_CLOSE_VIEWER_BUSY[];
+
 // The dialog's parameters as it shows them (signed, not clamped).
 void readParameters(HWND dialog, int fixed[FIXED_PARAMETER_COUNT], int variable[VARIABLE_PARAMETER_COUNT]);

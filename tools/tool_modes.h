@@ -30,6 +30,9 @@ struct ViewerServices {
     // A picture the codecs refused, decoded into surface id by the picture
     // plug-ins (lm32, with a plug-in folder set); 0 made, 1 failed.
     int (*loadWithPlugins)(int id, const char* path);
+    // 1 while the viewer's job runs or one of its dialogs or questions is
+    // open: it then opens and closes no picture for a tool.
+    int (*isBusy)();
 };
 void setViewerServices(const ViewerServices& services);
 

@@ -190,12 +190,15 @@ int loadWithPluginsForTools(int id, const char* path) {
     return viewerInstance && path ? viewerInstance->loadPictureWithPlugins(id, path, 1) : 1;
 }
 
+int isBusyForTools() { return isViewerFree() ? 0 : 1; }
+
 }  // namespace
 
 void Viewer::onToolsCommand(int id) {
     if (!surfaceEngine_ || !textRenderer_) return;
     setViewerServices(
-        ViewerServices{openPictureForTools, closePictureForTools, buildOpenFilterForTools, loadWithPluginsForTools});
+        ViewerServices{openPictureForTools, closePictureForTools, buildOpenFilterForTools, loadWithPluginsForTools,
+                       isBusyForTools});
     openToolWindow(id, *surfaceEngine_, *textRenderer_);
 }
 

@@ -1,0 +1,223 @@
+// The Falling Object Controller over the viewer it shows its background in.
+// Its own command (Play through the viewer's save question, its close through
+// the same question) is never torn down under it: a close that comes
+// meanwhile waits for the command's end, another button is dropped, and the
+// command ends as it would have alone. What the viewer refuses because its
+// own job, dialog or question is under way is said as that, not as a file
+// that could not be read, and changes nothing.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/modeless_dialog.h"
+#include "core/open_questions.h"
+#include "resources/dev_tool_dialogs.h"
+#include "resources/resource.h"
+#include "shell/dialog_skin.h"
+#include "shell/messages.h"
+#include "shell/process_objects.h"
+#include "tests/support/dialog_script.h"
+#include "tests/viewer/dialog_controls.h"
+#include "tests/viewer/viewer_window.h"
+#include "tools/falling_object_controller.h"
+#include "viewer/menu_state.h"
+
+namespace {
+
+using lmtest::DialogScript;
+using lmtest::DialogStep;
+using lmtest::ViewerWindow;
+
+const char ERROR_CAPTION[] = "Error";
+
+// The window on a viewer whose shown picture, pic.bmp, holds an edit; its
+// BG and Sprite fields filled.
+struct ControllerDesk {
+    ViewerWindow w;
+    std::string picture, background, sprite;
+    HWND window = nullptr;
+    ControllerDesk(const char* name, bool backgroundExists) : w(name) {
+        picture = lmtest::writePatternPicture(w.folder() + "pic.bmp", 12, 8);
+        background = w.folder() + "bg.bmp";
+        DeleteFileA(background.c_str());
+        if (backgroundExists) lmtest::writePatternPicture(background, 20, 10);
+        sprite = w.copyFixture("viewer/grain.png", "grain.png");
+        EXPECT_EQ(w.viewer().open(picture.c_str(), -1, -1, nullptr), 0);
+        w.viewer().setModified(1);
+        w.viewer().onToolsCommand(IDM_TOOL_FALLING_OBJECT);
+        window = modelessDialogs[SLOT_FALLING_OBJECT].window();
+        EXPECT_TRUE(window);
+        SetDlgItemTextA(window, IDC_FALLING_BG, background.c_str());
+        SetDlgItemTextA(window, IDC_FALLING_SPRITE, sprite.c_str());
+    }
+    ~ControllerDesk() {
+        // A window left open goes before the viewer whose engine it holds.
+        if (window && IsWindow(window)) {
+            fallingObjectController.release();
+            DestroyWindow(window);
+        }
+        modelessDialogs[SLOT_FALLING_OBJECT].clearWindow();
+        setKeepRunning(0);
+    }
+    std::string shownPath() { return w.state().flags & VS_OPEN ? w.state().path : "<nothing>"; }
+    bool spriteLoaded() { return w.engine().findSurface(FALLING_SPRITE_SURFACE) != nullptr; }
+    // Gone as its close leaves it: slot empty, menu item back, preview ended.
+    void expectClosed() {
+        EXPECT_FALSE(IsWindow(window)) << "the close was not carried out";
+        EXPECT_EQ(modelessDialogs[SLOT_FALLING_OBJECT].window(), nullptr);
+        EXPECT_TRUE(isCommandEnabled(IDM_TOOL_FALLING_OBJECT));
+        EXPECT_FALSE(fallingObjectController.isPlaying());
+        EXPECT_FALSE(spriteLoaded());
+        EXPECT_EQ(keepRunning, 0);
+    }
+};
+
+std::string loadTextureText(const std::string& path) { return "Load Texture:\n\n [" + path + "]"; }
+
+// Each intrusion comes inside the viewer's save question that the window's
+// own command asked (Play's open of the BG, or the close's close of the
+// picture); the question is answered No.
+TEST(FallingObjectCommands, AButtonInsideItsOwnCommandsQuestionWaitsForTheCommand) {
+    struct Row {
+        const char* what;
+        bool backgroundExists;
+        int command;                       // what starts the question
+        std::function<void(HWND)> inside;  // done to the window inside the question
+        std::vector<std::string> boxes;    // the window's boxes after the answer; a path stands for Load Texture
+        bool windowStays;
+        std::string shownAfter;  // the viewer's picture at the end: "bg" or "<nothing>"
+    };
+    auto closeBox = [](HWND window) {
+        PostMessageA(window, WM_CLOSE, 0, 0);
+        lmtest::pumpMessages();
+    };
+    auto play = [](HWND window) { lmtest::press(window, IDOK); };
+    const Row rows[] = {
+        {"the close box in Play's question, the BG missing", false, IDOK, closeBox, {"bg"}, false, "<nothing>"},
+        {"the close box in Play's question, the BG there", true, IDOK, closeBox, {}, false, "<nothing>"},
+        {"Play again in Play's question", true, IDOK, play, {}, true, "bg"},
+        {"Play and the close in the close's question", true, IDCANCEL,
+         [&](HWND window) {
+             play(window);
+             lmtest::press(window, IDCANCEL);
+         },
+         {}, false, "<nothing>"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ControllerDesk desk("falling_own_command", row.backgroundExists);
+        HWND window = desk.window;
+        bool stayedInside = false;
+        std::vector<std::string> said;
+        std::vector<DialogStep> steps = {{IDNO, "",
+                                          [&](HWND box) {
+                                              EXPECT_EQ(lmtest::messageBoxText(box), viewerMessage(2));
+                                              row.inside(window);
+                                              // Play's tool is not released under it.
+                                              stayedInside = IsWindow(window) &&
+                                                             (row.command != IDOK ||
+                                                              fallingObjectController.dialog() == window);
+                                          },
+                                          messageCaption()}};
+        for (size_t i = 0; i < row.boxes.size(); ++i)
+            steps.push_back({IDOK, "", [&](HWND box) { said.push_back(lmtest::messageBoxText(box)); }, ERROR_CAPTION});
+        const size_t count = steps.size();
+        {
+            DialogScript script(steps);
+            lmtest::press(window, row.command);
+            lmtest::pumpMessages();
+            EXPECT_TRUE(script.finish()) << script.answered() << " of " << count << " dialogs answered";
+        }
+        EXPECT_TRUE(stayedInside) << "the window went inside its own command";
+        std::vector<std::string> expected;
+        for (const std::string& b : row.boxes) expected.push_back(loadTextureText(b == "bg" ? desk.background : b));
+        EXPECT_EQ(said, expected);
+        EXPECT_EQ(desk.shownPath(), row.shownAfter == "bg" ? desk.background : row.shownAfter);
+        EXPECT_EQ(openQuestionCount(), 0);
+        if (row.windowStays) {
+            ASSERT_TRUE(IsWindow(window));
+            EXPECT_TRUE(IsWindowEnabled(window)) << "the window stayed disabled";
+            EXPECT_TRUE(fallingObjectController.isPlaying());
+            EXPECT_TRUE(desk.spriteLoaded());
+            EXPECT_EQ(keepRunning, 1);
+            lmtest::press(window, IDCANCEL);
+        }
+        desk.expectClosed();
+        EXPECT_EQ(desk.shownPath(), "<nothing>");
+    }
+}
+
+HANDLE jobRelease = nullptr;
+int waitingJob(int) {
+    WaitForSingleObject(jobRelease, 30000);
+    return 1;
+}
+
+// While the viewer's own dialog is open or its job runs, Play and the close
+// say that the viewer is busy and change nothing: the preview plays on over
+// the picture it opened, and the window stays. Once the viewer is free again
+// Play opens the BG and the close closes it.
+TEST(FallingObjectCommands, PlayAndCloseSayThatTheViewerIsBusy) {
+    const char* const rows[] = {"環境設定 is open", "the viewer's job runs"};
+    for (const char* row : rows) {
+        SCOPED_TRACE(row);
+        const bool dialog = row == rows[0];
+        ControllerDesk desk("falling_viewer_busy", true);
+        HWND window = desk.window;
+        // Playing over bg.bmp; pic.bmp's edits are dropped on the way.
+        {
+            DialogScript script({{IDNO, "", nullptr, messageCaption()}});
+            lmtest::press(window, IDOK);
+            EXPECT_TRUE(script.finish());
+        }
+        ASSERT_EQ(desk.shownPath(), desk.background);
+        ASSERT_TRUE(fallingObjectController.isPlaying());
+        const std::string other = lmtest::writePatternPicture(desk.w.folder() + "other.bmp", 16, 16);
+        SetDlgItemTextA(window, IDC_FALLING_BG, other.c_str());
+
+        std::vector<std::string> said;
+        auto keep = [&](HWND box) { said.push_back(lmtest::messageBoxText(box)); };
+        auto pressBoth = [&](HWND) {
+            lmtest::press(window, IDOK);
+            lmtest::press(window, IDCANCEL);
+        };
+        std::vector<DialogStep> steps = {{IDOK, "", keep, ERROR_CAPTION}, {IDOK, "", keep, ERROR_CAPTION}};
+        if (dialog) steps.insert(steps.begin(), DialogStep{SKIN_CANCEL, "", pressBoth, "環境設定"});
+        {
+            DialogScript script(steps);
+            if (dialog) {
+                desk.w.viewer().onCommand(IDM_PREFERENCES);
+            } else {
+                jobRelease = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+                ASSERT_EQ(desk.w.viewer().startJob(waitingJob, JOB_FACE_DETECTION), 0);
+                pressBoth(nullptr);
+                SetEvent(jobRelease);
+                EXPECT_TRUE(lmtest::waitUntil([&] {
+                    desk.w.viewer().pollJob();
+                    return !desk.w.viewer().isBusy();
+                }));
+                CloseHandle(jobRelease);
+            }
+            EXPECT_TRUE(script.finish()) << script.answered() << " of " << steps.size() << " dialogs answered";
+        }
+        EXPECT_EQ(said, (std::vector<std::string>{FALLING_PLAY_VIEWER_BUSY, FALLING_CLOSE_VIEWER_BUSY}));
+        EXPECT_TRUE(IsWindow(window)) << "the close was carried out";
+        EXPECT_TRUE(fallingObjectController.isPlaying()) << "the refused Play stopped the preview";
+        EXPECT_TRUE(desk.spriteLoaded());
+        EXPECT_EQ(desk.shownPath(), desk.background);
+        EXPECT_EQ(keepRunning, 1);
+
+        lmtest::press(window, IDOK);
+        EXPECT_EQ(desk.shownPath(), other);
+        EXPECT_TRUE(fallingObjectController.isPlaying());
+        lmtest::press(window, IDCANCEL);
+        desk.expectClosed();
+        EXPECT_EQ(desk.shownPath(), "<nothing>");
+    }
+}
+
+}  // namespace
