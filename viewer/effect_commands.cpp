@@ -1,6 +1,6 @@
 // The effects: the menu items, the modeless parameter dialog whose values
-// the frame tick previews, OK applying the effect to the shown channel
-// through the editing pattern, and the batch records.
+// the frame tick previews, OK applying the effect to the shown channel, and
+// the batch records.
 #include "viewer/viewer.h"
 
 #include "core/modeless_dialog.h"
@@ -90,25 +90,23 @@ int Viewer::finishEffectDialog(int apply) {
 int Viewer::runEffect(int index, int p1, int p2, int p3, int p4) {
     ViewState& vs = viewState_;
     if (!(vs.flags & VS_OPEN) || !surfaceEngine_) return 1;
-    int width = 0, height = 0;
-    if (surfaceEngine_->getSize(isAlphaChannelShown() ? SURFACE_ALPHA : SURFACE_IMAGE, &width, &height) != 0) return 1;
-    if (beginEdit(effectName(index), width, height) != 0) return 1;
     vs.effectOp = effectOpCode(index);
     vs.effectP1 = p1;
     vs.effectP2 = p2;
     vs.effectP3 = p3;
     vs.effectP4 = p4;
-    int result = applyEffect();
+    int result = applyEffect(effectName(index));
     vs.effectOp = 0;
     return result;
 }
 
-int Viewer::applyEffect() {
+int Viewer::applyEffect(const char* caption) {
     if (!surfaceEngine_) return 1;
+    SurfaceEngine& engine = *surfaceEngine_;
     const ViewState& vs = viewState_;
     int channel = isAlphaChannelShown() ? SURFACE_ALPHA : SURFACE_IMAGE;
     int width = 0, height = 0;
-    if (surfaceEngine_->getSize(channel, &width, &height) != 0) return 1;
+    if (engine.getSize(channel, &width, &height) != 0) return 1;
     EffectRun run;
     run.op = vs.effectOp;
     run.p1 = effectOperationP1(vs.effectOp, vs.effectP1);
@@ -118,11 +116,27 @@ int Viewer::applyEffect() {
     run.alphaChannel = pictureHasAlphaChannel() ? SURFACE_ALPHA : -1;
     run.grayResult = channel == SURFACE_ALPHA;
     run.background = backgroundFill();
-    PictureEdit edit = {width, height, 0, applyEffectWork, &run};
-    if (editChannels(edit, channel) != 0) return 1;
+    // The effect is made before the snapshot: one that the memory cannot
+    // hold, or that its operation declines, leaves the picture and the
+    // step before to undo as they were.
+    if (readyWorkSurface(engine, width, height, 0) != 0) {
+        showEditFailure(editNotDoneText(pictureNoMemoryText(width, height), 0));
+        return 1;
+    }
+    int result = 0;
+    if (applyEffectWork(engine, channel, SURFACE_WORK, &run) != 0) {
+        showEditFailure(editNotDoneText(pictureWorkFailedText(), 0));
+        result = 1;
+    } else if (takeUndoSnapshot(caption) != 0) {
+        result = 1;
+    } else if (engine.swapSurfaces(channel, SURFACE_WORK) != 0) {
+        dropFailedSnapshot();
+        result = 1;
+    }
+    engine.deleteSurface(SURFACE_WORK);
     // The size never changes: no refit.
-    finishEdit(FINISH_MODIFIED);
-    return 0;
+    if (result == 0) finishEdit(FINISH_MODIFIED);
+    return result;
 }
 
 int Viewer::applyBatchEffect(const EffectParams* record) {

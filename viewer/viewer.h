@@ -96,10 +96,6 @@ const int FINISH_MODIFIED = 0;
 const int FINISH_REFIT = 1;
 const int FINISH_RESET_VIEW = 2;
 
-// What an edit works on: the picture and its alpha channel, or one of them
-// alone (SURFACE_IMAGE, SURFACE_ALPHA).
-const int EDIT_BOTH_CHANNELS = 0;
-
 class Viewer {
 public:
     // Loads the settings file below programFolder(), writing the defaults when
@@ -263,11 +259,11 @@ public:
     // be had: told so, nothing is changed, and when the work surface was
     // missing the undo step before is still there.
     int beginEdit(const char* caption, int width, int height);
-    // The edit on the picture and, when it has one, its alpha channel (or
-    // on the one channel given). 1 when it failed: the picture and the view
-    // are put back from the snapshot just taken, its caption is dropped,
-    // and why is told (outside a batch run).
-    int editChannels(const PictureEdit& edit, int channel = EDIT_BOTH_CHANNELS);
+    // The edit on the picture and, when it has one, its alpha channel. 1
+    // when it failed: the picture and the view are put back from the
+    // snapshot just taken, its caption is dropped, and why is told (outside
+    // a batch run).
+    int editChannels(const PictureEdit& edit);
     // The picture's size goes into the view state (FINISH_REFIT and
     // FINISH_RESET_VIEW), the window is fitted, the menus follow the picture,
     // and the picture is marked modified.
@@ -289,9 +285,13 @@ public:
     // Cancels the open effect dialog: nothing is applied.
     void closeEffectDialog();
     HWND effectDialog() const { return effectDialog_; }
-    // The view state's effect and parameters on the shown channel, without
-    // an undo snapshot (its callers take one). 0, or 1 when it could not run.
-    int applyEffect();
+    // The view state's effect and parameters on the shown channel: made in
+    // the work surface first, then the undo snapshot under caption, then it
+    // takes the channel's place. 0, or 1 when it could not be made (the
+    // operation declined, or the memory was short: told why, unless a batch
+    // runs), leaving the picture, the undo step before and the modified
+    // mark as they were.
+    int applyEffect(const char* caption);
     // The record's effect with its parameters, with an undo snapshot; 1 for
     // a record that names no effect.
     int applyBatchEffect(const EffectParams* record);

@@ -530,6 +530,57 @@ TEST(EffectDialog, ASecondEffectOrClosingThePictureCancelsTheFirst) {
     EXPECT_EQ(w.viewer().effectDialog(), nullptr);
 }
 
+// ---- an effect that its operation declines ----
+
+// All the picture, its undo and its modified mark that a refused effect leaves as they were.
+struct PictureState {
+    Pixels image, alpha;
+    int width, height, hasAlpha, undoSteps, undoOffered, modified;
+    std::string title;
+    explicit PictureState(lmtest::ViewerWindow& w)
+        : image(pixelsOf(w.engine(), SURFACE_IMAGE)), alpha(pixelsOf(w.engine(), SURFACE_ALPHA)),
+          width(w.state().imageWidth), height(w.state().imageHeight), hasAlpha(pictureHasAlphaChannel()),
+          undoSteps(w.viewer().undoCaptionCount()), undoOffered(isCommandEnabled(IDM_EDIT_UNDO)),
+          modified((w.state().flags & VS_MODIFIED) != 0), title(w.title()) {}
+    bool operator==(const PictureState& o) const {
+        return image == o.image && alpha == o.alpha && width == o.width && height == o.height &&
+               hasAlpha == o.hasAlpha && undoSteps == o.undoSteps && undoOffered == o.undoOffered &&
+               modified == o.modified && title == o.title;
+    }
+};
+
+// Records from a file may hold values an operation does not take (an axis
+// or a curve other than 0 and 1, an alpha mode past the three): the effect
+// fails and says why, leaving the picture, the step before to undo and the
+// modified mark as they were, instead of the background or a step that
+// changed nothing. An effect that reads the alpha channel applies from a
+// record to a picture without one, as opaque.
+TEST(EffectRecords, ARecordItsOperationDeclinesFailsAndChangesNothing) {
+    const EffectParams declined[] = {
+        {16, 2, 16, 0, 0},   // raster on an axis 2
+        {33, 3, 16, 0, 0},   // alpha raster on an axis 3
+        {12, 2, 200, 200, 200},  // tone mapping with a curve 2
+        {11, 240, 200, 145, 7},  // sepia with an alpha mode 7
+    };
+    EffectWindow w("effect_declined_record");
+    ASSERT_EQ(w.viewer().flipCanvas(0), 0);
+    const PictureState flipped(w.window);
+    for (const EffectParams& record : declined) {
+        SCOPED_TRACE(effectName(record.effectIndex));
+        lmtest::AnsweredMessage message;
+        EXPECT_EQ(w.viewer().applyBatchEffect(&record), 1);
+        EXPECT_EQ(message.said(), editNotDoneText(pictureWorkFailedText(), 0));
+        EXPECT_TRUE(PictureState(w.window) == flipped) << "the declined record changed the picture, its undo or its mark";
+        EXPECT_EQ(w.engine().findSurface(SURFACE_WORK), nullptr);
+    }
+    w.viewer().undo();
+    EXPECT_EQ(w.viewer().undoCaptionCount(), 0) << "the flip was still there to undo";
+
+    ASSERT_EQ(w.viewer().deleteAlphaChannel(1), 0);
+    EffectParams alpha = {27, 30, 0, 0, 0};
+    EXPECT_EQ(w.viewer().applyBatchEffect(&alpha), 0);
+}
+
 TEST(EffectDialog, TheBatchFormFillsItsRecordWithoutPreview) {
     ViewerWindow w("effect_batch");  // batch set-up runs with no picture open
     struct Case {
