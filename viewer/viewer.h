@@ -293,12 +293,15 @@ public:
     // mark as they were.
     int applyEffect(const char* caption);
     // The record's effect with its parameters, with an undo snapshot; 1 for
-    // a record that names no effect.
+    // a record that names no effect or a picture the effect does not fit.
     int applyBatchEffect(const EffectParams* record);
     // Dialog 125 run modally to fill the record for effect index; 0 OK, 1 Cancel.
     int showEffectBatchDialog(HWND owner, EffectParams* record, int index);
     // The effect items, then the lens and the alpha compositing items by their own rules.
     void enableEffectMenus(int on);
+    // The effect operation the frame tick previews: the open dialog's, or 0
+    // while the picture does not fit it (as its OK would be refused).
+    int previewedEffectOp() const;
     // The lens only for a square picture.
     void updateLensMenu(int on);
     // Displacement mapping and the alpha compositing items only with an alpha channel.
@@ -649,8 +652,18 @@ private:
     // The zoomed picture placed at (x, y) of the target, resampled only inside
     // the engine's clip rectangle, each pixel as the whole zoomed picture has it.
     void stretchZoomed(int target, int source, int x, int y);
-    // The effect with these parameters on the shown channel, with an undo snapshot.
-    int runEffect(int index, int p1, int p2, int p3, int p4);
+    // The effect with these parameters on the shown channel, with an undo
+    // snapshot; refused (1) when the picture as it is now leaves one of
+    // needs (EFFECT_NEEDS_ bits) unmet.
+    int runEffect(int index, int p1, int p2, int p3, int p4, int needs);
+    // Those of needs (EFFECT_NEEDS_ bits) that the picture as it is now
+    // leaves unmet; all of them without a picture.
+    int unmetEffectNeedsNow(int needs) const;
+    // 0 when the picture meets those of needs that the effect has; else 1,
+    // and the refusal names the effect and why (unless a batch runs).
+    int refuseUnfitEffect(int index, int needs);
+    // The effect items of a need: enabled with on while the picture meets it.
+    void enableEffectsByNeed(int need, int on);
     // The menu items and marks that follow whether the picture has an alpha channel.
     void showAlphaChannelState(int hasAlpha);
     // A surface as a screen bitmap on the clipboard; 1 when it was not taken.
