@@ -28,8 +28,9 @@ struct AlphaImportRecord {
 static_assert(sizeof(AlphaImportRecord) == 260, "the path alone");
 
 // 0 when the record names an effect; 1 otherwise. Any parameter value is
-// accepted: the operations treat a value outside their range as the nearest
-// one inside it.
+// accepted: the operations treat most values outside their range as the
+// nearest one inside it, and one an operation cannot take (an axis or a
+// curve other than 0 and 1) makes the effect fail when it runs.
 inline int checkEffectParams(const EffectParams& record) {
     return record.effectIndex >= 0 && record.effectIndex < EFFECT_COUNT ? 0 : 1;
 }

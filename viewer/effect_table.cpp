@@ -226,3 +226,17 @@ int effectOperationP1(int op, int p1) {
     if (hundredths < INT_MIN) return INT_MIN;
     return static_cast<int>(hundredths);
 }
+
+int effectNeeds(int op) {
+    if (op == OP_LENS) return EFFECT_NEEDS_SQUARE;
+    if (op == OP_SHARPNESS) return EFFECT_NEEDS_TWO_PIXELS;
+    return effectReadsAlphaChannel(op) ? EFFECT_NEEDS_ALPHA_CHANNEL : 0;
+}
+
+int unmetEffectNeeds(int needs, int width, int height, int hasAlphaChannel) {
+    int unmet = 0;
+    if ((needs & EFFECT_NEEDS_SQUARE) && width != height) unmet |= EFFECT_NEEDS_SQUARE;
+    if ((needs & EFFECT_NEEDS_TWO_PIXELS) && (width < 2 || height < 2)) unmet |= EFFECT_NEEDS_TWO_PIXELS;
+    if ((needs & EFFECT_NEEDS_ALPHA_CHANNEL) && !hasAlphaChannel) unmet |= EFFECT_NEEDS_ALPHA_CHANNEL;
+    return unmet;
+}

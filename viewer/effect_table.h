@@ -59,3 +59,18 @@ int effectReadsAlphaChannel(int op);
 int effectStartsFromPicture(int op);
 // p1 as the operation takes it: the alpha rotation's degrees in hundredths.
 int effectOperationP1(int op, int p1);
+
+// ---- what an effect needs of the picture ----
+// The lens maps a circle as wide as the picture: its menu item asks for a
+// square, and on any other picture the operation declines. The sharpness
+// weighs each pixel against its neighbours: two pixels each way. The
+// effects that read the alpha channel are offered only for a picture that
+// has one (a batch record applies them to one without as opaque).
+const int EFFECT_NEEDS_SQUARE = 1;
+const int EFFECT_NEEDS_TWO_PIXELS = 2;
+const int EFFECT_NEEDS_ALPHA_CHANNEL = 4;
+// The needs of the operation, EFFECT_NEEDS_ bits.
+int effectNeeds(int op);
+// Those of needs that a picture of width x height, with an alpha channel or
+// not, leaves unmet; 0 when it meets them all.
+int unmetEffectNeeds(int needs, int width, int height, int hasAlphaChannel);

@@ -1,5 +1,9 @@
 #include "viewer/effect_work.h"
 
+#include <cstdint>
+#include <memory>
+#include <new>
+
 #include "surface/surface_engine.h"
 #include "viewer/effect_table.h"
 #include "viewer/view_layout.h"
@@ -40,11 +44,35 @@ void paintBackground(SurfaceEngine& engine, int target, const BackgroundFill& fi
     clip.restore();
 }
 
+namespace {
+
+// The alpha bytes of a surface, kept while an operation borrows them; empty
+// when the memory cannot hold them.
+std::unique_ptr<unsigned char[]> keepAlphaBytes(const Surface& s) {
+    size_t count = static_cast<size_t>(s.width) * static_cast<size_t>(s.height);
+    std::unique_ptr<unsigned char[]> kept(new (std::nothrow) unsigned char[count]);
+    if (kept)
+        for (size_t i = 0; i < count; ++i) kept[i] = static_cast<unsigned char>(s.pixels[i] >> 24);
+    return kept;
+}
+
+void putAlphaBytesBack(Surface& s, const unsigned char* kept) {
+    size_t count = static_cast<size_t>(s.width) * static_cast<size_t>(s.height);
+    for (size_t i = 0; i < count; ++i) s.pixels[i] = (s.pixels[i] & 0xFFFFFFu) | static_cast<std::uint32_t>(kept[i]) << 24;
+}
+
+}  // namespace
+
 int applyEffectWork(SurfaceEngine& engine, int source, int work, const void* params) {
     const EffectRun* run = static_cast<const EffectRun*>(params);
     int width = 0, height = 0;
     if (!run || engine.getSize(source, &width, &height) != 0 || !engine.findSurface(work)) return 1;
+    // The channel lends its alpha bytes to an operation that reads them and
+    // gets its own back: the undo snapshot may copy it afterwards.
+    std::unique_ptr<unsigned char[]> keptAlpha;
     if (effectReadsAlphaChannel(run->op)) {
+        keptAlpha = keepAlphaBytes(*engine.findSurface(source));
+        if (!keptAlpha) return 1;
         if (run->alphaChannel >= 0 && engine.findSurface(run->alphaChannel)) {
             BlitRequest r = blitRequest(source, run->alphaChannel, 0, 0, width, height, OP_ALPHA_CHANNEL);
             r.p1 = 1;
@@ -62,8 +90,11 @@ int applyEffectWork(SurfaceEngine& engine, int source, int work, const void* par
     r.p2 = run->p2;
     r.p3 = run->p3;
     r.p4 = run->p4;
-    // What an operation declines to do leaves the work as it started.
-    engine.blit(r);
+    // An operation that declines leaves the work half made (the background
+    // alone, for some): no result to give the picture.
+    int declined = engine.blit(r) != 0;
+    if (keptAlpha) putAlphaBytesBack(*engine.findSurface(source), keptAlpha.get());
+    if (declined) return 1;
     if (run->grayResult) engine.blit(blitRequest(work, work, 0, 0, width, height, OP_GRAYSCALE));
     return 0;
 }

@@ -31,6 +31,7 @@ struct EffectRun {
 // surface starts as the background for the operations that lay the picture
 // over it and as a copy of the channel for all others, so every pixel is
 // defined whatever the operation writes; operations that read the alpha
-// bytes get the alpha channel's gray in them first (opaque without one).
-// 0 done, 1 when a surface is missing.
+// bytes get the alpha channel's gray in them first (opaque without one),
+// and the channel has its own alpha bytes back afterwards.
+// 0 done, 1 when a surface is missing or the operation declined.
 int applyEffectWork(SurfaceEngine& engine, int source, int work, const void* params);

@@ -34,9 +34,9 @@ const int EDIT_NO_MEMORY = 2;
 // is made. 1 when the memory cannot hold it.
 int readyWorkSurface(SurfaceEngine& engine, int width, int height, int clear);
 
-// Runs the edit on one channel alone (SURFACE_IMAGE or SURFACE_ALPHA), as the
-// effects do on the shown channel; the work surface is gone afterwards. One
-// of the EDIT_ results (EDIT_WORK_FAILED for a missing channel too).
+// Runs the edit on one channel alone (SURFACE_IMAGE or SURFACE_ALPHA); the
+// work surface is gone afterwards. One of the EDIT_ results
+// (EDIT_WORK_FAILED for a missing channel too).
 int editPictureChannel(SurfaceEngine& engine, int channel, const PictureEdit& edit);
 
 // Runs the edit on the picture and, with withAlpha, on its alpha channel;

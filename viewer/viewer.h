@@ -96,10 +96,6 @@ const int FINISH_MODIFIED = 0;
 const int FINISH_REFIT = 1;
 const int FINISH_RESET_VIEW = 2;
 
-// What an edit works on: the picture and its alpha channel, or one of them
-// alone (SURFACE_IMAGE, SURFACE_ALPHA).
-const int EDIT_BOTH_CHANNELS = 0;
-
 class Viewer {
 public:
     // Loads the settings file below programFolder(), writing the defaults when
@@ -263,11 +259,11 @@ public:
     // be had: told so, nothing is changed, and when the work surface was
     // missing the undo step before is still there.
     int beginEdit(const char* caption, int width, int height);
-    // The edit on the picture and, when it has one, its alpha channel (or
-    // on the one channel given). 1 when it failed: the picture and the view
-    // are put back from the snapshot just taken, its caption is dropped,
-    // and why is told (outside a batch run).
-    int editChannels(const PictureEdit& edit, int channel = EDIT_BOTH_CHANNELS);
+    // The edit on the picture and, when it has one, its alpha channel. 1
+    // when it failed: the picture and the view are put back from the
+    // snapshot just taken, its caption is dropped, and why is told (outside
+    // a batch run).
+    int editChannels(const PictureEdit& edit);
     // The picture's size goes into the view state (FINISH_REFIT and
     // FINISH_RESET_VIEW), the window is fitted, the menus follow the picture,
     // and the picture is marked modified.
@@ -289,16 +285,23 @@ public:
     // Cancels the open effect dialog: nothing is applied.
     void closeEffectDialog();
     HWND effectDialog() const { return effectDialog_; }
-    // The view state's effect and parameters on the shown channel, without
-    // an undo snapshot (its callers take one). 0, or 1 when it could not run.
-    int applyEffect();
+    // The view state's effect and parameters on the shown channel: made in
+    // the work surface first, then the undo snapshot under caption, then it
+    // takes the channel's place. 0, or 1 when it could not be made (the
+    // operation declined, or the memory was short: told why, unless a batch
+    // runs), leaving the picture, the undo step before and the modified
+    // mark as they were.
+    int applyEffect(const char* caption);
     // The record's effect with its parameters, with an undo snapshot; 1 for
-    // a record that names no effect.
+    // a record that names no effect or a picture the effect does not fit.
     int applyBatchEffect(const EffectParams* record);
     // Dialog 125 run modally to fill the record for effect index; 0 OK, 1 Cancel.
     int showEffectBatchDialog(HWND owner, EffectParams* record, int index);
     // The effect items, then the lens and the alpha compositing items by their own rules.
     void enableEffectMenus(int on);
+    // The effect operation the frame tick previews: the open dialog's, or 0
+    // while the picture does not fit it (as its OK would be refused).
+    int previewedEffectOp() const;
     // The lens only for a square picture.
     void updateLensMenu(int on);
     // Displacement mapping and the alpha compositing items only with an alpha channel.
@@ -649,8 +652,18 @@ private:
     // The zoomed picture placed at (x, y) of the target, resampled only inside
     // the engine's clip rectangle, each pixel as the whole zoomed picture has it.
     void stretchZoomed(int target, int source, int x, int y);
-    // The effect with these parameters on the shown channel, with an undo snapshot.
-    int runEffect(int index, int p1, int p2, int p3, int p4);
+    // The effect with these parameters on the shown channel, with an undo
+    // snapshot; refused (1) when the picture as it is now leaves one of
+    // needs (EFFECT_NEEDS_ bits) unmet.
+    int runEffect(int index, int p1, int p2, int p3, int p4, int needs);
+    // Those of needs (EFFECT_NEEDS_ bits) that the picture as it is now
+    // leaves unmet; all of them without a picture.
+    int unmetEffectNeedsNow(int needs) const;
+    // 0 when the picture meets those of needs that the effect has; else 1,
+    // and the refusal names the effect and why (unless a batch runs).
+    int refuseUnfitEffect(int index, int needs);
+    // The effect items of a need: enabled with on while the picture meets it.
+    void enableEffectsByNeed(int need, int on);
     // The menu items and marks that follow whether the picture has an alpha channel.
     void showAlphaChannelState(int hasAlpha);
     // A surface as a screen bitmap on the clipboard; 1 when it was not taken.

@@ -34,12 +34,11 @@ int Viewer::beginEdit(const char* caption, int width, int height) {
     return 0;
 }
 
-int Viewer::editChannels(const PictureEdit& edit, int channel) {
+int Viewer::editChannels(const PictureEdit& edit) {
     if (!surfaceEngine_) return 1;
     SurfaceEngine& engine = *surfaceEngine_;
     int withAlpha = pictureHasAlphaChannel();
-    int result = channel == EDIT_BOTH_CHANNELS ? editPictureChannels(engine, withAlpha, edit)
-                                               : editPictureChannel(engine, channel, edit);
+    int result = editPictureChannels(engine, withAlpha, edit);
     if (result == EDIT_DONE) return 0;
     // A channel may already hold its result: the picture goes back to what
     // it was before the edit (when the snapshot holds all of it).

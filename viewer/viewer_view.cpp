@@ -19,7 +19,7 @@
 #include "viewer/menu_state.h"
 #include "viewer/on_screen_display.h"
 
-int Viewer::isAlphaCompositeView() const { return effectReadsAlphaChannel(viewState_.effectOp); }
+int Viewer::isAlphaCompositeView() const { return effectReadsAlphaChannel(previewedEffectOp()); }
 
 void Viewer::startPanelAnimation(int index) { osd_->startAnimation(index); }
 
@@ -29,7 +29,7 @@ void Viewer::drawBackground(int target, int zoomed) {
     SurfaceEngine* engine = surfaceEngine_.get();
     if (!engine) return;
     ViewState& vs = viewState_;
-    if (effectLaysOverBackground(vs.effectOp)) vs.flags |= VS_BACKGROUND_STALE;
+    if (effectLaysOverBackground(previewedEffectOp())) vs.flags |= VS_BACKGROUND_STALE;
     BackgroundFill fill = backgroundFill();
     // The fill stays from the last frame until something moved.
     if (fill.tileSurface < 0 || !engine->findSurface(fill.tileSurface)) {
@@ -68,7 +68,7 @@ void Viewer::composeView(int target, int source, int w, int h) {
         r.p1 = 1;
         engine.blit(r);
     }
-    int op = vs.effectOp;
+    int op = previewedEffectOp();
     int p1 = effectOperationP1(op, vs.effectP1);
 
     if (vs.zoomX != ZOOM_100_PERCENT) {
@@ -238,7 +238,7 @@ void Viewer::tick(int target) {
     key.shownHeight = vs.shownHeight;
     key.channel = source;
     key.filter = zoomFilterFlags();
-    key.op = vs.effectOp;
+    key.op = previewedEffectOp();
     key.p1 = vs.effectP1;
     key.p2 = vs.effectP2;
     key.p3 = vs.effectP3;

@@ -6,8 +6,12 @@
 // the one changed and stays gray. Then the modeless dialog: docked beside
 // the window and previewed by the frame tick, links, the edits, OK, Escape,
 // OK refused with a word while a job runs or another command's dialog or
-// question is open, a second effect cancelling the first; the batch form;
-// and which effect items the picture allows.
+// question is open, a second effect cancelling the first; OK refused by
+// name, and no preview, once the picture no longer fits the effect, and a
+// picture replaced taking the dialog with it; a record its operation
+// declines, and a lens record on an oblong picture in a batch, failing with
+// nothing changed; the batch form; and which effect items the picture
+// allows.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -18,13 +22,18 @@
 #include <string>
 #include <vector>
 
+#include "core/file_system.h"
 #include "core/modeless_dialog.h"
+#include "core/sjis_string.h"
+#include "formats/picture_info.h"
 #include "resources/resource.h"
 #include "shell/dialog_skin.h"
 #include "shell/messages.h"
 #include "shell/process_objects.h"
 #include "tests/support/dialog_script.h"
 #include "tests/viewer/viewer_window.h"
+#include "viewer/batch_records.h"
+#include "viewer/batch_run.h"
 #include "viewer/effect_records.h"
 #include "viewer/effect_table.h"
 #include "viewer/geometry_records.h"
@@ -528,6 +537,242 @@ TEST(EffectDialog, ASecondEffectOrClosingThePictureCancelsTheFirst) {
     EXPECT_FALSE(IsWindow(mosaic));
     EXPECT_EQ(keepRunning, 0);
     EXPECT_EQ(w.viewer().effectDialog(), nullptr);
+}
+
+// ---- an effect on the picture as it is when OK is pressed ----
+
+// What OK says when the picture no longer fits the effect.
+std::string unfitRefusal(int index, const std::string& why) {
+    return editNotDoneText(std::string("「") + effectName(index) + "」は" + why, 0);
+}
+const char NOT_SQUARE_200X100[] = "正方形の画像にだけ適用できます。いまの画像は 200x100 です。";
+
+// All the picture, its undo and its modified mark that a refused effect leaves as they were.
+struct PictureState {
+    Pixels image, alpha;
+    int width, height, hasAlpha, undoSteps, undoOffered, modified;
+    std::string title;
+    explicit PictureState(lmtest::ViewerWindow& w)
+        : image(pixelsOf(w.engine(), SURFACE_IMAGE)), alpha(pixelsOf(w.engine(), SURFACE_ALPHA)),
+          width(w.state().imageWidth), height(w.state().imageHeight), hasAlpha(pictureHasAlphaChannel()),
+          undoSteps(w.viewer().undoCaptionCount()), undoOffered(isCommandEnabled(IDM_EDIT_UNDO)),
+          modified((w.state().flags & VS_MODIFIED) != 0), title(w.title()) {}
+    bool operator==(const PictureState& o) const {
+        return image == o.image && alpha == o.alpha && width == o.width && height == o.height &&
+               hasAlpha == o.hasAlpha && undoSteps == o.undoSteps && undoOffered == o.undoOffered &&
+               modified == o.modified && title == o.title;
+    }
+};
+
+// A 200x200 picture of many colours, a lens 50 deep, then the picture
+// resized to 200x100 while the dialog stays open: OK painted it all in the
+// background colour without a word. Refused by name now, the picture, its
+// undo and its mark stay, nothing is previewed, and the dialog waits: after
+// an undo the same OK applies the lens.
+TEST(EffectDialog, OkOnAPictureNoLongerSquareRefusesTheLensByName) {
+    EffectWindow w("effect_lens_unsquare", 200, 200, 0);
+    const Pixels square = pixelsOf(w.engine(), SURFACE_IMAGE);
+    HWND dialog = openDialog(w.viewer(), IDM_EFFECT_LENS);
+    ASSERT_TRUE(dialog);
+    typeInto(dialog, 0, "50");
+    ASSERT_EQ(w.state().effectP1, 50);
+    ResizeParams half = {200, 100, 0};
+    ASSERT_EQ(w.viewer().resizeImage(&half), 0);
+    ASSERT_TRUE(IsWindow(dialog));
+    const PictureState resized(w.window);
+    ASSERT_EQ(resized.undoSteps, 1);
+
+    w.viewer().tick(SURFACE_VIEW);
+    const Pixels previewed = pixelsOf(w.engine(), SURFACE_VIEW);
+    {
+        lmtest::AnsweredMessage message;
+        press(dialog, SKIN_OK);
+        EXPECT_EQ(message.said(), unfitRefusal(14, NOT_SQUARE_200X100));
+    }
+    EXPECT_TRUE(PictureState(w.window) == resized) << "the refused lens changed the picture, its undo or its mark";
+    ASSERT_TRUE(IsWindow(dialog)) << "the dialog waits for a picture that fits";
+    EXPECT_EQ(w.state().effectOp, OP_LENS);
+
+    // What OK refuses is not previewed either: the view is the picture's own.
+    w.state().effectOp = 0;
+    w.viewer().tick(SURFACE_VIEW);
+    EXPECT_TRUE(pixelsOf(w.engine(), SURFACE_VIEW) == previewed) << "the refused lens was previewed";
+    w.state().effectOp = OP_LENS;
+
+    // Square again: the preview and OK are back, with the depth chosen.
+    w.viewer().undo();
+    EXPECT_EQ(pixelsOf(w.engine(), SURFACE_IMAGE), square);
+    ASSERT_EQ(w.state().effectP1, 50);
+    press(dialog, SKIN_OK);
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_EQ(w.viewer().undoCaptionCount(), 1);
+    const Pixels lensed = pixelsOf(w.engine(), SURFACE_IMAGE);
+    std::uint32_t background = 0;
+    for (int i = 0; i < 3; ++i) background |= std::uint32_t(w.viewer().settings().backgroundColor[i]) << (16 - 8 * i);
+    size_t kept = 0;
+    for (std::uint32_t p : lensed) kept += (p & 0xFFFFFF) != background;
+    EXPECT_GT(kept, lensed.size() / 2) << "the lens 50 deep keeps most of the picture";
+    EXPECT_NE(lensed, square);
+}
+
+// Each condition the effect items are offered by stops holding while the
+// dialog is open, through another command: OK is refused naming the effect
+// and why, with nothing changed, and nothing is previewed.
+TEST(EffectDialog, OkRefusesEveryEffectThePictureStoppedFitting) {
+    const std::string NOT_SQUARE = "正方形の画像にだけ適用できます。いまの画像は 200x150 です。";
+    const std::string NO_ALPHA = "αチャンネルのある画像にだけ適用できます。いまの画像にはαチャンネルがありません。";
+    struct Row {
+        const char* what;
+        int index;
+        int withAlpha;  // the picture opens with its alpha channel
+        std::function<void(Viewer&)> before;
+        std::function<void(Viewer&)> change;
+        std::string why;
+    };
+    auto deleteAlpha = [](Viewer& v) { ASSERT_EQ(v.deleteAlphaChannel(1), 0); };
+    std::vector<Row> rows = {
+        {"a canvas made oblong", 14, 0, nullptr,
+         [](Viewer& v) {
+             CanvasParams r = {200, 150, 1, 1, 1, 1};
+             ASSERT_EQ(v.resizeCanvas(&r), 0);
+         },
+         NOT_SQUARE},
+        {"a crop to one pixel's width", 3, 0, nullptr,
+         [](Viewer& v) {
+             CropParams r = {20, 10, 1, 80};
+             ASSERT_EQ(v.crop(&r), 0);
+         },
+         "幅と高さが 2 ピクセル以上の画像にだけ適用できます。いまの画像は 1x80 です。"},
+        {"an undo of the new alpha channel", 27, 0, [](Viewer& v) { ASSERT_EQ(v.newAlphaChannel(1), 0); },
+         [](Viewer& v) { v.undo(); }, NO_ALPHA},
+    };
+    for (int index = 0; index < EFFECT_COUNT; ++index)
+        if (readsAlpha(effectOpCode(index))) rows.push_back({"the alpha channel deleted", index, 1, nullptr, deleteAlpha, NO_ALPHA});
+    ASSERT_EQ(rows.size(), 3u + 8u);
+
+    lmtest::ViewerWindow w("effect_unfit");
+    const std::string plain = lmtest::writePatternPicture(w.folder() + "plain.bmp", 200, 200, 0);
+    const std::string withAlpha = lmtest::writePatternPicture(w.folder() + "alpha.bmp", 200, 200, 1);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(effectName(row.index)) + ", " + row.what);
+        w.state().flags &= ~VS_MODIFIED;
+        ASSERT_EQ(w.viewer().open((row.withAlpha ? withAlpha : plain).c_str(), -1, -1, nullptr), 0);
+        if (row.before) row.before(w.viewer());
+        HWND dialog = openDialog(w.viewer(), effectMenuId(row.index));
+        ASSERT_TRUE(dialog);
+        row.change(w.viewer());
+        ASSERT_TRUE(IsWindow(dialog));
+        const PictureState changed(w);
+        w.viewer().tick(SURFACE_VIEW);
+        const Pixels previewed = pixelsOf(w.engine(), SURFACE_VIEW);
+        {
+            lmtest::AnsweredMessage message;
+            press(dialog, SKIN_OK);
+            EXPECT_EQ(message.said(), unfitRefusal(row.index, row.why));
+        }
+        EXPECT_TRUE(PictureState(w) == changed) << "the refused effect changed the picture, its undo or its mark";
+        EXPECT_TRUE(IsWindow(dialog));
+        w.viewer().closeEffectDialog();
+        w.viewer().tick(SURFACE_VIEW);
+        EXPECT_TRUE(pixelsOf(w.engine(), SURFACE_VIEW) == previewed) << "the refused effect was previewed";
+    }
+}
+
+// The picture closed or replaced by another while the dialog is open takes
+// the dialog with it: nothing is applied to either picture.
+TEST(EffectDialog, APictureReplacedWhileTheDialogIsOpenTakesTheDialogWithIt) {
+    lmtest::ViewerWindow w("effect_replaced");
+    const std::string first = lmtest::writePatternPicture(w.folder() + "first.bmp", 200, 200, 0);
+    const std::string second = lmtest::writePatternPicture(w.folder() + "second.bmp", 200, 100, 0);
+    ASSERT_EQ(w.viewer().open(first.c_str(), -1, -1, nullptr), 0);
+    HWND dialog = openDialog(w.viewer(), IDM_EFFECT_LENS);
+    ASSERT_TRUE(dialog);
+    ASSERT_EQ(w.viewer().open(second.c_str(), -1, -1, nullptr), 0);
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_EQ(w.viewer().effectDialog(), nullptr);
+    EXPECT_EQ(w.state().effectOp, 0);
+    EXPECT_EQ(w.viewer().undoCaptionCount(), 0);
+    EXPECT_FALSE(w.state().flags & VS_MODIFIED);
+    EXPECT_EQ(w.engine().getPixel(SURFACE_IMAGE, 100, 50) & 0xFFFFFF, patternPixel(100, 50));
+}
+
+// ---- the same effects from batch records ----
+
+int recordFailedType(void* context, const char* path, int type, const char*) {
+    char name[MAX_PATH];
+    fileNameOf(name, path, 0);
+    static_cast<std::vector<std::string>*>(context)->push_back(std::string(name) + ":" + std::to_string(type));
+    return BATCH_GO_ON;
+}
+
+// A lens record run over a folder: the square picture gets the lens, the
+// oblong one is a failed step (asked about, as every failed step is) and is
+// saved as it was, not painted over with the background.
+TEST(EffectRecords, ALensRecordFailsOnAnOblongPictureInABatch) {
+    lmtest::ViewerWindow w("effect_batch_lens");
+    const std::string source = lmtest::scratchPath("effect_batch_lens_source");
+    const std::string target = lmtest::scratchPath("effect_batch_lens_target");
+    for (const std::string& folder : {source, target}) {
+        deleteFolder(folder.c_str(), 1);
+        CreateDirectoryA(folder.c_str(), nullptr);
+    }
+    lmtest::writePatternPicture(source + "\\square.bmp", 200, 200);
+    lmtest::writePatternPicture(source + "\\wide.bmp", 200, 100);
+    BatchOperation lens = makeBatchOperation(BATCH_FIRST_EFFECT + 14);
+    *batchRecord<EffectParams>(lens) = EffectParams{14, 50, 0, 0, 0};
+    BatchOperation save = makeBatchOperation(BATCH_SAVE);
+    *batchRecord<SaveChoice>(save) = SaveChoice{FORMAT_PNG, 0, 24, 0, 0};
+    const std::vector<BatchOperation> ops = {lens, save};
+    std::vector<std::string> failed;
+    BatchRun run = {};
+    run.folder = source.c_str();
+    run.patterns = "*.bmp";
+    run.targetFolder = target.c_str();
+    run.operations = &ops;
+    run.askAbort = recordFailedType;
+    run.context = &failed;
+    EXPECT_EQ(w.viewer().runBatch(run), 0);
+    EXPECT_EQ(failed, std::vector<std::string>({"wide.bmp:" + std::to_string(BATCH_FIRST_EFFECT + 14)}));
+    SurfaceEngine saved(0, 0, 32);
+    ASSERT_EQ(saved.loadSurface(1, (target + "\\wide.png").c_str(), nullptr, 0, 0, 0, nullptr), 0);
+    ASSERT_EQ(saved.loadSurface(2, (target + "\\square.png").c_str(), nullptr, 0, 0, 0, nullptr), 0);
+    int differing = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x) differing += (saved.getPixel(1, x, y) & 0xFFFFFF) != patternPixel(x, y);
+    EXPECT_EQ(differing, 0) << "the oblong picture was saved changed";
+    EXPECT_NE(saved.getPixel(2, 100, 90) & 0xFFFFFF, patternPixel(100, 90)) << "the square one has the lens";
+}
+
+// Records from a file may hold values an operation does not take (an axis
+// or a curve other than 0 and 1, an alpha mode past the three): the effect
+// fails and says why, leaving the picture, the step before to undo and the
+// modified mark as they were, instead of the background or a step that
+// changed nothing. An effect that reads the alpha channel applies from a
+// record to a picture without one, as opaque.
+TEST(EffectRecords, ARecordItsOperationDeclinesFailsAndChangesNothing) {
+    const EffectParams declined[] = {
+        {16, 2, 16, 0, 0},   // raster on an axis 2
+        {33, 3, 16, 0, 0},   // alpha raster on an axis 3
+        {12, 2, 200, 200, 200},  // tone mapping with a curve 2
+        {11, 240, 200, 145, 7},  // sepia with an alpha mode 7
+    };
+    EffectWindow w("effect_declined_record");
+    ASSERT_EQ(w.viewer().flipCanvas(0), 0);
+    const PictureState flipped(w.window);
+    for (const EffectParams& record : declined) {
+        SCOPED_TRACE(effectName(record.effectIndex));
+        lmtest::AnsweredMessage message;
+        EXPECT_EQ(w.viewer().applyBatchEffect(&record), 1);
+        EXPECT_EQ(message.said(), editNotDoneText(pictureWorkFailedText(), 0));
+        EXPECT_TRUE(PictureState(w.window) == flipped) << "the declined record changed the picture, its undo or its mark";
+        EXPECT_EQ(w.engine().findSurface(SURFACE_WORK), nullptr);
+    }
+    w.viewer().undo();
+    EXPECT_EQ(w.viewer().undoCaptionCount(), 0) << "the flip was still there to undo";
+
+    ASSERT_EQ(w.viewer().deleteAlphaChannel(1), 0);
+    EffectParams alpha = {27, 30, 0, 0, 0};
+    EXPECT_EQ(w.viewer().applyBatchEffect(&alpha), 0);
 }
 
 TEST(EffectDialog, TheBatchFormFillsItsRecordWithoutPreview) {
