@@ -322,7 +322,6 @@ void touch(const std::string& path) {
 TEST(MainWindow, DroppedFolderOpensItsFirstFileAndTheNextItemStartsAFurtherCopy) {
     MainWindowFixture fixture("drop");
     std::string folder = programFolderPath;
-    // Starting a further copy moves the current folder to the program's.
     char currentFolder[MAX_PATH] = {};
     GetCurrentDirectoryA(sizeof currentFolder, currentFolder);
     // The "further copy" is a recorder of its command line under the program's name.
@@ -355,11 +354,14 @@ TEST(MainWindow, DroppedFolderOpensItsFirstFileAndTheNextItemStartsAFurtherCopy)
 
     std::vector<std::string> lines = lmtest::waitForRecord(record, copy);
     SetEnvironmentVariableA("LM_RECORD_PATH", nullptr);
-    SetCurrentDirectoryA(currentFolder);
     // Lines: program, current folder, raw command line, then the items.
     ASSERT_EQ(lines.size(), 4u) << lmtest::recordText(lines);
+    EXPECT_EQ(lines[1] + "\\", folder) << "the copy starts in the program's folder";
     EXPECT_NE(lines[2].find("\"" + second + "\""), std::string::npos) << lines[2];
     EXPECT_EQ(lines[3], second) << "one item, the whole path";
+    char now[MAX_PATH] = {};
+    GetCurrentDirectoryA(sizeof now, now);
+    EXPECT_STREQ(now, currentFolder) << "the current folder moved";
 }
 
 // A dropped name the code page cannot spell is refused with the message that
