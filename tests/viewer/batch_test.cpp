@@ -1199,6 +1199,31 @@ TEST(BatchDialog, LoadsBatchFilesAndRefusesDamagedOnes) {
     EXPECT_EQ(afterDamaged, names);
 }
 
+// Without a program folder the batch files' choosers start nowhere in
+// particular: never at savedata\batch\ below the current folder.
+TEST(BatchDialog, WithoutAProgramFolderTheFileChoosersStartNowhereInParticular) {
+    ViewerWindow w("batch_dialog_no_program_folder");
+    struct NoProgramFolder {
+        char kept[sizeof programFolderPath];
+        NoProgramFolder() {
+            lstrcpynA(kept, programFolderPath, sizeof kept);
+            programFolderPath[0] = 0;
+        }
+        ~NoProgramFolder() { lstrcpynA(programFolderPath, kept, sizeof programFolderPath); }
+    } none;
+    lmtest::ChooserScript chooser({lmtest::cancelled(), lmtest::cancelled()});
+    DialogScript script({{IDC_SKIN_CANCEL, "", [&](HWND dialog) {
+                              lmtest::press(dialog, IDC_BATCH_OPEN);
+                              selectOnly(dialog, IDC_BATCH_AVAILABLE, {6});
+                              lmtest::press(dialog, IDC_BATCH_ADD);
+                              lmtest::press(dialog, IDC_BATCH_SAVE);
+                          }}});
+    EXPECT_EQ(w.viewer().batchProcess(), 2);
+    ASSERT_TRUE(script.finish());
+    ASSERT_TRUE(chooser.finish()) << chooser.answered() << " choosers answered";
+    for (const lmtest::ChooserAsked& asked : chooser.asked()) EXPECT_EQ(asked.initialFolder, "") << asked.title;
+}
+
 // A dropped path too long for the dialog's buffer is ignored: its first 259
 // bytes name another batch file, which is not loaded.
 TEST(BatchDialog, ADroppedPathTooLongForItsBufferIsIgnored) {

@@ -364,6 +364,35 @@ TEST(MainWindow, DroppedFolderOpensItsFirstFileAndTheNextItemStartsAFurtherCopy)
     EXPECT_STREQ(now, currentFolder) << "the current folder moved";
 }
 
+// Without a program folder a drop of several files opens the first and
+// starts no further copy: never a program of the program's name found by
+// its bare name (a recorder under that name waits in the current folder).
+TEST(MainWindow, WithoutAProgramFolderADropStartsNoFurtherCopy) {
+    MainWindowFixture fixture("drop_no_folder");
+    const std::string folder = programFolderPath;
+    const std::string start = folder + "start\\";
+    CreateDirectoryA(start.c_str(), nullptr);
+    const std::string copy = start + (LM_BITS == 64 ? "lm64.exe" : "lm32.exe");
+    ASSERT_TRUE(CopyFileA(LM_ARG_RECORDER_PATH, copy.c_str(), FALSE));
+    const std::string record = start + "record.txt";
+    lmtest::clearRecord(record);
+    SetEnvironmentVariableA("LM_RECORD_PATH", record.c_str());
+    const std::string first = folder + "first.bmp", second = folder + "second.bmp";
+    touch(first);
+    touch(second);
+    char currentFolder[MAX_PATH] = {};
+    GetCurrentDirectoryA(sizeof currentFolder, currentFolder);
+    ASSERT_TRUE(SetCurrentDirectoryA(start.c_str()));
+    programFolderPath[0] = 0;
+
+    SendMessageA(mainWindow, WM_DROPFILES, reinterpret_cast<WPARAM>(makeDrop({first, second})), 0);
+    EXPECT_EQ(std::string(fixture.viewer->pathToOpen()), first);
+    EXPECT_EQ(lmtest::runningChildrenNamed(copy), 0) << "a further copy was started";
+    EXPECT_EQ(GetFileAttributesA(record.c_str()), INVALID_FILE_ATTRIBUTES) << "a further copy was started";
+    SetCurrentDirectoryA(currentFolder);
+    SetEnvironmentVariableA("LM_RECORD_PATH", nullptr);
+}
+
 // A dropped name the code page cannot spell is refused with the message that
 // names its folder, and nothing is opened: never the look-alike its
 // converted name reaches (a sibling, a file in a subfolder or beside the
