@@ -145,16 +145,26 @@ void CommandLine::separate() {
     if (!text_.empty()) text_ += ' ';
 }
 
-int CommandLine::addPath(const char* path) {
-    if (isUnquotablePath(path)) {
+int CommandLine::addQuoted(const char* text) {
+    if (isUnquotablePath(text)) {
         failed_ = 1;
         return 1;
     }
     separate();
     text_ += '"';
-    text_ += path;
+    text_ += text;
     text_ += '"';
     return 0;
+}
+
+int CommandLine::addPath(const char* path) {
+    if (!path || !path[0] || isWholePath(path)) return addQuoted(path);
+    char whole[PATH_SIZE];
+    if (wholePathOf(path, whole, sizeof whole) != 0) {
+        failed_ = 1;
+        return 1;
+    }
+    return addQuoted(whole);
 }
 
 int CommandLine::addText(const char* text) {
@@ -167,7 +177,7 @@ int CommandLine::addText(const char* text) {
     return 0;
 }
 
-static int startProcess(const std::string& line, int wait, unsigned long* exitCode) {
+static int startProcess(const std::string& line, const char* folder, int wait, unsigned long* exitCode) {
     std::vector<char> buffer(line.begin(), line.end());
     buffer.push_back('\0');
     STARTUPINFOA startup;
@@ -178,7 +188,7 @@ static int startProcess(const std::string& line, int wait, unsigned long* exitCo
     PROCESS_INFORMATION process;
     std::memset(&process, 0, sizeof process);
     if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS,
-                        nullptr, nullptr, &startup, &process))
+                        nullptr, folder, &startup, &process))
         return 1;
     if (wait) WaitForSingleObject(process.hProcess, INFINITE);
     if (exitCode) {
@@ -191,21 +201,35 @@ static int startProcess(const std::string& line, int wait, unsigned long* exitCo
     return 0;
 }
 
+// The whole folder of a program's path, for the program to start in: 0 with
+// it in out; 1 for a bare name, which has none; 2 when the folder cannot be
+// named whole.
+static int startFolderOf(const char* program, char* out) {
+    out[0] = '\0';
+    char whole[PATH_SIZE];
+    if (folderOf(whole, program) != 0 && !std::strchr(program, '/') && !std::strchr(program, ':')) return 1;
+    if (wholePathOf(program, whole, sizeof whole) != 0 || folderOf(out, whole) != 0) return 2;
+    return 0;
+}
+
 int runProgram(const char* program, const CommandLine& arguments, int wait, unsigned long* exitCode) {
     if (!arguments.isValid()) return 1;
     CommandLine line;
-    if (line.addPath(program) != 0) return 1;
+    if (line.addQuoted(program) != 0) return 1;
+    // The program is given its folder by the start itself; this process's
+    // current folder stays where it is.
     char folder[PATH_SIZE];
-    if (folderOf(folder, program) == 0) SetCurrentDirectoryA(folder);
+    const int hasFolder = startFolderOf(program, folder);
+    if (hasFolder == 2) return 1;
     std::string text = line.text();
     if (arguments.text()[0]) {
         text += ' ';
         text += arguments.text();
     }
-    return startProcess(text, wait, exitCode);
+    return startProcess(text, hasFolder == 0 ? folder : nullptr, wait, exitCode);
 }
 
 int runProgram(const CommandLine& commandLine, int wait, unsigned long* exitCode) {
     if (!commandLine.isValid() || !commandLine.text()[0]) return 1;
-    return startProcess(commandLine.text(), wait, exitCode);
+    return startProcess(commandLine.text(), nullptr, wait, exitCode);
 }

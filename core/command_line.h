@@ -36,8 +36,16 @@ int readCommandLineItem(const char* item, char* out, size_t size, int whole);
 class CommandLine {
 public:
     CommandLine() : failed_(0) {}
-    // 0 success, 1 when the path is refused (the line can then no longer be run).
+    // A path handed to the program, made whole from the current folder first
+    // where it is relative: the program may start in another folder, where
+    // the same text would name another file. 0 success, 1 when the path is
+    // refused (the line can then no longer be run), also when it cannot be
+    // made whole.
     int addPath(const char* path);
+    // A text in quotes as given: the program that a whole command line starts
+    // (a bare name is looked for where the system looks for programs), or a
+    // switch among quoted items. 0 success, 1 refused as addPath refuses.
+    int addQuoted(const char* text);
     // A switch or a number written by the caller; never a path.
     int addText(const char* text);
     const char* text() const { return text_.c_str(); }
@@ -53,8 +61,10 @@ private:
 // 1 when the path cannot stand between double quotes on a command line.
 int isUnquotablePath(const char* path);
 
-// Starts the program (quoted) with the arguments, from the program's folder, which
-// stays the current folder. exitCode, when given, receives the process's exit code, or
+// Starts the program (quoted) with the arguments in the program's folder (the
+// current folder where the program is a bare name). This process's current
+// folder never moves: a relative name in a field names the same file for the
+// whole run. exitCode, when given, receives the process's exit code, or
 // STILL_ACTIVE (259) when not waited for. 0 success, 1 when the process cannot be started.
 int runProgram(const char* program, const CommandLine& arguments, int wait, unsigned long* exitCode);
 // Starts a whole command line (its first path is the program) in the current folder.

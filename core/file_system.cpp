@@ -649,8 +649,11 @@ int chooseFile(HWND owner, int save, const char* title, char* file, const char* 
         ofn.lpstrTitle = title ? wideTitle.c_str() : nullptr;
         ofn.lpstrDefExt = defaultExtension ? wideExtension.c_str() : nullptr;
         ofn.lpstrInitialDir = fromStart ? start.c_str() : nullptr;
-        ofn.Flags = save ? OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST
-                         : OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
+        // The chooser leaves the current folder where it was: a relative name
+        // in a field names the same file before and after.
+        ofn.Flags = (save ? OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST
+                          : OFN_HIDEREADONLY | OFN_PATHMUSTEXIST) |
+                    OFN_NOCHANGEDIR;
         if (!(save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn))) return CommDlgExtendedError() == 0 ? 2 : 1;
         char spelled[PATH_SIZE];
         const int rc = spellSystemPath(chosen.data(), spelled, sizeof spelled);

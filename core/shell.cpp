@@ -2,18 +2,24 @@
 
 #include <cstring>
 
+#include "core/file_system.h"
 #include "core/keyed_list.h"
 #include "core/sjis_string.h"
 
-int shellOpen(HWND owner, const char* file) {
-    HINSTANCE result = ShellExecuteA(owner, "open", file, nullptr, nullptr, SW_SHOWNORMAL);
+static int openWithShell(HWND owner, const char* file, const char* folder) {
+    HINSTANCE result = ShellExecuteA(owner, "open", file, nullptr, folder, SW_SHOWNORMAL);
     return reinterpret_cast<INT_PTR>(result) <= 32 ? 1 : 0;
 }
 
+int shellOpen(HWND owner, const char* file) { return openWithShell(owner, file, nullptr); }
+
 int shellOpenInFolder(HWND owner, const char* file) {
-    char folder[PATH_SIZE];
-    if (folderOf(folder, file) == 0) SetCurrentDirectoryA(folder);
-    return shellOpen(owner, file);
+    // Named whole first: the shell looks for a relative name in the folder it
+    // is given. The folder goes to what is started; this process's current
+    // folder stays where it is.
+    char whole[PATH_SIZE], folder[PATH_SIZE];
+    if (!file || wholePathOf(file, whole, sizeof whole) != 0) return 1;
+    return openWithShell(owner, whole, folderOf(folder, whole) == 0 ? folder : nullptr);
 }
 
 BOOL CALLBACK collectWindowsOfClass(HWND window, LPARAM search) {

@@ -7,7 +7,7 @@ class KeyedList;
 
 // ShellExecute "open". 0 success, 1 when the shell reports failure.
 int shellOpen(HWND owner, const char* file);
-// The same after making the file's folder the current folder.
+// The same, the file's folder given as the folder of what the shell starts.
 int shellOpenInFolder(HWND owner, const char* file);
 
 // What collectWindowsOfClass is handed through its LPARAM.

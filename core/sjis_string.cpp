@@ -223,6 +223,13 @@ int pathBelowFolder(const char* folder, const char* name, char* out) {
     return 0;
 }
 
+int isWholePath(const char* path) {
+    if (!path) return 0;
+    const unsigned char letter = static_cast<unsigned char>(path[0]) | 0x20;
+    if (letter >= 'a' && letter <= 'z' && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) return 1;
+    return (path[0] == '\\' || path[0] == '/') && (path[1] == '\\' || path[1] == '/') && path[2] ? 1 : 0;
+}
+
 int joinPath(const char* base, const char* relative, char* out) {
     char work[PATH_SIZE];
     size_t baseLength = std::strlen(base);

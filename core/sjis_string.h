@@ -51,6 +51,9 @@ int joinPath(const char* base, const char* relative, char* out);
 // folder is empty, which would make the path the current folder's, or when
 // the path does not fit.
 int pathBelowFolder(const char* folder, const char* name, char* out);
+// 1 for a path named from a drive's root or a network share; any other text
+// is taken from the process's current folder, or a drive's.
+int isWholePath(const char* path);
 // 1 when two paths name one file as the file system reads names: letter case
 // ignored by the system's own table, over characters, never bytes (a trail
 // byte may look like a letter). Text that is not of the code page matches

@@ -163,10 +163,14 @@ std::string nameTooLongText(const char* name) {
     return std::string(name ? name : "") + "\n\n名前が長すぎる為、使用できませんでした。";
 }
 
-std::string batchTargetNotFullText(const char* text) {
-    return std::string(text ? text : "") +
-           "\n\n保存先のフォルダーは、ドライブ名から始まる完全なパスで指定してください。";
+static std::string folderNotFullText(const char* text, const char* folder) {
+    return std::string(text ? text : "") + "\n\n" + folder +
+           "は、ドライブ名から始まる完全なパスで指定してください。";
 }
+
+std::string batchSourceNotFullText(const char* text) { return folderNotFullText(text, "対象の画像のあるフォルダー"); }
+
+std::string batchTargetNotFullText(const char* text) { return folderNotFullText(text, "保存先のフォルダー"); }
 
 std::string fieldTooLongText(const char* label, int size) {
     char text[256];

@@ -78,7 +78,9 @@ std::string turnNotWrittenText(const char* path);
 // that nothing was opened (a path) or used (a name).
 std::string pathTooLongText(const char* path);
 std::string nameTooLongText(const char* name);
-// The batch dialog's save folder when it is no full path.
+// The batch dialog's folders when they are no full path: the pictures'
+// folder (場所), whose pictures the run writes over, and the save folder.
+std::string batchSourceNotFullText(const char* text);
 std::string batchTargetNotFullText(const char* text);
 // A field that holds a path or a name whose value does not fit in size
 // bytes with its end, named by its label; nothing was done with it.

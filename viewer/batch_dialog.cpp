@@ -8,12 +8,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/dialog_fields.h"
 #include "core/file_system.h"
 #include "core/keyed_list.h"
 #include "core/open_questions.h"
+#include "core/sjis_string.h"
 #include "core/window_placement.h"
 #include "resources/resource.h"
 #include "shell/dialog_skin.h"
@@ -103,14 +105,6 @@ int askAboutFailure(void* context, const char*, int, const char* refusal) {
     if (refusal && refusal[0]) showMessageBox(dialog, refusal, messageCaption(), messageKindStyle(MESSAGE_FAILURE));
     // Only No goes on: a question that could not be shown aborts, as Yes does.
     return askViewerQuestion(dialog, MESSAGE_FAILED_STEP) == ANSWER_NO ? BATCH_GO_ON : BATCH_ABORT;
-}
-
-// A folder named from a drive's root or a network share. Any other text
-// would be taken from the process's current folder, which no one sees.
-bool isFullFolderPath(const char* path) {
-    unsigned char letter = static_cast<unsigned char>(path[0]) | 0x20;
-    if (letter >= 'a' && letter <= 'z' && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) return true;
-    return (path[0] == '\\' || path[0] == '/') && (path[1] == '\\' || path[1] == '/') && path[2];
 }
 
 // The place in the run shows in the title; the windows are painted between pictures.
@@ -323,9 +317,13 @@ int Viewer::runBatchDialog(HWND dialog) {
         takeWholeField(dialog, IDC_BATCH_PATTERNS, "拡張子", patterns, sizeof patterns, messageCaption()) != 0 ||
         takeWholeField(dialog, IDC_BATCH_TARGET, "保存先", target, sizeof target, messageCaption()) != 0)
         return -1;
-    if (target[0] && !isFullFolderPath(target)) {
-        showMessageBox(dialog, batchTargetNotFullText(target).c_str(), messageCaption(),
-                       messageKindStyle(MESSAGE_FAILURE));
+    // A folder that is no whole path would be taken from the process's
+    // current folder, which no one sees: the run writes pictures there.
+    const std::string notWhole = folder[0] && !isWholePath(folder)   ? batchSourceNotFullText(folder)
+                                 : target[0] && !isWholePath(target) ? batchTargetNotFullText(target)
+                                                                     : std::string();
+    if (!notWhole.empty()) {
+        showMessageBox(dialog, notWhole.c_str(), messageCaption(), messageKindStyle(MESSAGE_FAILURE));
         return -1;
     }
     std::vector<BatchOperation> ops = operationsOf(batchOperations_.get());

@@ -251,7 +251,7 @@ int Viewer::startArchiveEntry(int index) {
     char item[32];
     std::snprintf(item, sizeof item, "/a%d", index);
     CommandLine arguments;
-    if (arguments.addPath(viewState_.path) != 0 || arguments.addPath(item) != 0) return 1;
+    if (arguments.addPath(viewState_.path) != 0 || arguments.addQuoted(item) != 0) return 1;
     return runProgram(program, arguments, 0, nullptr);
 }
 

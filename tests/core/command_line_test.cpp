@@ -1,5 +1,6 @@
 // The program's own command line splits into the items a user meant, and other
-// programs get every path quoted, start from the right folder and report back.
+// programs get every path quoted and whole, start in their own folder without
+// moving this one's, and report back.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -10,6 +11,7 @@
 #include "core/command_line.h"
 #include "core/file_system.h"
 #include "core/keyed_list.h"
+#include "core/sjis_string.h"
 #include "tests/support/child_processes.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/message_pump.h"
@@ -75,10 +77,13 @@ TEST(CommandLine, QuotesEveryPathAndRefusesOnesThatWouldEscapeTheirQuotes) {
     EXPECT_STREQ(line.text(), "/j12 \"C:\\My Files\\\x95\x5C\" \"D:\\a.txt\"");
     EXPECT_EQ(line.isValid(), 1);
 
+    // A relative name whose whole path does not fit is never handed on cut.
+    const std::string tooLong = std::string(PATH_SIZE - 8, 'a') + ".txt";
     const char* refused[] = {
         "C:\\a\" /evil \"b.txt",  // would close its quotes early and add items
         "C:\\folder\\",           // the backslash would escape the closing quote
         "\"",
+        tooLong.c_str(),
         nullptr,
     };
     for (const char* path : refused) {
@@ -147,17 +152,45 @@ TEST_F(RunProgram, StartsTheQuotedProgramFromItsFolderAndWaitsForItsExitCode) {
     EXPECT_EQ(record[4], picture);
     EXPECT_EQ(record[5], "D:\\two  blanks.txt");
     EXPECT_EQ(exitCode, 3u);
+}
+
+// The program starts in its own folder, given by the start itself: this
+// process's current folder stays, so a bare name names the same file before
+// and after, and reaches the program whole, where the same text would name
+// a file of the program's folder.
+TEST_F(RunProgram, ABareNameNamesTheSameFileBeforeAndAfterAndReachesTheProgramWhole) {
+    const std::string start = lmtest::scratchPath("run_start");
+    makeFolderPath((start + "\\").c_str());
+    ASSERT_TRUE(SetCurrentDirectoryA(start.c_str()));
+    char before[PATH_SIZE];
+    ASSERT_EQ(wholePathOf("bare.txt", before, sizeof before), 0);
+    EXPECT_EQ(std::string(before), start + "\\bare.txt");
+
+    CommandLine arguments;
+    ASSERT_EQ(arguments.addPath("bare.txt"), 0);
+    ASSERT_EQ(arguments.addPath("sub\\..\\other.txt"), 0);
+    ASSERT_EQ(arguments.addQuoted("/a3"), 0);  // a switch among quoted items stays as it is
+    ASSERT_EQ(runProgram(program_.c_str(), arguments, 1, nullptr), 0);
+    std::vector<std::string> record = lmtest::waitForRecord(record_, program_);
+    ASSERT_EQ(record.size(), 6u) << lmtest::recordText(record);
+    EXPECT_EQ(record[1], folder_) << "the program starts in its own folder";
+    EXPECT_EQ(record[3], start + "\\bare.txt");
+    EXPECT_EQ(record[4], start + "\\other.txt");
+    EXPECT_EQ(record[5], "/a3");
 
     char now[MAX_PATH];
     GetCurrentDirectoryA(sizeof now, now);
-    EXPECT_EQ(std::string(now), folder_) << "the program's folder stays the current folder";
+    EXPECT_EQ(std::string(now), start) << "the current folder moved";
+    char after[PATH_SIZE];
+    ASSERT_EQ(wholePathOf("bare.txt", after, sizeof after), 0);
+    EXPECT_STREQ(after, before);
 }
 
 TEST_F(RunProgram, WholeCommandLineRunsUnchangedAndReportsStillActiveWithoutWaiting) {
     HANDLE hold = CreateEventA(nullptr, TRUE, FALSE, "lm_arg_recorder_hold");
     ASSERT_NE(hold, nullptr);
     CommandLine whole;
-    ASSERT_EQ(whole.addPath(program_.c_str()), 0);
+    ASSERT_EQ(whole.addQuoted(program_.c_str()), 0);
     ASSERT_EQ(whole.addText("/hold"), 0);
     unsigned long exitCode = 0;
     ASSERT_EQ(runProgram(whole, 0, &exitCode), 0);

@@ -3,6 +3,7 @@
 // show the shell's choosers (the features' tests answer them through
 // lmtest::ChooserScript); each answer comes once the dialog's loop is idle,
 // its set-up done: the folder tree then shows the start folder selected.
+// None of them moves the current folder.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -32,6 +33,29 @@ std::string freshFolder(const char* name) {
     makeFolderPath(folder.c_str());
     return folder;
 }
+
+// The current folder made an emptied folder of the test's own while in
+// scope: a chooser leaves it where it was, whatever folder it showed.
+class StartFolder {
+public:
+    explicit StartFolder(const char* name) : folder_(freshFolder(name)) {
+        GetCurrentDirectoryA(sizeof kept_, kept_);
+        SetCurrentDirectoryA(folder_.c_str());
+    }
+    ~StartFolder() { SetCurrentDirectoryA(kept_); }
+    StartFolder(const StartFolder&) = delete;
+    StartFolder& operator=(const StartFolder&) = delete;
+    // True while the current folder is the start folder.
+    bool kept() const {
+        char now[MAX_PATH] = {};
+        GetCurrentDirectoryA(sizeof now, now);
+        return lstrcmpiA((std::string(now) + "\\").c_str(), folder_.c_str()) == 0;
+    }
+
+private:
+    std::string folder_;
+    char kept_[MAX_PATH] = {};
+};
 
 HWND folderTree(HWND chooser) { return FindWindowExA(chooser, nullptr, WC_TREEVIEWA, nullptr); }
 
@@ -80,6 +104,7 @@ TEST(FileDialogs, OpenGivesTheFileNamedAndCancelGivesTwo) {
     std::string folder = freshFolder("file_dialog_open");
     std::string wanted = folder + "game.lst";
     ASSERT_EQ(createEmptyFile(wanted.c_str()), 0);
+    StartFolder start("file_dialog_open_start");
     char file[PATH_SIZE] = "";
     {
         lmtest::DialogScript ok({{IDOK, wanted, nullptr}});
@@ -89,6 +114,7 @@ TEST(FileDialogs, OpenGivesTheFileNamedAndCancelGivesTwo) {
         EXPECT_EQ(ok.title(), "select file.");
     }
     EXPECT_EQ(lstrcmpiA(file, wanted.c_str()), 0) << file;
+    EXPECT_TRUE(start.kept()) << "the current folder moved to the file's";
 
     for (int save : {0, 1}) {
         SCOPED_TRACE(save);
@@ -109,12 +135,14 @@ TEST(FileDialogs, SaveAddsTheDefaultExtensionAndAsksBeforeReplacing) {
     std::string existing = folder + "old.lst";
     ASSERT_EQ(createEmptyFile(existing.c_str()), 0);
     {
+        StartFolder start("file_dialog_save_start");
         char file[PATH_SIZE] = "";
         lmtest::DialogScript ok({{IDOK, folder + "new", nullptr}});
         int rc = chooseFile(nullptr, 1, "save file.", file, LIST_FILTER, 1, "lst", folder.c_str());
         ASSERT_TRUE(ok.finish()) << "no dialog appeared";
         EXPECT_EQ(rc, 0);
         EXPECT_EQ(lstrcmpiA(file, (folder + "new.lst").c_str()), 0) << file;
+        EXPECT_TRUE(start.kept()) << "the current folder moved to the file's";
     }
     {
         // No to the question goes back to the dialog, which is then cancelled.
@@ -152,6 +180,7 @@ TEST(FileDialogs, FolderChooserStartsAtTheInitialFolderAndAddsABackslash) {
     bool shown = false;
     std::string seen;
     const std::wstring wanted = lmtest::wideOf(name);
+    StartFolder start("file_dialog_folder_start");
     {
         // The chooser walks to its start folder while it is set up: the
         // tree shows it selected before the dialog's loop is first idle.
@@ -166,6 +195,7 @@ TEST(FileDialogs, FolderChooserStartsAtTheInitialFolderAndAddsABackslash) {
         EXPECT_EQ(rc, 0);
     }
     EXPECT_EQ(lstrcmpiA(path, (std::string(folder) + "\\").c_str()), 0) << path;
+    EXPECT_TRUE(start.kept()) << "the current folder moved to the folder chosen";
 
     lmtest::DialogScript cancel(IDCANCEL);
     char untouched[PATH_SIZE] = "as before";

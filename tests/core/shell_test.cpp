@@ -1,5 +1,6 @@
 // Closing the windows of a class reaches exactly that class, shortcuts resolve
-// to their targets as the file system names them, and the shell reports a
+// to their targets as the file system names them, and the shell opens a file
+// in its folder without moving this process's current folder, or reports a
 // document it cannot open.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/file_system.h"
 #include "core/shell.h"
@@ -15,6 +17,7 @@
 #include "tests/core/test_window.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/path_aliases.h"
+#include "tests/support/recorder_record.h"
 #include "tests/support/wide_names.h"
 
 namespace {
@@ -155,16 +158,51 @@ TEST_F(Shortcuts, DamagedOrMissingLinksGiveNothing) {
     EXPECT_EQ(resolver.resolve(nullptr, resolved), 1);
 }
 
-TEST(ShellOpen, ReportsADocumentThatDoesNotExist) {
-    char before[MAX_PATH];
-    GetCurrentDirectoryA(sizeof before, before);
-    std::string missing = lmtest::scratchPath("no such document.zzq");
-    EXPECT_EQ(shellOpen(nullptr, missing.c_str()), 1);
-    EXPECT_EQ(shellOpenInFolder(nullptr, missing.c_str()), 1);
-    char now[MAX_PATH];
-    GetCurrentDirectoryA(sizeof now, now);
-    EXPECT_EQ(std::string(now) + "\\", lmtest::scratchPath("")) << "the document's folder became current";
-    SetCurrentDirectoryA(before);
+// What the shell opens in its folder is started there, by the shell itself:
+// this process's current folder stays, so a relative name names the same
+// file before and after. A relative name is opened as it names from here.
+TEST(ShellOpen, StartsInTheFilesFolderAndLeavesTheCurrentFolder) {
+    const std::string folder = lmtest::scratchPath("shell_open");
+    const std::string start = lmtest::scratchPath("shell_open_start");
+    makeFolderPath((folder + "\\").c_str());
+    makeFolderPath((start + "\\").c_str());
+    std::string built = LM_ARG_RECORDER_PATH;
+    for (char& c : built)
+        if (c == '/') c = '\\';
+    const std::string program = folder + "\\rec.exe";
+    ASSERT_TRUE(CopyFileA(built.c_str(), program.c_str(), FALSE));
+    const std::string record = lmtest::scratchPath("shell_open_record.txt");
+    SetEnvironmentVariableA("LM_RECORD_PATH", record.c_str());
+    char kept[MAX_PATH];
+    GetCurrentDirectoryA(sizeof kept, kept);
+    ASSERT_TRUE(SetCurrentDirectoryA(start.c_str()));
+
+    struct Row {
+        const char* what;
+        std::string file;
+        int result;
+    } rows[] = {
+        {"whole", program, 0},
+        {"relative", "..\\shell_open\\rec.exe", 0},
+        {"missing", folder + "\\no such document.zzq", 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        lmtest::clearRecord(record);
+        EXPECT_EQ(shellOpenInFolder(nullptr, row.file.c_str()), row.result);
+        if (row.result == 0) {
+            std::vector<std::string> lines = lmtest::waitForRecord(record, program);
+            ASSERT_GE(lines.size(), 2u) << "nothing was started";
+            EXPECT_EQ(lines[0], program) << "another file was opened";
+            EXPECT_EQ(lines[1], folder) << "not started in the file's folder";
+        }
+        char now[MAX_PATH];
+        GetCurrentDirectoryA(sizeof now, now);
+        EXPECT_EQ(std::string(now), start) << "the current folder moved";
+    }
+    EXPECT_EQ(shellOpen(nullptr, (folder + "\\no such document.zzq").c_str()), 1);
+    SetCurrentDirectoryA(kept);
+    SetEnvironmentVariableA("LM_RECORD_PATH", nullptr);
 }
 
 }  // namespace

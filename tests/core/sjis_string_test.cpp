@@ -144,6 +144,21 @@ TEST(SjisString, ParentFolderAndJoin) {
     EXPECT_STREQ(out, "");
 }
 
+// Only a path from a drive's root or a share is whole; the rest depends on
+// a current folder (the process's, or a drive's).
+TEST(SjisString, AWholePathStartsAtADrivesRootOrAShare) {
+    const struct {
+        const char* path;
+        int whole;
+    } rows[] = {
+        {"C:\\a", 1}, {"z:/a", 1}, {"C:\\", 1}, {"\\\\server\\share", 1}, {"//server/share", 1},
+        {"C:a", 0},    {"C:", 0},   {"\\a", 0},  {"/a", 0},                {"\\\\", 0},
+        {"a\\b", 0}, {".\\a", 0}, {"", 0},    {"1:\\a", 0},
+    };
+    for (const auto& row : rows) EXPECT_EQ(isWholePath(row.path), row.whole) << row.path;
+    EXPECT_EQ(isWholePath(nullptr), 0);
+}
+
 TEST(SjisString, CaseAndReplacementLeaveDoubleByteCharactersAlone) {
     // 0x83 0x61 is a double-byte character whose trail byte is 'a'.
     char text[] = "ab\x83\x61z\\";

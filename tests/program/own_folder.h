@@ -67,6 +67,17 @@ inline std::wstring deepFolderWithoutAForm(const std::wstring& root) {
     return root + below;
 }
 
+// A folder of names that are their own short forms below root (a folder
+// named so, with its trailing backslash), bytes long with its trailing
+// backslash: no shorter form of it leaves more room.
+inline std::wstring folderOfLength(const std::wstring& root, size_t bytes) {
+    std::wstring folder = root;
+    while (folder.size() + 11 <= bytes) folder += L"ROOMROOM\\";
+    if (bytes - folder.size() == 10) folder += L"ROOM\\";
+    if (bytes > folder.size() + 1) folder += std::wstring(bytes - folder.size() - 1, L'R') + L"\\";
+    return folder;
+}
+
 // A copy of the program in a folder; its path.
 inline std::wstring copyProgramIntoWide(const std::wstring& folder) {
     const std::wstring program = folder + wideOf(programFileName());

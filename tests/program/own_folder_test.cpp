@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -34,25 +35,41 @@ TEST(OwnFolder, AToolModeKeepsItsSettingsInItsOwnFolderOrNowhere) {
         bool keeps;              // settings kept in the folder; else nowhere, and said
         bool inLm32;             // a start of lm32 under emulation takes a minute
     };
+    // Folders that are their own short forms, at the room the longest name
+    // the program names below its folder needs: with it the path is 259
+    // bytes (kept), or one more than a path holds (nothing kept, said).
+    const std::string roomFolder = LM_BITS == 64 ? "C:\\LMROOM64\\" : "C:\\LMROOM32\\";
+    ASSERT_TRUE(lmtest::deleteWideTree(roomFolder));
+    const std::wstring roomRoot = wideOf(roomFolder);
+    const size_t longestName = std::strlen("fd\\haarcascade_frontalface_default.xml");
     std::vector<Row> rows = {
         {"plain", root + L"plain\\", L"", true, false},
+        {"room for the longest name", lmtest::folderOfLength(roomRoot, PATH_SIZE - 1 - longestName), L"", true, false},
+        {"a byte short of room for the longest name",
+         lmtest::folderOfLength(roomRoot, PATH_SIZE - longestName), L"", false, false},
         {"unspellable", root + L"LM\u00E9\\", root + L"LMe\\", true, true},
         {"three folders of 42 kanji", root + L"long\\" + kanji42 + L"\\" + kanji42 + L"\\" + kanji42 + L"\\", L"",
          true, false},
         {"no form within a path", lmtest::deepFolderWithoutAForm(root), L"", false, true},
     };
     for (const Row& row : rows) {
-        lmtest::makeWideFolders(root, row.folder.substr(root.size()));
+        const std::wstring& under = row.folder.compare(0, root.size(), root) == 0 ? root : roomRoot;
+        lmtest::makeWideFolder(under);
+        lmtest::makeWideFolders(under, row.folder.substr(under.size()));
         if (!row.lookAlike.empty()) lmtest::makeWideFolder(row.lookAlike);
     }
     // What makes each row what it says.
-    const std::wstring unspellableShort = lmtest::shortFormOf(rows[1].folder);
+    for (int i : {1, 2}) {
+        EXPECT_EQ(rows[i].folder.size(), static_cast<size_t>(PATH_SIZE - 1 - longestName + (i - 1)));
+        EXPECT_EQ(lmtest::shortFormOf(rows[i].folder), rows[i].folder) << "a shorter form of the folder";
+    }
+    const std::wstring unspellableShort = lmtest::shortFormOf(rows[3].folder);
     EXPECT_TRUE(!unspellableShort.empty() && lmtest::isPlainAscii(unspellableShort))
         << "no short name for the folder: the system gives another form, and the row needs one";
-    EXPECT_GT(lmtest::codePageBytes(rows[2].folder), 259u);
-    EXPECT_LT(lmtest::codePageBytes(lmtest::shortFormOf(rows[2].folder)), 200u);
-    EXPECT_GT(lmtest::codePageBytes(lmtest::shortFormOf(rows[3].folder)), 259u);
-    EXPECT_LT(rows[3].folder.size() + 10, static_cast<size_t>(MAX_PATH));
+    EXPECT_GT(lmtest::codePageBytes(rows[4].folder), 259u);
+    EXPECT_LT(lmtest::codePageBytes(lmtest::shortFormOf(rows[4].folder)), 200u);
+    EXPECT_GT(lmtest::codePageBytes(lmtest::shortFormOf(rows[5].folder)), 259u);
+    EXPECT_LT(rows[5].folder.size() + 10, static_cast<size_t>(MAX_PATH));
 
     const std::string refusal = "[error] " + programFolderUnusableText() + "\n";
     // qemu-i386, which runs Wine's 32-bit half where the kernel cannot run
@@ -104,6 +121,7 @@ TEST(OwnFolder, AToolModeKeepsItsSettingsInItsOwnFolderOrNowhere) {
             EXPECT_TRUE(fileTreeOf(row.lookAlike).empty()) << "written in the look-alike folder";
         }
     }
+    lmtest::deleteWideTree(roomFolder);
 }
 
 }  // namespace

@@ -1199,6 +1199,31 @@ TEST(BatchDialog, LoadsBatchFilesAndRefusesDamagedOnes) {
     EXPECT_EQ(afterDamaged, names);
 }
 
+// Without a program folder the batch files' choosers start nowhere in
+// particular: never at savedata\batch\ below the current folder.
+TEST(BatchDialog, WithoutAProgramFolderTheFileChoosersStartNowhereInParticular) {
+    ViewerWindow w("batch_dialog_no_program_folder");
+    struct NoProgramFolder {
+        char kept[sizeof programFolderPath];
+        NoProgramFolder() {
+            lstrcpynA(kept, programFolderPath, sizeof kept);
+            programFolderPath[0] = 0;
+        }
+        ~NoProgramFolder() { lstrcpynA(programFolderPath, kept, sizeof programFolderPath); }
+    } none;
+    lmtest::ChooserScript chooser({lmtest::cancelled(), lmtest::cancelled()});
+    DialogScript script({{IDC_SKIN_CANCEL, "", [&](HWND dialog) {
+                              lmtest::press(dialog, IDC_BATCH_OPEN);
+                              selectOnly(dialog, IDC_BATCH_AVAILABLE, {6});
+                              lmtest::press(dialog, IDC_BATCH_ADD);
+                              lmtest::press(dialog, IDC_BATCH_SAVE);
+                          }}});
+    EXPECT_EQ(w.viewer().batchProcess(), 2);
+    ASSERT_TRUE(script.finish());
+    ASSERT_TRUE(chooser.finish()) << chooser.answered() << " choosers answered";
+    for (const lmtest::ChooserAsked& asked : chooser.asked()) EXPECT_EQ(asked.initialFolder, "") << asked.title;
+}
+
 // A dropped path too long for the dialog's buffer is ignored: its first 259
 // bytes name another batch file, which is not loaded.
 TEST(BatchDialog, ADroppedPathTooLongForItsBufferIsIgnored) {
@@ -1624,34 +1649,49 @@ TEST(BatchRun, APictureThatDidNotOpenRunsNoStepOnThePictureLeftOpen) {
     RemoveDirectoryA(blocked.c_str());
 }
 
-// A save folder that is no full path would be taken from the process's
-// current folder: OK refuses it with a message naming it, runs nothing and
-// leaves the dialog open.
-TEST(BatchDialog, ASaveFolderThatIsNoFullPathIsRefused) {
+// A folder that is no full path would be taken from the process's current
+// folder, which no one sees: OK refuses a relative pictures' folder (whose
+// pictures the run writes over) or save folder with a message naming it,
+// runs nothing and leaves the dialog open.
+TEST(BatchDialog, AFolderThatIsNoFullPathIsRefused) {
     ViewerWindow w("batch_dialog_relative");
-    std::string source = lmtest::scratchPath("batch_dialog_relative_source");
+    char current[MAX_PATH] = {};
+    GetCurrentDirectoryA(sizeof current, current);
+    // The pictures' folder below the current one: its relative name reaches it.
+    const std::string sourceName = "batch_dialog_relative_source";
+    std::string source = std::string(current) + "\\" + sourceName;
     deleteFolder(source.c_str(), 1);
     CreateDirectoryA(source.c_str(), nullptr);
     std::string picture = lmtest::copyFixtureTo(A_PNG, source + "\\a.PNG");
-    char current[MAX_PATH] = {};
-    GetCurrentDirectoryA(sizeof current, current);
+    const std::vector<unsigned char> pictureBytes = lmtest::fileBytes(picture);
     const std::string relative = std::string(current) + "\\out";
     deleteFolder(relative.c_str(), 1);
-    const char* const texts[] = {"out", "out\\pictures", "\\out", "C:out"};
+    struct Row {
+        std::string folder, target, said;
+    };
+    const Row rows[] = {
+        {sourceName, "", batchSourceNotFullText(sourceName.c_str())},
+        {".\\" + sourceName + "\\", "", batchSourceNotFullText((".\\" + sourceName + "\\").c_str())},
+        {source, "out", batchTargetNotFullText("out")},
+        {source, "out\\pictures", batchTargetNotFullText("out\\pictures")},
+        {source, "\\out", batchTargetNotFullText("\\out")},
+        {source, "C:out", batchTargetNotFullText("C:out")},
+    };
     // The list is [save as PNG]; the same dialog is answered again only after another one.
     std::vector<DialogStep> steps;
     std::vector<std::string> shown;
-    for (const char* text : texts) {
+    for (const Row& row : rows) {
+        const bool first = &row == rows;
         steps.push_back({IDC_SKIN_OK, "", [=](HWND dialog) {
-                             if (text == texts[0]) {
-                                 lmtest::typeInto(dialog, IDC_BATCH_FOLDER, source.c_str());
+                             if (first) {
                                  lmtest::typeInto(dialog, IDC_BATCH_PATTERNS, "*.png");
                                  selectOnly(dialog, IDC_BATCH_AVAILABLE, {0});
                                  lmtest::press(dialog, IDC_BATCH_ADD);
                              }
-                             lmtest::typeInto(dialog, IDC_BATCH_TARGET, text);
+                             lmtest::typeInto(dialog, IDC_BATCH_FOLDER, row.folder.c_str());
+                             lmtest::typeInto(dialog, IDC_BATCH_TARGET, row.target.c_str());
                          }});
-        if (text == texts[0])
+        if (first)
             steps.push_back({IDC_SKIN_OK, "", [](HWND dialog) {
                                  lmtest::chooseItem(dialog, IDC_IMAGE_FORMAT_FORMAT, "PNG (*.png)");
                              }});
@@ -1665,10 +1705,12 @@ TEST(BatchDialog, ASaveFolderThatIsNoFullPathIsRefused) {
     deleteFolder(relative.c_str(), 1);
     EXPECT_FALSE(wroteThere) << "written below the current folder";
     ASSERT_TRUE(script.finish()) << script.answered() << " dialogs answered";
-    ASSERT_EQ(shown.size(), 4u);
-    for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i], batchTargetNotFullText(texts[i])) << texts[i];
+    ASSERT_EQ(shown.size(), sizeof rows / sizeof rows[0]);
+    for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i], rows[i].said) << rows[i].folder << " " << rows[i].target;
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(lmtest::fileNamesIn(source + "\\"), std::vector<std::string>{"a.PNG"}) << "the run ran";
+    EXPECT_TRUE(lmtest::fileBytes(picture) == pictureBytes) << "the run wrote over the picture";
+    deleteFolder(source.c_str(), 1);
 }
 
 // A batch file that cannot be written (a folder holds its name) is said

@@ -322,7 +322,6 @@ void touch(const std::string& path) {
 TEST(MainWindow, DroppedFolderOpensItsFirstFileAndTheNextItemStartsAFurtherCopy) {
     MainWindowFixture fixture("drop");
     std::string folder = programFolderPath;
-    // Starting a further copy moves the current folder to the program's.
     char currentFolder[MAX_PATH] = {};
     GetCurrentDirectoryA(sizeof currentFolder, currentFolder);
     // The "further copy" is a recorder of its command line under the program's name.
@@ -355,11 +354,43 @@ TEST(MainWindow, DroppedFolderOpensItsFirstFileAndTheNextItemStartsAFurtherCopy)
 
     std::vector<std::string> lines = lmtest::waitForRecord(record, copy);
     SetEnvironmentVariableA("LM_RECORD_PATH", nullptr);
-    SetCurrentDirectoryA(currentFolder);
     // Lines: program, current folder, raw command line, then the items.
     ASSERT_EQ(lines.size(), 4u) << lmtest::recordText(lines);
+    EXPECT_EQ(lines[1] + "\\", folder) << "the copy starts in the program's folder";
     EXPECT_NE(lines[2].find("\"" + second + "\""), std::string::npos) << lines[2];
     EXPECT_EQ(lines[3], second) << "one item, the whole path";
+    char now[MAX_PATH] = {};
+    GetCurrentDirectoryA(sizeof now, now);
+    EXPECT_STREQ(now, currentFolder) << "the current folder moved";
+}
+
+// Without a program folder a drop of several files opens the first and
+// starts no further copy: never a program of the program's name found by
+// its bare name (a recorder under that name waits in the current folder).
+TEST(MainWindow, WithoutAProgramFolderADropStartsNoFurtherCopy) {
+    MainWindowFixture fixture("drop_no_folder");
+    const std::string folder = programFolderPath;
+    const std::string start = folder + "start\\";
+    CreateDirectoryA(start.c_str(), nullptr);
+    const std::string copy = start + (LM_BITS == 64 ? "lm64.exe" : "lm32.exe");
+    ASSERT_TRUE(CopyFileA(LM_ARG_RECORDER_PATH, copy.c_str(), FALSE));
+    const std::string record = start + "record.txt";
+    lmtest::clearRecord(record);
+    SetEnvironmentVariableA("LM_RECORD_PATH", record.c_str());
+    const std::string first = folder + "first.bmp", second = folder + "second.bmp";
+    touch(first);
+    touch(second);
+    char currentFolder[MAX_PATH] = {};
+    GetCurrentDirectoryA(sizeof currentFolder, currentFolder);
+    ASSERT_TRUE(SetCurrentDirectoryA(start.c_str()));
+    programFolderPath[0] = 0;
+
+    SendMessageA(mainWindow, WM_DROPFILES, reinterpret_cast<WPARAM>(makeDrop({first, second})), 0);
+    EXPECT_EQ(std::string(fixture.viewer->pathToOpen()), first);
+    EXPECT_EQ(lmtest::runningChildrenNamed(copy), 0) << "a further copy was started";
+    EXPECT_EQ(GetFileAttributesA(record.c_str()), INVALID_FILE_ATTRIBUTES) << "a further copy was started";
+    SetCurrentDirectoryA(currentFolder);
+    SetEnvironmentVariableA("LM_RECORD_PATH", nullptr);
 }
 
 // A dropped name the code page cannot spell is refused with the message that

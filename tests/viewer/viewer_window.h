@@ -124,7 +124,7 @@ public:
         viewerInstance = nullptr;
         delete viewer_;
         releaseWindowParts();
-        // File dialogs change the working folder; later tests rely on it.
+        // A test may move the working folder; later tests rely on it.
         SetCurrentDirectoryA(workingFolder_);
     }
     ViewerWindow(const ViewerWindow&) = delete;
