@@ -260,9 +260,12 @@ int FallingObjectController::play(HWND dialog) {
         showFailure(dialog, "Load Texture", sprite);
         return 1;
     }
-    if (!viewer.openPicture || viewer.openPicture(background) != 0) {
+    int opened = viewer.openPicture ? viewer.openPicture(background) : 1;
+    if (opened != 0) {
         if (engine_) engine_->deleteSurface(FALLING_SPRITE_SURFACE);
-        showFailure(dialog, "Load Texture", background);
+        // A cancelled question or a failed save kept the viewer's picture:
+        // the BG was never read.
+        if (opened != 2) showFailure(dialog, "Load Texture", background);
         return 1;
     }
     startEngine(FALLING_SPRITE_SURFACE, fixed, variable);

@@ -21,7 +21,8 @@ int convertBinaryToText(const char* file);
 // viewer's picture.
 struct ViewerServices {
     // Opens a picture as the viewer's document, asking about a modified one
-    // first; 0 opened, 1 when nothing could be opened or the old picture stays.
+    // first; 0 opened, 1 when nothing could be opened, 2 when the old picture
+    // stays (its question cancelled, or its save failed and said why).
     int (*openPicture)(const char* path);
     // Closes the viewer's picture, with the save question.
     void (*closePicture)();

@@ -175,7 +175,7 @@ int isViewerFree() { return viewerInstance && !viewerInstance->isCommandUnderWay
 int openPictureForTools(const char* path) {
     // "<dialog>" would ask for a file instead; no file has that name.
     if (!path || !path[0] || lstrcmpA(path, "<dialog>") == 0 || !isViewerFree()) return 1;
-    return viewerInstance->open(path, -1, -1, nullptr) == 0 ? 0 : 1;
+    return viewerInstance->open(path, -1, -1, nullptr);
 }
 
 void closePictureForTools() {

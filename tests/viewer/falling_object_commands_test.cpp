@@ -151,6 +151,32 @@ TEST(FallingObjectCommands, AButtonInsideItsOwnCommandsQuestionWaitsForTheComman
     }
 }
 
+// Play's question answered キャンセル, or a save at it that fails, keeps the
+// viewer's picture: the BG was never read, so no "Load Texture" is said, and
+// nothing plays.
+TEST(FallingObjectCommands, PlayWhoseQuestionKeptThePictureSaysNoLoadTexture) {
+    ControllerDesk desk("falling_question_kept", true);
+    HWND window = desk.window;
+    {
+        DialogScript script({{IDCANCEL, "", nullptr, messageCaption()}});
+        lmtest::press(window, IDOK);
+        lmtest::pumpMessages();
+        EXPECT_TRUE(script.finish()) << script.answered() << " of 1 dialogs answered";
+    }
+    EXPECT_EQ(desk.shownPath(), desk.picture);
+    EXPECT_TRUE(desk.w.state().flags & VS_MODIFIED) << "the edit went";
+    EXPECT_FALSE(fallingObjectController.isPlaying());
+    EXPECT_FALSE(desk.spriteLoaded());
+    ASSERT_TRUE(IsWindow(window));
+    EXPECT_TRUE(IsWindowEnabled(window));
+    {
+        DialogScript script({{IDNO, "", nullptr, messageCaption()}});
+        lmtest::press(window, IDCANCEL);
+        EXPECT_TRUE(script.finish());
+    }
+    desk.expectClosed();
+}
+
 HANDLE jobRelease = nullptr;
 int waitingJob(int) {
     WaitForSingleObject(jobRelease, 30000);
