@@ -22,10 +22,12 @@
 #include "tests/support/path_aliases.h"
 #include "tests/support/wide_names.h"
 #include "tests/tool_windows/tool_window_desk.h"
+#include "tools/falling_object_controller.h"
 #include "tools/file_pack_module.h"
 #include "tools/script_compile_module.h"
 #include "tools/script_tool_dialogs.h"
 #include "tools/small_generators.h"
+#include "tools/tool_modes.h"
 #include "tools/tool_windows.h"
 
 using lmtest::DialogScript;
@@ -450,6 +452,149 @@ TEST(TextToolFields, TheCharactersJisHasOnceAreTakenAsTheirCodes) {
     const std::string kept = readText(desk.path("savedata\\tool_hbx32.sav"));
     EXPECT_NE(kept.find(std::string("FID") + JIS_ONCE_CODES + "_" + std::string(1, '\0')), std::string::npos);
     pressButton(pack, IDCANCEL);
+}
+
+// What the Falling Object Controller's Play asked the viewer to open.
+std::vector<std::string>& openedPictures() {
+    static std::vector<std::string> paths;
+    return paths;
+}
+
+int recordOpenedPicture(const char* path) {
+    openedPictures().push_back(path);
+    return 0;
+}
+
+// The Falling Object Controller's other buttons read their fields as the
+// fields hold them too: Play never shows cafe.bmp for a BG typed as
+// "café.bmp", Load never loads the project a\b.txt for "a¥b.txt", Edit never
+// starts the editor on it, and View never starts the viewer on a picture's
+// look-alike. Each is refused, naming the field and the character, and
+// nothing is opened, loaded or started.
+TEST(UnspellableToolFields, TheFallingObjectButtonsUseNoLookAlike) {
+    lmtest::ToolWindowDesk desk("unspellable_falling_fields");
+    const std::string bg = desk.path("d.bmp"), sprite = desk.path("grain.png");
+    ASSERT_TRUE(CopyFileA(lmtest::fixturePath("viewer/road/d.bmp").c_str(), bg.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(lmtest::fixturePath("viewer/grain.png").c_str(), sprite.c_str(), FALSE));
+    const std::string picture = readText(bg);
+    const std::string pictures = lmtest::makeNameTrap(desk.path("pictures\\"), L"caf\u00E9.bmp", L".bmp", [&](int) {
+        return std::vector<unsigned char>(picture.begin(), picture.end());
+    });
+    ASSERT_FALSE(pictures.empty());
+    // Each project names the BG and the Sprite; the look-alikes' BG is the trap's cafe.bmp.
+    auto project = [&](const std::string& background) {
+        FallingProject p = {};
+        lstrcpynA(p.background, background.c_str(), sizeof p.background);
+        lstrcpynA(p.sprite, sprite.c_str(), sizeof p.sprite);
+        for (int i = 0; i < FIXED_PARAMETER_COUNT; ++i) p.fixed[i] = FIXED_FIELDS[i].defaultValue;
+        for (int i = 0; i < VARIABLE_PARAMETER_COUNT; ++i) p.variable[i] = VARIABLE_FIELDS[i].defaultValue;
+        const std::string text = buildProjectText(p);
+        return std::vector<unsigned char>(text.begin(), text.end());
+    };
+    const std::string projects = lmtest::makeNameTrap(desk.path("projects\\"), L"a\u00A5b.txt", L".txt",
+                                                      [&](int) { return project(pictures + "cafe.bmp"); });
+    ASSERT_FALSE(projects.empty());
+    // Edit starts the text editor, View this program: both the recorder.
+    const std::string record = desk.path("record.txt");
+    desk.configureTools(lmtest::recorderPath(), "", "");
+    const std::string viewer = desk.path(LM_BITS == 64 ? "lm64.exe" : "lm32.exe");
+    ASSERT_TRUE(CopyFileA(lmtest::recorderPath().c_str(), viewer.c_str(), FALSE));
+    setViewerServices(ViewerServices{recordOpenedPicture, nullptr, nullptr, nullptr});
+
+    SurfaceEngine engine(0, 0, 32);
+    ASSERT_EQ(openFallingObjectController(engine), 0);
+    lmtest::pumpMessages();
+    HWND window = modelessDialogs[SLOT_FALLING_OBJECT].window();
+    ASSERT_TRUE(window);
+    const std::wstring widePictures = lmtest::wideOf(pictures), wideProjects = lmtest::wideOf(projects);
+    struct Case {
+        const char* button;
+        int id;
+        std::wstring file, background, sprite;
+        std::wstring said;
+        std::string started;  // the program Edit or View would start, "" for none
+    };
+    const Case cases[] = {
+        {"Play", IDOK, L"", widePictures + L"caf\u00E9.bmp", lmtest::wideOf(sprite), fieldUnspellableText("BG", 0xE9),
+         ""},
+        {"Play", IDOK, L"", lmtest::wideOf(bg), widePictures + L"a\u00A5b.bmp", fieldUnspellableText("Sprite", 0xA5),
+         ""},
+        {"Load", IDC_FALLING_LOAD, wideProjects + L"a\u00A5b.txt", L"", L"", fieldUnspellableText("File", 0xA5), ""},
+        {"Edit", IDC_FALLING_EDIT_PROJECT, wideProjects + L"a\u00A5b.txt", L"", L"",
+         fieldUnspellableText("File", 0xA5), lmtest::recorderPath()},
+        {"View BG", IDC_FALLING_VIEW_BG, L"", widePictures + L"caf\u00E9.bmp", L"", fieldUnspellableText("BG", 0xE9),
+         viewer},
+        {"View Sprite", IDC_FALLING_VIEW_SPRITE, L"", L"", widePictures + L"..\u00A5victim.bmp",
+         fieldUnspellableText("Sprite", 0xA5), viewer},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + ": " + lmtest::traceOf(c.file + c.background + c.sprite));
+        openedPictures().clear();
+        desk.recordInto(record);
+        SetDlgItemTextW(window, IDC_FALLING_PROJECT, c.file.c_str());
+        SetDlgItemTextW(window, IDC_FALLING_BG, c.background.c_str());
+        SetDlgItemTextW(window, IDC_FALLING_SPRITE, c.sprite.c_str());
+        std::wstring said;
+        DialogScript script({DialogStep{IDOK, "", [&](HWND box) { said = messageBoxWideText(box); }, "Error"}});
+        pressButton(window, c.id);
+        const bool spoke = script.answered() == 1;
+        script.finish();
+        EXPECT_TRUE(spoke) << "nothing was said";
+        EXPECT_EQ(said, c.said) << lmtest::traceOf(said);
+        EXPECT_TRUE(openedPictures().empty()) << openedPictures().front();
+        // A program started on a look-alike is named, once its record is whole.
+        if (!c.started.empty() && !spoke)
+            ADD_FAILURE() << "started: " << lmtest::recordText(lmtest::waitForRecord(record, c.started,
+                                                                                     lmtest::RECORD_TIMEOUT));
+        EXPECT_FALSE(lmtest::exists(record)) << "a program was started";
+        wchar_t kept[1024] = {};
+        GetDlgItemTextW(window, IDC_FALLING_BG, kept, 1024);
+        EXPECT_EQ(lmtest::traceOf(kept), lmtest::traceOf(c.background)) << "the BG field changed";
+    }
+    pressButton(window, IDCANCEL);
+    setViewerServices(ViewerServices{});
+}
+
+// The Script Compile Module lists by the masks as the field holds them: the
+// mask "*.café" lists no file, where read as its look-alike "*.cafe" it
+// would list x.cafe for an action to work on.
+TEST(UnspellableToolFields, TheScriptMasksListNoLookAlike) {
+    lmtest::ToolWindowDesk desk("unspellable_script_masks");
+    const std::string root = desk.path("masks\\");
+    CreateDirectoryA(root.c_str(), nullptr);
+    writeText(root + "x.cafe", "@abc\r\n");
+    writeText(root + "y.txt", "@abc\r\n");
+    HWND window = lmtest::openToolWindow(openScriptCompileModule, SLOT_SCRIPT_COMPILE);
+    ASSERT_TRUE(window);
+    SetDlgItemTextA(window, IDC_SCRIPT_ROOT, root.c_str());
+    HWND list = GetDlgItem(window, IDC_SCRIPT_FILES);
+    // The files listed; folders show as "<name>".
+    auto listed = [list] {
+        std::vector<std::string> items;
+        const int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            char item[PATH_SIZE] = {};
+            if (SendMessageA(list, LB_GETTEXTLEN, i, 0) < PATH_SIZE)
+                SendMessageA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(item));
+            if (item[0] != '<') items.push_back(item);
+        }
+        return items;
+    };
+    const struct {
+        const wchar_t* masks;
+        std::vector<std::string> listed;
+    } cases[] = {
+        {L"*.caf\u00E9", {}},
+        {L"*.txt;*.caf\u00E9", {}},
+        {L"*.cafe", {"x.cafe"}},
+        {L"*.txt", {"y.txt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(lmtest::traceOf(c.masks));
+        SetDlgItemTextW(window, IDC_SCRIPT_MASKS, c.masks);
+        EXPECT_EQ(listed(), c.listed);
+    }
+    pressButton(window, IDCANCEL);
 }
 
 }  // namespace
