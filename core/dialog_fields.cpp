@@ -84,7 +84,8 @@ int clampFloatField(HWND dialog, int id, float minimum, float maximum) {
     return 1;
 }
 
-int readWholeField(HWND dialog, int id, char* out, int size) {
+int readWholeField(HWND dialog, int id, char* out, int size, int kind, unsigned int* refused) {
+    if (refused) *refused = 0;
     if (size > 0) out[0] = 0;
     HWND field = GetDlgItem(dialog, id);
     if (!field || size <= 0) return 1;
@@ -100,7 +101,12 @@ int readWholeField(HWND dialog, int id, char* out, int size) {
     }
     // The ANSI call would hand over a best-fit look-alike of what is shown.
     std::vector<char> spelled(2 * static_cast<size_t>(lstrlenW(text.data())) + 1);
-    if (spellSystemName(text.data(), spelled.data(), spelled.size()) != 0) return FIELD_UNSPELLABLE;
+    const int asText = kind == FIELD_TEXT;
+    if ((asText ? spellShiftJisText(text.data(), spelled.data(), spelled.size())
+                : spellSystemName(text.data(), spelled.data(), spelled.size())) != 0) {
+        if (refused) *refused = firstUnspellableChar(text.data(), asText);
+        return FIELD_UNSPELLABLE;
+    }
     size_t length = std::strlen(spelled.data());
     if (length + 1 > static_cast<size_t>(size)) return 1;
     std::memcpy(out, spelled.data(), length + 1);

@@ -804,6 +804,61 @@ int spellSystemName(const wchar_t* name, char* out, size_t size) {
     return 0;
 }
 
+namespace {
+
+// The characters JIS X 0208 has once and Unicode twice, each with the
+// sibling that code page 932 spells with the same JIS X 0208 code.
+const wchar_t JIS_TEXT_SIBLINGS[][2] = {
+    {0x301C, 0xFF5E},  // wave dash: 0x8160
+    {0x2016, 0x2225},  // double vertical line: 0x8161
+    {0x2212, 0xFF0D},  // minus sign: 0x817C
+    {0x00A2, 0xFFE0},  // cent sign: 0x8191
+    {0x00A3, 0xFFE1},  // pound sign: 0x8192
+    {0x00AC, 0xFFE2},  // not sign: 0x81CA
+    {0x2014, 0x2015},  // em dash: 0x815C
+};
+
+std::wstring withTextSiblings(const wchar_t* text) {
+    std::wstring siblings = text ? text : L"";
+    for (wchar_t& c : siblings)
+        for (const auto& pair : JIS_TEXT_SIBLINGS)
+            if (c == pair[0]) c = pair[1];
+    return siblings;
+}
+
+}  // namespace
+
+unsigned int shiftJisSiblingOf(unsigned int character) {
+    for (const auto& pair : JIS_TEXT_SIBLINGS)
+        if (character == pair[0]) return pair[1];
+    return 0;
+}
+
+int spellShiftJisText(const wchar_t* text, char* out, size_t size) {
+    if (!text) return spellSystemName(text, out, size);
+    return spellSystemName(withTextSiblings(text).c_str(), out, size);
+}
+
+unsigned int firstUnspellableChar(const wchar_t* text, int asText) {
+    if (!text) return 0;
+    const std::wstring whole = asText ? withTextSiblings(text) : std::wstring(text);
+    char spelled[16];
+    for (size_t i = 0; i < whole.size();) {
+        size_t n = 1;
+        if (whole[i] >= 0xD800 && whole[i] < 0xDC00 && i + 1 < whole.size() && whole[i + 1] >= 0xDC00 &&
+            whole[i + 1] < 0xE000)
+            n = 2;
+        const std::wstring one = whole.substr(i, n);
+        if (spellSystemName(one.c_str(), spelled, sizeof spelled) != 0) {
+            if (n == 1) return text[i];
+            return 0x10000 + ((static_cast<unsigned int>(text[i]) - 0xD800) << 10) +
+                   (static_cast<unsigned int>(text[i + 1]) - 0xDC00);
+        }
+        i += n;
+    }
+    return 0;
+}
+
 int spellSystemPath(const wchar_t* path, char* out, size_t size) {
     if (size == 0) return 1;
     out[0] = 0;

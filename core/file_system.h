@@ -178,6 +178,20 @@ ChooserStandIn setChooserStandIn(ChooserStandIn standIn);
 // page spells it exactly (no best fit, no default character): 0 with the
 // name in out (size bytes); 1 when it cannot be spelled (out empty).
 int spellSystemName(const wchar_t* name, char* out, size_t size);
+// A text to be written as Shift_JIS (a text to replace, an abbreviation):
+// as spellSystemName, except that the characters JIS X 0208 has once and
+// Unicode twice, which input methods outside Windows type (U+301C WAVE
+// DASH, U+2016, U+2212, U+00A2, U+00A3, U+00AC, U+2014), are taken as their
+// JIS X 0208 codes (0x8160, 0x8161, 0x817C, 0x8191, 0x8192, 0x81CA, 0x815C).
+// A name never is: U+301C names another file than U+FF5E.
+int spellShiftJisText(const wchar_t* text, char* out, size_t size);
+// Of those seven, the character code page 932 spells with the same code
+// (U+FF5E for U+301C), which a name takes; 0 for any other character.
+unsigned int shiftJisSiblingOf(unsigned int character);
+// The first character of text (a surrogate pair as one) that
+// spellSystemName (asText 0) or spellShiftJisText (asText 1) cannot spell;
+// 0 when there is none.
+unsigned int firstUnspellableChar(const wchar_t* text, int asText);
 
 // The result of a path the system gives whole (a drop, a chooser's answer,
 // the command line, a folder made whole) when a name in it cannot be spelled.

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <vector>
 
 // Boxes are shown by worker threads too.
 static std::atomic<int> openQuestions{0};
@@ -25,4 +26,15 @@ void setQuestionsEndedHandler(void (*handler)()) { questionsEnded = handler; }
 int showMessageBox(HWND owner, const char* text, const char* caption, unsigned int style) {
     QuestionHold question;
     return MessageBoxA(owner, text, caption, style);
+}
+
+int showWideMessageBox(HWND owner, const wchar_t* text, const char* caption, unsigned int style) {
+    std::vector<wchar_t> wideCaption(1, L'\0');
+    const int n = caption ? MultiByteToWideChar(CP_ACP, 0, caption, -1, nullptr, 0) : 0;
+    if (n > 0) {
+        wideCaption.assign(static_cast<size_t>(n), L'\0');
+        MultiByteToWideChar(CP_ACP, 0, caption, -1, wideCaption.data(), n);
+    }
+    QuestionHold question;
+    return MessageBoxW(owner, text, caption ? wideCaption.data() : nullptr, style);
 }

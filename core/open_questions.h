@@ -25,3 +25,6 @@ public:
 // MessageBoxA as an open question: the button pressed, or 0 when the box
 // could not be shown or went without an answer.
 int showMessageBox(HWND__* owner, const char* text, const char* caption, unsigned int style);
+// The same with a text in wide characters, for a text that names a character
+// the code page cannot spell; the caption is in the code page.
+int showWideMessageBox(HWND__* owner, const wchar_t* text, const char* caption, unsigned int style);

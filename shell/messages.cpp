@@ -3,9 +3,11 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <string>
 
 #include "core/dialog_fields.h"
+#include "core/file_system.h"
 #include "core/open_questions.h"
 #include "formats/codec_support.h"
 
@@ -180,20 +182,66 @@ std::string fieldTooLongText(const char* label, int size) {
     return text;
 }
 
-std::string fieldUnspellableText(const char* label) {
-    return std::string("「") + (label ? label : "") +
-           "」に扱えない文字がある為、使用できませんでした。\nShift_JIS で表せる文字だけで指定してください。";
+namespace {
+
+// Shift_JIS text of this file in wide characters.
+std::wstring wideOf(const std::string& text) {
+    const int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+    if (n <= 1) return std::wstring();
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &wide[0], n);
+    wide.resize(static_cast<size_t>(n - 1));
+    return wide;
 }
 
-std::string fieldRefusalText(const char* label, int size, int rc) {
-    return rc == FIELD_UNSPELLABLE ? fieldUnspellableText(label) : fieldTooLongText(label, size);
+std::wstring codeOf(unsigned int character) {
+    wchar_t code[16];
+    std::swprintf(code, 16, L"(U+%04X)", character);
+    return code;
 }
 
-int takeWholeField(HWND dialog, int id, const char* label, char* out, int size, const char* caption) {
-    const int rc = readWholeField(dialog, id, out, size);
+}  // namespace
+
+std::wstring characterLabel(unsigned int character) {
+    if (character == 0) return std::wstring();
+    const bool hidden = character < 0x20 || (character >= 0x7F && character < 0xA0) ||
+                        (character >= 0x300 && character < 0x370) || (character >= 0xD800 && character < 0xE000);
+    if (hidden) return codeOf(character);
+    std::wstring shown;
+    if (character >= 0x10000) {
+        shown += static_cast<wchar_t>(0xD800 + ((character - 0x10000) >> 10));
+        shown += static_cast<wchar_t>(0xDC00 + ((character - 0x10000) & 0x3FF));
+    } else {
+        shown += static_cast<wchar_t>(character);
+    }
+    return wideOf("「") + shown + wideOf("」") + codeOf(character);
+}
+
+std::wstring fieldUnspellableText(const char* label, unsigned int character) {
+    std::wstring text = wideOf(std::string("「") + (label ? label : "") + "」に扱えない文字");
+    text += characterLabel(character);
+    text += wideOf("がある為、使用できませんでした。\nShift_JIS で表せる文字だけで指定してください。");
+    const unsigned int sibling = shiftJisSiblingOf(character);
+    if (sibling != 0)
+        text += wideOf("\nこの欄では、同じ形の") + characterLabel(sibling) + wideOf(" を使ってください。");
+    return text;
+}
+
+std::wstring fieldRefusalText(const char* label, int size, int rc, unsigned int character) {
+    return rc == FIELD_UNSPELLABLE ? fieldUnspellableText(label, character) : wideOf(fieldTooLongText(label, size));
+}
+
+int takeWholeField(HWND dialog, int id, const char* label, char* out, int size, const char* caption, int kind) {
+    unsigned int refused = 0;
+    const int rc = readWholeField(dialog, id, out, size, kind, &refused);
     if (rc == 0) return 0;
-    showMessageBox(dialog, fieldRefusalText(label, size, rc).c_str(), caption, MB_OK | MB_ICONWARNING);
+    showWideMessageBox(dialog, fieldRefusalText(label, size, rc, refused).c_str(), caption, MB_OK | MB_ICONWARNING);
     return 1;
+}
+
+std::wstring unspellableFontText(const wchar_t* face, unsigned int character) {
+    return wideOf("フォント「") + (face ? face : L"") + wideOf("」は、名前に Shift_JIS で表せない文字") +
+           characterLabel(character) + wideOf("がある為、使用できません。\n別のフォントを選んでください。");
 }
 
 std::string batchFileNotSavedText(const char* path) {

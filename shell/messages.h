@@ -85,14 +85,27 @@ std::string batchTargetNotFullText(const char* text);
 // A field that holds a path or a name whose value does not fit in size
 // bytes with its end, named by its label; nothing was done with it.
 std::string fieldTooLongText(const char* label, int size);
+// A character for a message: the character itself where it can be shown,
+// and its code, as "「é」(U+00E9)"; its code alone for a control character,
+// a combining mark or half a surrogate pair. Empty for 0.
+std::wstring characterLabel(unsigned int character);
 // Such a field whose text the code page cannot spell exactly, named by its
-// label; nothing was done with it.
-std::string fieldUnspellableText(const char* label);
-// The one of the two that readWholeField's result rc (not 0) calls for.
-std::string fieldRefusalText(const char* label, int size, int rc);
-// Reads such a field whole (readWholeField); when it does not fit or cannot
-// be spelled, says so in a warning box with the caption and returns 1, out empty.
-int takeWholeField(HWND dialog, int id, const char* label, char* out, int size, const char* caption);
+// label and by the first character it could not hold (0: not known);
+// nothing was done with it. A character JIS X 0208 has once and Unicode
+// twice is told with the sibling a name takes in its place.
+std::wstring fieldUnspellableText(const char* label, unsigned int character);
+// The one of the two that readWholeField's result rc (not 0) calls for;
+// character is the one it refused.
+std::wstring fieldRefusalText(const char* label, int size, int rc, unsigned int character);
+// Reads such a field whole (readWholeField, as kind asks); when it does not
+// fit or cannot be spelled, says so in a warning box with the caption and
+// returns 1, out empty.
+int takeWholeField(HWND dialog, int id, const char* label, char* out, int size, const char* caption,
+                   int kind = 0 /* FIELD_NAME */);
+// A font the font chooser gave whose face name the code page cannot spell
+// exactly, named with the first character it could not hold: the font is
+// not used (a look-alike name would draw with another font).
+std::wstring unspellableFontText(const wchar_t* face, unsigned int character);
 // A batch file that could not be written, named.
 std::string batchFileNotSavedText(const char* path);
 // A tool's settings or option file that could not be written, named; the

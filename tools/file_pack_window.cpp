@@ -78,7 +78,9 @@ void showPackProject(HWND window, int number) {
 int takePackFields(HWND window, char* listPath, char* datPath, char* prefix, char* exportFolder) {
     return takeWholeField(window, IDC_PACK_LIST, "in", listPath, PATH_SIZE, FILE_PACK_CAPTION) != 0 ||
            takeWholeField(window, IDC_PACK_DAT, "out", datPath, PATH_SIZE, FILE_PACK_CAPTION) != 0 ||
-           takeWholeField(window, IDC_PACK_PREFIX, "prefix", prefix, PACK_PREFIX_SIZE, FILE_PACK_CAPTION) != 0 ||
+           // The prefix is text of the define table, not a name.
+           takeWholeField(window, IDC_PACK_PREFIX, "prefix", prefix, PACK_PREFIX_SIZE, FILE_PACK_CAPTION,
+                          FIELD_TEXT) != 0 ||
            takeWholeField(window, IDC_PACK_EXPORT, "path", exportFolder, PATH_SIZE, FILE_PACK_CAPTION) != 0;
 }
 

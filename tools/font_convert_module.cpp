@@ -181,17 +181,21 @@ void convert(HWND dialog) {
 }
 
 void chooseFont(HWND dialog) {
-    LOGFONTA font;
+    LOGFONTW font;
     std::memset(&font, 0, sizeof font);
     char face[128] = {};
-    // A name that does not fit starts the chooser from no face.
+    // A name that does not fit, or that the code page cannot spell, starts
+    // the chooser from no face.
     readWholeField(dialog, IDC_FONT_FACE, face, sizeof face);
-    fitFaceName(font.lfFaceName, face);
+    char start[LF_FACESIZE];
+    fitFaceName(start, face);
+    MultiByteToWideChar(CP_ACP, 0, start, -1, font.lfFaceName, LF_FACESIZE);
+    font.lfFaceName[LF_FACESIZE - 1] = 0;
     font.lfWeight = fieldInt(dialog, IDC_FONT_WEIGHT);
     font.lfItalic = static_cast<BYTE>(isButtonChecked(dialog, IDC_FONT_ITALIC));
     font.lfPitchAndFamily = state.pitchAndFamily;
     font.lfCharSet = state.charset;
-    CHOOSEFONTA choose;
+    CHOOSEFONTW choose;
     std::memset(&choose, 0, sizeof choose);
     choose.lStructSize = sizeof choose;
     choose.hwndOwner = dialog;
@@ -199,9 +203,17 @@ void chooseFont(HWND dialog) {
     choose.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_EFFECTS | CF_NOVERTFONTS | CF_INACTIVEFONTS;
     {
         QuestionHold question;
-        if (!ChooseFontA(&choose)) return;
+        if (!ChooseFontW(&choose)) return;
     }
-    SetDlgItemTextA(dialog, IDC_FONT_FACE, font.lfFaceName);
+    // Read through the ANSI chooser, a face the code page cannot spell comes
+    // back as a look-alike, which may be another installed font.
+    char chosen[sizeof face];
+    if (spellSystemName(font.lfFaceName, chosen, sizeof chosen) != 0) {
+        const std::wstring text = unspellableFontText(font.lfFaceName, firstUnspellableChar(font.lfFaceName, 0));
+        showWideMessageBox(dialog, text.c_str(), CAPTION, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    SetDlgItemTextA(dialog, IDC_FONT_FACE, chosen);
     SetDlgItemInt(dialog, IDC_FONT_POINTS, static_cast<UINT>(choose.iPointSize / 10), TRUE);
     SetDlgItemInt(dialog, IDC_FONT_WEIGHT, static_cast<UINT>(font.lfWeight), TRUE);
     setButtonChecked(dialog, IDC_FONT_ITALIC, font.lfItalic ? 1 : 0);

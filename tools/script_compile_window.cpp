@@ -51,13 +51,16 @@ void tell(HWND window, const char* text, UINT icon) {
 // The root folder with its trailing backslash. Not 0 (readWholeField's
 // refusals) when the field does not fit a path with one or cannot be spelled:
 // root is then empty, and nothing is done with a cut or look-alike folder;
-// told with the field named when asked.
-int readRoot(HWND window, char* root, int tellRefusal = 0) {
-    int refused = readWholeField(window, IDC_SCRIPT_ROOT, root, PATH_SIZE);
+// told with the field named when asked, or its refusal put in told.
+int readRoot(HWND window, char* root, int tellRefusal = 0, std::wstring* told = nullptr) {
+    unsigned int character = 0;
+    int refused = readWholeField(window, IDC_SCRIPT_ROOT, root, PATH_SIZE, FIELD_NAME, &character);
     if (!refused && root[0] && addTrailingBackslash(root) != 0) refused = 1;
     if (!refused) return 0;
     root[0] = 0;
-    if (tellRefusal) tell(window, fieldRefusalText(ROOT_LABEL, PATH_SIZE - 1, refused).c_str(), MB_ICONWARNING);
+    const std::wstring text = fieldRefusalText(ROOT_LABEL, PATH_SIZE - 1, refused, character);
+    if (told) *told = text;
+    if (tellRefusal) showWideMessageBox(window, text.c_str(), SCRIPT_COMPILE_CAPTION, MB_OK | MB_ICONWARNING);
     return refused;
 }
 
@@ -113,17 +116,14 @@ void fillScriptFileList(HWND window) {
 // 1 when the file was not written; path gets its path. 2 when a field does
 // not fit or cannot be spelled: nothing is written (the file from before
 // stays) and refused gets the message naming it.
-int saveFields(HWND window, char* path, std::string* refused) {
+int saveFields(HWND window, char* path, std::wstring* refused) {
     ScriptCompileSettings settings;
     std::memset(&settings, 0, sizeof settings);
-    int rc = readRoot(window, settings.rootFolder);
+    if (readRoot(window, settings.rootFolder, 0, refused) != 0) return 2;
+    unsigned int character = 0;
+    const int rc = readWholeField(window, IDC_SCRIPT_MASKS, settings.masks, PATH_SIZE, FIELD_NAME, &character);
     if (rc != 0) {
-        if (refused) *refused = fieldRefusalText(ROOT_LABEL, PATH_SIZE - 1, rc);
-        return 2;
-    }
-    rc = readWholeField(window, IDC_SCRIPT_MASKS, settings.masks, PATH_SIZE);
-    if (rc != 0) {
-        if (refused) *refused = fieldRefusalText(MASKS_LABEL, PATH_SIZE, rc);
+        if (refused) *refused = fieldRefusalText(MASKS_LABEL, PATH_SIZE, rc, character);
         return 2;
     }
     return saveScriptCompileSettings(settings, path);
@@ -304,13 +304,13 @@ void chooseRoot(HWND window) {
 
 void closeWindow(HWND window) {
     char path[PATH_SIZE] = "";
-    std::string refused;
+    std::wstring refused;
     int failed = saveFields(window, path, &refused);
     state.job.finish();
     leaveToolWindow(SLOT_SCRIPT_COMPILE, window, IDM_TOOL_SCRIPT_COMPILE);
     // Said once the window is gone: a file that cannot be written must not
     // keep the user in it.
-    if (failed == 2) showMessageBox(mainWindow, refused.c_str(), SCRIPT_COMPILE_CAPTION, MB_OK | MB_ICONWARNING);
+    if (failed == 2) showWideMessageBox(mainWindow, refused.c_str(), SCRIPT_COMPILE_CAPTION, MB_OK | MB_ICONWARNING);
     else if (failed) tellSettingsNotSavedOnClose(SCRIPT_COMPILE_CAPTION, path);
 }
 

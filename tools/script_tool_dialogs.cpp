@@ -71,9 +71,9 @@ INT_PTR CALLBACK replaceTextDialogProc(HWND dialog, UINT message, WPARAM wParam,
         // Cut, or a look-alike of what was typed, either would be written into every file.
         ReplaceTexts read = {};
         if (takeWholeField(dialog, IDC_REPLACE_BEFORE, "置換前", read.before, sizeof read.before,
-                           SCRIPT_COMPILE_CAPTION) != 0 ||
+                           SCRIPT_COMPILE_CAPTION, FIELD_TEXT) != 0 ||
             takeWholeField(dialog, IDC_REPLACE_AFTER, "置換後", read.after, sizeof read.after,
-                           SCRIPT_COMPILE_CAPTION) != 0)
+                           SCRIPT_COMPILE_CAPTION, FIELD_TEXT) != 0)
             return TRUE;
         *recordOf<ReplaceTexts>(dialog) = read;
         EndDialog(dialog, DIALOG_OK);
@@ -140,19 +140,24 @@ int readTextToScript(HWND dialog, int countsByAtoi, TextToScriptOptions& options
     }
     for (int i = 0; i < 10; ++i) options.checks[i] = isButtonChecked(dialog, TEXT_TO_SCRIPT_CHECK_IDS[i]);
     options.voiceDigits = readInt(dialog, IDC_T2S_VOICE_DIGITS);
+    // The voice extension is written into the script; the others name files.
     const struct {
         int id;
         const char* label;
         char* out;
         int size;
-    } names[] = {
-        {IDC_T2S_VOICE_EXTENSION, "音声ファイルの拡張子", options.voiceExtension, sizeof options.voiceExtension},
-        {IDC_T2S_NAME_LIST, "名前リスト", options.nameList, sizeof options.nameList},
-        {IDC_T2S_HEADER, "ヘッダー", options.header, sizeof options.header},
-        {IDC_T2S_FOOTER, "フッター", options.footer, sizeof options.footer},
+        int kind;
+    } fields[] = {
+        {IDC_T2S_VOICE_EXTENSION, "音声ファイルの拡張子", options.voiceExtension, sizeof options.voiceExtension,
+         FIELD_TEXT},
+        {IDC_T2S_NAME_LIST, "名前リスト", options.nameList, sizeof options.nameList, FIELD_NAME},
+        {IDC_T2S_HEADER, "ヘッダー", options.header, sizeof options.header, FIELD_NAME},
+        {IDC_T2S_FOOTER, "フッター", options.footer, sizeof options.footer, FIELD_NAME},
     };
-    for (const auto& name : names)
-        if (takeWholeField(dialog, name.id, name.label, name.out, name.size, SCRIPT_COMPILE_CAPTION) != 0) return 1;
+    for (const auto& field : fields)
+        if (takeWholeField(dialog, field.id, field.label, field.out, field.size, SCRIPT_COMPILE_CAPTION,
+                           field.kind) != 0)
+            return 1;
     return 0;
 }
 
@@ -294,7 +299,7 @@ INT_PTR CALLBACK voiceNumberingDialogProc(HWND dialog, UINT message, WPARAM wPar
             char label[32];
             std::snprintf(label, sizeof label, "略称 %d", i);
             if (takeWholeField(dialog, ABBREVIATION_IDS[i], label, read.abbreviations[i], sizeof read.abbreviations[i],
-                               SCRIPT_COMPILE_CAPTION) != 0)
+                               SCRIPT_COMPILE_CAPTION, FIELD_TEXT) != 0)
                 return TRUE;
             read.nextNumbers[i] = readInt(dialog, NUMBER_IDS[i]);
         }

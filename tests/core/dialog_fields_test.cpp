@@ -148,6 +148,51 @@ TEST_F(DialogFields, AWholeFieldIsTakenOnlyAsTheCodePageSpellsIt) {
     }
 }
 
+// A text written as Shift_JIS takes them as their codes; a name refuses
+// them (U+301C names another file than U+FF5E), saying which.
+TEST_F(DialogFields, ATextFieldTakesTheCharactersJisHasOnceWhereANameFieldRefusesThem) {
+    for (size_t i = 0; lmtest::JIS_ONCE[i]; ++i) {
+        const wchar_t character = lmtest::JIS_ONCE[i];
+        const std::string code(lmtest::JIS_ONCE_CODES + 2 * i, 2);
+        const std::wstring text = std::wstring(L"a") + character + L"\u8868b";  // 表: trail byte 0x5C
+        SCOPED_TRACE(lmtest::traceOf(text));
+        SetDlgItemTextW(dialog(), FIELD_ID, text.c_str());
+        char out[64];
+        unsigned int refused = 7;
+        EXPECT_EQ(readWholeField(dialog(), FIELD_ID, out, sizeof out, FIELD_TEXT, &refused), 0);
+        EXPECT_EQ(std::string(out), "a" + code + "\x95\x5C" + "b");
+        EXPECT_EQ(refused, 0u);
+        std::memset(out, 'x', sizeof out);
+        EXPECT_EQ(readWholeField(dialog(), FIELD_ID, out, sizeof out, FIELD_NAME, &refused), FIELD_UNSPELLABLE);
+        EXPECT_STREQ(out, "");
+        EXPECT_EQ(refused, static_cast<unsigned int>(character));
+    }
+    // The code page's own characters of those codes are taken by both; the
+    // others it cannot spell are refused by both, the first one named.
+    const struct {
+        const wchar_t* text;
+        const char* read;  // "" when refused
+        unsigned int nameRefused, textRefused;
+    } cases[] = {
+        {L"\uFF5E\u2225\uFF0D\uFFE0\uFFE1\uFFE2\u2015", lmtest::JIS_ONCE_CODES, 0, 0},
+        {L"caf\u00E9 \u00A5", "", 0xE9, 0xE9},
+        {L"\u301Cx\u00A5", "", 0x301C, 0xA5},
+        {L"a\U0001F600\u00E9", "", 0x1F600, 0x1F600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(lmtest::traceOf(c.text));
+        SetDlgItemTextW(dialog(), FIELD_ID, c.text);
+        for (int kind : {FIELD_NAME, FIELD_TEXT}) {
+            char out[64];
+            unsigned int refused = 7;
+            const int rc = readWholeField(dialog(), FIELD_ID, out, sizeof out, kind, &refused);
+            EXPECT_EQ(rc, c.read[0] ? 0 : FIELD_UNSPELLABLE) << kind;
+            EXPECT_STREQ(out, c.read) << kind;
+            EXPECT_EQ(refused, kind == FIELD_NAME ? c.nameRefused : c.textRefused) << kind;
+        }
+    }
+}
+
 TEST_F(DialogFields, CheckBoxesReadAndSetTheirState) {
     EXPECT_EQ(isButtonChecked(dialog(), CHECK_ID), 0);
     setButtonChecked(dialog(), CHECK_ID, 1);

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "shell/messages.h"
+#include "tests/support/wide_names.h"
 
 namespace {
 
@@ -117,6 +119,38 @@ TEST(ViewerMessages, EveryTextAboutAFileNamesIt) {
         {"skippedNamesText, too long", skippedNamesText({{p, 0, 2}})},
     };
     for (const auto& c : cases) EXPECT_NE(c.text.find(path), std::string::npos) << c.what << ": " << c.text;
+}
+
+// A refusal of a field's text names the field and the first character it
+// could not hold, shown as itself (where it can be shown) and by its code;
+// one of the characters JIS X 0208 has once and Unicode twice is told with
+// the sibling a name takes in its place. So is the font the chooser gave.
+TEST(ViewerMessages, EveryRefusalOfATextNamesTheCharacter) {
+    const struct {
+        std::wstring text;
+        std::vector<std::wstring> named;
+        std::wstring left;  // that the text must not hold
+    } cases[] = {
+        {fieldUnspellableText("BG", 0xE9), {L"\u300CBG\u300D", L"\u300C\u00E9\u300D(U+00E9)"}, L"U+FF"},
+        {fieldUnspellableText("File", 0x301C),
+         {L"\u300C\u301C\u300D(U+301C)", L"\u300C\uFF5E\u300D(U+FF5E)"},
+         L"?"},
+        {fieldUnspellableText("File", 0x2014),
+         {L"\u300C\u2014\u300D(U+2014)", L"\u300C\u2015\u300D(U+2015)"},
+         L"?"},
+        // An emoji whole, a control character and a combining mark by their codes alone.
+        {fieldUnspellableText("File", 0x1F600), {L"\u300C\U0001F600\u300D(U+1F600)"}, L"?"},
+        {fieldUnspellableText("File", 0x7), {L"(U+0007)"}, L"\u300C\u0007"},
+        {fieldUnspellableText("File", 0x301), {L"(U+0301)"}, L"\u300C\u0301"},
+        {unspellableFontText(L"Caf\u00E9 Sans", 0xE9),
+         {L"\u300CCaf\u00E9 Sans\u300D", L"\u300C\u00E9\u300D(U+00E9)"},
+         L"?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(lmtest::traceOf(c.text));
+        for (const std::wstring& part : c.named) EXPECT_NE(c.text.find(part), std::wstring::npos) << lmtest::traceOf(part);
+        EXPECT_EQ(c.text.find(c.left), std::wstring::npos);
+    }
 }
 
 // Names that could not be used are told a folder a line, and a line more

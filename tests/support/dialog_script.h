@@ -33,6 +33,14 @@ inline std::string messageBoxText(HWND box) {
     return text;
 }
 
+// The same in wide characters, for a text that names a character the code
+// page cannot spell.
+inline std::wstring messageBoxWideText(HWND box) {
+    wchar_t text[1024] = {};
+    GetDlgItemTextW(box, 0xFFFF, text, 1024);
+    return text;
+}
+
 class DialogScript {
 public:
     explicit DialogScript(std::vector<DialogStep> steps) : steps_(std::move(steps)) {

@@ -33,6 +33,27 @@ const UnspellableName UNSPELLABLE_NAMES[] = {
     {L"x\u00A6y.bmp", ""},                      // broken bar: "x|y.bmp"
 };
 
+// The characters JIS X 0208 has once and Unicode twice, as input methods
+// outside Windows type them (U+301C WAVE DASH for 〜), and their JIS X 0208
+// codes in the same order, two bytes each (0x815C's trail byte is a
+// backslash). A text written as Shift_JIS takes them as those codes; a name
+// refuses them, as U+301C names another file than U+FF5E.
+const wchar_t JIS_ONCE[] = L"\u301C\u2016\u2212\u00A2\u00A3\u00AC\u2014";
+const char JIS_ONCE_CODES[] = "\x81\x60\x81\x61\x81\x7C\x81\x91\x81\x92\x81\xCA\x81\x5C";
+
+// Texts a name field refuses, each with the first character it cannot
+// hold: one of JIS_ONCE each, then look-alikes of other names.
+struct RefusedName {
+    const wchar_t* text;
+    unsigned int refused;
+};
+const RefusedName REFUSED_NAMES[] = {
+    {L"a\u301Cb.bin", 0x301C}, {L"a\u2016b.bin", 0x2016}, {L"a\u2212b.bin", 0x2212},
+    {L"a\u00A2b.bin", 0xA2},   {L"a\u00A3b.bin", 0xA3},   {L"a\u00ACb.bin", 0xAC},
+    {L"a\u2014b.bin", 0x2014}, {L"caf\u00E9", 0xE9},      {L"..\u00A5victim.bin", 0xA5},
+    {L"a\u00A5b.bin", 0xA5},
+};
+
 inline std::wstring wideOf(const std::string& ansi) {
     int n = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, nullptr, 0);
     std::wstring wide(n > 0 ? n : 1, L'\0');

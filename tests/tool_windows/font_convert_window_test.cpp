@@ -6,16 +6,20 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "resources/dev_tool_dialogs.h"
 #include "shell/messages.h"
 #include "tests/support/dialog_script.h"
+#include "tests/support/window_shot.h"
+#include "tests/support/wide_names.h"
 #include "tests/tool_windows/tool_window_desk.h"
 #include "tools/tool_windows.h"
 
 using lmtest::DialogScript;
 using lmtest::DialogStep;
 using lmtest::messageBoxText;
+using lmtest::messageBoxWideText;
 using lmtest::pressButton;
 using lmtest::readText;
 using lmtest::writeText;
@@ -90,6 +94,66 @@ TEST(FontConvertWindow, ConvertNamesTheExportsItCouldNotWriteAndRefusesASheetTha
         }
     }
     pressButton(window, IDCANCEL);
+}
+
+// The chooser's font list, with the face picked as a click would.
+void pickFace(HWND chooser, const wchar_t* face) {
+    const int FACE_LIST = 0x470;  // the chooser's cmb1
+    HWND list = GetDlgItem(chooser, FACE_LIST);
+    const LRESULT item = SendMessageW(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(face));
+    ASSERT_NE(item, CB_ERR) << "the chooser does not list the font";
+    SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
+    SendMessageW(chooser, WM_COMMAND, MAKEWPARAM(FACE_LIST, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+}
+
+// Read through the ANSI chooser, "Café Sans" comes back as "Cafe Sans",
+// another installed font, which the conversion would draw with unsaid. The
+// face is read as the chooser holds it: one the code page cannot spell is
+// refused in a box that names it, and nothing of the choice is taken; one
+// it spells is taken as it is.
+TEST(FontConvertWindow, TheFontChooserGivesItsOwnFaceOrRefusesItByName) {
+    lmtest::ToolWindowDesk desk("font_chooser_face");
+    const std::string fonts[] = {lmtest::fixturePath("fonts/cafe_accent_sans.ttf"),
+                                 lmtest::fixturePath("fonts/cafe_sans.ttf")};
+    for (const std::string& font : fonts) ASSERT_GT(AddFontResourceExA(font.c_str(), FR_PRIVATE, nullptr), 0) << font;
+    HWND window = openWindow();
+    ASSERT_TRUE(window);
+    const struct {
+        const wchar_t* face;
+        std::wstring said;  // empty: nothing is said
+        const char* field;  // the face field after
+    } cases[] = {
+        {L"Caf\u00E9 Sans", unspellableFontText(L"Caf\u00E9 Sans", 0xE9), "IPAGothic"},
+        {L"Cafe Sans", std::wstring(), "Cafe Sans"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(lmtest::traceOf(c.face));
+        SetDlgItemTextA(window, IDC_FONT_FACE, "IPAGothic");
+        SetDlgItemTextA(window, IDC_FONT_POINTS, "16");
+        std::wstring said;
+        SetDlgItemTextA(window, IDC_FONT_WEIGHT, "900");
+        std::vector<DialogStep> steps = {{IDOK, "", [&](HWND chooser) { pickFace(chooser, c.face); }}};
+        if (!c.said.empty())
+            steps.push_back({IDOK, "", [&](HWND box) {
+                                 said = messageBoxWideText(box);
+                                 lmtest::saveWindowShot(box, lmtest::toolShotPath("font_face_refused.bmp"));
+                             },
+                             "ZEQ32"});
+        DialogScript script(steps);
+        pressButton(window, IDC_FONT_CHOOSE_FACE);
+        EXPECT_TRUE(script.finish()) << script.answered() << " dialogs answered";
+        EXPECT_EQ(lmtest::traceOf(said), lmtest::traceOf(c.said));
+        EXPECT_EQ(lmtest::fieldText(window, IDC_FONT_FACE), c.field);
+        // A refused choice leaves the other fields too.
+        if (!c.said.empty()) {
+            EXPECT_EQ(lmtest::fieldText(window, IDC_FONT_POINTS), "16");
+            EXPECT_EQ(lmtest::fieldText(window, IDC_FONT_WEIGHT), "900");
+        }
+    }
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    lmtest::saveWindowShot(window, lmtest::toolShotPath("font_face_taken.bmp"));
+    pressButton(window, IDCANCEL);
+    for (const std::string& font : fonts) RemoveFontResourceExA(font.c_str(), FR_PRIVATE, nullptr);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/dialog_fields.h"
 #include "core/modeless_dialog.h"
 #include "core/sjis_string.h"
 #include "resources/dev_tool_dialogs.h"
@@ -21,14 +22,18 @@
 #include "tests/support/path_aliases.h"
 #include "tests/support/wide_names.h"
 #include "tests/tool_windows/tool_window_desk.h"
+#include "tools/falling_object_controller.h"
 #include "tools/file_pack_module.h"
 #include "tools/script_compile_module.h"
+#include "tools/script_tool_dialogs.h"
 #include "tools/small_generators.h"
+#include "tools/tool_modes.h"
 #include "tools/tool_windows.h"
 
 using lmtest::DialogScript;
 using lmtest::DialogStep;
 using lmtest::messageBoxText;
+using lmtest::messageBoxWideText;
 using lmtest::pressButton;
 using lmtest::readText;
 using lmtest::writeText;
@@ -52,10 +57,11 @@ struct ToolField {
     int size;  // the bytes the value must fit in, its end included
     int button;
     const char* caption;
+    int kind = FIELD_NAME;  // FIELD_TEXT: written into a file as Shift_JIS
 };
 
-// Every field of the tool windows whose text becomes a path or a name, with
-// a button that reads it.
+// Every field of the tool windows whose text becomes a path, a name or (the
+// pack's prefix) text of a file, with a button that reads it.
 std::vector<ToolField> toolFields(SurfaceEngine& engine) {
     auto falling = [&engine] { return openFallingObjectController(engine); };
     return {
@@ -75,7 +81,7 @@ std::vector<ToolField> toolFields(SurfaceEngine& engine) {
         {openFilePackModule, SLOT_FILE_PACK, IDC_PACK_LIST, "in", PATH_SIZE, IDC_PACK_PACK, FILE_PACK_CAPTION},
         {openFilePackModule, SLOT_FILE_PACK, IDC_PACK_DAT, "out", PATH_SIZE, IDC_PACK_PACK, FILE_PACK_CAPTION},
         {openFilePackModule, SLOT_FILE_PACK, IDC_PACK_PREFIX, "prefix", PACK_PREFIX_SIZE, IDC_PACK_PACK,
-         FILE_PACK_CAPTION},
+         FILE_PACK_CAPTION, FIELD_TEXT},
         {openFilePackModule, SLOT_FILE_PACK, IDC_PACK_EXPORT, "path", PATH_SIZE, IDC_PACK_PACK, FILE_PACK_CAPTION},
         {openFilePackModule, SLOT_FILE_PACK, IDC_PACK_LIST, "in", PATH_SIZE, IDC_PACK_SAVE, FILE_PACK_CAPTION},
         {openFilePackModule, SLOT_FILE_PACK, IDC_PACK_DAT, "out", PATH_SIZE, IDC_PACK_OPEN_DAT, FILE_PACK_CAPTION},
@@ -96,21 +102,21 @@ std::vector<std::string> keptFiles(const lmtest::ToolWindowDesk& desk) {
 // The field's window opened, the field filled, its button pressed: the
 // message it shows, with the kept files checked unchanged. window gets the
 // tool window (null when it did not open).
-std::string refusalOf(const ToolField& c, const std::vector<std::string>& kept,
-                      const std::function<void(HWND window)>& fill, HWND* window) {
+std::wstring refusalOf(const ToolField& c, const std::vector<std::string>& kept,
+                       const std::function<void(HWND window)>& fill, HWND* window) {
     *window = nullptr;
     EXPECT_EQ(c.open(), 0);
     lmtest::pumpMessages();
     *window = modelessDialogs[c.slot].window();
     if (!*window) {
         ADD_FAILURE() << "the tool window did not open";
-        return "";
+        return L"";
     }
     std::vector<std::string> before;
     for (const std::string& file : kept) before.push_back(readText(file));
     fill(*window);
-    std::string shown;
-    DialogScript script({DialogStep{IDOK, "", [&](HWND box) { shown = messageBoxText(box); }, c.caption}});
+    std::wstring shown;
+    DialogScript script({DialogStep{IDOK, "", [&](HWND box) { shown = messageBoxWideText(box); }, c.caption}});
     pressButton(*window, c.button);
     EXPECT_TRUE(script.finish()) << "no message";
     for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(readText(kept[i]), before[i]) << kept[i];
@@ -134,10 +140,10 @@ TEST(LongToolFields, EachFieldThatDoesNotFitIsRefusedByName) {
         const std::string value = filledTo(isPath ? folder : std::string("name"), c.size);
         ASSERT_EQ(static_cast<int>(value.size()), c.size);
         HWND window = nullptr;
-        const std::string shown =
+        const std::wstring shown =
             refusalOf(c, kept, [&](HWND w) { SetDlgItemTextA(w, c.field, value.c_str()); }, &window);
         ASSERT_TRUE(window);
-        EXPECT_EQ(shown, fieldTooLongText(c.label, c.size));
+        EXPECT_EQ(shown, lmtest::wideOf(fieldTooLongText(c.label, c.size)));
         // The field keeps what was typed, for the user to shorten.
         if (IsWindow(window)) {
             char text[2048] = {};
@@ -149,25 +155,29 @@ TEST(LongToolFields, EachFieldThatDoesNotFitIsRefusedByName) {
 }
 
 // Pasted in wide form, a text the code page cannot spell is refused by the
-// field's name, never read as the look-alike the ANSI call hands over (a
-// backslash for the yen sign, "e" for "é"): nothing is kept or written.
+// field's name and the first character it cannot hold, never read as the
+// look-alike the ANSI call hands over (a backslash for the yen sign, "e" for
+// "é", U+FF5E for the wave dash U+301C, whose name is another file's):
+// nothing is kept or written.
 TEST(UnspellableToolFields, EachFieldRefusesATextTheCodePageCannotSpell) {
     lmtest::ToolWindowDesk desk("unspellable_tool_fields");
     SurfaceEngine engine(0, 0, 32);
     // Paths below a folder of the desk's, so that "..\\" stays in it.
     const std::wstring folder = lmtest::wideOf(desk.folder()) + L"fields\\";
-    const std::wstring texts[] = {L"caf\u00E9", L"..\u00A5victim.bin", L"a\u00A5b.bin"};
+    // A text field takes the first seven: it gets one of the last three.
+    const size_t count = sizeof lmtest::REFUSED_NAMES / sizeof lmtest::REFUSED_NAMES[0];
     const std::vector<ToolField> fields = toolFields(engine);
     const std::vector<std::string> kept = keptFiles(desk);
     for (size_t i = 0; i < fields.size(); ++i) {
         const ToolField& c = fields[i];
-        const std::wstring value = (c.size >= PATH_SIZE - 1 ? folder : L"") + texts[i % 3];
+        const lmtest::RefusedName& text = lmtest::REFUSED_NAMES[c.kind == FIELD_TEXT ? count - 1 - i % 3 : i % count];
+        const std::wstring value = (c.size >= PATH_SIZE - 1 ? folder : std::wstring()) + text.text;
         SCOPED_TRACE(std::string(c.label) + ": " + lmtest::traceOf(value));
         HWND window = nullptr;
-        const std::string shown =
+        const std::wstring shown =
             refusalOf(c, kept, [&](HWND w) { SetDlgItemTextW(w, c.field, value.c_str()); }, &window);
         ASSERT_TRUE(window);
-        EXPECT_EQ(shown, fieldUnspellableText(c.label));
+        EXPECT_EQ(shown, fieldUnspellableText(c.label, text.refused));
         EXPECT_TRUE(lmtest::fileTreeOf(desk.folder() + "fields\\").empty()) << "written beside the fields' folder";
         if (IsWindow(window)) {
             wchar_t text[1024] = {};
@@ -178,33 +188,42 @@ TEST(UnspellableToolFields, EachFieldRefusesATextTheCodePageCannotSpell) {
     }
 }
 
+// The Script Compile Module over the desk's folder with script, a new
+// "@abc\r\nline\r\n" in it, selected; null when it is not.
+HWND openOverScene(const lmtest::ToolWindowDesk& desk, const std::string& script) {
+    writeText(script, "@abc\r\nline\r\n");
+    HWND window = lmtest::openToolWindow(openScriptCompileModule, SLOT_SCRIPT_COMPILE);
+    if (!window) return nullptr;
+    SetDlgItemTextA(window, IDC_SCRIPT_MASKS, "*.txt");
+    SetDlgItemTextA(window, IDC_SCRIPT_ROOT, desk.folder().c_str());
+    HWND list = GetDlgItem(window, IDC_SCRIPT_FILES);
+    const std::string name = script.substr(script.rfind('\\') + 1);
+    LRESULT item = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name.c_str()));
+    if (item == LB_ERR) return nullptr;
+    SendMessageA(list, LB_SETSEL, TRUE, item);
+    return window;
+}
+
 // The dialogs the Script Compile Module opens over a selected script: the
 // same refusals, and the dialog stays open with what was typed; the texts
 // to search and replace as well, which would be written into the script.
 TEST(LongToolFields, TheScriptActionDialogsRefuseAFieldTheyCannotUse) {
     lmtest::ToolWindowDesk desk("long_script_fields");
     const std::string script = desk.path("scene.txt");
-    writeText(script, "@abc\r\nline\r\n");
-    HWND window = lmtest::openToolWindow(openScriptCompileModule, SLOT_SCRIPT_COMPILE);
+    HWND window = openOverScene(desk, script);
     ASSERT_TRUE(window);
-    SetDlgItemTextA(window, IDC_SCRIPT_MASKS, "*.txt");
-    SetDlgItemTextA(window, IDC_SCRIPT_ROOT, desk.folder().c_str());
-    HWND list = GetDlgItem(window, IDC_SCRIPT_FILES);
-    LRESULT item = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("scene.txt"));
-    ASSERT_NE(item, LB_ERR);
-    SendMessageA(list, LB_SETSEL, TRUE, item);
     // The long paths start from a short folder: the desk's grows with the
     // checkout's depth.
     const std::string folder = lmtest::twoDriveFolder("long script fields");
     ASSERT_FALSE(folder.empty());
     const std::wstring wideFolder = lmtest::wideOf(folder);
-    auto tooLong = [](const char* label, int size) { return fieldTooLongText(label, size); };
+    auto tooLong = [](const char* label, int size) { return lmtest::wideOf(fieldTooLongText(label, size)); };
     struct Case {
         int action;
         int field;
         const char* label;
         std::wstring value;
-        std::string said;
+        std::wstring said;
     };
     const Case cases[] = {
         {IDC_SCRIPT_ACTING_SCRIPT, IDC_ACTING_TABLE, "翻訳テーブル", lmtest::wideOf(filledTo(folder, PATH_SIZE)),
@@ -225,24 +244,30 @@ TEST(LongToolFields, TheScriptActionDialogsRefuseAFieldTheyCannotUse) {
         {IDC_SCRIPT_REPLACE, IDC_REPLACE_AFTER, "置換後", lmtest::wideOf(filledTo("", 256)), tooLong("置換後", 256)},
         // Texts the code page cannot spell.
         {IDC_SCRIPT_ACTING_SCRIPT, IDC_ACTING_TABLE, "翻訳テーブル", wideFolder + L"caf\u00E9.txt",
-         fieldUnspellableText("翻訳テーブル")},
+         fieldUnspellableText("翻訳テーブル", 0xE9)},
         {IDC_SCRIPT_TEXT_TO_SCRIPT, IDC_T2S_NAME_LIST, "名前リスト", wideFolder + L"..\u00A5names.txt",
-         fieldUnspellableText("名前リスト")},
+         fieldUnspellableText("名前リスト", 0xA5)},
         {IDC_SCRIPT_TEXT_TO_SCRIPT, IDC_T2S_HEADER, "ヘッダー", wideFolder + L"a\u00A5b.txt",
-         fieldUnspellableText("ヘッダー")},
+         fieldUnspellableText("ヘッダー", 0xA5)},
         {IDC_SCRIPT_TEXT_TO_SCRIPT, IDC_T2S_FOOTER, "フッター", wideFolder + L"caf\u00E9.txt",
-         fieldUnspellableText("フッター")},
+         fieldUnspellableText("フッター", 0xE9)},
+        // The name list, header and footer name files: the wave dash U+301C
+        // and U+FF5E are two names.
+        {IDC_SCRIPT_TEXT_TO_SCRIPT, IDC_T2S_NAME_LIST, "名前リスト", wideFolder + L"\u301C.txt",
+         fieldUnspellableText("名前リスト", 0x301C)},
+        {IDC_SCRIPT_TEXT_TO_SCRIPT, IDC_T2S_FOOTER, "フッター", wideFolder + L"a\u2014b.txt",
+         fieldUnspellableText("フッター", 0x2014)},
         {IDC_SCRIPT_TEXT_TO_SCRIPT, IDC_T2S_VOICE_EXTENSION, "音声ファイルの拡張子", L".caf\u00E9",
-         fieldUnspellableText("音声ファイルの拡張子")},
-        {IDC_SCRIPT_VOICE_NUMBERING, 1012, "略称 0", L"\u00A5", fieldUnspellableText("略称 0")},
+         fieldUnspellableText("音声ファイルの拡張子", 0xE9)},
+        {IDC_SCRIPT_VOICE_NUMBERING, 1012, "略称 0", L"\u00A5", fieldUnspellableText("略称 0", 0xA5)},
         // Read best fit, "liné" would replace "line", and the yen sign be written as a backslash.
-        {IDC_SCRIPT_REPLACE, IDC_REPLACE_BEFORE, "置換前", L"lin\u00E9", fieldUnspellableText("置換前")},
-        {IDC_SCRIPT_REPLACE, IDC_REPLACE_AFTER, "置換後", L"x\u00A5y", fieldUnspellableText("置換後")},
+        {IDC_SCRIPT_REPLACE, IDC_REPLACE_BEFORE, "置換前", L"lin\u00E9", fieldUnspellableText("置換前", 0xE9)},
+        {IDC_SCRIPT_REPLACE, IDC_REPLACE_AFTER, "置換後", L"x\u00A5y", fieldUnspellableText("置換後", 0xA5)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.label) + ": " + lmtest::traceOf(c.value));
         const std::string before = readText(script);
-        std::string shown;
+        std::wstring shown;
         std::wstring stayed;
         DialogScript steps({
             {IDOK, "", [&](HWND dialog) {
@@ -252,7 +277,7 @@ TEST(LongToolFields, TheScriptActionDialogsRefuseAFieldTheyCannotUse) {
                  if (c.action == IDC_SCRIPT_REPLACE) SetDlgItemTextA(dialog, IDC_REPLACE_BEFORE, "line");
                  SetDlgItemTextW(dialog, c.field, c.value.c_str());
              }},
-            {IDOK, "", [&](HWND box) { shown = messageBoxText(box); }},
+            {IDOK, "", [&](HWND box) { shown = messageBoxWideText(box); }},
             {IDCANCEL, "", [&](HWND dialog) {
                  wchar_t text[1024] = {};
                  GetDlgItemTextW(dialog, c.field, text, 1024);
@@ -269,7 +294,7 @@ TEST(LongToolFields, TheScriptActionDialogsRefuseAFieldTheyCannotUse) {
 
 // One file of 16 bytes from output or source, numbered 1 to 1 with prefix
 // "c_": the text of the box the generator answered with ("" none).
-std::string generateDummyFile(HWND window, const std::wstring& output, const std::wstring& source) {
+std::wstring generateDummyFile(HWND window, const std::wstring& output, const std::wstring& source) {
     SetDlgItemTextW(window, IDC_DUMMY_OUTPUT, output.c_str());
     CheckRadioButton(window, IDC_DUMMY_BYTES, IDC_DUMMY_MEGABYTES, IDC_DUMMY_BYTES);
     SetDlgItemTextA(window, IDC_DUMMY_SIZE, "16");
@@ -277,9 +302,9 @@ std::string generateDummyFile(HWND window, const std::wstring& output, const std
     SetDlgItemTextA(window, IDC_DUMMY_PREFIX, "c_");
     SetDlgItemTextA(window, IDC_DUMMY_FIRST, "1");
     SetDlgItemTextA(window, IDC_DUMMY_LAST, "1");
-    std::string shown;
+    std::wstring shown;
     DialogScript script(
-        {DialogStep{IDOK, "", [&](HWND box) { shown = messageBoxText(box); }, "Dummy File Generator"}});
+        {DialogStep{IDOK, "", [&](HWND box) { shown = messageBoxWideText(box); }, "Dummy File Generator"}});
     pressButton(window, IDOK);
     EXPECT_TRUE(script.finish()) << "no message";
     return shown;
@@ -312,8 +337,8 @@ TEST(LongToolFields, TheDummyFileGeneratorWritesNothingUnderACutName) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const std::string shown = generateDummyFile(window, lmtest::wideOf(c.output), lmtest::wideOf(c.source));
-        EXPECT_EQ(shown, fieldTooLongText(c.label, PATH_SIZE));
+        const std::wstring shown = generateDummyFile(window, lmtest::wideOf(c.output), lmtest::wideOf(c.source));
+        EXPECT_EQ(shown, lmtest::wideOf(fieldTooLongText(c.label, PATH_SIZE)));
         EXPECT_EQ(readText(existing), "the user's data");
         EXPECT_FALSE(lmtest::exists(folder + "c_0001.bin")) << "a copy of the file the cut source names";
     }
@@ -333,26 +358,243 @@ TEST(UnspellableToolFields, TheDummyFileGeneratorWritesNoLookAlike) {
     ASSERT_TRUE(window);
     struct Case {
         std::wstring output, source;
-        std::string said;
+        std::wstring said;
         std::wstring written;  // the file made, from the trap's parent; "" none
     };
     const Case cases[] = {
-        {names + L"..\u00A5victim.bin", L"", fieldUnspellableText("出力ファイル"), L""},
-        {names + L"a\u00A5b.bin", L"", fieldUnspellableText("出力ファイル"), L""},
-        {names + L"caf\u00E9.bin", L"", fieldUnspellableText("出力ファイル"), L""},
+        {names + L"..\u00A5victim.bin", L"", fieldUnspellableText("出力ファイル", 0xA5), L""},
+        {names + L"a\u00A5b.bin", L"", fieldUnspellableText("出力ファイル", 0xA5), L""},
+        {names + L"caf\u00E9.bin", L"", fieldUnspellableText("出力ファイル", 0xE9), L""},
         // Its copies go beside it: cafe.bin's would be c_0001.bin.
-        {L"", names + L"caf\u00E9.bin", fieldUnspellableText("複製元のファイル"), L""},
-        {names + L"ソース.bin", L"", dummyFileMessage(2), L"names\\ソース.bin"},
+        {L"", names + L"caf\u00E9.bin", fieldUnspellableText("複製元のファイル", 0xE9), L""},
+        {names + L"ソース.bin", L"", lmtest::wideOf(dummyFileMessage(2)), L"names\\ソース.bin"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("output " + lmtest::traceOf(c.output) + ", source " + lmtest::traceOf(c.source));
         lmtest::FileTree expected = lmtest::fileTreeOf(parent);
         if (!c.written.empty()) expected[c.written] = std::vector<unsigned char>(16, 0);
-        const std::string shown = generateDummyFile(window, c.output, c.source);
+        const std::wstring shown = generateDummyFile(window, c.output, c.source);
         EXPECT_EQ(shown, c.said);
         const lmtest::FileTree after = lmtest::fileTreeOf(parent);
         EXPECT_EQ(after, expected) << lmtest::treeNames(after);
     }
+}
+
+// A field whose text is written into files as Shift_JIS takes them as their
+// codes, where a name field refuses them: Replace writes them into the
+// script as those bytes and finds them there, the voice extension and an
+// abbreviation keep them for the script, the pack's prefix for its define
+// table. Nothing is refused.
+TEST(TextToolFields, TheCharactersJisHasOnceAreTakenAsTheirCodes) {
+    lmtest::ToolWindowDesk desk("text_tool_fields");
+    const std::wstring JIS_ONCE = lmtest::JIS_ONCE;
+    const std::string JIS_ONCE_CODES = lmtest::JIS_ONCE_CODES;
+    const std::string script = desk.path("scene.txt");
+    HWND window = openOverScene(desk, script);
+    ASSERT_TRUE(window);
+    const struct {
+        std::wstring before, after;
+        std::string written;
+    } replaces[] = {
+        {L"line", JIS_ONCE, "@abc\r\n" + JIS_ONCE_CODES + "\r\n"},
+        {JIS_ONCE, L"line", "@abc\r\nline\r\n"},
+    };
+    for (const auto& c : replaces) {
+        SCOPED_TRACE(lmtest::traceOf(c.before + L" -> " + c.after));
+        std::wstring said;
+        DialogScript steps({
+            {IDOK, "", [&](HWND dialog) {
+                 SetDlgItemTextW(dialog, IDC_REPLACE_BEFORE, c.before.c_str());
+                 SetDlgItemTextW(dialog, IDC_REPLACE_AFTER, c.after.c_str());
+             }},
+            {IDOK, "", [&](HWND box) { said = messageBoxWideText(box); }},
+        });
+        pressButton(window, IDC_SCRIPT_REPLACE);
+        EXPECT_TRUE(steps.finish()) << steps.answered() << " dialogs answered";
+        EXPECT_EQ(said, lmtest::wideOf("1ヶ所の文字列を置換しました。"));
+        EXPECT_EQ(readText(script), c.written);
+    }
+
+    // The dialogs whose records the script tools write from; a refusal
+    // would keep them open.
+    TextToScriptSettings text = {};
+    {
+        DialogScript steps({{IDOK, "", [&](HWND dialog) {
+                                 SetDlgItemTextW(dialog, IDC_T2S_VOICE_EXTENSION, (L"ogg" + JIS_ONCE).c_str());
+                             }}});
+        EXPECT_EQ(runTextToScriptDialog(window, &text), 0);
+        EXPECT_TRUE(steps.finish());
+    }
+    EXPECT_EQ(std::string(text.voiceExtension), "ogg" + JIS_ONCE_CODES);
+    for (size_t i = 0; i < JIS_ONCE.size(); ++i) {
+        SCOPED_TRACE(lmtest::traceOf(JIS_ONCE.substr(i, 1)));
+        VoiceNumberingSettings voice = {};
+        voice.digits = 4;
+        DialogScript steps({{IDOK, "", [&](HWND dialog) {
+                                 SetDlgItemTextW(dialog, 1012, (L"a" + JIS_ONCE.substr(i, 1)).c_str());
+                             }}});
+        EXPECT_EQ(runVoiceNumberingDialog(window, &voice), 0);
+        EXPECT_TRUE(steps.finish());
+        EXPECT_EQ(std::string(voice.abbreviations[0]), "a" + JIS_ONCE_CODES.substr(2 * i, 2));
+    }
+    pressButton(window, IDCANCEL);
+
+    HWND pack = lmtest::openToolWindow(openFilePackModule, SLOT_FILE_PACK);
+    ASSERT_TRUE(pack);
+    SetDlgItemTextW(pack, IDC_PACK_PREFIX, (L"FID" + JIS_ONCE + L"_").c_str());
+    std::wstring said;
+    {
+        DialogScript steps({DialogStep{IDOK, "", [&](HWND box) { said = messageBoxWideText(box); }}});
+        pressButton(pack, IDC_PACK_SAVE);
+        EXPECT_TRUE(steps.finish());
+    }
+    EXPECT_EQ(said, lmtest::wideOf(filePackMessage(3)));
+    const std::string kept = readText(desk.path("savedata\\tool_hbx32.sav"));
+    EXPECT_NE(kept.find(std::string("FID") + JIS_ONCE_CODES + "_" + std::string(1, '\0')), std::string::npos);
+    pressButton(pack, IDCANCEL);
+}
+
+// What the Falling Object Controller's Play asked the viewer to open.
+std::vector<std::string>& openedPictures() {
+    static std::vector<std::string> paths;
+    return paths;
+}
+
+int recordOpenedPicture(const char* path) {
+    openedPictures().push_back(path);
+    return 0;
+}
+
+// The Falling Object Controller's other buttons read their fields as the
+// fields hold them too: Play never shows cafe.bmp for a BG typed as
+// "café.bmp", Load never loads the project a\b.txt for "a¥b.txt", Edit never
+// starts the editor on it, and View never starts the viewer on a picture's
+// look-alike. Each is refused, naming the field and the character, and
+// nothing is opened, loaded or started.
+TEST(UnspellableToolFields, TheFallingObjectButtonsUseNoLookAlike) {
+    lmtest::ToolWindowDesk desk("unspellable_falling_fields");
+    const std::string bg = desk.path("d.bmp"), sprite = desk.path("grain.png");
+    ASSERT_TRUE(CopyFileA(lmtest::fixturePath("viewer/road/d.bmp").c_str(), bg.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(lmtest::fixturePath("viewer/grain.png").c_str(), sprite.c_str(), FALSE));
+    const std::string picture = readText(bg);
+    const std::string pictures = lmtest::makeNameTrap(desk.path("pictures\\"), L"caf\u00E9.bmp", L".bmp", [&](int) {
+        return std::vector<unsigned char>(picture.begin(), picture.end());
+    });
+    ASSERT_FALSE(pictures.empty());
+    // Each project names the BG and the Sprite; the look-alikes' BG is the trap's cafe.bmp.
+    auto project = [&](const std::string& background) {
+        FallingProject p = {};
+        lstrcpynA(p.background, background.c_str(), sizeof p.background);
+        lstrcpynA(p.sprite, sprite.c_str(), sizeof p.sprite);
+        for (int i = 0; i < FIXED_PARAMETER_COUNT; ++i) p.fixed[i] = FIXED_FIELDS[i].defaultValue;
+        for (int i = 0; i < VARIABLE_PARAMETER_COUNT; ++i) p.variable[i] = VARIABLE_FIELDS[i].defaultValue;
+        const std::string text = buildProjectText(p);
+        return std::vector<unsigned char>(text.begin(), text.end());
+    };
+    const std::string projects = lmtest::makeNameTrap(desk.path("projects\\"), L"a\u00A5b.txt", L".txt",
+                                                      [&](int) { return project(pictures + "cafe.bmp"); });
+    ASSERT_FALSE(projects.empty());
+    // Edit starts the text editor, View this program: both the recorder.
+    const std::string record = desk.path("record.txt");
+    desk.configureTools(lmtest::recorderPath(), "", "");
+    const std::string viewer = desk.path(LM_BITS == 64 ? "lm64.exe" : "lm32.exe");
+    ASSERT_TRUE(CopyFileA(lmtest::recorderPath().c_str(), viewer.c_str(), FALSE));
+    setViewerServices(ViewerServices{recordOpenedPicture, nullptr, nullptr, nullptr});
+
+    SurfaceEngine engine(0, 0, 32);
+    ASSERT_EQ(openFallingObjectController(engine), 0);
+    lmtest::pumpMessages();
+    HWND window = modelessDialogs[SLOT_FALLING_OBJECT].window();
+    ASSERT_TRUE(window);
+    const std::wstring widePictures = lmtest::wideOf(pictures), wideProjects = lmtest::wideOf(projects);
+    struct Case {
+        const char* button;
+        int id;
+        std::wstring file, background, sprite;
+        std::wstring said;
+        std::string started;  // the program Edit or View would start, "" for none
+    };
+    const Case cases[] = {
+        {"Play", IDOK, L"", widePictures + L"caf\u00E9.bmp", lmtest::wideOf(sprite), fieldUnspellableText("BG", 0xE9),
+         ""},
+        {"Play", IDOK, L"", lmtest::wideOf(bg), widePictures + L"a\u00A5b.bmp", fieldUnspellableText("Sprite", 0xA5),
+         ""},
+        {"Load", IDC_FALLING_LOAD, wideProjects + L"a\u00A5b.txt", L"", L"", fieldUnspellableText("File", 0xA5), ""},
+        {"Edit", IDC_FALLING_EDIT_PROJECT, wideProjects + L"a\u00A5b.txt", L"", L"",
+         fieldUnspellableText("File", 0xA5), lmtest::recorderPath()},
+        {"View BG", IDC_FALLING_VIEW_BG, L"", widePictures + L"caf\u00E9.bmp", L"", fieldUnspellableText("BG", 0xE9),
+         viewer},
+        {"View Sprite", IDC_FALLING_VIEW_SPRITE, L"", L"", widePictures + L"..\u00A5victim.bmp",
+         fieldUnspellableText("Sprite", 0xA5), viewer},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + ": " + lmtest::traceOf(c.file + c.background + c.sprite));
+        openedPictures().clear();
+        desk.recordInto(record);
+        SetDlgItemTextW(window, IDC_FALLING_PROJECT, c.file.c_str());
+        SetDlgItemTextW(window, IDC_FALLING_BG, c.background.c_str());
+        SetDlgItemTextW(window, IDC_FALLING_SPRITE, c.sprite.c_str());
+        std::wstring said;
+        DialogScript script({DialogStep{IDOK, "", [&](HWND box) { said = messageBoxWideText(box); }, "Error"}});
+        pressButton(window, c.id);
+        const bool spoke = script.answered() == 1;
+        script.finish();
+        EXPECT_TRUE(spoke) << "nothing was said";
+        EXPECT_EQ(said, c.said) << lmtest::traceOf(said);
+        EXPECT_TRUE(openedPictures().empty()) << openedPictures().front();
+        // A program started on a look-alike is named, once its record is whole.
+        if (!c.started.empty() && !spoke)
+            ADD_FAILURE() << "started: " << lmtest::recordText(lmtest::waitForRecord(record, c.started,
+                                                                                     lmtest::RECORD_TIMEOUT));
+        EXPECT_FALSE(lmtest::exists(record)) << "a program was started";
+        wchar_t kept[1024] = {};
+        GetDlgItemTextW(window, IDC_FALLING_BG, kept, 1024);
+        EXPECT_EQ(lmtest::traceOf(kept), lmtest::traceOf(c.background)) << "the BG field changed";
+    }
+    pressButton(window, IDCANCEL);
+    setViewerServices(ViewerServices{});
+}
+
+// The Script Compile Module lists by the masks as the field holds them: the
+// mask "*.café" lists no file, where read as its look-alike "*.cafe" it
+// would list x.cafe for an action to work on.
+TEST(UnspellableToolFields, TheScriptMasksListNoLookAlike) {
+    lmtest::ToolWindowDesk desk("unspellable_script_masks");
+    const std::string root = desk.path("masks\\");
+    CreateDirectoryA(root.c_str(), nullptr);
+    writeText(root + "x.cafe", "@abc\r\n");
+    writeText(root + "y.txt", "@abc\r\n");
+    HWND window = lmtest::openToolWindow(openScriptCompileModule, SLOT_SCRIPT_COMPILE);
+    ASSERT_TRUE(window);
+    SetDlgItemTextA(window, IDC_SCRIPT_ROOT, root.c_str());
+    HWND list = GetDlgItem(window, IDC_SCRIPT_FILES);
+    // The files listed; folders show as "<name>".
+    auto listed = [list] {
+        std::vector<std::string> items;
+        const int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            char item[PATH_SIZE] = {};
+            if (SendMessageA(list, LB_GETTEXTLEN, i, 0) < PATH_SIZE)
+                SendMessageA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(item));
+            if (item[0] != '<') items.push_back(item);
+        }
+        return items;
+    };
+    const struct {
+        const wchar_t* masks;
+        std::vector<std::string> listed;
+    } cases[] = {
+        {L"*.caf\u00E9", {}},
+        {L"*.txt;*.caf\u00E9", {}},
+        {L"*.cafe", {"x.cafe"}},
+        {L"*.txt", {"y.txt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(lmtest::traceOf(c.masks));
+        SetDlgItemTextW(window, IDC_SCRIPT_MASKS, c.masks);
+        EXPECT_EQ(listed(), c.listed);
+    }
+    pressButton(window, IDCANCEL);
 }
 
 }  // namespace

@@ -1565,18 +1565,18 @@ TEST(BatchDialog, AFolderTheCodePageCannotSpellRunsNothingOnItsLookAlike) {
     const std::wstring wideRoot = lmtest::wideOf(root);
     struct Case {
         std::wstring folder, target;
-        std::string said;
+        std::wstring said;
         std::wstring written;  // from the root; "" when nothing is
     };
     const Case cases[] = {
-        {L"caf\u00E9\\", L"", fieldUnspellableText("場所"), L""},
-        {L"写真\\", L"out\\caf\u00E9\\", fieldUnspellableText("保存先"), L""},
-        {L"写真\\", L"out\\結果\\", viewerMessage(17), L"out\\結果\\c.png"},
+        {L"caf\u00E9\\", L"", fieldUnspellableText("場所", 0xE9), L""},
+        {L"写真\\", L"out\\caf\u00E9\\", fieldUnspellableText("保存先", 0xE9), L""},
+        {L"写真\\", L"out\\結果\\", lmtest::wideOf(viewerMessage(17)), L"out\\結果\\c.png"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(lmtest::traceOf(c.folder + L" " + c.target));
         const lmtest::FileTree before = lmtest::fileTreeOf(root);
-        std::string said;
+        std::wstring said;
         std::vector<DialogStep> steps = {
             {IDC_BATCH_ADD, "", [&](HWND dialog) {
                  lmtest::focusOn(dialog, IDC_BATCH_FOLDER);
@@ -1588,7 +1588,7 @@ TEST(BatchDialog, AFolderTheCodePageCannotSpellRunsNothingOnItsLookAlike) {
              }},
             {IDC_SKIN_OK, "", [&](HWND dialog) { lmtest::chooseItem(dialog, IDC_IMAGE_FORMAT_FORMAT, "PNG (*.png)"); }},
             {IDC_SKIN_OK, "", nullptr},
-            {IDOK, "", [&](HWND box) { said = lmtest::messageBoxText(box); }},
+            {IDOK, "", [&](HWND box) { said = lmtest::messageBoxWideText(box); }},
         };
         // Refused, the dialog stays for the field to be mended.
         if (c.written.empty()) steps.push_back({IDC_SKIN_CANCEL, "", nullptr});

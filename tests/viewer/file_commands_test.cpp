@@ -677,13 +677,13 @@ TEST(Rename, ANameTheCodePageCannotSpellIsRefusedInTheDialog) {
     const std::string parent = f.w.folder() + "lookalike\\";
     const struct {
         std::wstring name;
-        std::string said;  // "" when nothing is said
+        std::wstring said;  // "" when nothing is said
         const char* shown;
     } cases[] = {
-        {L"caf\u00E9.bmp", fieldUnspellableText("新しい名前"), "0.bmp"},
-        {L"a\u00A5b.bmp", fieldUnspellableText("新しい名前"), "0.bmp"},
-        {L"..\u00A5victim.bmp", fieldUnspellableText("新しい名前"), "0.bmp"},
-        {L"ソース.bmp", "", "ソース.bmp"},
+        {L"caf\u00E9.bmp", fieldUnspellableText("新しい名前", 0xE9), "0.bmp"},
+        {L"a\u00A5b.bmp", fieldUnspellableText("新しい名前", 0xA5), "0.bmp"},
+        {L"..\u00A5victim.bmp", fieldUnspellableText("新しい名前", 0xA5), "0.bmp"},
+        {L"ソース.bmp", L"", "ソース.bmp"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(lmtest::traceOf(c.name));
@@ -697,11 +697,11 @@ TEST(Rename, ANameTheCodePageCannotSpellIsRefusedInTheDialog) {
             expected[L"names\\" + c.name] = expected[L"names\\0.bmp"];
             expected.erase(L"names\\0.bmp");
         }
-        std::string said;
+        std::wstring said;
         std::vector<DialogStep> steps = {
             {SKIN_OK, "", [&](HWND dialog) { SetDlgItemTextW(dialog, IDC_RENAME_NAME, c.name.c_str()); }}};
         if (!c.said.empty()) {
-            steps.push_back({IDOK, "", [&](HWND box) { said = lmtest::messageBoxText(box); }});
+            steps.push_back({IDOK, "", [&](HWND box) { said = lmtest::messageBoxWideText(box); }});
             steps.push_back({SKIN_CANCEL, "", nullptr});
         }
         DialogScript script(steps);

@@ -95,18 +95,19 @@ TEST(LongViewerFields, EachFieldThatDoesNotFitIsRefusedByNameAndTheDialogStays) 
         const Settings before = w.viewer().settings();
         const std::vector<unsigned char> storedBefore = lmtest::fileBytes(settingsFile);
         const std::string value = filledTo(folder, PATH_SIZE);
-        std::string shown, stayed;
+        std::string stayed;
+        std::wstring shown;
         DialogScript script({
             {SKIN_OK, "", [&](HWND dialog) {
                  if (c.prepare) c.prepare(dialog);
                  lmtest::typeInto(dialog, c.field, value.c_str());
              }},
-            {IDOK, "", [&](HWND box) { shown = lmtest::messageBoxText(box); }},
+            {IDOK, "", [&](HWND box) { shown = lmtest::messageBoxWideText(box); }},
             {SKIN_CANCEL, "", [&](HWND dialog) { stayed = wholeText(dialog, c.field); }},
         });
         c.run();
         EXPECT_TRUE(script.finish()) << script.answered() << " dialogs answered";
-        EXPECT_EQ(shown, fieldTooLongText(c.label, PATH_SIZE));
+        EXPECT_EQ(shown, lmtest::wideOf(fieldTooLongText(c.label, PATH_SIZE)));
         EXPECT_EQ(stayed, value) << "the dialog closed, or lost what was typed";
         EXPECT_EQ(std::memcmp(&w.viewer().settings(), &before, sizeof before), 0) << "a setting changed";
         EXPECT_EQ(lmtest::fileBytes(settingsFile), storedBefore) << "the settings file was written";
@@ -115,8 +116,10 @@ TEST(LongViewerFields, EachFieldThatDoesNotFitIsRefusedByNameAndTheDialogStays) 
 }
 
 // Pasted in wide form, a text the code page cannot spell is refused by the
-// field's name, never read as the look-alike the ANSI call hands over (a
-// backslash for the yen sign, "e" for "é"): nothing is kept, run or renamed.
+// field's name and the first character it cannot hold, never read as the
+// look-alike the ANSI call hands over (a backslash for the yen sign, "e" for
+// "é", U+FF5E for the wave dash U+301C, which names another file): nothing
+// is kept, run or renamed.
 TEST(UnspellableViewerFields, EachFieldRefusesATextTheCodePageCannotSpell) {
     lmtest::PatternPictureWindow w("unspellable_viewer_fields", 16, 12, 0);
     ASSERT_EQ(w.opened, 0);
@@ -126,25 +129,25 @@ TEST(UnspellableViewerFields, EachFieldRefusesATextTheCodePageCannotSpell) {
     // Each field takes one of the texts in turn, a path below a folder of the
     // test's own, so that "..\\" stays in it.
     const std::wstring folder = lmtest::wideOf(w.window.folder()) + L"fields\\";
-    const std::wstring texts[] = {L"caf\u00E9\\", L"..\u00A5victim.bin", L"a\u00A5b.bin"};
+    const size_t count = sizeof lmtest::REFUSED_NAMES / sizeof lmtest::REFUSED_NAMES[0];
     const std::vector<ViewerField> fields = viewerFields(w, join);
     for (size_t i = 0; i < fields.size(); ++i) {
         const ViewerField& c = fields[i];
         // The new name is a name alone; the others are paths or taken as such.
         const bool isName = std::string(c.label) == "新しい名前";
-        const std::wstring value = (isName ? L"" : folder) + texts[i % 3];
+        const lmtest::RefusedName& text = lmtest::REFUSED_NAMES[i % count];
+        const std::wstring value = (isName ? std::wstring() : folder) + text.text;
         SCOPED_TRACE(std::string(c.label) + ": " + lmtest::traceOf(value));
         const Settings before = w.viewer().settings();
         const std::vector<unsigned char> storedBefore = lmtest::fileBytes(settingsFile);
-        std::string shown;
-        std::wstring stayed;
+        std::wstring shown, stayed;
         DialogScript script({
             {SKIN_OK, "", [&](HWND dialog) {
                  if (c.prepare) c.prepare(dialog);
                  lmtest::focusOn(dialog, c.field);
                  SetDlgItemTextW(dialog, c.field, value.c_str());
              }},
-            {IDOK, "", [&](HWND box) { shown = lmtest::messageBoxText(box); }},
+            {IDOK, "", [&](HWND box) { shown = lmtest::messageBoxWideText(box); }},
             {SKIN_CANCEL, "", [&](HWND dialog) {
                  wchar_t text[1024] = {};
                  GetDlgItemTextW(dialog, c.field, text, 1024);
@@ -153,7 +156,7 @@ TEST(UnspellableViewerFields, EachFieldRefusesATextTheCodePageCannotSpell) {
         });
         c.run();
         EXPECT_TRUE(script.finish()) << script.answered() << " dialogs answered";
-        EXPECT_EQ(shown, fieldUnspellableText(c.label));
+        EXPECT_EQ(shown, fieldUnspellableText(c.label, text.refused));
         EXPECT_EQ(lmtest::traceOf(stayed), lmtest::traceOf(value)) << "the dialog closed, or lost what was typed";
         EXPECT_EQ(std::memcmp(&w.viewer().settings(), &before, sizeof before), 0) << "a setting changed";
         EXPECT_EQ(lmtest::fileBytes(settingsFile), storedBefore) << "the settings file was written";
