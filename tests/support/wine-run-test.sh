@@ -1,22 +1,70 @@
 #!/bin/sh
-# The harness's re-run after an emulator death: it runs again only what the
-# first run was asked to run, less what passed, whether the filter came as
-# GTEST_FILTER or as an argument, wherever the first run died, and for a run
-# that has a share of the program's tests. A stand-in loader plays a gtest
-# program of five tests that dies like the emulator once: after its first
-# test, before its first test, or before gtest started. Last, a run in a Wine
-# session of its own (which starts a real one).
+# The test harness's own test: the runner (wine-run.sh), its Wine sessions
+# (wine-session.sh) and the run's summary (test-summary.py). A stand-in
+# loader plays a gtest program of five tests (with gtest's premature-exit file
+# and end line) that dies like the emulator once: after its first test,
+# before its first test, or before gtest started; or that ends the program in
+# a test, hangs in one, or dies by a signal after its end. Last, a run in a
+# Wine session of its own (which starts a real one).
 set -u
-harness=$(cd "$(dirname "$0")" && pwd)/wine-run.sh
+support=$(cd "$(dirname "$0")" && pwd)
+harness=$support/wine-run.sh
+summary=$support/test-summary.py
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+failed=0
+
+fail() {  # row, what went wrong; then the files to show
+  row=$1
+  echo "FAILED $row: $2"
+  shift 2
+  for f in "$@"; do
+    [ -f "$f" ] && { echo "--- $f"; cat "$f"; }
+  done
+  failed=1
+}
+
+# Every line given after the file must be in it, as a whole line.
+has_lines() {  # file line...
+  file=$1
+  shift
+  for line in "$@"; do
+    grep -qxF -- "$line" "$file" || { missing="$line"; return 1; }
+  done
+}
+
+# Waits (up to the given seconds) for a file to appear.
+wait_for_file() {  # file seconds
+  i=0
+  while [ ! -e "$1" ] && [ $i -lt $(($2 * 10)) ]; do sleep 0.1; i=$((i + 1)); done
+  [ -e "$1" ]
+}
+
+# Kills a process and all its descendants outright, as ctest does at a
+# test's time limit.
+kill_tree() {  # pid
+  kill -STOP "$1" 2>/dev/null
+  for child in $(ps -o pid= --ppid "$1"); do kill_tree "$child"; done
+  kill -KILL "$1" 2>/dev/null
+}
+
+# The summary of the given logs, with ctest's output and list of tests where
+# given; sets summary_rc. name | summary's arguments...
+summarize() {
+  name=$1
+  shift
+  python3 "$summary" "$@" >"$work/$name.summary" 2>&1
+  summary_rc=$?
+}
 
 cat >"$work/loader" <<'LOADER'
 #!/bin/sh
 set -f
 # Args: the program, then gtest's flags. The last --gtest_filter wins over
-# GTEST_FILTER, as in gtest.
+# GTEST_FILTER, as in gtest. ACT: exit-in-A.two (the program ends there with
+# exit code 0), hang-in-A.two, segv-after-end.
 shift
+echo $$ >"$RECORD.pid"
 filter=${GTEST_FILTER:-*}
 for arg in "$@"; do
   case $arg in --gtest_filter=*) filter=${arg#--gtest_filter=} ;; esac
@@ -37,13 +85,16 @@ matches() {  # name patterns
   return 1
 }
 dies_here() {  # place
-  [ "$DIES" = "$1" ] && [ ! -e "$RECORD.died" ] || return 1
+  [ "${DIES:-}" = "$1" ] && [ ! -e "$RECORD.died" ] || return 1
   : >"$RECORD.died"
 }
+# gtest's premature-exit file, named as a Windows path on drive Z:.
+exit_file=${TEST_PREMATURE_EXIT_FILE#Z:}
 if dies_here before-gtest; then
   echo "wine client error:0: write: Bad file descriptor"
   exit 1
 fi
+echo 0 >"$exit_file"
 # gtest's sharding: the tests the filter selects, dealt out in turn.
 shards=${GTEST_TOTAL_SHARDS:-1}
 index=${GTEST_SHARD_INDEX:-0}
@@ -56,26 +107,41 @@ for test in A.one A.two B.one B.two C.one; do
   runnable=$((runnable + 1))
 done
 echo "[==========] Running"
-# As the test programs' main prints its share.
-[ "$shards" -gt 1 ] && echo "[ PART     ] $(echo $selected | tr ' ' :)"
+# As the test programs' main prints its part.
+echo "[ PART     ] $((index + 1))/$shards $(echo $selected | tr ' ' :)"
 if dies_here before-first; then
   echo "qemu: uncaught target signal 11 (Segmentation fault) - core dumped"
   exit 1
 fi
+count=0
 for test in $selected; do
   echo "$test" >>"$RECORD"
   echo "[ RUN      ] $test"
+  if [ "$test" = A.two ]; then
+    case ${ACT:-} in
+      exit-in-A.two) exit 0 ;;
+      hang-in-A.two) : >"$RECORD.in"; while :; do sleep 1; done ;;
+    esac
+  fi
   echo "[       OK ] $test (0 ms)"
+  count=$((count + 1))
   if dies_here after-first; then
     echo "qemu: uncaught target signal 11 (Segmentation fault) - core dumped"
     exit 1
   fi
 done
+echo "[==========] $count tests from 3 test suites ran. (0 ms total)"
+echo "[  PASSED  ] $count tests."
+rm -f "$exit_file"
+[ "${ACT:-}" = segv-after-end ] && kill -SEGV $$
 exit 0
 LOADER
 chmod +x "$work/loader"
 
-failed=0
+# The re-run after an emulator death: it runs again only what the first run
+# was asked to run, less what passed, whether the filter came as
+# GTEST_FILTER or as an argument, wherever the first run died, and for a run
+# that has a share of the program's tests.
 # name | where the first run dies | its environment | its argument | the tests that must run, in order
 check() {
   name=$1
@@ -89,9 +155,7 @@ check() {
   set +f
   got=$(paste -sd' ' "$RECORD" 2>/dev/null)
   if [ "$got" != "$5" ] || [ $rc != 0 ]; then
-    echo "FAILED $name: ran '$got' (exit $rc), expected '$5' (exit 0)"
-    cat "$work/$name.out"
-    failed=1
+    fail "$name" "ran '$got' (exit $rc), expected '$5' (exit 0)" "$work/$name.out"
   else
     echo "ok $name: $got"
   fi
@@ -109,6 +173,153 @@ check share after-first "GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=0" "" "A.one B.o
 check share-of-a-filter after-first "GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=1 GTEST_FILTER=*-B.two" "" "A.two C.one"
 check share-of-an-argument-dies-before-gtest before-gtest "GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=1" \
   "--gtest_filter=A.*:B.*" "A.two B.two"
+
+# One native run of the stand-in with its log in logs/<name>.log; sets rc.
+# name | its environment
+run_logged() {
+  RECORD="$work/$1.record"
+  rm -f "$RECORD"
+  mkdir -p "$work/logs"
+  set -f
+  env -u GTEST_FILTER -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX RECORD="$RECORD" $2 \
+    LM_TEST_LOG="$work/logs/$1.log" LM_WINE_RUN_EMULATED=0 sh "$harness" "$work/loader" test.exe \
+    >"$work/$1.out" 2>&1
+  rc=$?
+  set +f
+}
+
+# A program that ends in a test, with exit code 0, fails its run, which
+# names the test it was in and the tests it never reached.
+run_logged ends-in-a-test "ACT=exit-in-A.two"
+summarize ends-in-a-test "$work/logs/ends-in-a-test.log"
+if [ $rc = 0 ]; then
+  fail ends-in-a-test "the run passed (exit 0)" "$work/ends-in-a-test.out"
+elif ! has_lines "$work/ends-in-a-test.summary" \
+    "[summary] unfinished in ends-in-a-test: A.two" \
+    "[summary] not run in ends-in-a-test: B.one, B.two, C.one" \
+    "[summary] run failed: ends-in-a-test: ended with exit code 0 in A.two, before gtest's end: the tests after it did not run"; then
+  fail ends-in-a-test "the summary lacks '$missing'" "$work/ends-in-a-test.summary"
+else
+  echo "ok ends-in-a-test: exit $rc, A.two named"
+fi
+
+# A program that passed every test and then died by a signal fails, and the
+# summary says so.
+run_logged signal-after-end "ACT=segv-after-end"
+summarize signal-after-end "$work/logs/signal-after-end.log"
+if [ $rc = 0 ]; then
+  fail signal-after-end "the run passed (exit 0)" "$work/signal-after-end.out"
+elif ! has_lines "$work/signal-after-end.summary" \
+    "[summary] run failed: signal-after-end: all 5 passed, then ended by signal 11 (SIGSEGV)"; then
+  fail signal-after-end "the summary lacks '$missing'" "$work/signal-after-end.summary"
+else
+  echo "ok signal-after-end: exit $rc, named"
+fi
+
+# A run that ctest kills outright at its time limit has its output in its
+# log up to then: the summary names the test it hung in.
+RECORD="$work/hangs.record"
+mkdir -p "$work/logs"
+env -u GTEST_FILTER -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX RECORD="$RECORD" ACT=hang-in-A.two \
+  LM_TEST_LOG="$work/logs/hangs.log" LM_WINE_RUN_EMULATED=0 sh "$harness" "$work/loader" test.exe \
+  >"$work/hangs.out" 2>&1 &
+hangs=$!
+if ! wait_for_file "$RECORD.in" 60; then
+  fail hangs "the stand-in never reached A.two" "$work/hangs.out"
+fi
+kill_tree $hangs
+wait $hangs 2>/dev/null
+printf '\nThe following tests FAILED:\n\t  1 - hangs (Timeout)\n' >"$work/hangs.ctest"
+summarize hangs --ctest-output "$work/hangs.ctest" "$work/logs/hangs.log"
+if ! has_lines "$work/hangs.summary" \
+    "[summary] unfinished in hangs: A.two" \
+    "[summary] run failed: hangs (Timeout): stopped at ctest's time limit in A.two: its output ends there"; then
+  fail hangs "the summary lacks '$missing'" "$work/hangs.summary"
+else
+  echo "ok hangs: A.two named"
+fi
+
+# A filter that selects no test fails the run, as a -R that selects nothing;
+# one that selects some passes.
+run_logged filter-selects-none "GTEST_FILTER=NoSuchSuite.*"
+summarize filter-selects-none --filter 'NoSuchSuite.*' "$work/logs/filter-selects-none.log"
+run_logged filter-selects-some "GTEST_FILTER=B.*"
+summarize filter-selects-some --filter 'B.*' "$work/logs/filter-selects-some.log"
+if [ $summary_rc != 0 ]; then
+  fail filter-selects-some "the summary failed" "$work/filter-selects-some.summary"
+elif ! python3 "$summary" --filter 'NoSuchSuite.*' "$work/logs/filter-selects-none.log" >/dev/null; then
+  if has_lines "$work/filter-selects-none.summary" \
+      "[summary] FAILED: GTEST_FILTER='NoSuchSuite.*' selects no test of the test programs run"; then
+    echo "ok filter-selects-none: the run fails"
+  else
+    fail filter-selects-none "the summary lacks '$missing'" "$work/filter-selects-none.summary"
+  fi
+else
+  fail filter-selects-none "the summary passed" "$work/filter-selects-none.summary"
+fi
+
+# The parts of a program together run each of its tests once: four entries
+# with a shard total of five leave the tests of a fifth part unrun, and fail.
+# Where the user ran only some of the entries, nothing is missing.
+parts_row() {  # name shard-total entries-run entries-known expected-summary-rc
+  rm -rf "$work/parts"
+  mkdir -p "$work/parts"
+  : >"$work/parts/entries"
+  for part in $4; do printf '  Test #%s: x.part%s\n' "$part" "$part" >>"$work/parts/entries"; done
+  for part in $3; do
+    env -u GTEST_FILTER RECORD="$work/parts/record" GTEST_TOTAL_SHARDS=$2 GTEST_SHARD_INDEX=$((part - 1)) \
+      LM_TEST_LOG="$work/parts/x.part$part.log" LM_WINE_RUN_EMULATED=0 sh "$harness" "$work/loader" test.exe \
+      >/dev/null 2>&1
+  done
+  python3 "$summary" --entries "$work/parts/entries" "$work"/parts/*.log >"$work/$1.summary" 2>&1
+  summary_rc=$?
+  if [ $summary_rc != "$5" ]; then
+    fail "$1" "the summary's exit status is $summary_rc, expected $5" "$work/$1.summary"
+  else
+    echo "ok $1: the summary's exit status is $5"
+  fi
+}
+parts_row parts-cover-the-program 4 "1 2 3 4" "1 2 3 4" 0
+parts_row parts-miss-a-share 5 "1 2 3 4" "1 2 3 4" 1
+parts_row one-part-chosen 4 "2" "1 2 3 4" 0
+if ! grep -qF "x: its 4 entries ran parts 1, 2, 3, 4 of 5: the tests of part 5 ran in no entry" \
+    "$work/parts-miss-a-share.summary"; then
+  fail parts-miss-a-share "the summary does not name the part" "$work/parts-miss-a-share.summary"
+fi
+
+# The summary of a log with two runs (the first died inside B.one): a test
+# counts once, by its last result, and a failed or unfinished test is named
+# with what it printed, so the end of a run's output says what went wrong.
+cat >"$work/summary.log" <<'LOG'
+[==========] Running 3 tests from 2 test suites.
+[ RUN      ] A.one
+[       OK ] A.one (1 ms)
+[ RUN      ] B.one
+[==========] Running 2 tests from 2 test suites.
+[ RUN      ] B.one
+[       OK ] B.one (2 ms)
+[ RUN      ] C.one
+C:\t\c_test.cpp:9: Failure
+Value of: shown
+  Actual: false
+[  FAILED  ] C.one (300000 ms)
+[ RUN      ] C.two
+LOG
+python3 "$summary" "$work/summary.log" >"$work/summary.out"
+got=$(head -n 7 "$work/summary.out")
+expected="[summary] test program  passed  skipped  failed  unfinished  not run  runs
+[summary] summary            2        0       1           1        0     2
+[summary] failed in summary: C.one
+[summary]   C:\\t\\c_test.cpp:9: Failure
+[summary]   Value of: shown
+[summary]     Actual: false
+[summary] unfinished in summary: C.two"
+if [ "$got" != "$expected" ]; then
+  printf 'FAILED summary: got\n%s\nexpected\n%s\n' "$got" "$expected"
+  failed=1
+else
+  echo "ok summary"
+fi
 
 # A run in a Wine session of its own: the program runs in the session's
 # prefix, whole, with its drive T:, its exit status is the run's, and the
@@ -130,10 +341,8 @@ session_row() {  # name session
   rc=$?
   got=$(paste -sd' ' "$RECORD" 2>/dev/null)
   if [ $rc != 3 ] || [ "$got" != "$2 whole T:" ] || [ -e "$2" ]; then
-    echo "FAILED $1: exit $rc, ran in '$got', session left: $([ -e "$2" ] && echo yes || echo no);" \
-      "expected exit 3 in '$2 whole T:', none left"
-    cat "$work/$1.out"
-    failed=1
+    fail "$1" "exit $rc, ran in '$got', session left: $([ -e "$2" ] && echo yes || echo no);\
+ expected exit 3 in '$2 whole T:', none left" "$work/$1.out"
   else
     echo "ok $1: exit $rc in $got"
   fi
@@ -146,36 +355,4 @@ else
   echo "ok session-on-another-file-system: skipped, no other file system here"
 fi
 
-# The summary of a log with two runs (the first died inside B.one): a test
-# counts once, by its last result, and a failed or unfinished test is named
-# with what it printed, so the end of a run's output says what went wrong.
-cat >"$work/summary.log" <<'LOG'
-[==========] Running 3 tests from 2 test suites.
-[ RUN      ] A.one
-[       OK ] A.one (1 ms)
-[ RUN      ] B.one
-[==========] Running 2 tests from 2 test suites.
-[ RUN      ] B.one
-[       OK ] B.one (2 ms)
-[ RUN      ] C.one
-C:\t\c_test.cpp:9: Failure
-Value of: shown
-  Actual: false
-[  FAILED  ] C.one (300000 ms)
-[ RUN      ] C.two
-LOG
-got=$(python3 "$(dirname "$harness")/test-summary.py" "$work/summary.log")
-expected="[summary] test program  passed  skipped  failed  unfinished  runs
-[summary] summary            2        0       1           1     2
-[summary] failed in summary: C.one
-[summary]   C:\\t\\c_test.cpp:9: Failure
-[summary]   Value of: shown
-[summary]     Actual: false
-[summary] unfinished in summary: C.two"
-if [ "$got" != "$expected" ]; then
-  printf 'FAILED summary: got\n%s\nexpected\n%s\n' "$got" "$expected"
-  failed=1
-else
-  echo "ok summary"
-fi
 exit $failed
