@@ -6,8 +6,8 @@
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 export WINEDEBUG=${WINEDEBUG:--all}
 # Debian's loaders, called directly: the /usr/bin/wine script insists on the 32-bit one.
-LM_WINE64=/usr/lib/wine/wine64
-LM_WINESERVER=/usr/lib/wine/wineserver64
+LM_WINE64=${LM_WINE64:-/usr/lib/wine/wine64}
+LM_WINESERVER=${LM_WINESERVER:-/usr/lib/wine/wineserver64}
 export WINELOADER=$LM_WINE64
 # No Mono or Gecko download prompts, no desktop menu entries for shortcuts.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}
@@ -42,18 +42,31 @@ lm_start_xvfb() {
 }
 
 # A pristine prefix is made once per Wine version and copied for every fresh
-# run: where the 32-bit half is emulated, making one takes minutes.
+# run: where the 32-bit half is emulated, making one takes minutes. Two runs
+# that find none at once: one makes it, the other waits for it (two wineboots
+# in one folder make a template short of what either would have made).
 lm_wine_template() {
   local cache=${LM_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/lm-deps}
   local version; version=$("$LM_WINE64" --version | tr -c 'A-Za-z0-9.\n' '_')
   local template="$cache/wineprefix-$version"
   if [ ! -f "$template/.complete" ]; then
-    echo "[wine] making the prefix template $template" >&2
-    rm -rf "$template"
     mkdir -p "$cache"
-    WINEPREFIX=$template "$LM_WINE64" wineboot -i </dev/null >/dev/null 2>&1
-    WINEPREFIX=$template "$LM_WINESERVER" -w
-    touch "$template/.complete"
+    local lock
+    exec {lock}>"$template.lock"
+    if ! flock -n "$lock"; then
+      echo "[wine] waiting for the prefix template that another run is making" >&2
+      flock "$lock"
+    fi
+    if [ ! -f "$template/.complete" ]; then
+      echo "[wine] making the prefix template $template" >&2
+      rm -rf "$template"
+      # The lock is not handed to the wineserver, which may outlive the making.
+      WINEPREFIX=$template "$LM_WINE64" wineboot -i </dev/null >/dev/null 2>&1 {lock}>&-
+      WINEPREFIX=$template "$LM_WINESERVER" -w {lock}>&-
+      (WINEPREFIX=$template; lm_wine_end_server) {lock}>&-
+      touch "$template/.complete"
+    fi
+    exec {lock}>&-
   fi
   echo "$template"
 }
@@ -81,11 +94,14 @@ lm_wine_start() { # prefix [fresh|linked]
   export WINEPREFIX=$1
   lm_start_xvfb
   if [ "${2:-}" = fresh ] || [ "${2:-}" = linked ] || [ ! -f "$WINEPREFIX/system.reg" ]; then
-    "$LM_WINESERVER" -k 2>/dev/null || true
+    lm_wine_end_server
     local template; template=$(lm_wine_template)
     rm -rf "$WINEPREFIX"
     mkdir -p "$(dirname "$WINEPREFIX")"
     if [ "${2:-}" = linked ]; then lm_wine_link_template "$template" "$WINEPREFIX"; else cp -a "$template" "$WINEPREFIX"; fi
+    # The template's name of its folder in $TMPDIR is not shared: Wine makes
+    # one of the prefix's own, which goes with its server (lm_wine_end_server).
+    rm -f "$WINEPREFIX/wineserver"
   fi
   # One persistent server keeps every later process start fast (LM_WINE_PERSIST:
   # for that many seconds after the last process only). Its services start
@@ -108,8 +124,39 @@ lm_wine_start() { # prefix [fresh|linked]
   fi
 }
 
-lm_wine_stop() {
+# The folders where Wine may keep the socket of $WINEPREFIX's wineserver:
+# Debian's Wine below /run/user/<uid>/wine where that exists, else below a
+# folder of the prefix's own in $TMPDIR, named in its file "wineserver";
+# Wine's own below /tmp/.wine-<uid>.
+lm_wine_server_dirs() {
+  local id uid name
+  id=$(stat -L -c '%d %i' "${WINEPREFIX:-}" 2>/dev/null) || return 0
+  uid=$(id -u)
+  # shellcheck disable=SC2086
+  name=$(printf 'server-%x-%x' $id)
+  echo "/run/user/$uid/wine/$name"
+  if [ -f "$WINEPREFIX/wineserver" ]; then echo "${TMPDIR:-/tmp}/$(cat "$WINEPREFIX/wineserver")/$name"; fi
+  echo "/tmp/.wine-$uid/$name"
+}
+
+# Ends $WINEPREFIX's wineserver and every process of it. Wine leaves the
+# server's folder behind; it goes once the server has ended, and so does the
+# prefix's own folder in $TMPDIR when nothing else is in it.
+lm_wine_end_server() {
+  [ -n "${WINEPREFIX:-}" ] || return 0
+  local dirs dir
+  dirs=$(lm_wine_server_dirs)
   "$LM_WINESERVER" -k 2>/dev/null || true
+  "$LM_WINESERVER" -w 2>/dev/null || true
+  while read -r dir; do
+    [ -n "$dir" ] && [ -d "$dir" ] || continue
+    rm -rf "$dir"
+    case $dir in "${TMPDIR:-/tmp}"/wine-*) rmdir "$(dirname "$dir")" 2>/dev/null || true ;; esac
+  done <<<"$dirs"
+}
+
+lm_wine_stop() {
+  lm_wine_end_server
   if [ -n "$LM_XVFB_PID" ]; then
     kill "$LM_XVFB_PID" 2>/dev/null || true
     wait "$LM_XVFB_PID" 2>/dev/null || true

@@ -1,15 +1,16 @@
 #!/bin/sh
 # The test harness's own test: the runner (wine-run.sh), its Wine sessions
-# (wine-session.sh) and the run's summary (test-summary.py). A stand-in
-# loader plays a gtest program of five tests (with gtest's premature-exit file
-# and end line) that dies like the emulator once: after its first test,
-# before its first test, or before gtest started; or that ends the program in
-# a test, hangs in one, or dies by a signal after its end. Last, a run in a
-# Wine session of its own (which starts a real one).
+# (wine-session.sh), the run's summary (test-summary.py) and the Wine
+# template (scripts/wine-env.sh). A stand-in loader plays a gtest program of
+# five tests (with gtest's premature-exit file and end line) that dies like
+# the emulator once: after its first test, before its first test, or before
+# gtest started; or that ends the program in a test, hangs in one, or dies by
+# a signal after its end. Sessions are real ones.
 set -u
 support=$(cd "$(dirname "$0")" && pwd)
 harness=$support/wine-run.sh
 summary=$support/test-summary.py
+root=$(cd "$support/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
@@ -38,6 +39,12 @@ wait_for_file() {  # file seconds
   i=0
   while [ ! -e "$1" ] && [ $i -lt $(($2 * 10)) ]; do sleep 0.1; i=$((i + 1)); done
   [ -e "$1" ]
+}
+
+# True when any of the given paths exists.
+left() {
+  for path in "$@"; do [ -e "$path" ] && return 0; done
+  return 1
 }
 
 # Kills a process and all its descendants outright, as ctest does at a
@@ -321,30 +328,86 @@ else
   echo "ok summary"
 fi
 
+# Two runs that find no Wine template at once: one makes it, the other waits
+# for it. A stand-in Wine makes the template, held until released.
+mkdir -p "$work/fake-wine"
+cat >"$work/fake-wine/wine64" <<'WINE'
+#!/bin/sh
+case $1 in
+  --version) echo "wine-stand-in" ;;
+  wineboot)
+    echo start >>"$TEMPLATE_RECORD"
+    while [ ! -e "$TEMPLATE_RECORD.release" ]; do sleep 0.1; done
+    mkdir -p "$WINEPREFIX"
+    echo end >>"$TEMPLATE_RECORD"
+    ;;
+esac
+WINE
+printf '#!/bin/sh\n' >"$work/fake-wine/wineserver"
+chmod +x "$work/fake-wine/wine64" "$work/fake-wine/wineserver"
+template_run() {  # name
+  LM_WINE64="$work/fake-wine/wine64" LM_WINESERVER="$work/fake-wine/wineserver" LM_DEPS_CACHE="$work/cache" \
+    TEMPLATE_RECORD="$work/template.record" \
+    bash -c 'source "$1/scripts/wine-env.sh"; lm_wine_template' sh "$root" >"$work/$1.template" 2>"$work/$1.err" &
+}
+template_run first
+first=$!
+wait_for_file "$work/template.record" 30
+template_run second
+second=$!
+# The second waits for the first, or (wrongly) makes its own.
+i=0
+while ! grep -q waiting "$work/second.err" && [ "$(grep -c start "$work/template.record")" = 1 ] && [ $i -lt 300 ]; do
+  sleep 0.1
+  i=$((i + 1))
+done
+: >"$work/template.record.release"
+wait $first
+wait $second
+made=$(paste -sd' ' "$work/template.record")
+if [ "$made" != "start end" ] || ! cmp -s "$work/first.template" "$work/second.template" ||
+   [ ! -f "$(cat "$work/first.template")/.complete" ]; then
+  fail template-made-once "the template was made as '$made' (expected 'start end')" \
+    "$work/first.template" "$work/second.template" "$work/second.err"
+else
+  echo "ok template-made-once: $made"
+fi
+
 # A run in a Wine session of its own: the program runs in the session's
 # prefix, whole, with its drive T:, its exit status is the run's, and the
-# session is gone afterwards. So too where the session lies on another file
-# system than the template, which hard links cannot reach.
+# session is gone afterwards, with its wineserver's folder in /tmp and the
+# runner's own files. So too where the session lies on another file system
+# than the template, which hard links cannot reach.
 cat >"$work/session-loader" <<'LOADER'
 #!/bin/sh
 echo "$WINEPREFIX" >"$RECORD"
 [ -f "$WINEPREFIX/drive_c/windows/system32/kernel32.dll" ] && echo "whole" >>"$RECORD"
 [ -L "$WINEPREFIX/dosdevices/t:" ] && echo "T:" >>"$RECORD"
+# Where Wine keeps the server's socket, besides $TMPDIR: Debian's /run/user
+# and Wine's own /tmp/.wine-<uid>.
+name=$(printf 'server-%x-%x' $(stat -L -c '%d %i' "$WINEPREFIX"))
+printf '/run/user/%s/wine/%s /tmp/.wine-%s/%s\n' "$(id -u)" "$name" "$(id -u)" "$name" >"$RECORD.server"
 exit 3
 LOADER
 chmod +x "$work/session-loader"
 session_row() {  # name session
   RECORD="$work/$1.record"
+  mkdir -p "$work/$1.tmp"
   env -u GTEST_FILTER -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX RECORD="$RECORD" LM_WINE_RUN_EMULATED=0 \
-    LM_WINE_SESSION="$2" LM_WINE_SESSION_BUILD="$work" \
+    LM_WINE_SESSION="$2" LM_WINE_SESSION_BUILD="$work" TMPDIR="$work/$1.tmp" \
     sh "$harness" "$work/session-loader" test.exe >"$work/$1.out" 2>&1
   rc=$?
   got=$(paste -sd' ' "$RECORD" 2>/dev/null)
-  if [ $rc != 3 ] || [ "$got" != "$2 whole T:" ] || [ -e "$2" ]; then
+  server=$(cat "$RECORD.server" 2>/dev/null)
+  if [ $rc != 3 ] || [ "$got" != "$2 whole T:" ] || [ -e "$2" ] || [ -e "$2.session" ]; then
     fail "$1" "exit $rc, ran in '$got', session left: $([ -e "$2" ] && echo yes || echo no);\
  expected exit 3 in '$2 whole T:', none left" "$work/$1.out"
+  elif [ -z "$server" ] || left $server; then
+    fail "$1" "the wineserver's folder is left: $server"
+  elif [ -n "$(ls -A "$work/$1.tmp")" ]; then
+    fail "$1" "left in the temporary folder: $(ls -A "$work/$1.tmp")"
   else
-    echo "ok $1: exit $rc in $got"
+    echo "ok $1: exit $rc in $got, nothing left"
   fi
 }
 session_row session "$work/session"
