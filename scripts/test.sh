@@ -25,7 +25,25 @@ mkdir -p "$suite"
 source "$LM_ROOT/scripts/wine-env.sh"
 # The tests always get a display of their own, never the user's desktop.
 LM_FORCE_XVFB=1
-trap lm_wine_stop EXIT
+
+source "$LM_ROOT/tests/support/run-leftovers.sh"
+
+finish() {
+  local rc=$?
+  set +e
+  lm_wine_stop
+  lm_end_test_sessions "$LM_BUILD"
+  lm_unmount_test_disks "$LM_BUILD"
+  exit $rc
+}
+trap finish EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
+# What an earlier run that was killed outright left.
+lm_end_test_sessions "$LM_BUILD"
+lm_unmount_test_disks "$LM_BUILD"
+
 # The command's own session makes the template the tests' sessions are
 # linked from, once, and checks Wine's code page before any test runs.
 lm_wine_start "$LM_BUILD/wineprefix-test" linked

@@ -1,11 +1,12 @@
 #!/bin/sh
 # The test harness's own test: the runner (wine-run.sh), its Wine sessions
-# (wine-session.sh), the run's summary (test-summary.py) and the Wine
-# template (scripts/wine-env.sh). A stand-in loader plays a gtest program of
-# five tests (with gtest's premature-exit file and end line) that dies like
-# the emulator once: after its first test, before its first test, or before
-# gtest started; or that ends the program in a test, hangs in one, or dies by
-# a signal after its end. Sessions are real ones.
+# (wine-session.sh), the run's summary (test-summary.py), what an interrupted
+# run leaves (run-leftovers.sh) and the Wine template (scripts/wine-env.sh).
+# A stand-in loader plays a gtest program of five tests (with gtest's
+# premature-exit file and end line) that dies like the emulator once: after
+# its first test, before its first test, or before gtest started; or that
+# ends the program in a test, hangs in one, or dies by a signal after its end.
+# Sessions are real ones.
 set -u
 support=$(cd "$(dirname "$0")" && pwd)
 harness=$support/wine-run.sh
@@ -41,10 +42,22 @@ wait_for_file() {  # file seconds
   [ -e "$1" ]
 }
 
+# Waits (up to the given seconds) for a process to end.
+wait_for_end() {  # pid seconds
+  i=0
+  while kill -0 "$1" 2>/dev/null && [ $i -lt $(($2 * 10)) ]; do sleep 0.1; i=$((i + 1)); done
+  ! kill -0 "$1" 2>/dev/null
+}
+
 # True when any of the given paths exists.
 left() {
   for path in "$@"; do [ -e "$path" ] && return 0; done
   return 1
+}
+
+# Ends the wineserver of a prefix a failed row left.
+end_server() {  # prefix
+  WINEPREFIX=$1 bash -c '. "$1/scripts/wine-env.sh"; lm_wine_end_server' sh "$root"
 }
 
 # Kills a process and all its descendants outright, as ctest does at a
@@ -387,6 +400,8 @@ echo "$WINEPREFIX" >"$RECORD"
 # and Wine's own /tmp/.wine-<uid>.
 name=$(printf 'server-%x-%x' $(stat -L -c '%d %i' "$WINEPREFIX"))
 printf '/run/user/%s/wine/%s /tmp/.wine-%s/%s\n' "$(id -u)" "$name" "$(id -u)" "$name" >"$RECORD.server"
+echo $$ >"$RECORD.pid"
+case ${ACT:-} in hang) : >"$RECORD.in"; while :; do sleep 1; done ;; esac
 exit 3
 LOADER
 chmod +x "$work/session-loader"
@@ -416,6 +431,77 @@ if [ -d /dev/shm ] && [ -w /dev/shm ] && [ "$(stat -c %d /dev/shm)" != "$(stat -
   session_row session-on-another-file-system "/dev/shm/lm-session-$$"
 else
   echo "ok session-on-another-file-system: skipped, no other file system here"
+fi
+
+# A session interrupted as by a Ctrl-C on ctest (SIGINT to it and not to
+# its command, a process group of its own) ends its command at once and
+# leaves nothing.
+RECORD="$work/interrupted.record"
+mkdir -p "$work/interrupted.tmp"
+# (A command started in the background here ignores SIGINT; ctest's do not.)
+setsid env --default-signal=INT -u GTEST_FILTER RECORD="$RECORD" ACT=hang LM_WINE_RUN_EMULATED=0 \
+  LM_WINE_SESSION="$work/interrupted" LM_WINE_SESSION_BUILD="$work" TMPDIR="$work/interrupted.tmp" \
+  sh "$harness" "$work/session-loader" test.exe >"$work/interrupted.out" 2>&1 &
+session=$!
+if ! wait_for_file "$RECORD.in" 120; then
+  fail interrupted-session "the session's command never started" "$work/interrupted.out"
+fi
+kill -INT -$session
+if ! wait_for_end $session 30; then
+  fail interrupted-session "still running 30 s after SIGINT" "$work/interrupted.out"
+  kill_tree $session
+  end_server "$work/interrupted"
+elif kill -0 "$(cat "$RECORD.pid")" 2>/dev/null; then
+  fail interrupted-session "its command still runs" "$work/interrupted.out"
+  kill_tree "$(cat "$RECORD.pid")"
+elif left "$work/interrupted" "$work/interrupted.session" $(cat "$RECORD.server") "$work/interrupted.tmp"/*; then
+  fail interrupted-session "it left $(ls -d "$work/interrupted" "$work/interrupted.session" \
+    $(cat "$RECORD.server") "$work/interrupted.tmp"/* 2>/dev/null | paste -sd' ' -)" "$work/interrupted.out"
+elif ! grep -qxF "[harness] interrupted by SIGTERM outside any test" "$work/interrupted.out"; then
+  fail interrupted-session "the run does not say it was interrupted" "$work/interrupted.out"
+else
+  echo "ok interrupted-session: nothing left"
+fi
+wait $session 2>/dev/null
+
+# A session that ctest kills outright at its time limit cannot end itself:
+# the test command ends its wineserver and removes what it left.
+RECORD="$work/killed.record"
+killed_prefix="$work/build/lm64/wine-sessions/killed"
+mkdir -p "$work/build/lm64/wine-sessions" "$work/killed.tmp"
+env -u GTEST_FILTER RECORD="$RECORD" ACT=hang LM_WINE_RUN_EMULATED=0 TMPDIR="$work/killed.tmp" \
+  LM_TEST_LOG="$work/build/lm64/test-logs/killed.log" \
+  LM_WINE_SESSION="$killed_prefix" LM_WINE_SESSION_BUILD="$work/build" \
+  sh "$harness" "$work/session-loader" test.exe >"$work/killed.out" 2>&1 &
+session=$!
+if ! wait_for_file "$RECORD.in" 120; then
+  fail killed-session "the session's command never started" "$work/killed.out"
+fi
+kill_tree $session
+wait $session 2>/dev/null
+server=$(cat "$RECORD.server" 2>/dev/null)
+TMPDIR="$work/killed.tmp" bash -c '. "$1/scripts/wine-env.sh"; . "$1/tests/support/run-leftovers.sh"
+  lm_end_test_sessions "$2"' sh "$root" "$work/build"
+if [ -z "$server" ] || left "$killed_prefix" "$killed_prefix.session" $server "$work/killed.tmp"/*; then
+  fail killed-session "left: $(ls -d "$killed_prefix" "$killed_prefix.session" $server "$work/killed.tmp"/* \
+    2>/dev/null | paste -sd' ' -)"
+  TMPDIR="$work/killed.tmp" end_server "$killed_prefix"
+else
+  echo "ok killed-session: its leftovers removed"
+fi
+
+# The small disks the tests mount are unmounted after an interrupted run.
+disk="$work/build/lm64/scratch/small_disk"
+if bash "$root/tests/viewer/small-disk.sh" mount "$disk" | grep -q skipped; then
+  echo "ok test-disks-unmounted: skipped, no disk can be mounted here"
+else
+  bash -c '. "$1"; lm_unmount_test_disks "$2"' sh "$support/run-leftovers.sh" "$work/build"
+  if mountpoint -q "$disk"; then
+    fail test-disks-unmounted "$disk is still mounted"
+    umount "$disk"
+  else
+    echo "ok test-disks-unmounted"
+  fi
 fi
 
 exit $failed
