@@ -6,12 +6,16 @@
 # premature-exit file and end line) that dies like the emulator once: after
 # its first test, before its first test, or before gtest started; or that
 # ends the program in a test, hangs in one, or dies by a signal after its end.
-# Sessions are real ones.
+# Sessions are real ones. Given a Wine loader and the probe program
+# (tests/helpers/harness_probe.cpp), the last rows run that real test program.
+#   wine-run-test.sh [<wine loader> <probe.exe>]
 set -u
 support=$(cd "$(dirname "$0")" && pwd)
 harness=$support/wine-run.sh
 summary=$support/test-summary.py
 root=$(cd "$support/../.." && pwd)
+wine_loader=${1:-}
+probe=${2:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
@@ -76,6 +80,74 @@ summarize() {
   python3 "$summary" "$@" >"$work/$name.summary" 2>&1
   summary_rc=$?
 }
+
+# A real test program through the runner under Wine (the probe, with the
+# suite's own main), all its rows in one Wine session: this script again,
+# with LM_PROBE_ROWS=1, inside it.
+probe_run() {  # name environment...; sets rc
+  name=$1
+  shift
+  mkdir -p "$work/logs"
+  env -u GTEST_FILTER -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX "$@" LM_TEST_LOG="$work/logs/$name.log" \
+    sh "$harness" "$wine_loader" "$probe" --gtest_color=no >"$work/$name.out" 2>&1
+  rc=$?
+}
+probe_row() {  # name expected-exit(0 or nonzero) summary-line-patterns...
+  name=$1
+  want=$2
+  shift 2
+  summarize "$name" "$work/logs/$name.log"
+  if [ "$want" = 0 ] && [ $rc != 0 ] || [ "$want" != 0 ] && [ $rc = 0 ]; then
+    fail "$name" "exit $rc, expected $([ "$want" = 0 ] && echo 0 || echo 'not 0')" "$work/$name.out"
+    return
+  fi
+  for pattern in "$@"; do
+    if ! grep -qE -- "$pattern" "$work/$name.summary"; then
+      fail "$name" "the summary has no line like '$pattern'" "$work/$name.summary" "$work/$name.out"
+      return
+    fi
+  done
+  echo "ok $name: exit $rc"
+}
+if [ "${LM_PROBE_ROWS:-}" = 1 ]; then
+  probe_run probe-passes LM_PROBE=pass
+  probe_row probe-passes 0 '^\[summary\] probe-passes +3 +0 +0 +0 +0 +1$'
+  probe_run probe-ends-in-a-test LM_PROBE=exit
+  probe_row probe-ends-in-a-test 1 '^\[summary\] unfinished in probe-ends-in-a-test: Probe\.Act$' \
+    '^\[summary\] not run in probe-ends-in-a-test: Probe\.After$' \
+    "^\\[summary\\] run failed: probe-ends-in-a-test: ended with exit code 0 in Probe\\.Act, before gtest's end"
+  probe_run probe-aborts LM_PROBE=abort
+  probe_row probe-aborts 1 '^\[summary\] not run in probe-aborts: Probe\.After$' \
+    "^\\[summary\\] run failed: probe-aborts: ended with exit code [0-9]+ in Probe\\.Act, before gtest's end"
+  probe_run probe-faults LM_PROBE=fault
+  probe_row probe-faults 1 '^\[summary\] (failed|unfinished) in probe-faults: Probe\.Act$'
+  probe_run probe-selects-none LM_PROBE=pass GTEST_FILTER='NoSuchSuite.*'
+  probe_row probe-selects-none 0 '^\[summary\] probe-selects-none +0 +0 +0 +0 +0 +1$'
+  if python3 "$summary" --filter 'NoSuchSuite.*' "$work/logs/probe-selects-none.log" >/dev/null; then
+    fail probe-selects-none "the summary passed a filter that selects no test" "$work/probe-selects-none.summary"
+  fi
+  # Killed outright in the test it hangs in, as ctest does at its time limit.
+  mkdir -p "$work/logs"
+  env -u GTEST_FILTER -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX LM_PROBE=hang LM_TEST_LOG="$work/logs/probe-hangs.log" \
+    sh "$harness" "$wine_loader" "$probe" --gtest_color=no >"$work/probe-hangs.out" 2>&1 &
+  hangs=$!
+  i=0
+  while ! grep -q '^\[ RUN      \] Probe\.Act' "$work/logs/probe-hangs.log" 2>/dev/null && [ $i -lt 1200 ]; do
+    sleep 0.1
+    i=$((i + 1))
+  done
+  kill_tree $hangs
+  wait $hangs 2>/dev/null
+  printf '\nThe following tests FAILED:\n\t  1 - probe-hangs (Timeout)\n' >"$work/probe-hangs.ctest"
+  summarize probe-hangs --ctest-output "$work/probe-hangs.ctest" "$work/logs/probe-hangs.log"
+  if has_lines "$work/probe-hangs.summary" "[summary] unfinished in probe-hangs: Probe.Act" \
+      "[summary] run failed: probe-hangs (Timeout): stopped at ctest's time limit in Probe.Act: its output ends there"; then
+    echo "ok probe-hangs: Probe.Act named"
+  else
+    fail probe-hangs "the summary lacks '$missing'" "$work/probe-hangs.summary" "$work/logs/probe-hangs.log"
+  fi
+  exit $failed
+fi
 
 cat >"$work/loader" <<'LOADER'
 #!/bin/sh
@@ -504,4 +576,12 @@ else
   fi
 fi
 
+# The probe's rows, in a session of their own.
+if [ -n "$probe" ]; then
+  LM_PROBE_ROWS=1 bash "$support/wine-session.sh" "$work/probe-session" "" \
+    sh "$0" "$wine_loader" "$probe" >"$work/probe.out" 2>&1
+  cat "$work/probe.out"
+  grep -q '^FAILED' "$work/probe.out" && failed=1
+  grep -q '^ok probe-hangs' "$work/probe.out" || { echo "FAILED probe rows: they did not all run"; failed=1; }
+fi
 exit $failed
