@@ -141,13 +141,14 @@ lm_wine_server_dirs() {
 
 # Ends $WINEPREFIX's wineserver and every process of it. Wine leaves the
 # server's folder behind; it goes once the server has ended, and so does the
-# prefix's own folder in $TMPDIR when nothing else is in it.
+# prefix's own folder in $TMPDIR when nothing else is in it. The folders are
+# named only now: where no server runs, -k itself makes them.
 lm_wine_end_server() {
   [ -n "${WINEPREFIX:-}" ] || return 0
   local dirs dir
-  dirs=$(lm_wine_server_dirs)
   "$LM_WINESERVER" -k 2>/dev/null || true
   "$LM_WINESERVER" -w 2>/dev/null || true
+  dirs=$(lm_wine_server_dirs)
   while read -r dir; do
     [ -n "$dir" ] && [ -d "$dir" ] || continue
     rm -rf "$dir"

@@ -505,6 +505,17 @@ else
   echo "ok session-on-another-file-system: skipped, no other file system here"
 fi
 
+# Ending the server of a prefix that has none running (a session interrupted
+# before its server started) leaves nothing either, though Wine makes the
+# server's folder to look for one.
+mkdir -p "$work/no-server.tmp" "$work/no-server"
+TMPDIR="$work/no-server.tmp" end_server "$work/no-server"
+if [ -n "$(ls -A "$work/no-server.tmp")" ]; then
+  fail no-server "left in the temporary folder: $(ls -A "$work/no-server.tmp")"
+else
+  echo "ok no-server: nothing left"
+fi
+
 # A session interrupted as by a Ctrl-C on ctest (SIGINT to it and not to
 # its command, a process group of its own) ends its command at once and
 # leaves nothing.
