@@ -25,20 +25,23 @@ if grep -qs '^enabled' /proc/sys/fs/binfmt_misc/qemu-i386 &&
 fi
 
 LM_XVFB_PID=""
+LM_XVFB_FDFILE=""
 
 lm_start_xvfb() {
   if [ -n "${DISPLAY:-}" ] && [ "${LM_FORCE_XVFB:-0}" != 1 ]; then return; fi
-  local fdfile; fdfile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 "${LM_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
+  # Global, so that lm_wine_stop removes it when a signal ends the wait.
+  LM_XVFB_FDFILE=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 "${LM_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$LM_XVFB_FDFILE" >/dev/null 2>&1 &
   LM_XVFB_PID=$!
   local i
   for i in $(seq 1 100); do
-    [ -s "$fdfile" ] && break
+    [ -s "$LM_XVFB_FDFILE" ] && break
     sleep 0.1
   done
-  [ -s "$fdfile" ] || { echo "Xvfb did not start" >&2; rm -f "$fdfile"; return 1; }
-  export DISPLAY=":$(head -n 1 "$fdfile")"
-  rm -f "$fdfile"
+  [ -s "$LM_XVFB_FDFILE" ] || { echo "Xvfb did not start" >&2; rm -f "$LM_XVFB_FDFILE"; return 1; }
+  export DISPLAY=":$(head -n 1 "$LM_XVFB_FDFILE")"
+  rm -f "$LM_XVFB_FDFILE"
+  LM_XVFB_FDFILE=""
 }
 
 # A pristine prefix is made once per Wine version and copied for every fresh
@@ -163,6 +166,7 @@ lm_wine_stop() {
     wait "$LM_XVFB_PID" 2>/dev/null || true
     LM_XVFB_PID=""
   fi
+  if [ -n "$LM_XVFB_FDFILE" ]; then rm -f "$LM_XVFB_FDFILE"; LM_XVFB_FDFILE=""; fi
 }
 
 # Short drives for the tests, so that their paths do not grow with the
