@@ -154,7 +154,8 @@ cat >"$work/loader" <<'LOADER'
 set -f
 # Args: the program, then gtest's flags. The last --gtest_filter wins over
 # GTEST_FILTER, as in gtest. ACT: exit-in-A.two (the program ends there with
-# exit code 0), hang-in-A.two, segv-after-end.
+# exit code 0), exit-mid-line-in-A.two (so, as Wine's last words are cut
+# short), hang-in-A.two, segv-after-end.
 shift
 echo $$ >"$RECORD.pid"
 filter=${GTEST_FILTER:-*}
@@ -212,6 +213,7 @@ for test in $selected; do
   if [ "$test" = A.two ]; then
     case ${ACT:-} in
       exit-in-A.two) exit 0 ;;
+      exit-mid-line-in-A.two) printf 'wine client error:190: '; exit 0 ;;
       hang-in-A.two) : >"$RECORD.in"; while :; do sleep 1; done ;;
     esac
   fi
@@ -293,6 +295,16 @@ elif ! has_lines "$work/ends-in-a-test.summary" \
   fail ends-in-a-test "the summary lacks '$missing'" "$work/ends-in-a-test.summary"
 else
   echo "ok ends-in-a-test: exit $rc, A.two named"
+fi
+
+# So too where the program's last words end mid-line.
+run_logged ends-mid-line "ACT=exit-mid-line-in-A.two"
+summarize ends-mid-line "$work/logs/ends-mid-line.log"
+if ! has_lines "$work/ends-mid-line.summary" \
+    "[summary] run failed: ends-mid-line: ended with exit code 0 in A.two, before gtest's end: the tests after it did not run"; then
+  fail ends-mid-line "the summary lacks '$missing'" "$work/ends-mid-line.summary"
+else
+  echo "ok ends-mid-line: A.two named"
 fi
 
 # A program that passed every test and then died by a signal fails, and the

@@ -66,10 +66,14 @@ esac
 # The harness's own test says which half it stands in for.
 emulated=${LM_WINE_RUN_EMULATED:-$emulated}
 
-# A line of the harness's own, in the log and in ctest's output.
+# A line of the harness's own, in the log and in ctest's output, on a line
+# of its own: a program that ends mid-line (Wine's "wine client error:" as
+# it dies) leaves no newline.
 note() {
-  printf '[harness] %s\n' "$*" >>"$out"
-  printf '[harness] %s\n' "$*"
+  line_start=""
+  [ -z "$(tail -c 1 "$out")" ] || line_start='\n'
+  printf "$line_start"'[harness] %s\n' "$*" >>"$out"
+  printf "$line_start"'[harness] %s\n' "$*"
 }
 
 # The test the last run was in when its output ends: its last start with no
