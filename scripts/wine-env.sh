@@ -119,9 +119,17 @@ lm_wine_start() { # prefix [fresh|linked]
   if [ -n "$LM_XVFB_PID" ] || [ "${LM_WINE_UNMANAGED:-0}" = 1 ]; then
     "$LM_WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
   fi
-  local acp
-  acp=$("$LM_WINE64" reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v ACP 2>/dev/null | tr -d '\r' | awk '/ACP/ {print $3}')
+  # A query that printed no code page at all failed to run (once in a few
+  # hundred session starts on a loaded machine): it is asked again, and its
+  # own words are shown if it never answers.
+  local acp query attempt
+  for attempt in 1 2 3; do
+    query=$("$LM_WINE64" reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v ACP </dev/null 2>&1)
+    acp=$(printf '%s\n' "$query" | tr -d '\r' | awk '/ACP/ {print $3}')
+    [ -z "$acp" ] || break
+  done
   if [ "$acp" != 932 ]; then
+    [ -n "$acp" ] || printf 'reg query printed:\n%s\n' "$query" >&2
     echo "FATAL: Wine's ANSI code page is '${acp:-unknown}', not 932. The ja_JP.UTF-8 locale must be generated and LANG=ja_JP.UTF-8 set." >&2
     return 1
   fi
