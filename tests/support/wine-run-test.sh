@@ -39,10 +39,14 @@ has_lines() {  # file line...
   done
 }
 
-# Waits (up to the given seconds) for a file to appear.
-wait_for_file() {  # file seconds
+# Waits (up to the given seconds) for a file to appear, while the process
+# that is to make it (where given) lives.
+wait_for_file() {  # file seconds [pid]
   i=0
-  while [ ! -e "$1" ] && [ $i -lt $(($2 * 10)) ]; do sleep 0.1; i=$((i + 1)); done
+  while [ ! -e "$1" ] && [ $i -lt $(($2 * 10)) ] && { [ -z "${3:-}" ] || kill -0 "$3" 2>/dev/null; }; do
+    sleep 0.1
+    i=$((i + 1))
+  done
   [ -e "$1" ]
 }
 
@@ -132,7 +136,8 @@ if [ "${LM_PROBE_ROWS:-}" = 1 ]; then
     sh "$harness" "$wine_loader" "$probe" --gtest_color=no >"$work/probe-hangs.out" 2>&1 &
   hangs=$!
   i=0
-  while ! grep -q '^\[ RUN      \] Probe\.Act' "$work/logs/probe-hangs.log" 2>/dev/null && [ $i -lt 1200 ]; do
+  while ! grep -q '^\[ RUN      \] Probe\.Act' "$work/logs/probe-hangs.log" 2>/dev/null && [ $i -lt 1200 ] &&
+        kill -0 $hangs 2>/dev/null; do
     sleep 0.1
     i=$((i + 1))
   done
@@ -328,7 +333,7 @@ env -u GTEST_FILTER -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX RECORD="$RECORD" 
   LM_TEST_LOG="$work/logs/hangs.log" LM_WINE_RUN_EMULATED=0 sh "$harness" "$work/loader" test.exe \
   >"$work/hangs.out" 2>&1 &
 hangs=$!
-if ! wait_for_file "$RECORD.in" 60; then
+if ! wait_for_file "$RECORD.in" 60 $hangs; then
   fail hangs "the stand-in never reached A.two" "$work/hangs.out"
 fi
 kill_tree $hangs
@@ -538,7 +543,7 @@ setsid env --default-signal=INT -u GTEST_FILTER RECORD="$RECORD" ACT=hang LM_WIN
   LM_WINE_SESSION="$work/interrupted" LM_WINE_SESSION_BUILD="$work" TMPDIR="$work/interrupted.tmp" \
   sh "$harness" "$work/session-loader" test.exe >"$work/interrupted.out" 2>&1 &
 session=$!
-if ! wait_for_file "$RECORD.in" 120; then
+if ! wait_for_file "$RECORD.in" 120 $session; then
   fail interrupted-session "the session's command never started" "$work/interrupted.out"
 fi
 kill -INT -$session
@@ -569,7 +574,7 @@ env -u GTEST_FILTER RECORD="$RECORD" ACT=hang LM_WINE_RUN_EMULATED=0 TMPDIR="$wo
   LM_WINE_SESSION="$killed_prefix" LM_WINE_SESSION_BUILD="$work/build" \
   sh "$harness" "$work/session-loader" test.exe >"$work/killed.out" 2>&1 &
 session=$!
-if ! wait_for_file "$RECORD.in" 120; then
+if ! wait_for_file "$RECORD.in" 120 $session; then
   fail killed-session "the session's command never started" "$work/killed.out"
 fi
 kill_tree $session
