@@ -25,7 +25,25 @@ mkdir -p "$suite"
 source "$LM_ROOT/scripts/wine-env.sh"
 # The tests always get a display of their own, never the user's desktop.
 LM_FORCE_XVFB=1
-trap lm_wine_stop EXIT
+
+source "$LM_ROOT/tests/support/run-leftovers.sh"
+
+finish() {
+  local rc=$?
+  set +e
+  lm_wine_stop
+  lm_end_test_sessions "$LM_BUILD"
+  lm_unmount_test_disks "$LM_BUILD"
+  exit $rc
+}
+trap finish EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
+# What an earlier run that was killed outright left.
+lm_end_test_sessions "$LM_BUILD"
+lm_unmount_test_disks "$LM_BUILD"
+
 # The command's own session makes the template the tests' sessions are
 # linked from, once, and checks Wine's code page before any test runs.
 lm_wine_start "$LM_BUILD/wineprefix-test" linked
@@ -41,9 +59,15 @@ done
 
 cd "$suite"
 rc=0
+# Every test ctest knows, for the summary's check that the parts of a program
+# together ran each of its tests.
+ctest -N >"$suite/entries.txt"
 # A -R or -L that selects nothing is a mistake, not a green run.
-ctest -j "$JOBS" --output-on-failure --timeout 300 --no-tests=error "$@" || rc=$?
-# Passed, skipped and failed tests per test program, and why each skip was.
+ctest -j "$JOBS" --output-on-failure --timeout 300 --no-tests=error -O "$suite/ctest-output.txt" "$@" || rc=$?
+# Passed, skipped and failed tests per test program, why each skip was, and
+# every test that failed; a filter that selects no test, or parts of a
+# program that together missed some of its tests, fail the run here.
 mapfile -t summary_logs < <(find "${logs[@]}" -name '*.log' 2>/dev/null | sort)
-python3 "$LM_ROOT/tests/support/test-summary.py" "${summary_logs[@]}" || echo "[summary] the summary could not be made" >&2
+python3 "$LM_ROOT/tests/support/test-summary.py" --ctest-output "$suite/ctest-output.txt" \
+  --entries "$suite/entries.txt" --filter "${GTEST_FILTER:-}" "${summary_logs[@]}" || { [ $rc != 0 ] || rc=1; }
 exit $rc

@@ -6,8 +6,8 @@
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 export WINEDEBUG=${WINEDEBUG:--all}
 # Debian's loaders, called directly: the /usr/bin/wine script insists on the 32-bit one.
-LM_WINE64=/usr/lib/wine/wine64
-LM_WINESERVER=/usr/lib/wine/wineserver64
+LM_WINE64=${LM_WINE64:-/usr/lib/wine/wine64}
+LM_WINESERVER=${LM_WINESERVER:-/usr/lib/wine/wineserver64}
 export WINELOADER=$LM_WINE64
 # No Mono or Gecko download prompts, no desktop menu entries for shortcuts.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}
@@ -25,35 +25,51 @@ if grep -qs '^enabled' /proc/sys/fs/binfmt_misc/qemu-i386 &&
 fi
 
 LM_XVFB_PID=""
+LM_XVFB_FDFILE=""
 
 lm_start_xvfb() {
   if [ -n "${DISPLAY:-}" ] && [ "${LM_FORCE_XVFB:-0}" != 1 ]; then return; fi
-  local fdfile; fdfile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 "${LM_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
+  # Global, so that lm_wine_stop removes it when a signal ends the wait.
+  LM_XVFB_FDFILE=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 "${LM_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$LM_XVFB_FDFILE" >/dev/null 2>&1 &
   LM_XVFB_PID=$!
   local i
   for i in $(seq 1 100); do
-    [ -s "$fdfile" ] && break
+    [ -s "$LM_XVFB_FDFILE" ] && break
     sleep 0.1
   done
-  [ -s "$fdfile" ] || { echo "Xvfb did not start" >&2; rm -f "$fdfile"; return 1; }
-  export DISPLAY=":$(head -n 1 "$fdfile")"
-  rm -f "$fdfile"
+  [ -s "$LM_XVFB_FDFILE" ] || { echo "Xvfb did not start" >&2; rm -f "$LM_XVFB_FDFILE"; return 1; }
+  export DISPLAY=":$(head -n 1 "$LM_XVFB_FDFILE")"
+  rm -f "$LM_XVFB_FDFILE"
+  LM_XVFB_FDFILE=""
 }
 
 # A pristine prefix is made once per Wine version and copied for every fresh
-# run: where the 32-bit half is emulated, making one takes minutes.
+# run: where the 32-bit half is emulated, making one takes minutes. Two runs
+# that find none at once: one makes it, the other waits for it (two wineboots
+# in one folder make a template short of what either would have made).
 lm_wine_template() {
   local cache=${LM_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/lm-deps}
   local version; version=$("$LM_WINE64" --version | tr -c 'A-Za-z0-9.\n' '_')
   local template="$cache/wineprefix-$version"
   if [ ! -f "$template/.complete" ]; then
-    echo "[wine] making the prefix template $template" >&2
-    rm -rf "$template"
     mkdir -p "$cache"
-    WINEPREFIX=$template "$LM_WINE64" wineboot -i </dev/null >/dev/null 2>&1
-    WINEPREFIX=$template "$LM_WINESERVER" -w
-    touch "$template/.complete"
+    local lock
+    exec {lock}>"$template.lock"
+    if ! flock -n "$lock"; then
+      echo "[wine] waiting for the prefix template that another run is making" >&2
+      flock "$lock"
+    fi
+    if [ ! -f "$template/.complete" ]; then
+      echo "[wine] making the prefix template $template" >&2
+      rm -rf "$template"
+      # The lock is not handed to the wineserver, which may outlive the making.
+      WINEPREFIX=$template "$LM_WINE64" wineboot -i </dev/null >/dev/null 2>&1 {lock}>&-
+      WINEPREFIX=$template "$LM_WINESERVER" -w {lock}>&-
+      (WINEPREFIX=$template; lm_wine_end_server) {lock}>&-
+      touch "$template/.complete"
+    fi
+    exec {lock}>&-
   fi
   echo "$template"
 }
@@ -81,11 +97,14 @@ lm_wine_start() { # prefix [fresh|linked]
   export WINEPREFIX=$1
   lm_start_xvfb
   if [ "${2:-}" = fresh ] || [ "${2:-}" = linked ] || [ ! -f "$WINEPREFIX/system.reg" ]; then
-    "$LM_WINESERVER" -k 2>/dev/null || true
+    lm_wine_end_server
     local template; template=$(lm_wine_template)
     rm -rf "$WINEPREFIX"
     mkdir -p "$(dirname "$WINEPREFIX")"
     if [ "${2:-}" = linked ]; then lm_wine_link_template "$template" "$WINEPREFIX"; else cp -a "$template" "$WINEPREFIX"; fi
+    # The template's name of its folder in $TMPDIR is not shared: Wine makes
+    # one of the prefix's own, which goes with its server (lm_wine_end_server).
+    rm -f "$WINEPREFIX/wineserver"
   fi
   # One persistent server keeps every later process start fast (LM_WINE_PERSIST:
   # for that many seconds after the last process only). Its services start
@@ -100,21 +119,62 @@ lm_wine_start() { # prefix [fresh|linked]
   if [ -n "$LM_XVFB_PID" ] || [ "${LM_WINE_UNMANAGED:-0}" = 1 ]; then
     "$LM_WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
   fi
-  local acp
-  acp=$("$LM_WINE64" reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v ACP 2>/dev/null | tr -d '\r' | awk '/ACP/ {print $3}')
+  # A query that printed no code page at all failed to run (once in a few
+  # hundred session starts on a loaded machine): it is asked again, and its
+  # own words are shown if it never answers.
+  local acp query attempt
+  for attempt in 1 2 3; do
+    query=$("$LM_WINE64" reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v ACP </dev/null 2>&1)
+    acp=$(printf '%s\n' "$query" | tr -d '\r' | awk '/ACP/ {print $3}')
+    [ -z "$acp" ] || break
+  done
   if [ "$acp" != 932 ]; then
+    [ -n "$acp" ] || printf 'reg query printed:\n%s\n' "$query" >&2
     echo "FATAL: Wine's ANSI code page is '${acp:-unknown}', not 932. The ja_JP.UTF-8 locale must be generated and LANG=ja_JP.UTF-8 set." >&2
     return 1
   fi
 }
 
-lm_wine_stop() {
+# The folders where Wine may keep the socket of $WINEPREFIX's wineserver:
+# Debian's Wine below /run/user/<uid>/wine where that exists, else below a
+# folder of the prefix's own in $TMPDIR, named in its file "wineserver";
+# Wine's own below /tmp/.wine-<uid>.
+lm_wine_server_dirs() {
+  local id uid name
+  id=$(stat -L -c '%d %i' "${WINEPREFIX:-}" 2>/dev/null) || return 0
+  uid=$(id -u)
+  # shellcheck disable=SC2086
+  name=$(printf 'server-%x-%x' $id)
+  echo "/run/user/$uid/wine/$name"
+  if [ -f "$WINEPREFIX/wineserver" ]; then echo "${TMPDIR:-/tmp}/$(cat "$WINEPREFIX/wineserver")/$name"; fi
+  echo "/tmp/.wine-$uid/$name"
+}
+
+# Ends $WINEPREFIX's wineserver and every process of it. Wine leaves the
+# server's folder behind; it goes once the server has ended, and so does the
+# prefix's own folder in $TMPDIR when nothing else is in it. The folders are
+# named only now: where no server runs, -k itself makes them.
+lm_wine_end_server() {
+  [ -n "${WINEPREFIX:-}" ] || return 0
+  local dirs dir
   "$LM_WINESERVER" -k 2>/dev/null || true
+  "$LM_WINESERVER" -w 2>/dev/null || true
+  dirs=$(lm_wine_server_dirs)
+  while read -r dir; do
+    [ -n "$dir" ] && [ -d "$dir" ] || continue
+    rm -rf "$dir"
+    case $dir in "${TMPDIR:-/tmp}"/wine-*) rmdir "$(dirname "$dir")" 2>/dev/null || true ;; esac
+  done <<<"$dirs"
+}
+
+lm_wine_stop() {
+  lm_wine_end_server
   if [ -n "$LM_XVFB_PID" ]; then
     kill "$LM_XVFB_PID" 2>/dev/null || true
     wait "$LM_XVFB_PID" 2>/dev/null || true
     LM_XVFB_PID=""
   fi
+  if [ -n "$LM_XVFB_FDFILE" ]; then rm -f "$LM_XVFB_FDFILE"; LM_XVFB_FDFILE=""; fi
 }
 
 # Short drives for the tests, so that their paths do not grow with the

@@ -155,6 +155,20 @@ TEST(FolderListing, NamesThatDoNotFitAPathAreSkipped) {
     EXPECT_EQ(deleteFolder(root.c_str(), 1), 0);
 }
 
+// The Unix target of a link at link to target, relative to the link's
+// folder: Wine's Unix names run through the prefix's drives, and the prefix
+// is the test run's own session, gone after it.
+std::string relativeTarget(const std::string& link, const std::string& target) {
+    if (link.empty() || target.empty()) return "";
+    size_t common = 0;
+    for (size_t i = 0; i < link.size() && i < target.size() && link[i] == target[i]; ++i)
+        if (link[i] == '/') common = i + 1;
+    std::string up;
+    for (size_t i = common; i < link.size(); ++i)
+        if (link[i] == '/') up += "../";
+    return up + target.substr(common);
+}
+
 // Makes link pointing at target (a folder or a file); false when this
 // system cannot.
 bool makeLink(const std::string& link, const std::string& target, bool folder) {
@@ -164,7 +178,7 @@ bool makeLink(const std::string& link, const std::string& target, bool folder) {
     // Under Wine, a Unix symbolic link shows as a folder reparse point, or
     // as a plain file when it names a file.
     char unixLink[1024];
-    const std::string u = lmtest::unixPathOf(link), t = lmtest::unixPathOf(target);
+    const std::string u = lmtest::unixPathOf(link), t = relativeTarget(u, lmtest::unixPathOf(target));
     if (u.empty() || t.empty()) return false;
     // Quoted: a checkout's path may hold blanks.
     std::snprintf(unixLink, sizeof unixLink, "/bin/ln -s \"%s\" \"%s\"", t.c_str(), u.c_str());

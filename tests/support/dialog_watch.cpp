@@ -44,7 +44,8 @@ struct WatchState {
     DWORD limit = WAIT_LIMIT;
     DWORD factor = 1;
     HANDLE stop = nullptr;
-    HANDLE ready = nullptr;  // set after the first pass
+    HANDLE ready = nullptr;    // set after the first pass
+    HANDLE stopped = nullptr;  // set after the last
     HANDLE thread = nullptr;
 };
 
@@ -215,6 +216,13 @@ DWORD WINAPI watchDialogs(void*) {
         last = now;
         watchPass(watched, elapsed);
     }
+    // Stopped, the thread waits for the process's end rather than ending:
+    // under Wine, a thread still on its way out when the process ends (this
+    // one, or gtest's thread that waits for it to end once a failure was
+    // reported from here) has crashed Wine's Linux side with a SIGSEGV after
+    // the tests' last line. A thread that waits is ended cleanly.
+    SetEvent(watchState().stopped);
+    Sleep(INFINITE);
     return 0;
 }
 
@@ -233,6 +241,7 @@ void startDialogWatch() {
     // 32-bit half is emulated, a thread a test starts while the watch's own
     // thread is still starting has crashed the program.
     state.ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    state.stopped = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     state.thread = CreateThread(nullptr, 0, watchDialogs, nullptr, 0, nullptr);
     if (state.thread) WaitForSingleObject(state.ready, 60000);
 }
@@ -241,13 +250,15 @@ void stopDialogWatch() {
     WatchState& state = watchState();
     if (!state.thread) return;
     SetEvent(state.stop);
-    WaitForSingleObject(state.thread, INFINITE);
+    WaitForSingleObject(state.stopped, INFINITE);
     CloseHandle(state.thread);
     CloseHandle(state.stop);
     CloseHandle(state.ready);
+    CloseHandle(state.stopped);
     state.thread = nullptr;
     state.stop = nullptr;
     state.ready = nullptr;
+    state.stopped = nullptr;
 }
 
 DWORD setDialogWatchLimit(DWORD milliseconds) {

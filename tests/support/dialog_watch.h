@@ -15,7 +15,8 @@
 
 namespace lmtest {
 
-// Started by the test entry, stopped before it returns.
+// Started by the test entry, stopped before it returns (its thread then
+// waits for the process's end).
 void startDialogWatch();
 void stopDialogWatch();
 

@@ -53,14 +53,19 @@ public:
     void OnTestProgramEnd(const testing::UnitTest& u) override { printer_->OnTestProgramEnd(u); }
 
 private:
-    // Where the tests are shared out among several runs (GTEST_TOTAL_SHARDS),
-    // the names of this run's share on one line: a run again after the
-    // emulator died (tests/support/wine-run.sh) asks for the rest of the same
-    // share by name, since sharding a narrowed filter again would share it
-    // out anew.
+    // The run's part of the program and the names of its tests on one line,
+    // "[ PART     ] 2/4 A.one:B.two" (1/1 where the tests are not shared out
+    // among several runs, GTEST_TOTAL_SHARDS): the summary checks that the
+    // parts together ran every test and names those a run never reached
+    // (tests/support/test-summary.py), and a run again after the emulator
+    // died (tests/support/wine-run.sh) asks for the rest of the same share by
+    // name, since sharding a narrowed filter again would share it out anew.
     static void printPart(const testing::UnitTest& u) {
         const char* shards = std::getenv("GTEST_TOTAL_SHARDS");
-        if (!shards || std::atoi(shards) < 2) return;
+        const char* index = std::getenv("GTEST_SHARD_INDEX");
+        int total = shards ? std::atoi(shards) : 1;
+        int part = total > 1 && index ? std::atoi(index) + 1 : 1;
+        if (total < 1) total = 1;
         std::string names;
         for (int s = 0; s < u.total_test_suite_count(); ++s) {
             const testing::TestSuite* suite = u.GetTestSuite(s);
@@ -71,7 +76,7 @@ private:
                 names += std::string(suite->name()) + "." + test->name();
             }
         }
-        std::printf("[ PART     ] %s\n", names.c_str());
+        std::printf("[ PART     ] %d/%d %s\n", part, total, names.c_str());
         std::fflush(stdout);
     }
 

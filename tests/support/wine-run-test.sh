@@ -1,22 +1,168 @@
 #!/bin/sh
-# The harness's re-run after an emulator death: it runs again only what the
-# first run was asked to run, less what passed, whether the filter came as
-# GTEST_FILTER or as an argument, wherever the first run died, and for a run
-# that has a share of the program's tests. A stand-in loader plays a gtest
-# program of five tests that dies like the emulator once: after its first
-# test, before its first test, or before gtest started. Last, a run in a Wine
-# session of its own (which starts a real one).
+# The test harness's own test: the runner (wine-run.sh), its Wine sessions
+# (wine-session.sh), the run's summary (test-summary.py), what an interrupted
+# run leaves (run-leftovers.sh) and the Wine template (scripts/wine-env.sh).
+# A stand-in loader plays a gtest program of five tests (with gtest's
+# premature-exit file and end line) that dies like the emulator once: after
+# its first test, before its first test, or before gtest started; or that
+# ends the program in a test, hangs in one, or dies by a signal after its end.
+# Sessions are real ones. Given a Wine loader and the probe program
+# (tests/helpers/harness_probe.cpp), the last rows run that real test program.
+#   wine-run-test.sh [<wine loader> <probe.exe>]
 set -u
-harness=$(cd "$(dirname "$0")" && pwd)/wine-run.sh
+support=$(cd "$(dirname "$0")" && pwd)
+harness=$support/wine-run.sh
+summary=$support/test-summary.py
+root=$(cd "$support/../.." && pwd)
+wine_loader=${1:-}
+probe=${2:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+failed=0
+
+fail() {  # row, what went wrong; then the files to show
+  row=$1
+  echo "FAILED $row: $2"
+  shift 2
+  for f in "$@"; do
+    [ -f "$f" ] && { echo "--- $f"; cat "$f"; }
+  done
+  failed=1
+}
+
+# Every line given after the file must be in it, as a whole line.
+has_lines() {  # file line...
+  file=$1
+  shift
+  for line in "$@"; do
+    grep -qxF -- "$line" "$file" || { missing="$line"; return 1; }
+  done
+}
+
+# Waits (up to the given seconds) for a file to appear, while the process
+# that is to make it (where given) lives.
+wait_for_file() {  # file seconds [pid]
+  i=0
+  while [ ! -e "$1" ] && [ $i -lt $(($2 * 10)) ] && { [ -z "${3:-}" ] || kill -0 "$3" 2>/dev/null; }; do
+    sleep 0.1
+    i=$((i + 1))
+  done
+  [ -e "$1" ]
+}
+
+# Waits (up to the given seconds) for a process to end.
+wait_for_end() {  # pid seconds
+  i=0
+  while kill -0 "$1" 2>/dev/null && [ $i -lt $(($2 * 10)) ]; do sleep 0.1; i=$((i + 1)); done
+  ! kill -0 "$1" 2>/dev/null
+}
+
+# True when any of the given paths exists.
+left() {
+  for path in "$@"; do [ -e "$path" ] && return 0; done
+  return 1
+}
+
+# Ends the wineserver of a prefix a failed row left.
+end_server() {  # prefix
+  WINEPREFIX=$1 bash -c '. "$1/scripts/wine-env.sh"; lm_wine_end_server' sh "$root"
+}
+
+# Kills a process and all its descendants outright, as ctest does at a
+# test's time limit.
+kill_tree() {  # pid
+  kill -STOP "$1" 2>/dev/null
+  for child in $(ps -o pid= --ppid "$1"); do kill_tree "$child"; done
+  kill -KILL "$1" 2>/dev/null
+}
+
+# The summary of the given logs, with ctest's output and list of tests where
+# given; sets summary_rc. name | summary's arguments...
+summarize() {
+  name=$1
+  shift
+  python3 "$summary" "$@" >"$work/$name.summary" 2>&1
+  summary_rc=$?
+}
+
+# A real test program through the runner under Wine (the probe, with the
+# suite's own main), all its rows in one Wine session: this script again,
+# with LM_PROBE_ROWS=1, inside it.
+probe_run() {  # name environment...; sets rc
+  name=$1
+  shift
+  mkdir -p "$work/logs"
+  env -u GTEST_FILTER -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX "$@" LM_TEST_LOG="$work/logs/$name.log" \
+    sh "$harness" "$wine_loader" "$probe" --gtest_color=no >"$work/$name.out" 2>&1
+  rc=$?
+}
+probe_row() {  # name expected-exit(0 or nonzero) summary-line-patterns...
+  name=$1
+  want=$2
+  shift 2
+  summarize "$name" "$work/logs/$name.log"
+  if [ "$want" = 0 ] && [ $rc != 0 ] || [ "$want" != 0 ] && [ $rc = 0 ]; then
+    fail "$name" "exit $rc, expected $([ "$want" = 0 ] && echo 0 || echo 'not 0')" "$work/$name.out"
+    return
+  fi
+  for pattern in "$@"; do
+    if ! grep -qE -- "$pattern" "$work/$name.summary"; then
+      fail "$name" "the summary has no line like '$pattern'" "$work/$name.summary" "$work/$name.out"
+      return
+    fi
+  done
+  echo "ok $name: exit $rc"
+}
+if [ "${LM_PROBE_ROWS:-}" = 1 ]; then
+  probe_run probe-passes LM_PROBE=pass
+  probe_row probe-passes 0 '^\[summary\] probe-passes +3 +0 +0 +0 +0 +1$'
+  probe_run probe-ends-in-a-test LM_PROBE=exit
+  probe_row probe-ends-in-a-test 1 '^\[summary\] unfinished in probe-ends-in-a-test: Probe\.Act$' \
+    '^\[summary\] not run in probe-ends-in-a-test: Probe\.After$' \
+    "^\\[summary\\] run failed: probe-ends-in-a-test: ended with exit code 0 in Probe\\.Act, before gtest's end"
+  probe_run probe-aborts LM_PROBE=abort
+  probe_row probe-aborts 1 '^\[summary\] not run in probe-aborts: Probe\.After$' \
+    "^\\[summary\\] run failed: probe-aborts: ended with exit code [0-9]+ in Probe\\.Act, before gtest's end"
+  probe_run probe-faults LM_PROBE=fault
+  probe_row probe-faults 1 '^\[summary\] (failed|unfinished) in probe-faults: Probe\.Act$'
+  probe_run probe-selects-none LM_PROBE=pass GTEST_FILTER='NoSuchSuite.*'
+  probe_row probe-selects-none 0 '^\[summary\] probe-selects-none +0 +0 +0 +0 +0 +1$'
+  if python3 "$summary" --filter 'NoSuchSuite.*' "$work/logs/probe-selects-none.log" >/dev/null; then
+    fail probe-selects-none "the summary passed a filter that selects no test" "$work/probe-selects-none.summary"
+  fi
+  # Killed outright in the test it hangs in, as ctest does at its time limit.
+  mkdir -p "$work/logs"
+  env -u GTEST_FILTER -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX LM_PROBE=hang LM_TEST_LOG="$work/logs/probe-hangs.log" \
+    sh "$harness" "$wine_loader" "$probe" --gtest_color=no >"$work/probe-hangs.out" 2>&1 &
+  hangs=$!
+  i=0
+  while ! grep -q '^\[ RUN      \] Probe\.Act' "$work/logs/probe-hangs.log" 2>/dev/null && [ $i -lt 1200 ] &&
+        kill -0 $hangs 2>/dev/null; do
+    sleep 0.1
+    i=$((i + 1))
+  done
+  kill_tree $hangs
+  wait $hangs 2>/dev/null
+  printf '\nThe following tests FAILED:\n\t  1 - probe-hangs (Timeout)\n' >"$work/probe-hangs.ctest"
+  summarize probe-hangs --ctest-output "$work/probe-hangs.ctest" "$work/logs/probe-hangs.log"
+  if has_lines "$work/probe-hangs.summary" "[summary] unfinished in probe-hangs: Probe.Act" \
+      "[summary] run failed: probe-hangs (Timeout): stopped at ctest's time limit in Probe.Act: its output ends there"; then
+    echo "ok probe-hangs: Probe.Act named"
+  else
+    fail probe-hangs "the summary lacks '$missing'" "$work/probe-hangs.summary" "$work/logs/probe-hangs.log"
+  fi
+  exit $failed
+fi
 
 cat >"$work/loader" <<'LOADER'
 #!/bin/sh
 set -f
 # Args: the program, then gtest's flags. The last --gtest_filter wins over
-# GTEST_FILTER, as in gtest.
+# GTEST_FILTER, as in gtest. ACT: exit-in-A.two (the program ends there with
+# exit code 0), exit-mid-line-in-A.two (so, as Wine's last words are cut
+# short), hang-in-A.two, segv-after-end.
 shift
+echo $$ >"$RECORD.pid"
 filter=${GTEST_FILTER:-*}
 for arg in "$@"; do
   case $arg in --gtest_filter=*) filter=${arg#--gtest_filter=} ;; esac
@@ -37,13 +183,16 @@ matches() {  # name patterns
   return 1
 }
 dies_here() {  # place
-  [ "$DIES" = "$1" ] && [ ! -e "$RECORD.died" ] || return 1
+  [ "${DIES:-}" = "$1" ] && [ ! -e "$RECORD.died" ] || return 1
   : >"$RECORD.died"
 }
+# gtest's premature-exit file, named as a Windows path on drive Z:.
+exit_file=${TEST_PREMATURE_EXIT_FILE#Z:}
 if dies_here before-gtest; then
   echo "wine client error:0: write: Bad file descriptor"
   exit 1
 fi
+echo 0 >"$exit_file"
 # gtest's sharding: the tests the filter selects, dealt out in turn.
 shards=${GTEST_TOTAL_SHARDS:-1}
 index=${GTEST_SHARD_INDEX:-0}
@@ -56,26 +205,42 @@ for test in A.one A.two B.one B.two C.one; do
   runnable=$((runnable + 1))
 done
 echo "[==========] Running"
-# As the test programs' main prints its share.
-[ "$shards" -gt 1 ] && echo "[ PART     ] $(echo $selected | tr ' ' :)"
+# As the test programs' main prints its part.
+echo "[ PART     ] $((index + 1))/$shards $(echo $selected | tr ' ' :)"
 if dies_here before-first; then
   echo "qemu: uncaught target signal 11 (Segmentation fault) - core dumped"
   exit 1
 fi
+count=0
 for test in $selected; do
   echo "$test" >>"$RECORD"
   echo "[ RUN      ] $test"
+  if [ "$test" = A.two ]; then
+    case ${ACT:-} in
+      exit-in-A.two) exit 0 ;;
+      exit-mid-line-in-A.two) printf 'wine client error:190: '; exit 0 ;;
+      hang-in-A.two) : >"$RECORD.in"; while :; do sleep 1; done ;;
+    esac
+  fi
   echo "[       OK ] $test (0 ms)"
+  count=$((count + 1))
   if dies_here after-first; then
     echo "qemu: uncaught target signal 11 (Segmentation fault) - core dumped"
     exit 1
   fi
 done
+echo "[==========] $count tests from 3 test suites ran. (0 ms total)"
+echo "[  PASSED  ] $count tests."
+rm -f "$exit_file"
+[ "${ACT:-}" = segv-after-end ] && kill -SEGV $$
 exit 0
 LOADER
 chmod +x "$work/loader"
 
-failed=0
+# The re-run after an emulator death: it runs again only what the first run
+# was asked to run, less what passed, whether the filter came as
+# GTEST_FILTER or as an argument, wherever the first run died, and for a run
+# that has a share of the program's tests.
 # name | where the first run dies | its environment | its argument | the tests that must run, in order
 check() {
   name=$1
@@ -89,9 +254,7 @@ check() {
   set +f
   got=$(paste -sd' ' "$RECORD" 2>/dev/null)
   if [ "$got" != "$5" ] || [ $rc != 0 ]; then
-    echo "FAILED $name: ran '$got' (exit $rc), expected '$5' (exit 0)"
-    cat "$work/$name.out"
-    failed=1
+    fail "$name" "ran '$got' (exit $rc), expected '$5' (exit 0)" "$work/$name.out"
   else
     echo "ok $name: $got"
   fi
@@ -110,40 +273,127 @@ check share-of-a-filter after-first "GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=1 GT
 check share-of-an-argument-dies-before-gtest before-gtest "GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=1" \
   "--gtest_filter=A.*:B.*" "A.two B.two"
 
-# A run in a Wine session of its own: the program runs in the session's
-# prefix, whole, with its drive T:, its exit status is the run's, and the
-# session is gone afterwards. So too where the session lies on another file
-# system than the template, which hard links cannot reach.
-cat >"$work/session-loader" <<'LOADER'
-#!/bin/sh
-echo "$WINEPREFIX" >"$RECORD"
-[ -f "$WINEPREFIX/drive_c/windows/system32/kernel32.dll" ] && echo "whole" >>"$RECORD"
-[ -L "$WINEPREFIX/dosdevices/t:" ] && echo "T:" >>"$RECORD"
-exit 3
-LOADER
-chmod +x "$work/session-loader"
-session_row() {  # name session
+# One native run of the stand-in with its log in logs/<name>.log; sets rc.
+# name | its environment
+run_logged() {
   RECORD="$work/$1.record"
-  env -u GTEST_FILTER -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX RECORD="$RECORD" LM_WINE_RUN_EMULATED=0 \
-    LM_WINE_SESSION="$2" LM_WINE_SESSION_BUILD="$work" \
-    sh "$harness" "$work/session-loader" test.exe >"$work/$1.out" 2>&1
+  rm -f "$RECORD"
+  mkdir -p "$work/logs"
+  set -f
+  env -u GTEST_FILTER -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX RECORD="$RECORD" $2 \
+    LM_TEST_LOG="$work/logs/$1.log" LM_WINE_RUN_EMULATED=0 sh "$harness" "$work/loader" test.exe \
+    >"$work/$1.out" 2>&1
   rc=$?
-  got=$(paste -sd' ' "$RECORD" 2>/dev/null)
-  if [ $rc != 3 ] || [ "$got" != "$2 whole T:" ] || [ -e "$2" ]; then
-    echo "FAILED $1: exit $rc, ran in '$got', session left: $([ -e "$2" ] && echo yes || echo no);" \
-      "expected exit 3 in '$2 whole T:', none left"
-    cat "$work/$1.out"
-    failed=1
+  set +f
+}
+
+# A program that ends in a test, with exit code 0, fails its run, which
+# names the test it was in and the tests it never reached.
+run_logged ends-in-a-test "ACT=exit-in-A.two"
+summarize ends-in-a-test "$work/logs/ends-in-a-test.log"
+if [ $rc = 0 ]; then
+  fail ends-in-a-test "the run passed (exit 0)" "$work/ends-in-a-test.out"
+elif ! has_lines "$work/ends-in-a-test.summary" \
+    "[summary] unfinished in ends-in-a-test: A.two" \
+    "[summary] not run in ends-in-a-test: B.one, B.two, C.one" \
+    "[summary] run failed: ends-in-a-test: ended with exit code 0 in A.two, before gtest's end: the tests after it did not run"; then
+  fail ends-in-a-test "the summary lacks '$missing'" "$work/ends-in-a-test.summary"
+else
+  echo "ok ends-in-a-test: exit $rc, A.two named"
+fi
+
+# So too where the program's last words end mid-line.
+run_logged ends-mid-line "ACT=exit-mid-line-in-A.two"
+summarize ends-mid-line "$work/logs/ends-mid-line.log"
+if ! has_lines "$work/ends-mid-line.summary" \
+    "[summary] run failed: ends-mid-line: ended with exit code 0 in A.two, before gtest's end: the tests after it did not run"; then
+  fail ends-mid-line "the summary lacks '$missing'" "$work/ends-mid-line.summary"
+else
+  echo "ok ends-mid-line: A.two named"
+fi
+
+# A program that passed every test and then died by a signal fails, and the
+# summary says so.
+run_logged signal-after-end "ACT=segv-after-end"
+summarize signal-after-end "$work/logs/signal-after-end.log"
+if [ $rc = 0 ]; then
+  fail signal-after-end "the run passed (exit 0)" "$work/signal-after-end.out"
+elif ! has_lines "$work/signal-after-end.summary" \
+    "[summary] run failed: signal-after-end: all 5 passed, then ended by signal 11 (SIGSEGV)"; then
+  fail signal-after-end "the summary lacks '$missing'" "$work/signal-after-end.summary"
+else
+  echo "ok signal-after-end: exit $rc, named"
+fi
+
+# A run that ctest kills outright at its time limit has its output in its
+# log up to then: the summary names the test it hung in.
+RECORD="$work/hangs.record"
+mkdir -p "$work/logs"
+env -u GTEST_FILTER -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX RECORD="$RECORD" ACT=hang-in-A.two \
+  LM_TEST_LOG="$work/logs/hangs.log" LM_WINE_RUN_EMULATED=0 sh "$harness" "$work/loader" test.exe \
+  >"$work/hangs.out" 2>&1 &
+hangs=$!
+if ! wait_for_file "$RECORD.in" 60 $hangs; then
+  fail hangs "the stand-in never reached A.two" "$work/hangs.out"
+fi
+kill_tree $hangs
+wait $hangs 2>/dev/null
+printf '\nThe following tests FAILED:\n\t  1 - hangs (Timeout)\n' >"$work/hangs.ctest"
+summarize hangs --ctest-output "$work/hangs.ctest" "$work/logs/hangs.log"
+if ! has_lines "$work/hangs.summary" \
+    "[summary] unfinished in hangs: A.two" \
+    "[summary] run failed: hangs (Timeout): stopped at ctest's time limit in A.two: its output ends there"; then
+  fail hangs "the summary lacks '$missing'" "$work/hangs.summary"
+else
+  echo "ok hangs: A.two named"
+fi
+
+# A filter that selects no test fails the run, as a -R that selects nothing;
+# one that selects some passes.
+run_logged filter-selects-none "GTEST_FILTER=NoSuchSuite.*"
+summarize filter-selects-none --filter 'NoSuchSuite.*' "$work/logs/filter-selects-none.log"
+run_logged filter-selects-some "GTEST_FILTER=B.*"
+summarize filter-selects-some --filter 'B.*' "$work/logs/filter-selects-some.log"
+if [ $summary_rc != 0 ]; then
+  fail filter-selects-some "the summary failed" "$work/filter-selects-some.summary"
+elif ! python3 "$summary" --filter 'NoSuchSuite.*' "$work/logs/filter-selects-none.log" >/dev/null; then
+  if has_lines "$work/filter-selects-none.summary" \
+      "[summary] FAILED: GTEST_FILTER='NoSuchSuite.*' selects no test of the test programs run"; then
+    echo "ok filter-selects-none: the run fails"
   else
-    echo "ok $1: exit $rc in $got"
+    fail filter-selects-none "the summary lacks '$missing'" "$work/filter-selects-none.summary"
+  fi
+else
+  fail filter-selects-none "the summary passed" "$work/filter-selects-none.summary"
+fi
+
+# The parts of a program together run each of its tests once: four entries
+# with a shard total of five leave the tests of a fifth part unrun, and fail.
+# Where the user ran only some of the entries, nothing is missing.
+parts_row() {  # name shard-total entries-run entries-known expected-summary-rc
+  rm -rf "$work/parts"
+  mkdir -p "$work/parts"
+  : >"$work/parts/entries"
+  for part in $4; do printf '  Test #%s: x.part%s\n' "$part" "$part" >>"$work/parts/entries"; done
+  for part in $3; do
+    env -u GTEST_FILTER RECORD="$work/parts/record" GTEST_TOTAL_SHARDS=$2 GTEST_SHARD_INDEX=$((part - 1)) \
+      LM_TEST_LOG="$work/parts/x.part$part.log" LM_WINE_RUN_EMULATED=0 sh "$harness" "$work/loader" test.exe \
+      >/dev/null 2>&1
+  done
+  python3 "$summary" --entries "$work/parts/entries" "$work"/parts/*.log >"$work/$1.summary" 2>&1
+  summary_rc=$?
+  if [ $summary_rc != "$5" ]; then
+    fail "$1" "the summary's exit status is $summary_rc, expected $5" "$work/$1.summary"
+  else
+    echo "ok $1: the summary's exit status is $5"
   fi
 }
-session_row session "$work/session"
-template_cache=${LM_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/lm-deps}
-if [ -d /dev/shm ] && [ -w /dev/shm ] && [ "$(stat -c %d /dev/shm)" != "$(stat -c %d "$template_cache" 2>/dev/null)" ]; then
-  session_row session-on-another-file-system "/dev/shm/lm-session-$$"
-else
-  echo "ok session-on-another-file-system: skipped, no other file system here"
+parts_row parts-cover-the-program 4 "1 2 3 4" "1 2 3 4" 0
+parts_row parts-miss-a-share 5 "1 2 3 4" "1 2 3 4" 1
+parts_row one-part-chosen 4 "2" "1 2 3 4" 0
+if ! grep -qF "x: its 4 entries ran parts 1, 2, 3, 4 of 5: the tests of part 5 ran in no entry" \
+    "$work/parts-miss-a-share.summary"; then
+  fail parts-miss-a-share "the summary does not name the part" "$work/parts-miss-a-share.summary"
 fi
 
 # The summary of a log with two runs (the first died inside B.one): a test
@@ -164,9 +414,10 @@ Value of: shown
 [  FAILED  ] C.one (300000 ms)
 [ RUN      ] C.two
 LOG
-got=$(python3 "$(dirname "$harness")/test-summary.py" "$work/summary.log")
-expected="[summary] test program  passed  skipped  failed  unfinished  runs
-[summary] summary            2        0       1           1     2
+python3 "$summary" "$work/summary.log" >"$work/summary.out"
+got=$(head -n 7 "$work/summary.out")
+expected="[summary] test program  passed  skipped  failed  unfinished  not run  runs
+[summary] summary            2        0       1           1        0     2
 [summary] failed in summary: C.one
 [summary]   C:\\t\\c_test.cpp:9: Failure
 [summary]   Value of: shown
@@ -177,5 +428,188 @@ if [ "$got" != "$expected" ]; then
   failed=1
 else
   echo "ok summary"
+fi
+
+# Two runs that find no Wine template at once: one makes it, the other waits
+# for it. A stand-in Wine makes the template, held until released.
+mkdir -p "$work/fake-wine"
+cat >"$work/fake-wine/wine64" <<'WINE'
+#!/bin/sh
+case $1 in
+  --version) echo "wine-stand-in" ;;
+  wineboot)
+    echo start >>"$TEMPLATE_RECORD"
+    while [ ! -e "$TEMPLATE_RECORD.release" ]; do sleep 0.1; done
+    mkdir -p "$WINEPREFIX"
+    echo end >>"$TEMPLATE_RECORD"
+    ;;
+esac
+WINE
+printf '#!/bin/sh\n' >"$work/fake-wine/wineserver"
+chmod +x "$work/fake-wine/wine64" "$work/fake-wine/wineserver"
+template_run() {  # name
+  LM_WINE64="$work/fake-wine/wine64" LM_WINESERVER="$work/fake-wine/wineserver" LM_DEPS_CACHE="$work/cache" \
+    TEMPLATE_RECORD="$work/template.record" \
+    bash -c 'source "$1/scripts/wine-env.sh"; lm_wine_template' sh "$root" >"$work/$1.template" 2>"$work/$1.err" &
+}
+template_run first
+first=$!
+wait_for_file "$work/template.record" 30
+template_run second
+second=$!
+# The second waits for the first, or (wrongly) makes its own.
+i=0
+while ! grep -q waiting "$work/second.err" && [ "$(grep -c start "$work/template.record")" = 1 ] && [ $i -lt 300 ]; do
+  sleep 0.1
+  i=$((i + 1))
+done
+: >"$work/template.record.release"
+wait $first
+wait $second
+made=$(paste -sd' ' "$work/template.record")
+if [ "$made" != "start end" ] || ! cmp -s "$work/first.template" "$work/second.template" ||
+   [ ! -f "$(cat "$work/first.template")/.complete" ]; then
+  fail template-made-once "the template was made as '$made' (expected 'start end')" \
+    "$work/first.template" "$work/second.template" "$work/second.err"
+else
+  echo "ok template-made-once: $made"
+fi
+
+# A run in a Wine session of its own: the program runs in the session's
+# prefix, whole, with its drive T:, its exit status is the run's, and the
+# session is gone afterwards, with its wineserver's folder in /tmp and the
+# runner's own files. So too where the session lies on another file system
+# than the template, which hard links cannot reach.
+cat >"$work/session-loader" <<'LOADER'
+#!/bin/sh
+echo "$WINEPREFIX" >"$RECORD"
+[ -f "$WINEPREFIX/drive_c/windows/system32/kernel32.dll" ] && echo "whole" >>"$RECORD"
+[ -L "$WINEPREFIX/dosdevices/t:" ] && echo "T:" >>"$RECORD"
+# Where Wine keeps the server's socket, besides $TMPDIR: Debian's /run/user
+# and Wine's own /tmp/.wine-<uid>.
+name=$(printf 'server-%x-%x' $(stat -L -c '%d %i' "$WINEPREFIX"))
+printf '/run/user/%s/wine/%s /tmp/.wine-%s/%s\n' "$(id -u)" "$name" "$(id -u)" "$name" >"$RECORD.server"
+echo $$ >"$RECORD.pid"
+case ${ACT:-} in hang) : >"$RECORD.in"; while :; do sleep 1; done ;; esac
+exit 3
+LOADER
+chmod +x "$work/session-loader"
+session_row() {  # name session
+  RECORD="$work/$1.record"
+  mkdir -p "$work/$1.tmp"
+  env -u GTEST_FILTER -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX RECORD="$RECORD" LM_WINE_RUN_EMULATED=0 \
+    LM_WINE_SESSION="$2" LM_WINE_SESSION_BUILD="$work" TMPDIR="$work/$1.tmp" \
+    sh "$harness" "$work/session-loader" test.exe >"$work/$1.out" 2>&1
+  rc=$?
+  got=$(paste -sd' ' "$RECORD" 2>/dev/null)
+  server=$(cat "$RECORD.server" 2>/dev/null)
+  if [ $rc != 3 ] || [ "$got" != "$2 whole T:" ] || [ -e "$2" ] || [ -e "$2.session" ]; then
+    fail "$1" "exit $rc, ran in '$got', session left: $([ -e "$2" ] && echo yes || echo no);\
+ expected exit 3 in '$2 whole T:', none left" "$work/$1.out"
+  elif [ -z "$server" ] || left $server; then
+    fail "$1" "the wineserver's folder is left: $server"
+  elif [ -n "$(ls -A "$work/$1.tmp")" ]; then
+    fail "$1" "left in the temporary folder: $(ls -A "$work/$1.tmp")"
+  else
+    echo "ok $1: exit $rc in $got, nothing left"
+  fi
+}
+session_row session "$work/session"
+template_cache=${LM_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/lm-deps}
+if [ -d /dev/shm ] && [ -w /dev/shm ] && [ "$(stat -c %d /dev/shm)" != "$(stat -c %d "$template_cache" 2>/dev/null)" ]; then
+  session_row session-on-another-file-system "/dev/shm/lm-session-$$"
+else
+  echo "ok session-on-another-file-system: skipped, no other file system here"
+fi
+
+# Ending the server of a prefix that has none running (a session interrupted
+# before its server started) leaves nothing either, though Wine makes the
+# server's folder to look for one.
+mkdir -p "$work/no-server.tmp" "$work/no-server"
+TMPDIR="$work/no-server.tmp" end_server "$work/no-server"
+if [ -n "$(ls -A "$work/no-server.tmp")" ]; then
+  fail no-server "left in the temporary folder: $(ls -A "$work/no-server.tmp")"
+else
+  echo "ok no-server: nothing left"
+fi
+
+# A session interrupted as by a Ctrl-C on ctest (SIGINT to it and not to
+# its command, a process group of its own) ends its command at once and
+# leaves nothing.
+RECORD="$work/interrupted.record"
+mkdir -p "$work/interrupted.tmp"
+# (A command started in the background here ignores SIGINT; ctest's do not.)
+setsid env --default-signal=INT -u GTEST_FILTER RECORD="$RECORD" ACT=hang LM_WINE_RUN_EMULATED=0 \
+  LM_WINE_SESSION="$work/interrupted" LM_WINE_SESSION_BUILD="$work" TMPDIR="$work/interrupted.tmp" \
+  sh "$harness" "$work/session-loader" test.exe >"$work/interrupted.out" 2>&1 &
+session=$!
+if ! wait_for_file "$RECORD.in" 120 $session; then
+  fail interrupted-session "the session's command never started" "$work/interrupted.out"
+fi
+kill -INT -$session
+if ! wait_for_end $session 30; then
+  fail interrupted-session "still running 30 s after SIGINT" "$work/interrupted.out"
+  kill_tree $session
+  end_server "$work/interrupted"
+elif kill -0 "$(cat "$RECORD.pid")" 2>/dev/null; then
+  fail interrupted-session "its command still runs" "$work/interrupted.out"
+  kill_tree "$(cat "$RECORD.pid")"
+elif left "$work/interrupted" "$work/interrupted.session" $(cat "$RECORD.server") "$work/interrupted.tmp"/*; then
+  fail interrupted-session "it left $(ls -d "$work/interrupted" "$work/interrupted.session" \
+    $(cat "$RECORD.server") "$work/interrupted.tmp"/* 2>/dev/null | paste -sd' ' -)" "$work/interrupted.out"
+elif ! grep -qxF "[harness] interrupted by SIGTERM outside any test" "$work/interrupted.out"; then
+  fail interrupted-session "the run does not say it was interrupted" "$work/interrupted.out"
+else
+  echo "ok interrupted-session: nothing left"
+fi
+wait $session 2>/dev/null
+
+# A session that ctest kills outright at its time limit cannot end itself:
+# the test command ends its wineserver and removes what it left.
+RECORD="$work/killed.record"
+killed_prefix="$work/build/lm64/wine-sessions/killed"
+mkdir -p "$work/build/lm64/wine-sessions" "$work/killed.tmp"
+env -u GTEST_FILTER RECORD="$RECORD" ACT=hang LM_WINE_RUN_EMULATED=0 TMPDIR="$work/killed.tmp" \
+  LM_TEST_LOG="$work/build/lm64/test-logs/killed.log" \
+  LM_WINE_SESSION="$killed_prefix" LM_WINE_SESSION_BUILD="$work/build" \
+  sh "$harness" "$work/session-loader" test.exe >"$work/killed.out" 2>&1 &
+session=$!
+if ! wait_for_file "$RECORD.in" 120 $session; then
+  fail killed-session "the session's command never started" "$work/killed.out"
+fi
+kill_tree $session
+wait $session 2>/dev/null
+server=$(cat "$RECORD.server" 2>/dev/null)
+TMPDIR="$work/killed.tmp" bash -c '. "$1/scripts/wine-env.sh"; . "$1/tests/support/run-leftovers.sh"
+  lm_end_test_sessions "$2"' sh "$root" "$work/build"
+if [ -z "$server" ] || left "$killed_prefix" "$killed_prefix.session" $server "$work/killed.tmp"/*; then
+  fail killed-session "left: $(ls -d "$killed_prefix" "$killed_prefix.session" $server "$work/killed.tmp"/* \
+    2>/dev/null | paste -sd' ' -)"
+  TMPDIR="$work/killed.tmp" end_server "$killed_prefix"
+else
+  echo "ok killed-session: its leftovers removed"
+fi
+
+# The small disks the tests mount are unmounted after an interrupted run.
+disk="$work/build/lm64/scratch/small_disk"
+if bash "$root/tests/viewer/small-disk.sh" mount "$disk" | grep -q skipped; then
+  echo "ok test-disks-unmounted: skipped, no disk can be mounted here"
+else
+  bash -c '. "$1"; lm_unmount_test_disks "$2"' sh "$support/run-leftovers.sh" "$work/build"
+  if mountpoint -q "$disk"; then
+    fail test-disks-unmounted "$disk is still mounted"
+    umount "$disk"
+  else
+    echo "ok test-disks-unmounted"
+  fi
+fi
+
+# The probe's rows, in a session of their own.
+if [ -n "$probe" ]; then
+  LM_PROBE_ROWS=1 bash "$support/wine-session.sh" "$work/probe-session" "" \
+    sh "$0" "$wine_loader" "$probe" >"$work/probe.out" 2>&1
+  cat "$work/probe.out"
+  grep -q '^FAILED' "$work/probe.out" && failed=1
+  grep -q '^ok probe-hangs' "$work/probe.out" || { echo "FAILED probe rows: they did not all run"; failed=1; }
 fi
 exit $failed

@@ -1,8 +1,19 @@
 #!/bin/sh
-# Runs a Windows program under the given Wine loader with its output going
+# Runs a Windows test program under the given Wine loader with its output going
 # through a file. Programs that Wine starts on the side (the desktop window,
 # the menu builder) inherit the handles and outlive the test: holding a pipe
 # to ctest, they would keep it waiting.
+#
+# With LM_TEST_LOG set, that file is the log the run's summary reads
+# (tests/support/test-summary.py), written as the program prints: a run that
+# ctest kills at its time limit leaves there the test it was in.
+#
+# A run counts only when gtest reached its own end: gtest removes its
+# premature-exit file (TEST_PREMATURE_EXIT_FILE) when it is done, and prints
+# its end line. A program that ends before that, whatever its exit code,
+# fails the run, and a "[harness]" line in its output names the test it was
+# in; so does one that reached its end and then died by a signal, with its
+# tests' results. An interrupted run (SIGTERM, SIGINT, SIGHUP) says the same.
 #
 # Where Wine's 32-bit half runs under qemu-i386, the emulator itself now and
 # then dies ("qemu: uncaught target signal", "stack smashing detected" in
@@ -17,9 +28,6 @@
 # by name, from the list the test program prints (tests/support/test_main.cpp):
 # gtest would share a narrowed filter out anew.
 #
-# With LM_TEST_LOG set, the output of every run is also kept in that file,
-# for the run's summary of passed, skipped and failed tests.
-#
 # A run given a Wine session of its own (LM_WINE_SESSION: the prefix to
 # make for it; LM_WINE_SESSION_BUILD: the build folder, its drive T:) runs
 # all of this inside one (tests/support/wine-session.sh).
@@ -31,13 +39,24 @@ fi
 
 loader=$1
 shift
-log=$(mktemp)
-passed_file=$(mktemp)
-trap 'rm -f "$log" "$passed_file"' EXIT
+# The run's own files lie beside its log, which the test command clears
+# before each run, so that even a run killed outright leaves nothing in /tmp.
 if [ -n "${LM_TEST_LOG:-}" ]; then
-  mkdir -p "$(dirname "$LM_TEST_LOG")"
-  : >"$LM_TEST_LOG"
+  out=$LM_TEST_LOG
+  work=$LM_TEST_LOG.run
+  mkdir -p "$(dirname "$out")"
+  rm -rf "$work"
+  mkdir -p "$work"
+else
+  work=$(mktemp -d)
+  out=$work/output
 fi
+: >"$out"
+run_out=$work/run
+passed_file=$work/passed
+exit_file=$work/premature-exit
+pid=""
+trap 'rm -rf "$work"' EXIT
 
 emulated=0
 case $loader in
@@ -46,6 +65,42 @@ case $loader in
 esac
 # The harness's own test says which half it stands in for.
 emulated=${LM_WINE_RUN_EMULATED:-$emulated}
+
+# A line of the harness's own, in the log and in ctest's output, on a line
+# of its own: a program that ends mid-line (Wine's "wine client error:" as
+# it dies) leaves no newline.
+note() {
+  line_start=""
+  [ -z "$(tail -c 1 "$out")" ] || line_start='\n'
+  printf "$line_start"'[harness] %s\n' "$*" >>"$out"
+  printf "$line_start"'[harness] %s\n' "$*"
+}
+
+# The test the last run was in when its output ends: its last start with no
+# result after it.
+current_test() {
+  tr -d '\r' <"$run_out" | sed -n -e 's/^\[ RUN      \] \([^ ]*\).*/\1/p' \
+    -e 's/^\[\(       OK \|  FAILED  \|  SKIPPED \)\] .*/-/p' | tail -n 1 | sed '/^-$/d'
+}
+
+# "in <test>" or "outside any test", for the harness's lines.
+where() {
+  in_test=$(current_test)
+  if [ -n "$in_test" ]; then echo "in $in_test"; else echo "outside any test"; fi
+}
+
+# An interruption ends the program and says where it was; the session that
+# runs this ends whatever the program started.
+interrupted() {
+  trap '' PIPE
+  [ -z "$pid" ] || kill -KILL "$pid" 2>/dev/null
+  [ -z "$pid" ] || tail -c +$((start + 1)) "$out" >"$run_out"
+  note "interrupted by $1 $(where)"
+  exit "$2"
+}
+trap 'interrupted SIGTERM 143' TERM
+trap 'interrupted SIGINT 130' INT
+trap 'interrupted SIGHUP 129' HUP
 
 # The run's own filter, from its --gtest_filter argument or else from
 # GTEST_FILTER; the argument is taken out here and given again on each run,
@@ -75,52 +130,68 @@ narrowed_filter() {
 silence=${LM_EMULATED_SILENCE:-900}
 poll=${LM_WINE_RUN_POLL:-5}
 
-# One run of the program with the given arguments; sets rc and hung.
+# One run of the program with the given arguments, its output appended to
+# the log as it comes; sets rc and hung, and leaves the run's own output in
+# run_out. gtest removes the premature-exit file at its end; the program
+# reads its name as a Windows path.
 run_once() {
   hung=0
-  if [ $emulated = 0 ]; then
-    "$loader" "$@" >"$log" 2>&1 </dev/null
-    rc=$?
-    return
-  fi
-  "$loader" "$@" >"$log" 2>&1 </dev/null &
+  start=$(wc -c <"$out")
+  : >"$exit_file"
+  TEST_PREMATURE_EXIT_FILE="Z:$exit_file" "$loader" "$@" >>"$out" 2>&1 </dev/null &
   pid=$!
-  last=-1
-  quiet=0
-  quiet_since=$(date +%s)
-  while kill -0 $pid 2>/dev/null; do
-    sleep "$poll"
-    size=$(wc -c <"$log")
-    if [ "$size" != "$last" ]; then
-      last=$size
-      quiet=0
-      quiet_since=$(date +%s)
-    else
-      quiet=$(($(date +%s) - quiet_since))
-    fi
-    if [ $quiet -ge "$silence" ]; then
-      kill -KILL $pid 2>/dev/null
-      hung=1
-      break
-    fi
-  done
+  if [ $emulated = 1 ]; then
+    last=-1
+    quiet=0
+    quiet_since=$(date +%s)
+    while kill -0 $pid 2>/dev/null; do
+      sleep "$poll"
+      size=$(wc -c <"$out")
+      if [ "$size" != "$last" ]; then
+        last=$size
+        quiet=0
+        quiet_since=$(date +%s)
+      else
+        quiet=$(($(date +%s) - quiet_since))
+      fi
+      if [ $quiet -ge "$silence" ]; then
+        kill -KILL $pid 2>/dev/null
+        hung=1
+        break
+      fi
+    done
+  fi
   wait $pid
   rc=$?
+  pid=""
+  tail -c +$((start + 1)) "$out" >"$run_out"
+  cat "$run_out"
 }
 
-# Shows the last run's output and keeps it for the summary.
-show_log() {
-  cat "$log"
-  [ -z "${LM_TEST_LOG:-}" ] || cat "$log" >>"$LM_TEST_LOG"
+# True when the last run reached gtest's own end.
+reached_end() {
+  [ ! -e "$exit_file" ] &&
+    tr -d '\r' <"$run_out" | grep -qE '^\[==========\] [0-9]+ tests? from [0-9]+ test (suites?|cases?) ran\.'
+}
+
+# How the last run's process ended, for the harness's lines.
+how_it_ended() {
+  if [ $hung = 1 ]; then
+    echo "stopped after printing nothing for $silence s"
+  elif [ "$rc" -gt 128 ] && [ "$rc" -lt 160 ]; then
+    echo "ended by signal $((rc - 128)) (SIG$(kill -l $((rc - 128))))"
+  else
+    echo "ended with exit code $rc"
+  fi
 }
 
 # True when the run died in the emulator rather than failing a test.
 emulator_fault() {
   [ $rc != 0 ] || return 1
   # A failed expectation or a fault in the Windows code is the program's own.
-  grep -qE '^\[  FAILED  \]|: Failure$|Unhandled page fault' "$log" && return 1
+  grep -qE '^\[  FAILED  \]|: Failure.?$|Unhandled page fault' "$run_out" && return 1
   [ $hung = 1 ] && return 0
-  grep -qE 'qemu: uncaught target signal|stack smashing detected|wine client error:' "$log"
+  grep -qE 'qemu: uncaught target signal|stack smashing detected|wine client error:' "$run_out"
 }
 
 # The tests of the run's share not passed yet; a filter that matches none
@@ -131,7 +202,6 @@ share_left() {
 }
 
 run_once "$@" ${first_arg:+"$first_arg"}
-show_log
 attempt=1
 passed=""
 share_known=0
@@ -139,11 +209,12 @@ share=""
 while [ $emulated = 1 ] && [ $attempt -le 2 ] && emulator_fault; do
   # A gtest program goes on with the tests of its own filter that it had
   # not passed; one that is no gtest program runs whole again.
-  done_now=$(sed -n 's/^\[       OK \] \([^ ]*\) .*/\1/p' "$log" | paste -sd: -)
+  done_now=$(tr -d '\r' <"$run_out" | sed -n 's/^\[       OK \] \([^ ]*\) .*/\1/p' | paste -sd: -)
   [ -n "$done_now" ] && passed=$(printf '%s:%s' "$passed" "$done_now" | tr : '\n' | sed '/^$/d' | sort -u | paste -sd: -)
   printf '%s\n' "$passed" | tr : '\n' | sed '/^$/d' >"$passed_file"
-  if [ $share_known = 0 ] && grep -q '^\[ PART     \]' "$log"; then
-    share=$(sed -n 's/^\[ PART     \] *//p' "$log" | head -n 1 | tr -d '\r')
+  if [ $share_known = 0 ] && [ "${GTEST_TOTAL_SHARDS:-1}" -ge 2 ] && grep -q '^\[ PART     \]' "$run_out"; then
+    # The part's line: "[ PART     ] <index>/<total> <names>".
+    share=$(sed -n 's/^\[ PART     \] [0-9]*\/[0-9]* *//p' "$run_out" | head -n 1 | tr -d '\r')
     share_known=1
     # From now on the runs name their tests: the share is not shared out again.
     unset GTEST_TOTAL_SHARDS GTEST_SHARD_INDEX
@@ -152,15 +223,19 @@ while [ $emulated = 1 ] && [ $attempt -le 2 ] && emulator_fault; do
   [ -n "$passed" ] && filter="--gtest_filter=$(narrowed_filter)"
   [ $share_known = 1 ] && filter="--gtest_filter=$(share_left)"
   if [ $hung = 1 ]; then why="printed nothing for $silence s"; else why="crashed"; fi
-  note="[harness] Wine's emulated 32-bit half $why; running the tests not passed yet again (run $((attempt + 1)))"
-  echo "$note"
-  [ -z "${LM_TEST_LOG:-}" ] || echo "$note" >>"$LM_TEST_LOG"
-  if [ $share_known = 1 ] || grep -q '^\[==========\] Running' "$log"; then
+  note "Wine's emulated 32-bit half $why; running the tests not passed yet again (run $((attempt + 1)))"
+  if [ $share_known = 1 ] || grep -q '^\[==========\] Running' "$run_out"; then
     run_once "$@" ${filter:+"$filter"}
   else
     run_once "$@" ${first_arg:+"$first_arg"}
   fi
-  show_log
   attempt=$((attempt + 1))
 done
+
+if ! reached_end; then
+  note "$(how_it_ended) $(where), before gtest's end: the tests after it did not run"
+  [ "$rc" != 0 ] || rc=1
+elif [ "$rc" -gt 128 ] && [ "$rc" -lt 160 ] || { [ "$rc" != 0 ] && ! grep -q '^\[  FAILED  \]' "$run_out"; }; then
+  note "gtest reached its end, then the program $(how_it_ended)"
+fi
 exit $rc
