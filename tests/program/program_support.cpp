@@ -22,17 +22,39 @@ int startProgram(const std::string& program, const std::wstring& arguments, PROC
     return startProgramIn(wideOf(program), arguments, std::wstring(), out);
 }
 
+namespace {
+
+// Once in several loaded runs of the suite, Wine failed a start of the
+// program that the same test had just started twice, and never when the
+// test ran alone: a failed start is tried once more, and each failure says
+// its code in the test's output.
+int createProcess(const std::wstring& program, const std::wstring& arguments, const std::wstring& folder,
+                  DWORD flags, PROCESS_INFORMATION* out) {
+    for (int attempt = 1;; ++attempt) {
+        std::wstring commandLine = L"\"" + program + L"\"";
+        if (!arguments.empty()) commandLine += L" " + arguments;
+        STARTUPINFOW si = {};
+        si.cb = sizeof si;
+        *out = PROCESS_INFORMATION{};
+        if (CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, flags, nullptr,
+                           folder.empty() ? nullptr : folder.c_str(), &si, out))
+            return 1;
+        const DWORD error = GetLastError();
+        std::printf("[test] the program did not start (error %lu)%s\n", static_cast<unsigned long>(error),
+                    attempt == 1 ? ": trying once more" : "");
+        std::fflush(stdout);
+        if (attempt == 2) {
+            SetLastError(error);
+            return 0;
+        }
+    }
+}
+
+}  // namespace
+
 int startProgramIn(const std::wstring& program, const std::wstring& arguments, const std::wstring& folder,
                    PROCESS_INFORMATION* out) {
-    std::wstring commandLine = L"\"" + program + L"\"";
-    if (!arguments.empty()) commandLine += L" " + arguments;
-    STARTUPINFOW si = {};
-    si.cb = sizeof si;
-    *out = PROCESS_INFORMATION{};
-    return CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                          folder.empty() ? nullptr : folder.c_str(), &si, out)
-               ? 1
-               : 0;
+    return createProcess(program, arguments, folder, 0, out);
 }
 
 namespace {
@@ -68,14 +90,8 @@ long runForReport(const std::string& program, const std::string& arguments, std:
 
 long runForReportW(const std::wstring& program, const std::wstring& arguments, std::vector<std::string>* lines,
                    const std::wstring& folder, DWORD timeoutMs) {
-    std::wstring commandLine = L"\"" + program + L"\"";
-    if (!arguments.empty()) commandLine += L" " + arguments;
-    STARTUPINFOW si = {};
-    si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
-    if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, DEBUG_ONLY_THIS_PROCESS, nullptr,
-                        folder.empty() ? nullptr : folder.c_str(), &si, &pi))
-        return -1000;
+    if (!createProcess(program, arguments, folder, DEBUG_ONLY_THIS_PROCESS, &pi)) return -1000;
     const DWORD start = GetTickCount();
     long code = 99;
     for (;;) {

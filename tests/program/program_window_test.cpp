@@ -291,7 +291,9 @@ TEST(ProgramWindow, EndsWhenClosedFromAnotherCopyInsideAMenuOrMoveLoop) {
         const bool ended = WaitForSingleObject(pi.hProcess, endLimit) == WAIT_OBJECT_0;
         EXPECT_TRUE(ended) << "the program runs on without its window";
         long code = lmtest::waitForExit(pi, 0);
-        if (ended) EXPECT_EQ(code, 0);
+        if (ended) {
+            EXPECT_EQ(code, 0);
+        }
         CloseHandle(pi.hThread);
         CloseHandle(pi.hProcess);
     }
