@@ -3,7 +3,9 @@
 #include <windows.h>
 
 #include <atomic>
-#include <vector>
+#include <string>
+
+#include "core/sjis_string.h"
 
 // Boxes are shown by worker threads too.
 static std::atomic<int> openQuestions{0};
@@ -29,12 +31,7 @@ int showMessageBox(HWND owner, const char* text, const char* caption, unsigned i
 }
 
 int showWideMessageBox(HWND owner, const wchar_t* text, const char* caption, unsigned int style) {
-    std::vector<wchar_t> wideCaption(1, L'\0');
-    const int n = caption ? MultiByteToWideChar(CP_ACP, 0, caption, -1, nullptr, 0) : 0;
-    if (n > 0) {
-        wideCaption.assign(static_cast<size_t>(n), L'\0');
-        MultiByteToWideChar(CP_ACP, 0, caption, -1, wideCaption.data(), n);
-    }
+    const std::wstring wideCaption = wideOfText(caption);
     QuestionHold question;
-    return MessageBoxW(owner, text, caption ? wideCaption.data() : nullptr, style);
+    return MessageBoxW(owner, text, caption ? wideCaption.c_str() : nullptr, style);
 }

@@ -230,6 +230,15 @@ int isWholePath(const char* path) {
     return (path[0] == '\\' || path[0] == '/') && (path[1] == '\\' || path[1] == '/') && path[2] ? 1 : 0;
 }
 
+std::wstring wideOfText(const char* text) {
+    const int n = text ? MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0) : 0;
+    if (n <= 1) return std::wstring();
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text, -1, &wide[0], n);
+    wide.resize(static_cast<size_t>(n - 1));
+    return wide;
+}
+
 int joinPath(const char* base, const char* relative, char* out) {
     char work[PATH_SIZE];
     size_t baseLength = std::strlen(base);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 class KeyedList;
 
@@ -54,6 +55,9 @@ int pathBelowFolder(const char* folder, const char* name, char* out);
 // 1 for a path named from a drive's root or a network share; any other text
 // is taken from the process's current folder, or a drive's.
 int isWholePath(const char* path);
+// Text of the code page in UTF-16, for a wide call (a box whose text names a
+// character the code page cannot spell); empty for none.
+std::wstring wideOfText(const char* text);
 // 1 when two paths name one file as the file system reads names: letter case
 // ignored by the system's own table, over characters, never bytes (a trail
 // byte may look like a letter). Text that is not of the code page matches

@@ -9,6 +9,7 @@
 #include "core/dialog_fields.h"
 #include "core/file_system.h"
 #include "core/open_questions.h"
+#include "core/sjis_string.h"
 #include "formats/codec_support.h"
 
 // Shift_JIS once compiled; "\0" parts are the filters' inner NULs, and the
@@ -185,14 +186,7 @@ std::string fieldTooLongText(const char* label, int size) {
 namespace {
 
 // Shift_JIS text of this file in wide characters.
-std::wstring wideOf(const std::string& text) {
-    const int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-    if (n <= 1) return std::wstring();
-    std::wstring wide(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &wide[0], n);
-    wide.resize(static_cast<size_t>(n - 1));
-    return wide;
-}
+std::wstring wideOf(const std::string& text) { return wideOfText(text.c_str()); }
 
 std::wstring codeOf(unsigned int character) {
     wchar_t code[16];

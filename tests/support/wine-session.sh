@@ -11,7 +11,7 @@
 # every session) ends its command at once and removes itself, leaving nothing
 # in /tmp. One that ctest kills outright at its time limit cannot: it leaves
 # <prefix>.session with its process id, and the test command removes what such
-# a session left (lm_end_sessions in scripts/test.sh).
+# a session left (lm_end_test_sessions in tests/support/run-leftovers.sh).
 #
 #   wine-session.sh <prefix> <build folder, drive T:> <command>...
 set -u
