@@ -2,8 +2,9 @@
 // folder the program was started in: the Falling Object Controller's project
 // saved by a bare name lands there, also after BG's View has started another
 // copy of the program, which starts in the program's folder and is handed
-// the picture by its whole path; and so do the files the tool windows write
-// while another window's chooser shows another folder.
+// the picture by its whole path; and so do the files the tool windows write,
+// and the Script Compile Module's list, while another window's chooser shows
+// another folder.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -27,6 +28,17 @@ using lmtest::readText;
 using lmtest::writeText;
 
 namespace {
+
+std::vector<std::string> listItems(HWND window) {
+    std::vector<std::string> items;
+    int count = static_cast<int>(SendDlgItemMessageA(window, IDC_SCRIPT_FILES, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        char text[512] = {};
+        SendDlgItemMessageA(window, IDC_SCRIPT_FILES, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+        items.push_back(text);
+    }
+    return items;
+}
 
 TEST(RelativeNames, ABareNameInAFieldNamesOneFileBeforeAndAfterAnotherCopyStarts) {
     lmtest::ToolWindowDesk desk("relative_names");  // the program's folder; the current folder comes back
@@ -170,10 +182,39 @@ TEST(RelativeNames, ABareNameSavedWhileAnotherWindowsChooserShowsAnotherFolderLa
         EXPECT_TRUE(chooser.finish()) << "the chooser was not asked";
         EXPECT_EQ(readText(folders.start + row.name).substr(0, row.written.size()), row.written)
             << "not written in the folder the program started in";
-        EXPECT_EQ(readText(folders.elsewhere + row.name), usersText) << "the file the chooser shows was written over";
+        // Compared whole, not printed: a font file written over it is long.
+        EXPECT_TRUE(readText(folders.elsewhere + row.name) == usersText)
+            << "the file the chooser shows was written over";
         pressButton(window, IDCANCEL);
         lmtest::pumpMessages();
     }
+    pressButton(scripts, IDCANCEL);
+}
+
+// The Script Compile Module's list, made while another window's chooser
+// shows another folder, lists the start folder's files under a relative
+// Path: the files its actions would act on.
+TEST(RelativeNames, TheScriptListOfARelativePathIsTheStartFoldersWhileAChooserShowsAnother) {
+    lmtest::ToolWindowDesk desk("relative_script_list");
+    const TwoFolders folders = twoFolders("relative_script_list");
+    for (const std::string& folder : {folders.start, folders.elsewhere})
+        CreateDirectoryA((folder + "project").c_str(), nullptr);
+    writeText(folders.start + "project\\own.txt", "");
+    writeText(folders.elsewhere + "project\\other.txt", "");
+    lmtest::StartedIn started(folders.start);
+    HWND scripts = lmtest::openToolWindow(openScriptCompileModule, SLOT_SCRIPT_COMPILE);
+    HWND dummy = lmtest::openToolWindow(openDummyFileGenerator, SLOT_DUMMY_FILE);
+    ASSERT_TRUE(scripts && dummy);
+    SetDlgItemTextA(scripts, IDC_SCRIPT_MASKS, "*.txt");
+    std::vector<std::string> listed;
+    lmtest::ChooserScript chooser(lmtest::showing(folders.elsewhere, lmtest::cancelled([&] {
+        SetDlgItemTextA(scripts, IDC_SCRIPT_ROOT, "project");
+        listed = listItems(scripts);
+    })));
+    pressButton(dummy, IDC_DUMMY_CHOOSE_OUTPUT);
+    EXPECT_TRUE(chooser.finish()) << "the chooser was not asked";
+    EXPECT_EQ(listed, (std::vector<std::string>{"<..>", "own.txt"}));
+    pressButton(dummy, IDCANCEL);
     pressButton(scripts, IDCANCEL);
 }
 
