@@ -97,11 +97,12 @@ int spellProgramArguments(const wchar_t* commandLine, KeyedList* items, std::str
     std::wstring refused;
     if (splitWideItems(p, items, &refused) == 0) return 0;
     // The folder named is the one the item would have been opened from.
-    wchar_t whole[PATH_SIZE];
+    std::wstring whole;
     char folder[PATH_SIZE] = "";
-    const DWORD n = refused.empty() ? 0 : GetFullPathNameW(refused.c_str(), PATH_SIZE, whole, nullptr);
-    if (n > 0 && n < static_cast<DWORD>(PATH_SIZE)) spellSystemPath(whole, folder, sizeof folder);
-    else spellSystemPath(refused.c_str(), folder, sizeof folder);
+    if (!refused.empty() && wholeSystemName(refused.c_str(), &whole) == 0)
+        spellSystemPath(whole.c_str(), folder, sizeof folder);
+    else
+        spellSystemPath(refused.c_str(), folder, sizeof folder);
     *refusedFolder = folder;
     return PATH_UNSPELLABLE;
 }
@@ -114,19 +115,14 @@ int readCommandLineItem(const char* item, char* out, size_t size, int whole) {
     if (length >= size) return 1;
     std::memcpy(out, item, length + 1);
     if (!whole || length == 0) return 0;
-    // A whole path past the system's own limit is no result; one the system
-    // cannot make whole for another reason is used as given.
-    // Made whole in wide characters: the current folder is the one the
-    // system holds, which the code page may not spell.
+    // Text that is no name of the code page is used as given: no file has it.
+    // Made whole in wide characters: the start folder is the one the system
+    // holds, which the code page may not spell.
     std::vector<wchar_t> wide(length + 1);
     if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, item, -1, wide.data(), static_cast<int>(wide.size())) <= 0)
         return 0;
-    wchar_t made[PATH_SIZE];
-    SetLastError(0);
-    const DWORD wholeLength = GetFullPathNameW(wide.data(), PATH_SIZE, made, nullptr);
-    if (wholeLength == 0 && GetLastError() != ERROR_FILENAME_EXCED_RANGE) return 0;
-    const int rc = wholeLength == 0 || wholeLength >= static_cast<DWORD>(PATH_SIZE) ? 1
-                                                                                  : spellSystemPath(made, out, size);
+    std::wstring made;
+    const int rc = wholeSystemName(wide.data(), &made) != 0 ? 1 : spellSystemPath(made.c_str(), out, size);
     if (rc == 1) out[0] = '\0';
     return rc;
 }
@@ -157,6 +153,15 @@ int CommandLine::addQuoted(const char* text) {
     return 0;
 }
 
+int CommandLine::addProgram(const char* program) {
+    char whole[PATH_SIZE];
+    if (programPathOf(program, whole, sizeof whole) != 0) {
+        failed_ = 1;
+        return 1;
+    }
+    return addQuoted(whole);
+}
+
 int CommandLine::addPath(const char* path) {
     if (!path || !path[0] || isWholePath(path)) return addQuoted(path);
     char whole[PATH_SIZE];
@@ -178,17 +183,22 @@ int CommandLine::addText(const char* text) {
 }
 
 static int startProcess(const std::string& line, const char* folder, int wait, unsigned long* exitCode) {
-    std::vector<char> buffer(line.begin(), line.end());
-    buffer.push_back('\0');
-    STARTUPINFOA startup;
+    // In wide characters: the start folder, where a program without a folder
+    // of its own begins, may be one the code page cannot spell.
+    std::wstring wideLine = wideOfText(line.c_str());
+    std::wstring wideFolder = folder ? wideOfText(folder) : startSystemFolder();
+    if (wideLine.empty() || (folder && wideFolder.empty())) return 1;
+    std::vector<wchar_t> buffer(wideLine.begin(), wideLine.end());
+    buffer.push_back(L'\0');
+    STARTUPINFOW startup;
     std::memset(&startup, 0, sizeof startup);
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION process;
     std::memset(&process, 0, sizeof process);
-    if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS,
-                        nullptr, folder, &startup, &process))
+    if (!CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr,
+                        wideFolder.empty() ? nullptr : wideFolder.c_str(), &startup, &process))
         return 1;
     if (wait) WaitForSingleObject(process.hProcess, INFINITE);
     if (exitCode) {
@@ -201,32 +211,24 @@ static int startProcess(const std::string& line, const char* folder, int wait, u
     return 0;
 }
 
-// The whole folder of a program's path, for the program to start in: 0 with
-// it in out; 1 for a bare name, which has none; 2 when the folder cannot be
-// named whole.
-static int startFolderOf(const char* program, char* out) {
-    out[0] = '\0';
-    char whole[PATH_SIZE];
-    if (folderOf(whole, program) != 0 && !std::strchr(program, '/') && !std::strchr(program, ':')) return 1;
-    if (wholePathOf(program, whole, sizeof whole) != 0 || folderOf(out, whole) != 0) return 2;
-    return 0;
-}
-
 int runProgram(const char* program, const CommandLine& arguments, int wait, unsigned long* exitCode) {
-    if (!arguments.isValid()) return 1;
+    if (!program || !arguments.isValid()) return 1;
+    // The program is named whole on the line: the system would look for a
+    // relative or bare one in the current folder of the moment.
+    char whole[PATH_SIZE], folder[PATH_SIZE];
+    const bool bare = folderOf(folder, program) != 0 && !std::strchr(program, '/') && !std::strchr(program, ':');
+    if (programPathOf(program, whole, sizeof whole) != 0 || folderOf(folder, whole) != 0) return 1;
     CommandLine line;
-    if (line.addQuoted(program) != 0) return 1;
-    // The program is given its folder by the start itself; this process's
-    // current folder stays where it is.
-    char folder[PATH_SIZE];
-    const int hasFolder = startFolderOf(program, folder);
-    if (hasFolder == 2) return 1;
+    if (line.addQuoted(whole) != 0) return 1;
+    // The program is given its folder by the start itself (a bare name's,
+    // found by the search, the start folder's); this process's current
+    // folder stays where it is.
     std::string text = line.text();
     if (arguments.text()[0]) {
         text += ' ';
         text += arguments.text();
     }
-    return startProcess(text, hasFolder == 0 ? folder : nullptr, wait, exitCode);
+    return startProcess(text, bare ? nullptr : folder, wait, exitCode);
 }
 
 int runProgram(const CommandLine& commandLine, int wait, unsigned long* exitCode) {

@@ -16,18 +16,18 @@ int splitCommandLine(const char* text, KeyedList* list);
 // the command line the system holds in wide characters: the items are what
 // the code page spells of them. An item the code page cannot spell is put in
 // as "" and the result is PATH_UNSPELLABLE, with refusedFolder the deepest
-// folder of the first such item that can be named (made whole from the
-// current folder); 0 otherwise.
+// folder of the first such item that can be named (made whole against the
+// start folder); 0 otherwise.
 int spellProgramArguments(const wchar_t* commandLine, KeyedList* items, std::string* refusedFolder);
 
 // The one way to read an item that holds a path or a name: copied whole into
 // out (size bytes, its NUL included; a null item reads as ""). With whole set,
-// a relative path is made whole from the current folder first, for the modes
-// that keep the path or hand it on. A value that does not fit, or whose whole
-// path does not, is refused and never cut: cut, it could name another file.
-// 0 read, 1 refused (out empty); PATH_UNSPELLABLE refused when the current
-// folder that would make it whole cannot be spelled, out then holding the
-// deepest folder of it that can.
+// a relative path is made whole against the start folder first
+// (wholeSystemName). A value that does not fit, or whose whole path does
+// not, is refused and never cut: cut, it could name another file. 0 read, 1
+// refused (out empty); PATH_UNSPELLABLE refused when the start folder that
+// would make it whole cannot be spelled, out then holding the deepest folder
+// of it that can.
 int readCommandLineItem(const char* item, char* out, size_t size, int whole);
 
 // A command line for another program. Every path is quoted here, and a path that
@@ -36,15 +36,19 @@ int readCommandLineItem(const char* item, char* out, size_t size, int whole);
 class CommandLine {
 public:
     CommandLine() : failed_(0) {}
-    // A path handed to the program, made whole from the current folder first
-    // where it is relative: the program may start in another folder, where
-    // the same text would name another file. 0 success, 1 when the path is
-    // refused (the line can then no longer be run), also when it cannot be
-    // made whole.
+    // A path handed to the program, made whole against the start folder
+    // first where it is relative: the program may start in another folder,
+    // where the same text would name another file. 0 success, 1 when the
+    // path is refused (the line can then no longer be run), also when it
+    // cannot be made whole.
     int addPath(const char* path);
-    // A text in quotes as given: the program that a whole command line starts
-    // (a bare name is looked for where the system looks for programs), or a
-    // switch among quoted items. 0 success, 1 refused as addPath refuses.
+    // The program that a whole command line starts, named whole
+    // (programPathOf: a bare name is looked for as the system looks for a
+    // program). 0 success, 1 when none is found or it is refused as addPath
+    // refuses.
+    int addProgram(const char* program);
+    // A text in quotes as given: a switch among quoted items, or a program
+    // already whole. 0 success, 1 refused as addPath refuses.
     int addQuoted(const char* text);
     // A switch or a number written by the caller; never a path.
     int addText(const char* text);
@@ -61,11 +65,13 @@ private:
 // 1 when the path cannot stand between double quotes on a command line.
 int isUnquotablePath(const char* path);
 
-// Starts the program (quoted) with the arguments in the program's folder (the
-// current folder where the program is a bare name). This process's current
-// folder never moves: a relative name in a field names the same file for the
-// whole run. exitCode, when given, receives the process's exit code, or
-// STILL_ACTIVE (259) when not waited for. 0 success, 1 when the process cannot be started.
+// Starts the program (named whole and quoted, programPathOf) with the
+// arguments in the program's folder (the start folder where the program is a
+// bare name). This process's current folder never moves, and is never read:
+// a relative name in a field names the same file for the whole run.
+// exitCode, when given, receives the process's exit code, or STILL_ACTIVE
+// (259) when not waited for. 0 success, 1 when the process cannot be started.
 int runProgram(const char* program, const CommandLine& arguments, int wait, unsigned long* exitCode);
-// Starts a whole command line (its first path is the program) in the current folder.
+// Starts a whole command line (its first path is the program, addProgram) in
+// the start folder.
 int runProgram(const CommandLine& commandLine, int wait, unsigned long* exitCode);

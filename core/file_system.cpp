@@ -178,12 +178,12 @@ static int deleteClearedFile(const char* path, int toRecycleBin) {
     if (holdsWildcard(path)) return 1;
     // The shell takes a list of paths ended by two NULs, and keeps undo
     // information (the recycle bin) only for full paths; made whole in wide
-    // characters, the current folder is the one the system holds.
+    // characters, the start folder is the one the system holds.
     std::vector<wchar_t> wide;
-    if (!widePath(path, wide)) return 1;
-    std::vector<wchar_t> list(PATH_SIZE + 2, 0);
-    DWORD n = GetFullPathNameW(wide.data(), PATH_SIZE, list.data(), nullptr);
-    if (n == 0 || n >= static_cast<DWORD>(PATH_SIZE)) return 1;
+    std::wstring whole;
+    if (!widePath(path, wide) || wholeSystemName(wide.data(), &whole) != 0) return 1;
+    std::vector<wchar_t> list(whole.begin(), whole.end());
+    list.resize(list.size() + 2, 0);
     SHFILEOPSTRUCTW op = {};
     op.wFunc = FO_DELETE;
     op.pFrom = list.data();
@@ -219,9 +219,12 @@ namespace {
 
 enum IdentityResult { IDENTITY_READ, IDENTITY_MISSING, IDENTITY_UNKNOWN };
 
-// Folders too: the identity of a new file's folder stands for the file.
-IdentityResult identityOf(const char* path, FileIdentity* id) {
+// Folders too: the identity of a new file's folder stands for the file. A
+// relative name is the start folder's.
+IdentityResult identityOf(const char* given, FileIdentity* id) {
     std::memset(id, 0, sizeof *id);
+    char path[PATH_SIZE];
+    if (wholePathOf(given, path, sizeof path) != 0) return IDENTITY_UNKNOWN;
     HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
@@ -314,18 +317,19 @@ namespace {
 // character made alike (two names the file system takes for one always
 // share it). Empty when the file is there but cannot be looked at: such a
 // path is asked of sameFile against every other.
-std::string signOf(const std::string& path) {
+std::string signOf(const std::string& given) {
+    char path[PATH_SIZE];
+    if (wholePathOf(given.c_str(), path, sizeof path) != 0) return std::string();
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) {
+    if (GetFileAttributesExA(path, GetFileExInfoStandard, &data)) {
         std::string sign(1, 'T');
         sign.append(reinterpret_cast<const char*>(&data.nFileSizeHigh), sizeof data.nFileSizeHigh);
         sign.append(reinterpret_cast<const char*>(&data.nFileSizeLow), sizeof data.nFileSizeLow);
         sign.append(reinterpret_cast<const char*>(&data.ftLastWriteTime), sizeof data.ftLastWriteTime);
         return sign;
     }
-    char full[PATH_SIZE], name[PATH_SIZE];
-    if (!fileMissing(path.c_str())) return std::string();
-    if (wholePathOf(path.c_str(), full, sizeof full) != 0 || fileNameOf(name, full, 0) != 0) return std::string();
+    char name[PATH_SIZE];
+    if (!fileMissing(path) || fileNameOf(name, path, 0) != 0) return std::string();
     return "M" + nameKey(name);
 }
 
@@ -615,6 +619,14 @@ ChooserStandIn setChooserStandIn(ChooserStandIn standIn) {
     return replaced;
 }
 
+// Where a chooser starts: a relative name made whole against the start
+// folder, since the dialog would take it from the current folder of the
+// moment (another chooser's); one that cannot be made whole as given.
+static std::wstring wholeStartText(const std::wstring& text) {
+    std::wstring whole;
+    return !text.empty() && wholeSystemName(text.c_str(), &whole) == 0 ? whole : text;
+}
+
 int chooseFile(HWND owner, int save, const char* title, char* file, const char* filter, int filterIndex,
                const char* defaultExtension, const char* initialFolder) {
     QuestionHold question;
@@ -633,10 +645,10 @@ int chooseFile(HWND owner, int save, const char* title, char* file, const char* 
         wideFilter += L'\0';
     }
     const std::wstring wideTitle = wideText(title), wideExtension = wideText(defaultExtension);
-    std::wstring start = wideText(initialFolder);
+    std::wstring start = wholeStartText(wideText(initialFolder));
     bool fromStart = initialFolder != nullptr;
     std::vector<wchar_t> chosen(PATH_SIZE, 0);
-    const std::wstring startFile = wideText(file);
+    const std::wstring startFile = wholeStartText(wideText(file));
     if (startFile.size() < chosen.size()) std::copy(startFile.begin(), startFile.end(), chosen.begin());
     for (;;) {
         OPENFILENAMEW ofn = {};
@@ -681,7 +693,7 @@ static int CALLBACK selectInitialFolder(HWND dialog, UINT message, LPARAM, LPARA
 // message and the dialog shown again from the deepest folder that can.
 static int shellFolderDialog(HWND owner, const char* title, const char* initialFolder, char* folder) {
     const std::wstring wideTitle = wideText(title);
-    std::wstring start = wideText(initialFolder && initialFolder[0] ? initialFolder : nullptr);
+    std::wstring start = wholeStartText(wideText(initialFolder && initialFolder[0] ? initialFolder : nullptr));
     for (;;) {
         wchar_t display[MAX_PATH];
         wchar_t path[MAX_PATH] = {};
@@ -885,15 +897,127 @@ int spellSystemPath(const wchar_t* path, char* out, size_t size) {
     return PATH_UNSPELLABLE;
 }
 
+namespace {
+
+// Set once as the program starts (and by the test programs as they start),
+// read by any thread after.
+std::wstring startFolder;
+
+bool isSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+// The drive ("C:") or share ("\\server\share") the start folder lies on;
+// empty when it names neither.
+std::wstring startRoot() {
+    if (startFolder.size() >= 2 && startFolder[1] == L':') return startFolder.substr(0, 2);
+    if (startFolder.size() < 2 || !isSeparator(startFolder[0]) || !isSeparator(startFolder[1])) return std::wstring();
+    // Past the server's name and the share's.
+    size_t end = 2;
+    for (int part = 0; part < 2 && end != std::wstring::npos; ++part) {
+        end = startFolder.find_first_of(L"\\/", end + (part ? 1 : 0));
+    }
+    return end == std::wstring::npos ? startFolder : startFolder.substr(0, end);
+}
+
+bool sameDriveLetter(wchar_t a, wchar_t b) { return (a | 0x20) == (b | 0x20); }
+
+}  // namespace
+
+int takeStartFolder() {
+    std::vector<wchar_t> folder(32768);
+    const DWORD n = GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data());
+    startFolder.clear();
+    if (n == 0 || n >= folder.size()) return 1;
+    startFolder.assign(folder.data(), n);
+    if (!isSeparator(startFolder.back())) startFolder += L'\\';
+    return 0;
+}
+
+std::wstring startSystemFolder() { return startFolder; }
+
+int wholeSystemName(const wchar_t* name, std::wstring* out) {
+    out->clear();
+    if (!name || !name[0]) return 1;
+    std::wstring joined;
+    const bool letter = (name[0] | 0x20) >= L'a' && (name[0] | 0x20) <= L'z' && name[1] == L':';
+    if (isSeparator(name[0]) && isSeparator(name[1])) {
+        joined = name;  // a share, or the system's own forms ("\\?\", "\\.\")
+    } else if (letter && isSeparator(name[2])) {
+        joined = name;
+    } else if (letter) {
+        // A drive's own folder of the moment is the current folder's kind:
+        // the start folder on its drive, the root on another.
+        if (!startFolder.empty() && startFolder[1] == L':' && sameDriveLetter(name[0], startFolder[0]))
+            joined = startFolder + (name + 2);
+        else
+            joined = std::wstring(name, 2) + L"\\" + (name + 2);
+    } else if (isSeparator(name[0])) {
+        const std::wstring root = startRoot();
+        if (root.empty()) return 1;
+        joined = root + name;
+    } else {
+        if (startFolder.empty()) return 1;
+        joined = startFolder + name;
+    }
+    // A whole name: the system folds it without a look at the current folder.
+    wchar_t whole[PATH_SIZE];
+    const DWORD n = GetFullPathNameW(joined.c_str(), PATH_SIZE, whole, nullptr);
+    if (n == 0 || n >= static_cast<DWORD>(PATH_SIZE)) return 1;
+    out->assign(whole, n);
+    return 0;
+}
+
 int wholePathOf(const char* path, char* out, size_t size) {
     if (size == 0) return 1;
     out[0] = 0;
     std::vector<wchar_t> wide;
-    if (!path || !path[0] || !widePath(path, wide)) return 1;
-    wchar_t whole[PATH_SIZE];
-    DWORD n = GetFullPathNameW(wide.data(), PATH_SIZE, whole, nullptr);
+    std::wstring whole;
+    if (!path || !path[0] || !widePath(path, wide) || wholeSystemName(wide.data(), &whole) != 0) return 1;
+    return spellSystemPath(whole.c_str(), out, size);
+}
+
+int programPathOf(const char* program, char* out, size_t size) {
+    if (size == 0) return 1;
+    out[0] = 0;
+    if (!program || !program[0]) return 1;
+    char folder[PATH_SIZE];
+    if (folderOf(folder, program) == 0 || std::strchr(program, '/') || std::strchr(program, ':'))
+        return wholePathOf(program, out, size) == 0 ? 0 : 1;
+    // The system's search for a program it starts, with the start folder
+    // where the system would read the current one.
+    std::vector<wchar_t> wide;
+    if (!widePath(program, wide)) return 1;
+    std::wstring places;
+    std::vector<wchar_t> own(32768);
+    DWORD n = GetModuleFileNameW(nullptr, own.data(), static_cast<DWORD>(own.size()));
+    if (n > 0 && n < own.size()) {
+        std::wstring module(own.data(), n);
+        const size_t end = module.find_last_of(L"\\/");
+        if (end != std::wstring::npos) places += module.substr(0, end) + L";";
+    }
+    if (!startFolder.empty()) places += startFolder + L";";
+    wchar_t system[PATH_SIZE];
+    n = GetSystemDirectoryW(system, PATH_SIZE);
+    if (n > 0 && n < static_cast<DWORD>(PATH_SIZE)) places += std::wstring(system, n) + L";";
+    n = GetWindowsDirectoryW(system, PATH_SIZE);
+    if (n > 0 && n < static_cast<DWORD>(PATH_SIZE)) {
+        places += std::wstring(system, n) + L"\\System;";
+        places += std::wstring(system, n) + L";";
+    }
+    // PATH's whole folders: a relative one would be the current folder's.
+    n = GetEnvironmentVariableW(L"PATH", own.data(), static_cast<DWORD>(own.size()));
+    const std::wstring path = n > 0 && n < own.size() ? std::wstring(own.data(), n) : std::wstring();
+    for (size_t at = 0; at <= path.size();) {
+        size_t end = path.find(L';', at);
+        if (end == std::wstring::npos) end = path.size();
+        const std::wstring place = path.substr(at, end - at);
+        const bool drive = place.size() >= 3 && place[1] == L':' && isSeparator(place[2]);
+        if (drive || (place.size() >= 3 && isSeparator(place[0]) && isSeparator(place[1]))) places += place + L";";
+        at = end + 1;
+    }
+    wchar_t found[PATH_SIZE];
+    n = SearchPathW(places.c_str(), wide.data(), L".exe", PATH_SIZE, found, nullptr);
     if (n == 0 || n >= static_cast<DWORD>(PATH_SIZE)) return 1;
-    return spellSystemPath(whole, out, size);
+    return spellSystemPath(found, out, size) == 0 ? 0 : 1;
 }
 
 std::string unspellablePathText(const char* folder) {

@@ -201,11 +201,35 @@ const int PATH_UNSPELLABLE = 3;
 // it cannot be spelled, out then holding the deepest folder of it that can,
 // with a trailing backslash (empty where not even the first can).
 int spellSystemPath(const wchar_t* path, char* out, size_t size);
-// The whole path of path (a relative one from the current folder) as the
-// system makes it: 0 with it in out (size bytes); 1 when it cannot be made or
-// does not fit; PATH_UNSPELLABLE as spellSystemPath, for a current folder the
-// code page cannot spell.
+// The folder the program was started in, taken once as it starts, before
+// any window or chooser exists: a file chooser moves the process's current
+// folder while its question is open, so a relative name typed meanwhile in
+// another window would name another file. Every relative name is made whole
+// against it (wholeSystemName); nothing reads the current folder after. 0
+// taken; 1 when the system gives none (a relative name is then refused).
+int takeStartFolder();
+// A name as the system holds it, made whole as the system makes a name whole
+// ("." and ".." folded, '/' a separator, a device's name as the device) with
+// the start folder for the current one: a name from the root ("\x") on the
+// start folder's drive or share, one of a drive ("D:x") from the start
+// folder on its drive and from the root on another. 0 with it in out; 1
+// when it cannot be made (no start folder) or is longer than a path may be.
+int wholeSystemName(const wchar_t* name, std::wstring* out);
+// wholeSystemName of a path in the code page: 0 with it in out (size
+// bytes); 1 when it cannot be made or does not fit; PATH_UNSPELLABLE as
+// spellSystemPath, for a start folder the code page cannot spell.
 int wholePathOf(const char* path, char* out, size_t size);
+// The program a command line starts, whole: a path made whole as
+// wholePathOf makes it; a bare name (no folder, no drive) looked for where
+// the system looks for a program it starts (the program's own folder, the
+// start folder in place of the current one, the system's folders, then
+// PATH), ".exe" added to a name without an extension. 0 with it in out
+// (size bytes); 1 when none is found or it cannot be named.
+int programPathOf(const char* program, char* out, size_t size);
+// The start folder as the system holds it, with its trailing backslash,
+// where a program started without a folder of its own begins; empty when
+// none was taken.
+std::wstring startSystemFolder();
 // The refusal of such a path, naming the folder that can be named.
 std::string unspellablePathText(const char* folder);
 // The items of a drop and the path of one, read as the system holds it:

@@ -53,7 +53,7 @@ int joinPath(const char* base, const char* relative, char* out);
 // the path does not fit.
 int pathBelowFolder(const char* folder, const char* name, char* out);
 // 1 for a path named from a drive's root or a network share; any other text
-// is taken from the process's current folder, or a drive's.
+// is relative, made whole against the start folder (wholeSystemName).
 int isWholePath(const char* path);
 // Text of the code page in UTF-16, for a wide call (a box whose text names a
 // character the code page cannot spell); empty for none.

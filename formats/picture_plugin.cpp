@@ -261,9 +261,10 @@ const char* pluginFileName(const char* path) {
 
 void loadPluginFolder(const char* folder, KeyedList* list) {
     if (!folder || !folder[0] || !list) return;
+    // A relative folder (typed in the preferences) is the start folder's, on
+    // every thread that loads the plug-ins.
     char withSeparator[PATH_SIZE];
-    std::strncpy(withSeparator, folder, sizeof withSeparator - 1);
-    withSeparator[sizeof withSeparator - 1] = 0;
+    if (wholePathOf(folder, withSeparator, sizeof withSeparator) != 0) return;
     if (addTrailingBackslash(withSeparator) != 0) return;
     char skipFile[PATH_SIZE * 2];
     std::snprintf(skipFile, sizeof skipFile, "%s%s", withSeparator, SKIP_FILE);

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <string>
 
@@ -231,6 +232,30 @@ int takeWholeField(HWND dialog, int id, const char* label, char* out, int size, 
     if (rc == 0) return 0;
     showWideMessageBox(dialog, fieldRefusalText(label, size, rc, refused).c_str(), caption, MB_OK | MB_ICONWARNING);
     return 1;
+}
+
+std::string wholeNameTooLongText(const char* label, const char* name) {
+    return std::string("「") + (label ? label : "") + "」の [" + (name ? name : "") +
+           "] は、プログラムを開始したフォルダーからのパスが長すぎる為、使用できませんでした。";
+}
+
+int makeFieldNameWhole(HWND owner, const char* label, char* name, int size, const char* caption) {
+    if (!name[0]) return 0;
+    char whole[PATH_SIZE];
+    const int rc = wholePathOf(name, whole, sizeof whole);
+    if (rc == 0 && std::strlen(whole) < static_cast<size_t>(size)) {
+        std::strcpy(name, whole);
+        return 0;
+    }
+    const std::string text = rc == PATH_UNSPELLABLE ? unspellablePathText(whole) : wholeNameTooLongText(label, name);
+    name[0] = 0;
+    showMessageBox(owner, text.c_str(), caption, MB_OK | MB_ICONWARNING);
+    return 1;
+}
+
+int takeWholeName(HWND dialog, int id, const char* label, char* out, int size, const char* caption) {
+    if (takeWholeField(dialog, id, label, out, size, caption) != 0) return 1;
+    return makeFieldNameWhole(dialog, label, out, size, caption);
 }
 
 std::wstring unspellableFontText(const wchar_t* face, unsigned int character) {

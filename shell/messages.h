@@ -102,6 +102,18 @@ std::wstring fieldRefusalText(const char* label, int size, int rc, unsigned int 
 // returns 1, out empty.
 int takeWholeField(HWND dialog, int id, const char* label, char* out, int size, const char* caption,
                    int kind = 0 /* FIELD_NAME */);
+// A name in a field that, made whole against the folder the program started
+// in, is longer than a path may be; named by its label and as typed.
+std::string wholeNameTooLongText(const char* label, const char* name);
+// A name read from a field, made whole against the start folder in place
+// (wholePathOf; out of size bytes): the field's relative name names the same
+// file whatever folder another window's chooser shows meanwhile. An empty
+// name stays empty. 1 when it cannot be made whole: said in a warning box
+// with the caption, naming the field, and name is emptied.
+int makeFieldNameWhole(HWND owner, const char* label, char* name, int size, const char* caption);
+// A field that holds a path, read whole as takeWholeField reads it and made
+// whole as makeFieldNameWhole makes it: for a name used now. 0 or 1 as they.
+int takeWholeName(HWND dialog, int id, const char* label, char* out, int size, const char* caption);
 // A font the font chooser gave whose face name the code page cannot spell
 // exactly, named with the first character it could not hold: the font is
 // not used (a look-alike name would draw with another font).

@@ -33,7 +33,8 @@ int convertBinaryToText(const char* file) {
     if (!file) return -1;
     // Room is kept for the ".txt" of the output's name.
     char input[PATH_SIZE - 4], output[PATH_SIZE];
-    if (readToolModePath(file, input, sizeof input, 0) != 0) return -1;
+    // A relative name is the start folder's; the text goes beside it.
+    if (readToolModePath(file, input, sizeof input, 1) != 0) return -1;
     std::snprintf(output, sizeof output, "%s.txt", input);
     std::vector<unsigned char> bytes;
     if (readWholeFile(input, bytes) != 0) return -1;

@@ -186,9 +186,10 @@ void clampSizeField(HWND dialog) {
 // The O.K. button: the dummy file, then the copies.
 void generateDummyFiles(HWND dialog) {
     char output[PATH_SIZE] = {}, source[PATH_SIZE] = {}, prefix[PATH_SIZE] = {};
-    // A value that does not fit is refused whole: cut, it could name another file.
-    if (takeWholeField(dialog, IDC_DUMMY_OUTPUT, "出力ファイル", output, sizeof output, DUMMY_CAPTION) != 0 ||
-        takeWholeField(dialog, IDC_DUMMY_SOURCE, "複製元のファイル", source, sizeof source, DUMMY_CAPTION) != 0 ||
+    // A value that does not fit is refused whole: cut, it could name another
+    // file. A relative name is the start folder's.
+    if (takeWholeName(dialog, IDC_DUMMY_OUTPUT, "出力ファイル", output, sizeof output, DUMMY_CAPTION) != 0 ||
+        takeWholeName(dialog, IDC_DUMMY_SOURCE, "複製元のファイル", source, sizeof source, DUMMY_CAPTION) != 0 ||
         takeWholeField(dialog, IDC_DUMMY_PREFIX, "接頭語", prefix, sizeof prefix, DUMMY_CAPTION) != 0)
         return;
     BOOL ok = FALSE;

@@ -247,8 +247,8 @@ void FallingObjectController::advance(float frameStep) {
 int FallingObjectController::play(HWND dialog) {
     stopEngine();
     char background[FIELD_TEXT_SIZE] = {}, sprite[FIELD_TEXT_SIZE] = {};
-    if (takeWholeField(dialog, IDC_FALLING_BG, "BG", background, sizeof background, ERROR_CAPTION) != 0 ||
-        takeWholeField(dialog, IDC_FALLING_SPRITE, "Sprite", sprite, sizeof sprite, ERROR_CAPTION) != 0)
+    if (takeWholeName(dialog, IDC_FALLING_BG, "BG", background, sizeof background, ERROR_CAPTION) != 0 ||
+        takeWholeName(dialog, IDC_FALLING_SPRITE, "Sprite", sprite, sizeof sprite, ERROR_CAPTION) != 0)
         return 1;
     int fixed[FIXED_PARAMETER_COUNT], variable[VARIABLE_PARAMETER_COUNT];
     readParameters(dialog, fixed, variable);
@@ -279,7 +279,7 @@ int FallingObjectController::play(HWND dialog) {
 int FallingObjectController::loadProject() {
     if (!dialog_) return 1;
     char path[FIELD_TEXT_SIZE] = {};
-    if (takeWholeField(dialog_, IDC_FALLING_PROJECT, "File", path, sizeof path, ERROR_CAPTION) != 0) return 1;
+    if (takeWholeName(dialog_, IDC_FALLING_PROJECT, "File", path, sizeof path, ERROR_CAPTION) != 0) return 1;
     FallingProject project;
     if (readProjectFile(path, project) != 0) {
         showFailure(dialog_, "Load Setting", path);
@@ -299,7 +299,9 @@ int FallingObjectController::saveProject() {
     char path[FIELD_TEXT_SIZE] = {};
     FallingProject project;
     std::memset(&project, 0, sizeof project);
-    if (takeWholeField(dialog_, IDC_FALLING_PROJECT, "File", path, sizeof path, ERROR_CAPTION) != 0 ||
+    // The project file's own name is made whole; BG and Sprite are written
+    // into it as typed.
+    if (takeWholeName(dialog_, IDC_FALLING_PROJECT, "File", path, sizeof path, ERROR_CAPTION) != 0 ||
         takeWholeField(dialog_, IDC_FALLING_BG, "BG", project.background, sizeof project.background,
                        ERROR_CAPTION) != 0 ||
         takeWholeField(dialog_, IDC_FALLING_SPRITE, "Sprite", project.sprite, sizeof project.sprite,

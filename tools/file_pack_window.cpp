@@ -120,6 +120,14 @@ void pack(HWND window) {
     // The fields as they stand; they are not stored into the project. One
     // that does not fit builds nothing.
     if (takePackFields(window, request.listPath, request.datPath, request.prefix, request.exportFolder) != 0) return;
+    // The job reads them on its own thread, whole: a relative name is the
+    // start folder's, and so is an empty export folder (the one the text
+    // files of a bare name would reach).
+    if (!request.exportFolder[0]) std::strcpy(request.exportFolder, ".");
+    if (makeFieldNameWhole(window, "in", request.listPath, PATH_SIZE, FILE_PACK_CAPTION) != 0 ||
+        makeFieldNameWhole(window, "out", request.datPath, PATH_SIZE, FILE_PACK_CAPTION) != 0 ||
+        makeFieldNameWhole(window, "path", request.exportFolder, PATH_SIZE, FILE_PACK_CAPTION) != 0)
+        return;
     request.options = optionsOfFields(window);
     request.threadCount = 0;
     request.progress = JobProgress{nullptr, IDC_PROGRESS_FOLDER, IDC_PROGRESS_FILE, IDC_PROGRESS_PERCENT,

@@ -162,7 +162,12 @@ void finishWorker() {
 void convert(HWND dialog) {
     // Enter reaches here while Convert is grey.
     if (!IsWindowEnabled(GetDlgItem(dialog, IDOK)) || state.worker) return;
-    if (readSlot(dialog, state.request) != 0) return;
+    // The job writes on its own thread: the output is named whole before it
+    // starts, a relative name the start folder's.
+    if (readSlot(dialog, state.request) != 0 ||
+        makeFieldNameWhole(dialog, "File - name", state.request.outputFile, sizeof state.request.outputFile,
+                           CAPTION) != 0)
+        return;
     state.exportTexture = isButtonChecked(dialog, IDC_FONT_EXPORT_TEXTURE);
     state.window = dialog;
     state.outcome = FontConversionOutcome();

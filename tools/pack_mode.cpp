@@ -15,7 +15,8 @@ int packFromCommandLine(const char* listFile, int options, const char* prefix) {
     // The .dat is the list's path with ".dat" for its extension; a '.' in a
     // folder's name is no extension. The prefix begins every identifier.
     char list[PATH_SIZE], dat[PATH_SIZE], name[PACK_TEXT_SIZE];
-    int fits = readToolModePath(listFile, list, sizeof list, 0) == 0;
+    // A relative list is the start folder's, and so are its .dat and exports.
+    int fits = readToolModePath(listFile, list, sizeof list, 1) == 0;
     if (fits) {
         std::strcpy(dat, list);
         fits = changeNameExtension(dat, ".dat") == 0;
@@ -27,7 +28,7 @@ int packFromCommandLine(const char* listFile, int options, const char* prefix) {
     char line[1024];
     if (fits) {
         char folder[PATH_SIZE];
-        fileFolderOf(folder, list);  // none: the current folder
+        fileFolderOf(folder, list);
         CharsetMode charset;
         PackBuilder builder(&charset, nullptr, 1);
         int result = builder.build(dat, list, folder, folder, nullptr, options, name);

@@ -130,7 +130,7 @@ int shaderCommandLine(const char* compiler, const char* source, CommandLine* out
     std::string object = std::string(base) + ".obj";
     std::string effect = std::string(base) + ".fx";
     if (object.size() >= static_cast<size_t>(PATH_SIZE) || effect.size() >= static_cast<size_t>(PATH_SIZE)) return 1;
-    out->addQuoted(compiler);
+    out->addProgram(compiler);
     out->addText("/T fx_2_0 /Fo");
     out->addPath(object.c_str());
     out->addPath(effect.c_str());
@@ -205,7 +205,7 @@ int editScriptFiles(const char* editor, const std::vector<std::string>& paths) {
     int failed = 0;
     for (const std::string& path : paths) {
         CommandLine line;
-        line.addQuoted(editor);
+        line.addProgram(editor);
         line.addPath(path.c_str());
         if (runProgram(line, 0, nullptr) != 0) failed = 1;
     }

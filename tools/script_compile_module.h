@@ -68,8 +68,10 @@ int compileScriptItems(const CompileRequest& request, ShadersNotStarted* shaders
 std::string shaderCompilerNotSetText(const std::vector<std::string>& paths);
 // The .fx files named, then that the shader compiler, named, could not be started.
 std::string shaderCompilerNotStartedText(const std::vector<std::string>& paths, const std::string& compiler);
-// "compiler" /T fx_2_0 /Fo "source.obj" "source.fx"; 1 when a path cannot
-// be quoted (or does not fit): nothing is then started.
+// "compiler" /T fx_2_0 /Fo "source.obj" "source.fx", each named whole
+// (CommandLine::addProgram, addPath); 1 when a path cannot be quoted (or
+// does not fit) or a bare compiler's name is found nowhere: nothing is
+// then started.
 int shaderCommandLine(const char* compiler, const char* source, CommandLine* out);
 
 // The text editor started for each path; 1 when any could not be started

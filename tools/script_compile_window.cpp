@@ -13,6 +13,7 @@
 #include "core/keyed_list.h"
 #include "core/modeless_dialog.h"
 #include "core/open_questions.h"
+#include "core/sjis_string.h"
 #include "core/window_placement.h"
 #include "resources/resource.h"
 #include "shell/messages.h"
@@ -48,17 +49,44 @@ void tell(HWND window, const char* text, UINT icon) {
     showMessageBox(window, text, SCRIPT_COMPILE_CAPTION, MB_OK | icon);
 }
 
-// The root folder with its trailing backslash. Not 0 (readWholeField's
-// refusals) when the field does not fit a path with one or cannot be spelled:
-// root is then empty, and nothing is done with a cut or look-alike folder;
-// told with the field named when asked, or its refusal put in told.
-int readRoot(HWND window, char* root, int tellRefusal = 0, std::wstring* told = nullptr) {
+// The root folder as typed, with its trailing backslash, as the settings
+// file keeps it. Not 0 (readWholeField's refusals) when the field does not
+// fit a path with one or cannot be spelled: root is then empty, and nothing
+// is done with a cut or look-alike folder; the refusal, naming the field, is
+// put in told when asked.
+int readRootText(HWND window, char* root, std::wstring* told) {
     unsigned int character = 0;
     int refused = readWholeField(window, IDC_SCRIPT_ROOT, root, PATH_SIZE, FIELD_NAME, &character);
     if (!refused && root[0] && addTrailingBackslash(root) != 0) refused = 1;
     if (!refused) return 0;
     root[0] = 0;
-    const std::wstring text = fieldRefusalText(ROOT_LABEL, PATH_SIZE - 1, refused, character);
+    if (told) *told = fieldRefusalText(ROOT_LABEL, PATH_SIZE - 1, refused, character);
+    return refused;
+}
+
+// The root the list and the actions work in: the field's folder made whole
+// against the start folder, with its trailing backslash (a chooser open in
+// another window meanwhile shows another current folder); empty for an
+// empty field, which is no folder. Not 0 when it is refused as readRootText
+// refuses or cannot be made whole: root is then empty; told with the field
+// named when asked, or its refusal put in told.
+int readRoot(HWND window, char* root, int tellRefusal = 0, std::wstring* told = nullptr) {
+    std::wstring text;
+    int refused = readRootText(window, root, &text);
+    if (!refused && !root[0]) return 0;
+    if (!refused) {
+        char whole[PATH_SIZE];
+        refused = wholePathOf(root, whole, sizeof whole);
+        if (!refused && addTrailingBackslash(whole) != 0) refused = 1;
+        if (!refused) {
+            std::strcpy(root, whole);
+            return 0;
+        }
+        text = wideOfText((refused == PATH_UNSPELLABLE ? unspellablePathText(whole)
+                                                       : wholeNameTooLongText(ROOT_LABEL, root))
+                              .c_str());
+        root[0] = 0;
+    }
     if (told) *told = text;
     if (tellRefusal) showWideMessageBox(window, text.c_str(), SCRIPT_COMPILE_CAPTION, MB_OK | MB_ICONWARNING);
     return refused;
@@ -100,12 +128,18 @@ void fillScriptFileList(HWND window) {
     std::vector<std::string> items;
     SkippedNames skipped;
     // A field that does not fit, or cannot be spelled, lists nothing, so no
-    // action finds a file under a cut or look-alike name.
-    if (readRoot(window, root) == 0 && readWholeField(window, IDC_SCRIPT_MASKS, masks, sizeof masks) == 0)
-        listScriptItems(root, masks, &items, &skipped);
+    // action finds a file under a cut or look-alike name; why is said.
+    std::wstring refused;
+    unsigned int character = 0;
+    if (readRoot(window, root, 0, &refused) == 0) {
+        const int rc = readWholeField(window, IDC_SCRIPT_MASKS, masks, sizeof masks, FIELD_NAME, &character);
+        if (rc == 0) listScriptItems(root, masks, &items, &skipped);
+        else refused = fieldRefusalText(MASKS_LABEL, PATH_SIZE, rc, character);
+    }
     // Said in the window, not in a box: the list is filled again at every
     // letter typed into the fields.
-    SetDlgItemTextA(window, IDC_SCRIPT_LEFT_OUT, skippedNamesText(skipped).c_str());
+    const std::wstring said = refused.empty() ? wideOfText(skippedNamesText(skipped).c_str()) : refused;
+    SetDlgItemTextW(window, IDC_SCRIPT_LEFT_OUT, said.c_str());
     HWND list = GetDlgItem(window, IDC_SCRIPT_FILES);
     SendMessageA(list, LB_RESETCONTENT, 0, 0);
     for (const std::string& item : items) SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
@@ -119,7 +153,7 @@ void fillScriptFileList(HWND window) {
 int saveFields(HWND window, char* path, std::wstring* refused) {
     ScriptCompileSettings settings;
     std::memset(&settings, 0, sizeof settings);
-    if (readRoot(window, settings.rootFolder, 0, refused) != 0) return 2;
+    if (readRootText(window, settings.rootFolder, refused) != 0) return 2;
     unsigned int character = 0;
     const int rc = readWholeField(window, IDC_SCRIPT_MASKS, settings.masks, PATH_SIZE, FIELD_NAME, &character);
     if (rc != 0) {

@@ -106,7 +106,9 @@ static int takesLineSwitch(const char* editorPath) {
 }
 
 void ScriptCompiler::startEditor(int line) {
-    if (!editorPath_[0] || fileMissing(editorPath_)) return;
+    // A bare name is looked for as the system looks for a program; a missing
+    // editor starts nothing.
+    if (!editorPath_[0]) return;
     CommandLine arguments;
     if (takesLineSwitch(editorPath_)) {
         char lineSwitch[24];

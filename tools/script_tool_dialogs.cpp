@@ -183,8 +183,15 @@ INT_PTR CALLBACK textToScriptDialogProc(HWND dialog, UINT message, WPARAM wParam
     char path[MAX_PATH];
     switch (LOWORD(wParam)) {
     case IDOK: {
+        // Used now: the files named are the start folder's where relative
+        // (Save keeps them as typed).
         TextToScriptOptions options;
-        if (readTextToScript(dialog, 1, options) != 0) return TRUE;
+        if (readTextToScript(dialog, 1, options) != 0 ||
+            makeFieldNameWhole(dialog, "名前リスト", options.nameList, sizeof options.nameList,
+                               SCRIPT_COMPILE_CAPTION) != 0 ||
+            makeFieldNameWhole(dialog, "ヘッダー", options.header, sizeof options.header, SCRIPT_COMPILE_CAPTION) != 0 ||
+            makeFieldNameWhole(dialog, "フッター", options.footer, sizeof options.footer, SCRIPT_COMPILE_CAPTION) != 0)
+            return TRUE;
         *recordOf<TextToScriptSettings>(dialog) = textToScriptSettingsOf(options);
         EndDialog(dialog, DIALOG_OK);
         return TRUE;
@@ -343,7 +350,7 @@ INT_PTR CALLBACK actingScriptDialogProc(HWND dialog, UINT message, WPARAM wParam
         ActingScriptChoice* choice = recordOf<ActingScriptChoice>(dialog);
         choice->mode = isButtonChecked(dialog, IDC_ACTING_IMPORT) ? 1 : 0;
         char table[sizeof choice->table];
-        if (takeWholeField(dialog, IDC_ACTING_TABLE, "翻訳テーブル", table, sizeof table, SCRIPT_COMPILE_CAPTION) != 0)
+        if (takeWholeName(dialog, IDC_ACTING_TABLE, "翻訳テーブル", table, sizeof table, SCRIPT_COMPILE_CAPTION) != 0)
             return TRUE;
         std::memcpy(choice->table, table, sizeof table);
         EndDialog(dialog, DIALOG_OK);

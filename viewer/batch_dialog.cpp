@@ -317,8 +317,8 @@ int Viewer::runBatchDialog(HWND dialog) {
         takeWholeField(dialog, IDC_BATCH_PATTERNS, "拡張子", patterns, sizeof patterns, messageCaption()) != 0 ||
         takeWholeField(dialog, IDC_BATCH_TARGET, "保存先", target, sizeof target, messageCaption()) != 0)
         return -1;
-    // A folder that is no whole path would be taken from the process's
-    // current folder, which no one sees: the run writes pictures there.
+    // A folder that is no whole path would be taken from the folder the
+    // program started in, which no one sees: the run writes pictures there.
     const std::string notWhole = folder[0] && !isWholePath(folder)   ? batchSourceNotFullText(folder)
                                  : target[0] && !isWholePath(target) ? batchTargetNotFullText(target)
                                                                      : std::string();

@@ -338,7 +338,9 @@ int acceptJoin(HWND dialog, DialogRun& run) {
     // A path that does not fit is refused whole: cut, it could name another picture.
     char path[sizeof record.path];
     const char* label = record.kind == JOIN_FOLDER ? "結合する画像のあるフォルダー" : "結合する画像";
-    if (takeWholeField(dialog, IDC_JOIN_PATH, label, path, sizeof path, messageCaption()) != 0) return 1;
+    // Kept whole: a batch file that holds the step names the same pictures
+    // wherever a later run starts.
+    if (takeWholeName(dialog, IDC_JOIN_PATH, label, path, sizeof path, messageCaption()) != 0) return 1;
     std::memcpy(record.path, path, sizeof path);
     record.sides = 0;
     for (int i = 0; i < 4 && !record.sides; ++i)

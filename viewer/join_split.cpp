@@ -37,12 +37,15 @@ const char NOT_WHOLE_BLOCKS[] =
 // code page cannot spell are left out and counted in skipped.
 void listJoinPictures(const JoinParams& p, const char* shown, const KeyedList& extensions, KeyedList* out,
                       SkippedNames* skipped) {
+    // A relative path (a batch file's) is the start folder's.
+    char whole[PATH_SIZE];
+    if (wholePathOf(p.path, whole, sizeof whole) != 0) return;
     if (p.kind == JOIN_FILE) {
-        addFileEntry(out, p.path, 0);
+        addFileEntry(out, whole, 0);
         return;
     }
     char folder[PATH_SIZE];
-    lstrcpynA(folder, p.path, sizeof folder);
+    lstrcpynA(folder, whole, sizeof folder);
     if (!folder[0] || addTrailingBackslash(folder) != 0) return;
     listFolder(folder, nullptr, &extensions, out, LIST_FILES | LIST_SORT_BY_NAME, skipped);
     // The shown picture by its identity: the folder may be named by its

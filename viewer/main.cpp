@@ -36,6 +36,9 @@ static int runToolMode(const StartupOptions& options, const KeyedList& items) {
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+    // First, before any window or chooser: a chooser moves the current folder
+    // while it is open, and every relative name is the start folder's.
+    takeStartFolder();
     appInstance = instance;
     mainWindow = nullptr;
     // Without a folder it can name, the program keeps nothing (never in the

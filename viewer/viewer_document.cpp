@@ -84,9 +84,15 @@ int Viewer::open(const char* path, int archiveIndex, int loadMode, const void*) 
     if (closeImage((viewState_.flags & VS_OPEN) ? 0 : 1) != 0) return 2;
     if (!file[0]) return 1;
     if (loadMode == -1) {
-        // Relative names from the command line: the folder walk needs the whole path.
+        // A relative name is the start folder's; the folder walk needs the
+        // whole path. One that cannot be made whole is no file to open.
         char full[PATH_SIZE];
-        if (wholePathOf(file, full, sizeof full) == 0) lstrcpynA(file, full, sizeof file);
+        const int whole = wholePathOf(file, full, sizeof full);
+        if (whole != 0) {
+            tellUnusable(whole == PATH_UNSPELLABLE ? unspellablePathText(full) : pathTooLongText(file));
+            return 1;
+        }
+        lstrcpynA(file, full, sizeof file);
         // A target that cannot be named is no file to open: its look-alike is another.
         if (resolveShortcut(file) == PATH_UNSPELLABLE) {
             tellUnusable(unspellablePathText(file));
@@ -109,10 +115,11 @@ int Viewer::open(const char* path, int archiveIndex, int loadMode, const void*) 
 
 int Viewer::openFromCommandLine(const char* item, int archiveIndex, int loadMode) {
     // Cut, the item could name another picture, which Save would then write.
-    // One that fits is opened as given ("<dialog>" too).
+    // One that fits is opened whole, an archive's too ("<dialog>" as given).
     char path[PATH_SIZE];
-    const int rc = readCommandLineItem(item, path, sizeof path, loadMode == -1);
-    if (rc == 0) return open(item, archiveIndex, loadMode, nullptr);
+    const int rc = readCommandLineItem(item, path, sizeof path, 1);
+    if (rc == 0)
+        return open(item && std::strcmp(item, DIALOG_PATH) == 0 ? item : path, archiveIndex, loadMode, nullptr);
     open("", -1, -1, nullptr);
     tellUnusable(rc == PATH_UNSPELLABLE ? unspellablePathText(path) : pathTooLongText(item));
     return 1;

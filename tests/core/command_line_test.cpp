@@ -161,7 +161,7 @@ TEST_F(RunProgram, StartsTheQuotedProgramFromItsFolderAndWaitsForItsExitCode) {
 TEST_F(RunProgram, ABareNameNamesTheSameFileBeforeAndAfterAndReachesTheProgramWhole) {
     const std::string start = lmtest::scratchPath("run_start");
     makeFolderPath((start + "\\").c_str());
-    ASSERT_TRUE(SetCurrentDirectoryA(start.c_str()));
+    lmtest::StartedIn started(start);
     char before[PATH_SIZE];
     ASSERT_EQ(wholePathOf("bare.txt", before, sizeof before), 0);
     EXPECT_EQ(std::string(before), start + "\\bare.txt");
@@ -186,6 +186,31 @@ TEST_F(RunProgram, ABareNameNamesTheSameFileBeforeAndAfterAndReachesTheProgramWh
     EXPECT_STREQ(after, before);
 }
 
+// A bare program name is looked for where the system looks for a program,
+// with the start folder in place of the current one: the program of that
+// name in the folder another window's chooser shows meanwhile is never
+// started, and the one found starts in the start folder.
+TEST_F(RunProgram, ABareProgramNameIsFoundInTheStartFolderNeverInTheCurrentOne) {
+    const std::string start = lmtest::scratchPath("run_bare_start") + "\\";
+    const std::string shown = lmtest::scratchPath("run_bare_shown") + "\\";
+    makeFolderPath(start.c_str());
+    makeFolderPath(shown.c_str());
+    const std::string found = start + "lm_bare_rec.exe", decoy = shown + "lm_bare_rec.exe";
+    ASSERT_TRUE(CopyFileA(program_.c_str(), found.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(program_.c_str(), decoy.c_str(), FALSE));
+    lmtest::StartedIn started(start);
+    ASSERT_TRUE(SetCurrentDirectoryA(shown.c_str()));
+    CommandLine arguments;
+    ASSERT_EQ(arguments.addPath("picture.bmp"), 0);
+    ASSERT_EQ(runProgram("lm_bare_rec", arguments, 1, nullptr), 0);
+    std::vector<std::string> record = lmtest::waitForRecord(record_, found);
+    ASSERT_EQ(record.size(), 4u) << lmtest::recordText(record);
+    EXPECT_EQ(record[0], found) << "not the start folder's program";
+    EXPECT_EQ(record[1] + "\\", start) << "not started in the start folder";
+    EXPECT_EQ(record[3], start + "picture.bmp");
+    EXPECT_EQ(lmtest::runningChildrenNamed(decoy), 0);
+}
+
 TEST_F(RunProgram, WholeCommandLineRunsUnchangedAndReportsStillActiveWithoutWaiting) {
     HANDLE hold = CreateEventA(nullptr, TRUE, FALSE, "lm_arg_recorder_hold");
     ASSERT_NE(hold, nullptr);
@@ -201,7 +226,7 @@ TEST_F(RunProgram, WholeCommandLineRunsUnchangedAndReportsStillActiveWithoutWait
     CloseHandle(hold);
     ASSERT_EQ(record.size(), 4u);
     EXPECT_EQ(record[0], program_);
-    EXPECT_EQ(record[1], std::string(startFolder_)) << "the current folder is not changed";
+    EXPECT_EQ(record[1], std::string(startFolder_)) << "not started in the start folder";
     EXPECT_EQ(record[2], std::string(whole.text()));
     EXPECT_EQ(record[3], "/hold");
 }

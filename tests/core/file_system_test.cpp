@@ -288,6 +288,39 @@ TEST(FileSystem, AModuleFolderWithoutRoomForANameIsTakenByItsShortFormOrNotAtAll
 
 namespace {
 
+// A relative name is made whole against the folder the program started in,
+// never the current folder of the moment (a chooser open in another window
+// moves it), in each form the system knows.
+TEST(FileSystem, RelativeNamesAreMadeWholeAgainstTheStartFolderWhereverTheCurrentOneIs) {
+    const std::string parent = lmtest::scratchPath("whole_names") + "\\";
+    const std::string start = parent + "start\\", shown = parent + "shown\\";
+    deleteFolder(parent.c_str(), 1);
+    ASSERT_EQ(makeFolderPath(start.c_str()), 0);
+    ASSERT_EQ(makeFolderPath(shown.c_str()), 0);
+    lmtest::StartedIn started(start);
+    ASSERT_TRUE(SetCurrentDirectoryA(shown.c_str()));
+    const std::string drive = start.substr(0, 2);
+    const std::string other = (start[0] | 0x20) == 'z' ? "C:" : "Z:";
+    const struct {
+        std::string name, whole;
+    } rows[] = {
+        {"a.txt", start + "a.txt"},
+        {".\\sub\\..\\a.txt", start + "a.txt"},
+        {"sub/b.txt", start + "sub\\b.txt"},
+        {"..\\up.txt", parent + "up.txt"},
+        {"\\root.txt", drive + "\\root.txt"},
+        {drive + "c.txt", start + "c.txt"},
+        {other + "d.txt", other + "\\d.txt"},
+        {shown + "e.txt", shown + "e.txt"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        char out[PATH_SIZE] = "";
+        EXPECT_EQ(wholePathOf(row.name.c_str(), out, sizeof out), 0);
+        EXPECT_EQ(std::string(out), row.whole);
+    }
+}
+
 // One file under every name the system gives it is one file; its neighbour,
 // a name with a trail byte that looks like a letter, and a new name are not.
 TEST(FileSystem, SameFileKnowsAFileByEveryNameAndANewFileByItsFolder) {
@@ -312,12 +345,11 @@ TEST(FileSystem, SameFileKnowsAFileByEveryNameAndANewFileByItsFolder) {
     }
     EXPECT_EQ(set.holds(neighbour.c_str()), 0);
     EXPECT_EQ(set.holds((folder + "not there.bmp").c_str()), 0);
-    // A relative name of the same file.
-    char current[MAX_PATH];
-    GetCurrentDirectoryA(sizeof current, current);
-    SetCurrentDirectoryA(folder.c_str());
-    EXPECT_EQ(sameFile("a long picture name.bmp", file.c_str()), 1);
-    SetCurrentDirectoryA(current);
+    // A relative name of the same file, from the start folder.
+    {
+        lmtest::StartedIn started(folder);
+        EXPECT_EQ(sameFile("a long picture name.bmp", file.c_str()), 1);
+    }
 
     // A file not there yet is its folder's, by any name of the folder.
     std::string fresh = folder + "new output.txt";

@@ -173,9 +173,7 @@ TEST(ShellOpen, StartsInTheFilesFolderAndLeavesTheCurrentFolder) {
     ASSERT_TRUE(CopyFileA(built.c_str(), program.c_str(), FALSE));
     const std::string record = lmtest::scratchPath("shell_open_record.txt");
     SetEnvironmentVariableA("LM_RECORD_PATH", record.c_str());
-    char kept[MAX_PATH];
-    GetCurrentDirectoryA(sizeof kept, kept);
-    ASSERT_TRUE(SetCurrentDirectoryA(start.c_str()));
+    lmtest::StartedIn started(start);
 
     struct Row {
         const char* what;
@@ -201,7 +199,6 @@ TEST(ShellOpen, StartsInTheFilesFolderAndLeavesTheCurrentFolder) {
         EXPECT_EQ(std::string(now), start) << "the current folder moved";
     }
     EXPECT_EQ(shellOpen(nullptr, (folder + "\\no such document.zzq").c_str()), 1);
-    SetCurrentDirectoryA(kept);
     SetEnvironmentVariableA("LM_RECORD_PATH", nullptr);
 }
 

@@ -328,16 +328,6 @@ TEST(SystemNames, CommandLineItemsAreSpelledExactlyOrRefused) {
     }
 }
 
-// Makes a folder current for a while, and the one before current again.
-struct CurrentFolder {
-    wchar_t before[PATH_SIZE];
-    explicit CurrentFolder(const std::wstring& folder) {
-        GetCurrentDirectoryW(PATH_SIZE, before);
-        EXPECT_TRUE(SetCurrentDirectoryW(folder.c_str()));
-    }
-    ~CurrentFolder() { SetCurrentDirectoryW(before); }
-};
-
 TEST(SystemNames, RelativePathsAreNeverMadeWholeInALookAlikeFolder) {
     NameFolder f("names_current");
     const std::wstring root = wideOf(f.root);
@@ -345,7 +335,7 @@ TEST(SystemNames, RelativePathsAreNeverMadeWholeInALookAlikeFolder) {
     for (const wchar_t* folder : {L"cafe", L"caf\u00E9"}) lmtest::makeWideFolder(root + folder);
     writeWideFile(root + L"cafe\\x.bmp", "other");
     writeWideFile(root + L"caf\u00E9\\x.bmp", "own");
-    CurrentFolder current(root + L"caf\u00E9");
+    lmtest::StartedIn started(root + L"caf\u00E9");
     char out[PATH_SIZE];
     EXPECT_EQ(readCommandLineItem("x.bmp", out, sizeof out, 1), PATH_UNSPELLABLE);
     EXPECT_EQ(std::string(out), f.root);

@@ -34,6 +34,21 @@ inline ChooserAnswer chosen(std::string path, std::function<void()> meanwhile = 
 inline ChooserAnswer cancelled(std::function<void()> meanwhile = nullptr) {
     return ChooserAnswer{std::string(), 2, std::move(meanwhile)};
 }
+// The answer given while the chooser shows folder: the process's current
+// folder is that one while its question is open, as the shell's file
+// dialogs make it (OFN_NOCHANGEDIR puts it back only as they close), and
+// the one before once it answers.
+inline ChooserAnswer showing(std::string folder, ChooserAnswer answer) {
+    std::function<void()> meanwhile = std::move(answer.meanwhile);
+    answer.meanwhile = [folder, meanwhile] {
+        wchar_t before[MAX_PATH] = {};
+        const DWORD kept = GetCurrentDirectoryW(MAX_PATH, before);
+        EXPECT_TRUE(SetCurrentDirectoryA(folder.c_str())) << "the chooser cannot show " << folder;
+        if (meanwhile) meanwhile();
+        if (kept > 0 && kept < MAX_PATH) SetCurrentDirectoryW(before);
+    };
+    return answer;
+}
 
 // What a chooser was asked.
 struct ChooserAsked {

@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include <gtest/gtest.h>
+
 #include "core/file_system.h"
+#include "core/sjis_string.h"
 
 namespace lmtest {
 
@@ -53,6 +56,22 @@ void startInTheScratchFolder() {
     DWORD n = GetCurrentDirectoryA(sizeof current, current);
     if (n > 0 && n < sizeof current && sameFolder(current, scratchFolder()))
         SetCurrentDirectoryA(scratchFolder().c_str());
+    // Taken as the program takes it as it starts.
+    takeStartFolder();
+}
+
+StartedIn::StartedIn(const std::wstring& folder) {
+    const DWORD n = GetCurrentDirectoryW(MAX_PATH, previous_);
+    if (n == 0 || n >= MAX_PATH) previous_[0] = 0;
+    EXPECT_TRUE(SetCurrentDirectoryW(folder.c_str())) << "the test's start folder is not there";
+    takeStartFolder();
+}
+
+StartedIn::StartedIn(const std::string& folder) : StartedIn(wideOfText(folder.c_str())) {}
+
+StartedIn::~StartedIn() {
+    if (previous_[0]) SetCurrentDirectoryW(previous_);
+    takeStartFolder();
 }
 
 std::vector<unsigned char> readFixture(const char* name) {

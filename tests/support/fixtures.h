@@ -17,8 +17,23 @@ std::string scratchPath(const char* name);
 // watch's thread makes window calls.
 bool sameFolder(const std::string& a, const std::string& b);
 // Where the tests start in the scratch folder (as ctest starts them), the
-// current folder becomes the scratch folder by the name scratchPath uses.
+// current folder becomes the scratch folder by the name scratchPath uses;
+// then it is taken as the start folder, as the program takes its own.
 void startInTheScratchFolder();
+// The program as started in folder, while in scope: the current folder made
+// it and taken as the start folder (every relative name is made whole
+// against it); afterwards both as they were.
+class StartedIn {
+public:
+    explicit StartedIn(const std::string& folder);
+    explicit StartedIn(const std::wstring& folder);
+    ~StartedIn();
+    StartedIn(const StartedIn&) = delete;
+    StartedIn& operator=(const StartedIn&) = delete;
+
+private:
+    wchar_t previous_[260];
+};
 // Whole file as bytes; empty when it cannot be read.
 std::vector<unsigned char> readFixture(const char* name);
 // True on a processor emulated in software (qemu's TCG, which runs Wine's

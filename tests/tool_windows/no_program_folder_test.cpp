@@ -1,11 +1,12 @@
 // Without a folder of its own the program keeps nothing: no file it keeps
-// beside itself is read from or written to the current folder, where a path
-// without that folder leads.
+// beside itself is read from or written to the folder it started in, where
+// a path without that folder leads.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,25 +28,24 @@
 
 namespace {
 
-// The current folder made a scratch folder of the test's own, and the
+// The program started in a scratch folder of the test's own, and the
 // program's folder none; both as they were afterwards.
 class NoProgramFolder : public testing::Test {
 protected:
     void SetUp() override {
-        GetCurrentDirectoryA(sizeof current_, current_);
         lstrcpynA(program_, programFolderPath, sizeof program_);
         work_ = lmtest::freshScratchFolder("no_program_folder");
-        ASSERT_TRUE(SetCurrentDirectoryA(work_.c_str()));
+        started_.reset(new lmtest::StartedIn(work_));
         programFolderPath[0] = 0;
     }
     void TearDown() override {
-        SetCurrentDirectoryA(current_);
+        started_.reset();
         lstrcpynA(programFolderPath, program_, sizeof programFolderPath);
     }
     std::string work_;
 
 private:
-    char current_[MAX_PATH] = {};
+    std::unique_ptr<lmtest::StartedIn> started_;
     char program_[sizeof programFolderPath] = {};
 };
 
@@ -57,7 +57,7 @@ std::vector<unsigned char> decoyRecord(size_t size) {
     return bytes;
 }
 
-TEST_F(NoProgramFolder, NoToolSettingsAreReadOrWrittenInTheCurrentFolder) {
+TEST_F(NoProgramFolder, NoToolSettingsAreReadOrWrittenInTheStartFolder) {
     struct OwnFile {
         const char* name;  // below the program's folder
         size_t size;
@@ -108,7 +108,7 @@ TEST_F(NoProgramFolder, NoToolSettingsAreReadOrWrittenInTheCurrentFolder) {
         const std::vector<unsigned char> decoy = decoyRecord(f.size);
         ASSERT_TRUE(lmtest::writeWideFile(work_, lmtest::wideOf(f.name), decoy));
         const lmtest::FileTree before = lmtest::fileTreeOf(work_);
-        EXPECT_TRUE(f.loadsTheDefaults()) << "the current folder's file was read";
+        EXPECT_TRUE(f.loadsTheDefaults()) << "the start folder's file was read";
         char path[PATH_SIZE] = "x";
         EXPECT_EQ(toolSettingsPath(std::strchr(f.name, '\\') + 1, path), 1);
         EXPECT_STREQ(path, "");
@@ -138,7 +138,7 @@ TEST_F(NoProgramFolder, TheViewerSettingsAreTheDefaultsAndNamesNoFolderOrProgram
         &told);
     EXPECT_EQ(store.load(), 1);
     EXPECT_STREQ(settings.textEditor, "");
-    EXPECT_STREQ(settings.pluginFolder, "") << "a plug-in folder from the current folder";
+    EXPECT_STREQ(settings.pluginFolder, "") << "a plug-in folder from the start folder";
     char path[PATH_SIZE] = "x";
     EXPECT_EQ(store.settingsFilePath(path), 1);
     EXPECT_STREQ(path, "");
@@ -149,7 +149,7 @@ TEST_F(NoProgramFolder, TheViewerSettingsAreTheDefaultsAndNamesNoFolderOrProgram
     EXPECT_EQ(lmtest::fileTreeOf(work_), before);
 }
 
-TEST_F(NoProgramFolder, TheScriptListOfNoProjectFolderListsNothingOfTheCurrentFolder) {
+TEST_F(NoProgramFolder, TheScriptListOfNoProjectFolderListsNothingOfTheStartFolder) {
     CreateDirectoryA((work_ + "sub").c_str(), nullptr);
     lmtest::writeText(work_ + "a.txt", "script");
     ScriptCompileSettings settings;
@@ -176,7 +176,7 @@ TEST(NoProgramFolderWindows, SaveSaysWhyNothingIsKeptAndTheCloseSaysNothing) {
         {"Script Compile Module", openScriptCompileModule, SLOT_SCRIPT_COMPILE, "Script Compile Module", 0},
     };
     lmtest::ToolWindowDesk desk("no_program_folder_windows");
-    ASSERT_TRUE(SetCurrentDirectoryA(desk.folder().c_str()));
+    lmtest::StartedIn started(desk.folder());
     programFolderPath[0] = 0;
     for (const Window& w : windows) {
         SCOPED_TRACE(w.name);

@@ -211,6 +211,49 @@ TEST(ScriptCompileWindow, TheNamesTheListLeavesOutAreSaidUnderIt) {
     lmtest::deleteWideTree(project);
 }
 
+// A Path or Extension the code page cannot spell (U+2212 is no character
+// of it; its look-alike is another) lists nothing, and why is said under
+// the list as the list is made, while the window is open, not first when
+// it closes.
+TEST(ScriptCompileWindow, AFieldItCannotUseIsSaidAsTheListIsMade) {
+    lmtest::ToolWindowDesk desk("script_window_refusal");
+    const std::string project = desk.path("refused\\");
+    CreateDirectoryA(project.c_str(), nullptr);
+    writeText(project + "a.txt", "");
+    HWND window = openWindow();
+    ASSERT_NE(window, nullptr);
+    auto said = [window] {
+        wchar_t text[1024] = {};
+        GetDlgItemTextW(window, IDC_SCRIPT_LEFT_OUT, text, 1024);
+        return std::wstring(text);
+    };
+    struct Row {
+        const char* label;
+        int id;
+        std::wstring text;
+    };
+    const Row rows[] = {
+        {"Path", IDC_SCRIPT_ROOT, lmtest::wideOf(project) + L"sub\u2212folder\\"},
+        {"Extension", IDC_SCRIPT_MASKS, L"*.t\u2212t"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        SetDlgItemTextA(window, IDC_SCRIPT_ROOT, project.c_str());
+        SetDlgItemTextA(window, IDC_SCRIPT_MASKS, "*.txt");
+        EXPECT_EQ(listItems(window), (std::vector<std::string>{"<..>", "a.txt"}));
+        EXPECT_EQ(said(), L"");
+        SetDlgItemTextW(window, row.id, row.text.c_str());
+        EXPECT_TRUE(listItems(window).empty());
+        EXPECT_EQ(said(), fieldUnspellableText(row.label, 0x2212));
+    }
+    lmtest::pumpMessages();
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_EQ(lmtest::saveWindowShot(window, lmtest::toolShotPath("script_compile_refusal.bmp")), 0);
+    SetDlgItemTextA(window, IDC_SCRIPT_MASKS, "*.txt");
+    EXPECT_EQ(said(), L"");
+    pressButton(window, IDCANCEL);
+}
+
 TEST(ScriptCompileWindow, CompileRunsOnItsJobWithProgressAndReportsFailure) {
     lmtest::ToolWindowDesk desk("script_window_compile");
     std::string project = desk.path("compile\\");

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "tests/support/fixtures.h"
 #include "tests/tools/script_test_support.h"
 #include "tests/tools/text_tools_support.h"
 #include "tools/tool_modes.h"
@@ -19,13 +20,13 @@ TEST(ScriptCompileMode, CompilesTheSourceIntoTheSceBesideIt) {
     EXPECT_EQ(compileFromCommandLine((folder + "good.txt").c_str(), 0), 0);
     EXPECT_EQ(parse(readFile(folder + "good.sce")).code, Op(40) + Reg(0) + Imm(5));
 
-    // A relative source is taken from the current folder.
-    char previous[MAX_PATH] = {};
-    GetCurrentDirectoryA(sizeof previous, previous);
-    SetCurrentDirectoryA(folder.c_str());
+    // A relative source is taken from the start folder.
     writeFile(folder + "relative.txt", crlf("ret\n"));
-    int relative = compileFromCommandLine("relative.txt", 0);
-    SetCurrentDirectoryA(previous);
+    int relative = 1;
+    {
+        lmtest::StartedIn started(folder);
+        relative = compileFromCommandLine("relative.txt", 0);
+    }
     EXPECT_EQ(relative, 0);
     EXPECT_EQ(parse(readFile(folder + "relative.sce")).code, Op(13));
 

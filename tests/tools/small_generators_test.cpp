@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -245,16 +246,14 @@ TEST(DummyFile, CopiesTheSourceToEveryNumberOfTheRange) {
 }
 
 // A source typed with '/' between its folders, or without an extension in a
-// folder with a dot, gets its copies beside it: nothing lands in the current
+// folder with a dot, gets its copies beside it: nothing lands in the start
 // folder (an unrelated file of a copy's name there stays) and no folder is made.
 TEST(DummyFile, CopiesLandBesideASourceTypedWithSlashesOrInADottedFolder) {
     const std::string root = freshFolder("copies beside");
     const std::string current = root + "current\\";
     makeFolderPath(current.c_str());
     putFile(current + "se_0003.wav", "unrelated");
-    char previous[MAX_PATH] = {};
-    GetCurrentDirectoryA(sizeof previous, previous);
-    ASSERT_TRUE(SetCurrentDirectoryA(current.c_str()));
+    std::unique_ptr<lmtest::StartedIn> started(new lmtest::StartedIn(current));
     struct Case {
         std::string folder;  // as made, with backslashes
         std::string source;  // as typed
@@ -276,7 +275,7 @@ TEST(DummyFile, CopiesLandBesideASourceTypedWithSlashesOrInADottedFolder) {
         EXPECT_EQ(lmtest::fileNamesIn(c.folder), c.names);
         EXPECT_EQ(fileText(c.folder + c.names[3]), "RIFF");
     }
-    SetCurrentDirectoryA(previous);
+    started.reset();
     EXPECT_EQ(lmtest::fileNamesIn(current), std::vector<std::string>{"se_0003.wav"});
     EXPECT_EQ(fileText(current + "se_0003.wav"), "unrelated");
     EXPECT_EQ(GetFileAttributesA((root + "sounds.v2\\se_0001.v2").c_str()), INVALID_FILE_ATTRIBUTES);

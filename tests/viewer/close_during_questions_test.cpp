@@ -86,7 +86,7 @@ HWND openScripts(ViewerWindow& w, const std::vector<std::string>& selected) {
     writeFile(folder + "output\\all.txt", "earlier table");
     writeFile(folder + "output\\log_acting_script.txt", "earlier log");
     writeFile(folder + "output\\analyze_msg.txt", "earlier analysis");
-    // A start folder inside the project, as a user's may be.
+    // The current folder inside the project, as a chooser may leave it.
     SetCurrentDirectoryA(folder.c_str());
     if (openScriptCompileModule() != 0) return nullptr;
     HWND window = modelessDialogs[SLOT_SCRIPT_COMPILE].window();

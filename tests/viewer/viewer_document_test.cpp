@@ -14,6 +14,7 @@
 #include "resources/resource.h"
 #include "tests/support/chooser_script.h"
 #include "tests/support/dialog_script.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/path_aliases.h"
 #include "tests/support/wide_names.h"
 #include "tests/viewer/viewer_window.h"
@@ -200,17 +201,11 @@ TEST(OpenAndClose, AFailedOpenLeavesNothingOpenAndTheEmptyTitle) {
 
 // The start's picture is decoded while the window is made; its open takes it
 // only when it opens that very file, and opens any other as it would. Names
-// are relative to the current folder, as on a command line.
+// are relative to the start folder, as on a command line.
 TEST(OpenAndClose, ThePictureDecodedAtTheStartServesOnlyItsOwnOpen) {
     ViewerWindow w("decoded_ahead");
     makeFolder(w);
-    // The current folder goes back even when a case stops the test.
-    struct CurrentFolder {
-        char previous[MAX_PATH] = {};
-        CurrentFolder() { GetCurrentDirectoryA(sizeof previous, previous); }
-        ~CurrentFolder() { SetCurrentDirectoryA(previous); }
-    } keep;
-    ASSERT_TRUE(SetCurrentDirectoryA(w.folder().c_str()));
+    lmtest::StartedIn started(w.folder());
     struct Case {
         const char* started;
         const char* opened;  // null: the viewer goes without opening it

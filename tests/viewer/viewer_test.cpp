@@ -366,7 +366,7 @@ TEST(MainWindow, DroppedFolderOpensItsFirstFileAndTheNextItemStartsAFurtherCopy)
 
 // Without a program folder a drop of several files opens the first and
 // starts no further copy: never a program of the program's name found by
-// its bare name (a recorder under that name waits in the current folder).
+// its bare name (a recorder under that name waits in the start folder).
 TEST(MainWindow, WithoutAProgramFolderADropStartsNoFurtherCopy) {
     MainWindowFixture fixture("drop_no_folder");
     const std::string folder = programFolderPath;
@@ -380,16 +380,13 @@ TEST(MainWindow, WithoutAProgramFolderADropStartsNoFurtherCopy) {
     const std::string first = folder + "first.bmp", second = folder + "second.bmp";
     touch(first);
     touch(second);
-    char currentFolder[MAX_PATH] = {};
-    GetCurrentDirectoryA(sizeof currentFolder, currentFolder);
-    ASSERT_TRUE(SetCurrentDirectoryA(start.c_str()));
+    lmtest::StartedIn started(start);
     programFolderPath[0] = 0;
 
     SendMessageA(mainWindow, WM_DROPFILES, reinterpret_cast<WPARAM>(makeDrop({first, second})), 0);
     EXPECT_EQ(std::string(fixture.viewer->pathToOpen()), first);
     EXPECT_EQ(lmtest::runningChildrenNamed(copy), 0) << "a further copy was started";
     EXPECT_EQ(GetFileAttributesA(record.c_str()), INVALID_FILE_ATTRIBUTES) << "a further copy was started";
-    SetCurrentDirectoryA(currentFolder);
     SetEnvironmentVariableA("LM_RECORD_PATH", nullptr);
 }
 
