@@ -499,7 +499,7 @@ TEST(UnspellableToolFields, TheFallingObjectButtonsUseNoLookAlike) {
     desk.configureTools(lmtest::recorderPath(), "", "");
     const std::string viewer = desk.path(LM_BITS == 64 ? "lm64.exe" : "lm32.exe");
     ASSERT_TRUE(CopyFileA(lmtest::recorderPath().c_str(), viewer.c_str(), FALSE));
-    setViewerServices(ViewerServices{recordOpenedPicture, nullptr, nullptr, nullptr, nullptr});
+    setViewerServices(ViewerServices{recordOpenedPicture, nullptr, nullptr, nullptr, nullptr, nullptr});
 
     SurfaceEngine engine(0, 0, 32);
     ASSERT_EQ(openFallingObjectController(engine), 0);

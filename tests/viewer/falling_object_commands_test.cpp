@@ -2,13 +2,15 @@
 // Its own command (Play through the viewer's save question, its close through
 // the same question) is never torn down under it: a close that comes
 // meanwhile waits for the command's end, another button is dropped, and the
-// command ends as it would have alone. What the viewer refuses because its
-// own job, dialog or question is under way is said as that, not as a file
-// that could not be read, and changes nothing.
+// command ends as it would have alone. A BG that cannot be read is said
+// before the viewer is asked about its picture. What the viewer refuses
+// because its own job, dialog or question is under way is said as that, not
+// as a file that could not be read, and changes nothing.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -97,7 +99,6 @@ TEST(FallingObjectCommands, AButtonInsideItsOwnCommandsQuestionWaitsForTheComman
     };
     auto play = [](HWND window) { lmtest::press(window, IDOK); };
     const Row rows[] = {
-        {"the close box in Play's question, the BG missing", false, IDOK, closeBox, {"bg"}, false, "<nothing>"},
         {"the close box in Play's question, the BG there", true, IDOK, closeBox, {}, false, "<nothing>"},
         {"Play again in Play's question", true, IDOK, play, {}, true, "bg"},
         {"Play and the close in the close's question", true, IDCANCEL,
@@ -148,6 +149,81 @@ TEST(FallingObjectCommands, AButtonInsideItsOwnCommandsQuestionWaitsForTheComman
         }
         desk.expectClosed();
         EXPECT_EQ(desk.shownPath(), "<nothing>");
+    }
+}
+
+// A BG the viewer cannot read is said before the viewer is asked anything:
+// no save question, the edited picture keeps its edits and its mark, and
+// nothing plays. A close pressed inside the message waits for it, and then
+// asks about the picture as any close.
+TEST(FallingObjectCommands, PlayWithABgItCannotReadKeepsTheEditedPicture) {
+    struct Row {
+        const char* what;
+        std::function<std::string(ViewerWindow&)> background;
+        bool closeInside;
+    };
+    const Row rows[] = {
+        {"missing", [](ViewerWindow& w) { return w.folder() + "nosuch.bmp"; }, false},
+        {"no picture", [](ViewerWindow& w) { return w.copyFixture("viewer/road/c.png", "c.png"); }, false},
+        {"cut short inside its header",
+         [](ViewerWindow& w) {
+             const std::vector<unsigned char> grain = lmtest::fileBytes(lmtest::fixturePath("viewer/grain.png"));
+             const std::string path = w.folder() + "cut.png";
+             if (FILE* f = std::fopen(path.c_str(), "wb")) {
+                 std::fwrite(grain.data(), 1, grain.size() < 20 ? grain.size() : 20, f);
+                 std::fclose(f);
+             }
+             return path;
+         },
+         false},
+        {"missing, the close box in the message", [](ViewerWindow& w) { return w.folder() + "nosuch.bmp"; }, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ControllerDesk desk("falling_unreadable_bg", false);
+        HWND window = desk.window;
+        const std::string background = row.background(desk.w);
+        SetDlgItemTextA(window, IDC_FALLING_BG, background.c_str());
+        const std::string title = desk.w.title();
+        std::vector<std::string> said;
+        std::vector<DialogStep> steps = {{IDOK, "",
+                                          [&](HWND box) {
+                                              said.push_back(lmtest::messageBoxText(box));
+                                              if (row.closeInside) PostMessageA(window, WM_CLOSE, 0, 0);
+                                          },
+                                          ERROR_CAPTION}};
+        if (row.closeInside)
+            steps.push_back({IDNO, "", [&](HWND box) { said.push_back(lmtest::messageBoxText(box)); },
+                             messageCaption()});
+        {
+            DialogScript script(steps);
+            lmtest::press(window, IDOK);
+            lmtest::pumpMessages();
+            EXPECT_TRUE(script.finish()) << script.answered() << " of " << steps.size() << " dialogs answered";
+        }
+        std::vector<std::string> expected = {loadTextureText(background)};
+        if (row.closeInside) {
+            expected.push_back(viewerMessage(2));
+            EXPECT_EQ(said, expected);
+            desk.expectClosed();
+            EXPECT_EQ(desk.shownPath(), "<nothing>");
+            continue;
+        }
+        EXPECT_EQ(said, expected);
+        EXPECT_EQ(desk.shownPath(), desk.picture);
+        EXPECT_TRUE(desk.w.state().flags & VS_MODIFIED) << "the edits went";
+        EXPECT_EQ(desk.w.title(), title);
+        EXPECT_EQ(title.substr(0, 2), "* ");
+        EXPECT_FALSE(fallingObjectController.isPlaying());
+        EXPECT_FALSE(desk.spriteLoaded());
+        ASSERT_TRUE(IsWindow(window));
+        EXPECT_TRUE(IsWindowEnabled(window));
+        {
+            DialogScript script({{IDNO, "", nullptr, messageCaption()}});
+            lmtest::press(window, IDCANCEL);
+            EXPECT_TRUE(script.finish());
+        }
+        desk.expectClosed();
     }
 }
 
