@@ -10,10 +10,15 @@
 // Boxes are shown by worker threads too.
 static std::atomic<int> openQuestions{0};
 static std::atomic<void (*)()> questionsEnded{nullptr};
+static thread_local int threadQuestions = 0;
 
-void beginQuestion() { ++openQuestions; }
+void beginQuestion() {
+    ++threadQuestions;
+    ++openQuestions;
+}
 
 void endQuestion() {
+    if (threadQuestions > 0) --threadQuestions;
     int count = openQuestions.load();
     while (count > 0 && !openQuestions.compare_exchange_weak(count, count - 1)) {
     }
@@ -22,6 +27,8 @@ void endQuestion() {
 }
 
 int openQuestionCount() { return openQuestions.load(); }
+
+int threadQuestionCount() { return threadQuestions; }
 
 void setQuestionsEndedHandler(void (*handler)()) { questionsEnded = handler; }
 

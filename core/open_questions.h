@@ -10,6 +10,9 @@ struct HWND__;
 void beginQuestion();
 void endQuestion();
 int openQuestionCount();
+// The questions open on the calling thread: one opened after another that
+// is still open runs its loop inside the other's.
+int threadQuestionCount();
 // Run (on the thread that answered) each time the last open question ends.
 void setQuestionsEndedHandler(void (*handler)());
 

@@ -260,6 +260,13 @@ int FallingObjectController::play(HWND dialog) {
         showFailure(dialog, "Load Texture", sprite);
         return 1;
     }
+    // A BG that cannot be read is said before the viewer is asked: its save
+    // question and its close would lose the picture's edits for nothing.
+    if (viewer.checkPicture && viewer.checkPicture(background) != 0) {
+        engine_->deleteSurface(FALLING_SPRITE_SURFACE);
+        showFailure(dialog, "Load Texture", background);
+        return 1;
+    }
     int opened = viewer.openPicture ? viewer.openPicture(background) : 1;
     if (opened != 0) {
         if (engine_) engine_->deleteSurface(FALLING_SPRITE_SURFACE);

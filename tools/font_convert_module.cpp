@@ -18,7 +18,6 @@
 #include "core/open_questions.h"
 #include "core/sjis_string.h"
 #include "core/window_placement.h"
-#include "core/worker_thread.h"
 #include "resources/dev_tool_dialogs.h"
 #include "resources/resource.h"
 #include "shell/dialog_skin.h"
@@ -32,8 +31,6 @@
 namespace {
 
 const char CAPTION[] = "ZEQ32";
-// Posted by the job to its progress dialog, which then ends with wParam.
-const UINT WM_CONVERSION_DONE = WM_APP + 1;
 
 struct RangeBox {
     int id;
@@ -54,7 +51,7 @@ struct FontConvertWindow {
     std::uint8_t charset;
     HWND window;
     HWND progress;
-    WorkerThread* worker;
+    ToolJob job;
     // What the running conversion was asked for, read from the controls
     // before it started.
     FontProjectSlot request;
@@ -131,37 +128,13 @@ int readSlot(HWND dialog, FontProjectSlot& out) {
 // The job: convert, then the BMP and the texture pages when asked for.
 int runFontConversion(int) {
     runFontConversionJob(state.request, state.exportTexture, state.progress, &state.outcome);
-    PostMessageA(state.progress, WM_CONVERSION_DONE, state.outcome.result != 0 ? 1 : 0, 0);
+    endJobDialog(state.progress, state.outcome.result != 0 ? 1 : 0);
     return 0;
-}
-
-INT_PTR CALLBACK fontConvertProgressDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-    switch (message) {
-    case WM_INITDIALOG:
-        placeWindow(state.window, dialog, 0, 0, PLACE_CLIENT_ORIGIN | PLACE_CENTRE);
-        SetDlgItemTextA(dialog, IDC_FONT_PROGRESS_TEXT, "");
-        state.progress = dialog;
-        state.worker = new WorkerThread;
-        if (state.worker->create(THREAD_PRIORITY_NORMAL) != 0 || state.worker->start(runFontConversion, 0) != 0)
-            EndDialog(dialog, DIALOG_CANCEL);
-        return TRUE;
-    case WM_CONVERSION_DONE:
-        EndDialog(dialog, wParam == 0 ? DIALOG_OK : DIALOG_CANCEL);
-        return TRUE;
-    }
-    return FALSE;
-}
-
-void finishWorker() {
-    if (!state.worker) return;
-    waitForWorker(state.worker);
-    delete state.worker;
-    state.worker = nullptr;
 }
 
 void convert(HWND dialog) {
     // Enter reaches here while Convert is grey.
-    if (!IsWindowEnabled(GetDlgItem(dialog, IDOK)) || state.worker) return;
+    if (!IsWindowEnabled(GetDlgItem(dialog, IDOK)) || state.job.exists()) return;
     // The job writes on its own thread: the output is named whole before it
     // starts, a relative name the start folder's.
     if (readSlot(dialog, state.request) != 0 ||
@@ -173,13 +146,8 @@ void convert(HWND dialog) {
     state.outcome = FontConversionOutcome();
     // A close asked during the conversion waits until its message is read.
     WorkHold work;
-    {
-        QuestionHold progress;
-        DialogBoxParamA(appInstance ? appInstance : GetModuleHandleA(nullptr),
-                        MAKEINTRESOURCEA(IDD_FONT_CONVERT_PROGRESS), dialog, fontConvertProgressDialogProc, 0);
-    }
-    finishWorker();
-    state.progress = nullptr;
+    runJobDialog(dialog, IDD_FONT_CONVERT_PROGRESS, PLACE_CLIENT_ORIGIN | PLACE_CENTRE, &state.job, runFontConversion,
+                 &state.progress);
     // A worker that never started leaves the outcome a failure.
     const std::string text = fontConversionMessage(state.outcome);
     if (!text.empty()) showMessageBox(dialog, text.c_str(), CAPTION, MB_OK | MB_ICONWARNING);
@@ -243,7 +211,7 @@ void saveSlot(HWND dialog) {
 }
 
 void close(HWND dialog) {
-    finishWorker();
+    state.job.finish();
     state.projects.currentSlot = static_cast<std::uint32_t>(currentSlotNumber(dialog));
     char path[PATH_SIZE] = "";
     int failed = saveFontProjects(programFolder(), state.projects, path);
@@ -293,11 +261,6 @@ INT_PTR onCommand(HWND dialog, int id, int notification) {
 }
 
 INT_PTR CALLBACK fontConvertModuleDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    // A finished conversion's worker goes at the next message.
-    if (state.worker && state.worker->poll() != POLL_RUNNING) {
-        delete state.worker;
-        state.worker = nullptr;
-    }
     switch (message) {
     case WM_INITDIALOG: onInit(dialog); return TRUE;
     case WM_COMMAND: return onCommand(dialog, LOWORD(wParam), HIWORD(wParam));

@@ -34,6 +34,9 @@ struct ViewerServices {
     // 1 while the viewer's job runs or one of its dialogs or questions is
     // open: it then opens and closes no picture for a tool.
     int (*isBusy)();
+    // 0 when openPicture would read the file as a picture; 1 when it could
+    // not, said before the viewer is asked anything. Changes nothing.
+    int (*checkPicture)(const char* path);
 };
 void setViewerServices(const ViewerServices& services);
 

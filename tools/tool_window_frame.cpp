@@ -1,5 +1,7 @@
 #include "tools/tool_window_frame.h"
 
+#include <string>
+
 #include "core/dialog_fields.h"
 #include "core/file_system.h"
 #include "core/menu_bar.h"
@@ -11,6 +13,8 @@
 #include "shell/process_objects.h"
 
 static const UINT WM_JOB_DONE = WM_APP + 41;
+
+const char JOB_RESULT_FOLLOWS[] = "結果はほかの処理の後に表示";
 
 int openToolDialog(int slot, int templateId, DLGPROC procedure, LPARAM parameter) {
     ModelessDialog& dialog = modelessDialogs[slot];
@@ -93,20 +97,53 @@ struct JobDialog {
     WorkerThread::Job run;
     HWND* progressDialog;
     int placeFlags;
+    // The questions open on this thread with the dialog's own.
+    int questions;
+    // The owner while it is held for the result, with its caption from before.
+    HWND heldOwner;
+    std::string caption;
 };
+
+// The dialog ends, but its caller, who shows the result, cannot go on before
+// the loop running above the dialog's own (another window's job or question)
+// has ended. Meanwhile the owner, which the dialog's end enabled, would drop
+// every click without a word: it stays disabled and says that its result follows.
+void holdOwnerForResult(JobDialog& setup, HWND owner) {
+    if (!owner || setup.heldOwner) return;
+    char caption[256] = {};
+    GetWindowTextA(owner, caption, sizeof caption);
+    setup.heldOwner = owner;
+    setup.caption = caption;
+    EnableWindow(owner, FALSE);
+    SetWindowTextA(owner, (setup.caption + " - " + JOB_RESULT_FOLLOWS).c_str());
+}
+
+void releaseOwner(JobDialog& setup) {
+    if (!setup.heldOwner) return;
+    if (IsWindow(setup.heldOwner)) {
+        SetWindowTextA(setup.heldOwner, setup.caption.c_str());
+        EnableWindow(setup.heldOwner, TRUE);
+    }
+    setup.heldOwner = nullptr;
+}
 
 INT_PTR CALLBACK jobDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG: {
-        const JobDialog* setup = reinterpret_cast<const JobDialog*>(lParam);
+        JobDialog* setup = reinterpret_cast<JobDialog*>(lParam);
+        SetWindowLongPtrA(dialog, DWLP_USER, lParam);
         placeWindow(GetWindow(dialog, GW_OWNER), dialog, 0, 0, setup->placeFlags);
         *setup->progressDialog = dialog;
         if (setup->job->start(setup->run) != 0) EndDialog(dialog, DIALOG_CANCEL);
         return TRUE;
     }
-    case WM_JOB_DONE:
+    case WM_JOB_DONE: {
+        JobDialog* setup = reinterpret_cast<JobDialog*>(GetWindowLongPtrA(dialog, DWLP_USER));
+        HWND owner = GetWindow(dialog, GW_OWNER);
         EndDialog(dialog, wParam == 0 ? DIALOG_OK : DIALOG_CANCEL);
+        if (setup && threadQuestionCount() > setup->questions) holdOwnerForResult(*setup, owner);
         return TRUE;
+    }
     default:
         // Neither Escape nor anything else ends it: only the job does.
         return FALSE;
@@ -117,14 +154,17 @@ INT_PTR CALLBACK jobDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
 
 int runJobDialog(HWND owner, int templateId, int placeFlags, ToolJob* job, WorkerThread::Job run,
                  HWND* progressDialog) {
-    JobDialog setup = {job, run, progressDialog, placeFlags};
+    JobDialog setup = {job, run, progressDialog, placeFlags, 0, nullptr, std::string()};
     HINSTANCE instance = appInstance ? appInstance : GetModuleHandleA(nullptr);
     INT_PTR result;
     {
         QuestionHold question;
+        setup.questions = threadQuestionCount();
         result = DialogBoxParamA(instance, MAKEINTRESOURCEA(templateId), owner, jobDialogProc,
                                  reinterpret_cast<LPARAM>(&setup));
     }
+    // The result is shown next: the owner held for it is itself again.
+    releaseOwner(setup);
     *progressDialog = nullptr;
     // The job has handed over its result and is returning: its worker goes now.
     job->finish();

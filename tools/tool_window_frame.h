@@ -28,6 +28,9 @@ void tellSettingsNotSavedOnClose(const char* caption, const char* path);
 int chooseFileForField(HWND dialog, int fieldId, int save, const char* title, const char* filter,
                        const char* defaultExtension);
 
+// What a tool window's caption adds while its job's result waits for another loop.
+extern const char JOB_RESULT_FOLLOWS[];
+
 // One job at a time of a tool window. Closing the main window waits for a
 // running job, and so does everything here that would delete it: a job that
 // writes files is never cut short. The worker lives no longer than the
@@ -57,7 +60,10 @@ private:
 // placeFlags: placeWindow's flags relative to owner. Returns what the job
 // handed to endJobDialog, or 1 when it could not start. The job's own hold on
 // a close ends here: a caller that reports the result holds a WorkHold
-// around this call and its reports.
+// around this call and its reports. A job that ends while another loop runs
+// above the dialog's (another window's job or question) cannot return here
+// before that loop ends: until then the owner stays disabled, its caption
+// followed by " - " and JOB_RESULT_FOLLOWS.
 int runJobDialog(HWND owner, int templateId, int placeFlags, ToolJob* job, WorkerThread::Job run,
                  HWND* progressDialog);
 // From the job, last: the progress dialog ends with the result.

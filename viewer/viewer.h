@@ -211,6 +211,10 @@ public:
     // The plug-ins' half of loadPicture, for a picture the codecs refused: 1
     // without a plug-in folder (and always in lm64).
     int loadPictureWithPlugins(int id, const char* path, int describe);
+    // 0 when open would take the file (a shortcut's target) as a picture: a
+    // codec accepts its header or, in lm32, an import filter says it reads
+    // it. Nothing is decoded, asked or closed. 1 otherwise.
+    int checkPictureFile(const char* path);
     // 0 closed; 1 when the picture stays: the save asked for on closing
     // failed, or the question could not be shown.
     int closeImage(int shrink);

@@ -192,13 +192,15 @@ int loadWithPluginsForTools(int id, const char* path) {
 
 int isBusyForTools() { return isViewerFree() ? 0 : 1; }
 
+int checkPictureForTools(const char* path) { return viewerInstance ? viewerInstance->checkPictureFile(path) : 1; }
+
 }  // namespace
 
 void Viewer::onToolsCommand(int id) {
     if (!surfaceEngine_ || !textRenderer_) return;
     setViewerServices(
         ViewerServices{openPictureForTools, closePictureForTools, buildOpenFilterForTools, loadWithPluginsForTools,
-                       isBusyForTools});
+                       isBusyForTools, checkPictureForTools});
     openToolWindow(id, *surfaceEngine_, *textRenderer_);
 }
 

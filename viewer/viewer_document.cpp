@@ -18,6 +18,7 @@
 #include "core/shortcut.h"
 #include "core/worker_thread.h"
 #include "formats/image_file.h"
+#include "formats/picture_plugin.h"
 #include "resources/resource.h"
 #include "shell/messages.h"
 #include "surface/band_pool.h"
@@ -227,6 +228,24 @@ int Viewer::loadImage(const char* path, int loadMode) {
     vs.flags |= VS_OPEN;
     lastLoadTime_ = clock_();
     return 0;
+}
+
+int Viewer::checkPictureFile(const char* path) {
+    if (!path || !path[0] || lstrlenA(path) >= PATH_SIZE) return 1;
+    char file[PATH_SIZE];
+    lstrcpynA(file, path, sizeof file);
+    if (resolveShortcut(file) == PATH_UNSPELLABLE) return 1;
+    ImageFile image(0);
+    if (image.open(file, nullptr, 0, 0) == 0 && image.getInfo()) return 0;
+#if LM_BITS == 32
+    if (isToolPathMissing(0)) return 1;
+    loadPlugins();
+    for (KeyedListNode* node = plugins_ ? plugins_->head() : nullptr; node; node = node->next) {
+        const PicturePlugin* plugin = static_cast<const PicturePlugin*>(node->data);
+        if (plugin && (plugin->getFlags() & PLUGIN_IMPORT) && plugin->isSupported(file, nullptr) == 0) return 0;
+    }
+#endif
+    return 1;
 }
 
 int Viewer::loadPicture(int id, const char* path, int describe) {

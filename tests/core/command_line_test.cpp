@@ -211,6 +211,30 @@ TEST_F(RunProgram, ABareProgramNameIsFoundInTheStartFolderNeverInTheCurrentOne) 
     EXPECT_EQ(lmtest::runningChildrenNamed(decoy), 0);
 }
 
+// A program set by its bare name, as an editor set as "notepad" is, is found
+// on the search path and started, never refused as a file of the start
+// folder, where no such program lies.
+TEST_F(RunProgram, ABareProgramNameIsFoundOnTheSearchPath) {
+    std::vector<char> searchPath(32768, '\0');
+    GetEnvironmentVariableA("PATH", searchPath.data(), static_cast<DWORD>(searchPath.size()));
+    ASSERT_TRUE(SetEnvironmentVariableA("PATH", (folder_ + ";" + searchPath.data()).c_str()));
+    const std::string bare = program_.substr(folder_.size() + 1, program_.size() - folder_.size() - 5);
+    CommandLine arguments;
+    ASSERT_EQ(arguments.addText("/j3"), 0);
+    unsigned long exitCode = 0;
+    const int started = runProgram(bare.c_str(), arguments, 1, &exitCode);
+    SetEnvironmentVariableA("PATH", searchPath.data());
+    ASSERT_EQ(started, 0) << bare;
+
+    std::vector<std::string> record = lmtest::waitForRecord(record_, program_);
+    ASSERT_EQ(record.size(), 4u) << lmtest::recordText(record);
+    EXPECT_EQ(record[0], program_);
+    EXPECT_EQ(record[1], std::string(startFolder_));
+    // Named whole on its line: the search found it, not the started program.
+    EXPECT_EQ(record[2], "\"" + program_ + "\" /j3");
+    EXPECT_EQ(exitCode, 1u);
+}
+
 TEST_F(RunProgram, WholeCommandLineRunsUnchangedAndReportsStillActiveWithoutWaiting) {
     HANDLE hold = CreateEventA(nullptr, TRUE, FALSE, "lm_arg_recorder_hold");
     ASSERT_NE(hold, nullptr);

@@ -581,9 +581,9 @@ TEST(PluginViewer, CameraPanelOfAnEntryShowsTheRowsOfItsPhoto) {
     EXPECT_EQ(surfacePixels(w.engine(), text), noRows);
 }
 
-// The falling-object sprite that only a plug-in reads plays; a sprite that
-// nothing reads, or that no plug-in folder is set to read, is named in the
-// failure message.
+// The falling-object sprite that only a plug-in reads plays, over a BG only
+// a plug-in reads too; a sprite that nothing reads, or that no plug-in folder
+// is set to read, is named in the failure message.
 TEST(PluginViewer, FallingObjectSpriteComesThroughThePlugins) {
     ViewerWindow w("plugins_falling");
     installPlugins(w);
@@ -607,6 +607,18 @@ TEST(PluginViewer, FallingObjectSpriteComesThroughThePlugins) {
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(w.engine().getPixel(SURFACE_SPRITE, x, y) & 0xFFFFFF, tstiColour(x, y)) << x << "," << y;
     EXPECT_EQ(std::string(w.state().path), background);
+    // So does a BG only a plug-in reads: Play's look at the BG before the
+    // viewer's picture is closed asks the plug-ins as the open does.
+    std::string filtered = w.folder() + "bg.tsti";
+    writeBytes(filtered, tstiBytes(PICTURE_GOOD, 6, 5));
+    SetDlgItemTextA(dialog, IDC_FALLING_BG, filtered.c_str());
+    {
+        DialogScript unexpected(IDOK);
+        EXPECT_EQ(fallingObjectController.play(dialog), 0);
+        EXPECT_EQ(unexpected.answered(), 0u);
+    }
+    EXPECT_TRUE(fallingObjectController.isPlaying());
+    EXPECT_EQ(std::string(w.state().path), filtered);
 
     struct Case {
         const std::string* path;

@@ -170,20 +170,27 @@ TEST(UnspellableToolFields, EachFieldRefusesATextTheCodePageCannotSpell) {
     const std::vector<std::string> kept = keptFiles(desk);
     for (size_t i = 0; i < fields.size(); ++i) {
         const ToolField& c = fields[i];
-        const lmtest::RefusedName& text = lmtest::REFUSED_NAMES[c.kind == FIELD_TEXT ? count - 1 - i % 3 : i % count];
-        const std::wstring value = (c.size >= PATH_SIZE - 1 ? folder : std::wstring()) + text.text;
-        SCOPED_TRACE(std::string(c.label) + ": " + lmtest::traceOf(value));
-        HWND window = nullptr;
-        const std::wstring shown =
-            refusalOf(c, kept, [&](HWND w) { SetDlgItemTextW(w, c.field, value.c_str()); }, &window);
-        ASSERT_TRUE(window);
-        EXPECT_EQ(shown, fieldUnspellableText(c.label, text.refused));
-        EXPECT_TRUE(lmtest::fileTreeOf(desk.folder() + "fields\\").empty()) << "written beside the fields' folder";
-        if (IsWindow(window)) {
-            wchar_t text[1024] = {};
-            GetDlgItemTextW(window, c.field, text, 1024);
-            EXPECT_EQ(lmtest::traceOf(text), lmtest::traceOf(value)) << "the field lost what was typed";
-            SetDlgItemTextA(window, c.field, "");
+        std::vector<const lmtest::RefusedName*> texts = {
+            &lmtest::REFUSED_NAMES[c.kind == FIELD_TEXT ? count - 1 - i % 3 : i % count]};
+        // A text field takes U+301C and U+2016 as the codes Unicode also has
+        // as U+FF5E and U+2225: every name field is given both.
+        for (size_t k = 0; c.kind == FIELD_NAME && k < 2; ++k)
+            if (texts[0] != &lmtest::REFUSED_NAMES[k]) texts.push_back(&lmtest::REFUSED_NAMES[k]);
+        for (const lmtest::RefusedName* text : texts) {
+            const std::wstring value = (c.size >= PATH_SIZE - 1 ? folder : std::wstring()) + text->text;
+            SCOPED_TRACE(std::string(c.label) + ": " + lmtest::traceOf(value));
+            HWND window = nullptr;
+            const std::wstring shown =
+                refusalOf(c, kept, [&](HWND w) { SetDlgItemTextW(w, c.field, value.c_str()); }, &window);
+            ASSERT_TRUE(window);
+            EXPECT_EQ(shown, fieldUnspellableText(c.label, text->refused));
+            EXPECT_TRUE(lmtest::fileTreeOf(desk.folder() + "fields\\").empty()) << "written beside the fields' folder";
+            if (IsWindow(window)) {
+                wchar_t typed[1024] = {};
+                GetDlgItemTextW(window, c.field, typed, 1024);
+                EXPECT_EQ(lmtest::traceOf(typed), lmtest::traceOf(value)) << "the field lost what was typed";
+                SetDlgItemTextA(window, c.field, "");
+            }
         }
     }
 }
@@ -257,6 +264,10 @@ TEST(LongToolFields, TheScriptActionDialogsRefuseAFieldTheyCannotUse) {
          fieldUnspellableText("名前リスト", 0x301C)},
         {IDC_SCRIPT_TEXT_TO_SCRIPT, IDC_T2S_FOOTER, "フッター", wideFolder + L"a\u2014b.txt",
          fieldUnspellableText("フッター", 0x2014)},
+        {IDC_SCRIPT_TEXT_TO_SCRIPT, IDC_T2S_HEADER, "ヘッダー", wideFolder + L"a\u301Cb.txt",
+         fieldUnspellableText("ヘッダー", 0x301C)},
+        {IDC_SCRIPT_TEXT_TO_SCRIPT, IDC_T2S_HEADER, "ヘッダー", wideFolder + L"a\u2016b.txt",
+         fieldUnspellableText("ヘッダー", 0x2016)},
         {IDC_SCRIPT_TEXT_TO_SCRIPT, IDC_T2S_VOICE_EXTENSION, "音声ファイルの拡張子", L".caf\u00E9",
          fieldUnspellableText("音声ファイルの拡張子", 0xE9)},
         {IDC_SCRIPT_VOICE_NUMBERING, 1012, "略称 0", L"\u00A5", fieldUnspellableText("略称 0", 0xA5)},
@@ -499,7 +510,7 @@ TEST(UnspellableToolFields, TheFallingObjectButtonsUseNoLookAlike) {
     desk.configureTools(lmtest::recorderPath(), "", "");
     const std::string viewer = desk.path(LM_BITS == 64 ? "lm64.exe" : "lm32.exe");
     ASSERT_TRUE(CopyFileA(lmtest::recorderPath().c_str(), viewer.c_str(), FALSE));
-    setViewerServices(ViewerServices{recordOpenedPicture, nullptr, nullptr, nullptr, nullptr});
+    setViewerServices(ViewerServices{recordOpenedPicture, nullptr, nullptr, nullptr, nullptr, nullptr});
 
     SurfaceEngine engine(0, 0, 32);
     ASSERT_EQ(openFallingObjectController(engine), 0);
@@ -526,6 +537,15 @@ TEST(UnspellableToolFields, TheFallingObjectButtonsUseNoLookAlike) {
          viewer},
         {"View Sprite", IDC_FALLING_VIEW_SPRITE, L"", L"", widePictures + L"..\u00A5victim.bmp",
          fieldUnspellableText("Sprite", 0xA5), viewer},
+        // What a text field would take as the codes of U+FF5E and U+2225.
+        {"Edit", IDC_FALLING_EDIT_PROJECT, wideProjects + L"a\u301Cb.txt", L"", L"",
+         fieldUnspellableText("File", 0x301C), lmtest::recorderPath()},
+        {"Edit", IDC_FALLING_EDIT_PROJECT, wideProjects + L"a\u2016b.txt", L"", L"",
+         fieldUnspellableText("File", 0x2016), lmtest::recorderPath()},
+        {"View BG", IDC_FALLING_VIEW_BG, L"", widePictures + L"a\u301Cb.bmp", L"", fieldUnspellableText("BG", 0x301C),
+         viewer},
+        {"View Sprite", IDC_FALLING_VIEW_SPRITE, L"", L"", widePictures + L"a\u2016b.bmp",
+         fieldUnspellableText("Sprite", 0x2016), viewer},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.button) + ": " + lmtest::traceOf(c.file + c.background + c.sprite));

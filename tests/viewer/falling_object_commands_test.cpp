@@ -2,13 +2,15 @@
 // Its own command (Play through the viewer's save question, its close through
 // the same question) is never torn down under it: a close that comes
 // meanwhile waits for the command's end, another button is dropped, and the
-// command ends as it would have alone. What the viewer refuses because its
-// own job, dialog or question is under way is said as that, not as a file
-// that could not be read, and changes nothing.
+// command ends as it would have alone. A BG that cannot be read is said
+// before the viewer is asked about its picture. What the viewer refuses
+// because its own job, dialog or question is under way is said as that, not
+// as a file that could not be read, and changes nothing.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -78,16 +80,20 @@ struct ControllerDesk {
 
 std::string loadTextureText(const std::string& path) { return "Load Texture:\n\n [" + path + "]"; }
 
-// Each intrusion comes inside the viewer's save question that the window's
-// own command asked (Play's open of the BG, or the close's close of the
-// picture); the question is answered No.
+// Each intrusion comes inside a viewer's save question that the window's own
+// command asked (Play's open of the BG, or the close's close of the
+// picture), while the window is disabled as the owner of a question is.
+// Nothing of the command is left for the next window: its first Play plays.
 TEST(FallingObjectCommands, AButtonInsideItsOwnCommandsQuestionWaitsForTheCommand) {
+    struct Question {
+        int answer;
+        std::function<void(HWND)> inside;  // done to the window inside the question
+        bool play;                         // Play's own question: its tool stays attached
+    };
     struct Row {
         const char* what;
-        bool backgroundExists;
-        int command;                       // what starts the question
-        std::function<void(HWND)> inside;  // done to the window inside the question
-        std::vector<std::string> boxes;    // the window's boxes after the answer; a path stands for Load Texture
+        int command;  // what starts the questions
+        std::vector<Question> questions;
         bool windowStays;
         std::string shownAfter;  // the viewer's picture at the end: "bg" or "<nothing>"
     };
@@ -96,46 +102,60 @@ TEST(FallingObjectCommands, AButtonInsideItsOwnCommandsQuestionWaitsForTheComman
         lmtest::pumpMessages();
     };
     auto play = [](HWND window) { lmtest::press(window, IDOK); };
+    auto close = [](HWND window) { lmtest::press(window, IDCANCEL); };
     const Row rows[] = {
-        {"the close box in Play's question, the BG missing", false, IDOK, closeBox, {"bg"}, false, "<nothing>"},
-        {"the close box in Play's question, the BG there", true, IDOK, closeBox, {}, false, "<nothing>"},
-        {"Play again in Play's question", true, IDOK, play, {}, true, "bg"},
-        {"Play and the close in the close's question", true, IDCANCEL,
-         [&](HWND window) {
-             play(window);
-             lmtest::press(window, IDCANCEL);
-         },
-         {}, false, "<nothing>"},
+        {"the close box in Play's question", IDOK, {{IDNO, closeBox, true}}, false, "<nothing>"},
+        {"Play again in Play's question", IDOK, {{IDNO, play, true}}, true, "bg"},
+        {"Play and the close in the close's question", IDCANCEL,
+         {{IDNO,
+           [&](HWND window) {
+               play(window);
+               close(window);
+           },
+           false}},
+         false, "<nothing>"},
+        {"the close pressed twice in the close's question", IDCANCEL,
+         {{IDNO,
+           [&](HWND window) {
+               close(window);
+               close(window);
+           },
+           false}},
+         false, "<nothing>"},
+        // Cancelled, Play's question keeps the picture; the close that waited
+        // asks again, and it too is the window's own command.
+        {"the close box in Play's question cancelled, Play in the close's question", IDOK,
+         {{IDCANCEL, closeBox, true}, {IDNO, play, false}}, false, "<nothing>"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        ControllerDesk desk("falling_own_command", row.backgroundExists);
+        ControllerDesk desk("falling_own_command", true);
         HWND window = desk.window;
-        bool stayedInside = false;
-        std::vector<std::string> said;
-        std::vector<DialogStep> steps = {{IDNO, "",
-                                          [&](HWND box) {
-                                              EXPECT_EQ(lmtest::messageBoxText(box), viewerMessage(2));
-                                              row.inside(window);
-                                              // Play's tool is not released under it.
-                                              stayedInside = IsWindow(window) &&
-                                                             (row.command != IDOK ||
-                                                              fallingObjectController.dialog() == window);
-                                          },
-                                          messageCaption()}};
-        for (size_t i = 0; i < row.boxes.size(); ++i)
-            steps.push_back({IDOK, "", [&](HWND box) { said.push_back(lmtest::messageBoxText(box)); }, ERROR_CAPTION});
-        const size_t count = steps.size();
+        int stayedInside = 0, disabledInside = 0;
+        std::vector<std::string> asked;
+        std::vector<DialogStep> steps;
+        for (const Question& q : row.questions)
+            steps.push_back({q.answer, "",
+                             [&, q](HWND box) {
+                                 asked.push_back(lmtest::messageBoxText(box));
+                                 disabledInside += IsWindowEnabled(window) ? 0 : 1;
+                                 q.inside(window);
+                                 // Play's tool is not released under it.
+                                 stayedInside += IsWindow(window) &&
+                                                 (!q.play || fallingObjectController.dialog() == window);
+                             },
+                             messageCaption()});
         {
             DialogScript script(steps);
             lmtest::press(window, row.command);
             lmtest::pumpMessages();
-            EXPECT_TRUE(script.finish()) << script.answered() << " of " << count << " dialogs answered";
+            EXPECT_TRUE(script.finish()) << script.answered() << " of " << steps.size() << " dialogs answered";
         }
-        EXPECT_TRUE(stayedInside) << "the window went inside its own command";
-        std::vector<std::string> expected;
-        for (const std::string& b : row.boxes) expected.push_back(loadTextureText(b == "bg" ? desk.background : b));
-        EXPECT_EQ(said, expected);
+        // A box of the window's own (the busy viewer's, or Load Texture) would
+        // have been a step too many.
+        EXPECT_EQ(asked, std::vector<std::string>(row.questions.size(), viewerMessage(2)));
+        EXPECT_EQ(disabledInside, static_cast<int>(row.questions.size())) << "the window took buttons in a question";
+        EXPECT_EQ(stayedInside, static_cast<int>(row.questions.size())) << "the window went inside its own command";
         EXPECT_EQ(desk.shownPath(), row.shownAfter == "bg" ? desk.background : row.shownAfter);
         EXPECT_EQ(openQuestionCount(), 0);
         if (row.windowStays) {
@@ -148,6 +168,94 @@ TEST(FallingObjectCommands, AButtonInsideItsOwnCommandsQuestionWaitsForTheComman
         }
         desk.expectClosed();
         EXPECT_EQ(desk.shownPath(), "<nothing>");
+
+        // The next window plays at its first Play, over no picture: nothing asks.
+        desk.w.viewer().onToolsCommand(IDM_TOOL_FALLING_OBJECT);
+        desk.window = modelessDialogs[SLOT_FALLING_OBJECT].window();
+        ASSERT_TRUE(desk.window);
+        SetDlgItemTextA(desk.window, IDC_FALLING_BG, desk.background.c_str());
+        SetDlgItemTextA(desk.window, IDC_FALLING_SPRITE, desk.sprite.c_str());
+        lmtest::press(desk.window, IDOK);
+        EXPECT_TRUE(IsWindow(desk.window)) << "the next window's first Play closed it";
+        EXPECT_TRUE(fallingObjectController.isPlaying());
+        EXPECT_EQ(desk.shownPath(), desk.background);
+        lmtest::press(desk.window, IDCANCEL);
+        desk.expectClosed();
+    }
+}
+
+// A BG the viewer cannot read is said before the viewer is asked anything:
+// no save question, the edited picture keeps its edits and its mark, and
+// nothing plays. A close pressed inside the message waits for it, and then
+// asks about the picture as any close.
+TEST(FallingObjectCommands, PlayWithABgItCannotReadKeepsTheEditedPicture) {
+    struct Row {
+        const char* what;
+        std::function<std::string(ViewerWindow&)> background;
+        bool closeInside;
+    };
+    const Row rows[] = {
+        {"missing", [](ViewerWindow& w) { return w.folder() + "nosuch.bmp"; }, false},
+        {"no picture", [](ViewerWindow& w) { return w.copyFixture("viewer/road/c.png", "c.png"); }, false},
+        {"cut short inside its header",
+         [](ViewerWindow& w) {
+             const std::vector<unsigned char> grain = lmtest::fileBytes(lmtest::fixturePath("viewer/grain.png"));
+             const std::string path = w.folder() + "cut.png";
+             if (FILE* f = std::fopen(path.c_str(), "wb")) {
+                 std::fwrite(grain.data(), 1, grain.size() < 20 ? grain.size() : 20, f);
+                 std::fclose(f);
+             }
+             return path;
+         },
+         false},
+        {"missing, the close box in the message", [](ViewerWindow& w) { return w.folder() + "nosuch.bmp"; }, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ControllerDesk desk("falling_unreadable_bg", false);
+        HWND window = desk.window;
+        const std::string background = row.background(desk.w);
+        SetDlgItemTextA(window, IDC_FALLING_BG, background.c_str());
+        const std::string title = desk.w.title();
+        std::vector<std::string> said;
+        std::vector<DialogStep> steps = {{IDOK, "",
+                                          [&](HWND box) {
+                                              said.push_back(lmtest::messageBoxText(box));
+                                              if (row.closeInside) PostMessageA(window, WM_CLOSE, 0, 0);
+                                          },
+                                          ERROR_CAPTION}};
+        if (row.closeInside)
+            steps.push_back({IDNO, "", [&](HWND box) { said.push_back(lmtest::messageBoxText(box)); },
+                             messageCaption()});
+        {
+            DialogScript script(steps);
+            lmtest::press(window, IDOK);
+            lmtest::pumpMessages();
+            EXPECT_TRUE(script.finish()) << script.answered() << " of " << steps.size() << " dialogs answered";
+        }
+        std::vector<std::string> expected = {loadTextureText(background)};
+        if (row.closeInside) {
+            expected.push_back(viewerMessage(2));
+            EXPECT_EQ(said, expected);
+            desk.expectClosed();
+            EXPECT_EQ(desk.shownPath(), "<nothing>");
+            continue;
+        }
+        EXPECT_EQ(said, expected);
+        EXPECT_EQ(desk.shownPath(), desk.picture);
+        EXPECT_TRUE(desk.w.state().flags & VS_MODIFIED) << "the edits went";
+        EXPECT_EQ(desk.w.title(), title);
+        EXPECT_EQ(title.substr(0, 2), "* ");
+        EXPECT_FALSE(fallingObjectController.isPlaying());
+        EXPECT_FALSE(desk.spriteLoaded());
+        ASSERT_TRUE(IsWindow(window));
+        EXPECT_TRUE(IsWindowEnabled(window));
+        {
+            DialogScript script({{IDNO, "", nullptr, messageCaption()}});
+            lmtest::press(window, IDCANCEL);
+            EXPECT_TRUE(script.finish());
+        }
+        desk.expectClosed();
     }
 }
 
