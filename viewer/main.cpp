@@ -10,6 +10,7 @@
 #include "core/keyed_list.h"
 #include "core/menu_bar.h"
 #include "core/modeless_dialog.h"
+#include "core/process_end.h"
 #include "core/scroll_bar.h"
 #include "resources/resource.h"
 #include "shell/frame_timer.h"
@@ -35,7 +36,7 @@ static int runToolMode(const StartupOptions& options, const KeyedList& items) {
     }
 }
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+static int programMain(HINSTANCE instance, int showCommand) {
     appInstance = instance;
     mainWindow = nullptr;
     // Without a folder it can name, the program keeps nothing (never in the
@@ -110,4 +111,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     delete viewerInstance;
     viewerInstance = nullptr;
     return static_cast<int>(msg.wParam);
+}
+
+// How long the program's other threads may take to be gone at its end.
+const unsigned long THREADS_END_LIMIT = 5000;
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+    noteProcessStart();
+    const int result = programMain(instance, showCommand);
+    // The process ends with no other thread of its own alive or on its way
+    // out: Wine's emulated 32-bit half dies of one.
+    endProcessThreads(THREADS_END_LIMIT, nullptr);
+    return result;
 }
