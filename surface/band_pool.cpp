@@ -7,6 +7,9 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <vector>
+
+#include "core/process_end.h"
 
 namespace {
 
@@ -50,16 +53,29 @@ public:
         const int wanted = std::min(MAX_HELPERS, static_cast<int>(cores > 1 ? cores - 1 : 0));
         for (int i = 0; i < wanted; ++i) {
             try {
-                // Never joined: the pool lives as long as the process.
-                std::thread([this] { serve(); }).detach();
-                ++helpers_;
+                threads_.emplace_back([this] { serve(); });
             } catch (const std::exception&) {
                 break;
             }
         }
+        helpers_ = static_cast<int>(threads_.size());
     }
 
     int helpers() const { return helpers_; }
+
+    // The helpers end and are waited for; later calls run on their own thread.
+    void end() {
+        std::lock_guard<std::mutex> one(running_);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            helpers_ = 0;
+            ending_ = true;
+            ++round_;
+        }
+        start_.notify_all();
+        for (std::thread& t : threads_) t.join();
+        threads_.clear();
+    }
 
     int run(int bands, const std::function<void(int)>& band) {
         if (runningBands || helpers_ == 0) return runOnThisThread(bands, band);
@@ -111,12 +127,15 @@ private:
             lookFor([&] { return round_.load() != seen; });
             lock.lock();
             start_.wait(lock, [&] { return round_ != seen; });
+            if (ending_) return;
             seen = round_;
             takeBands(lock);
         }
     }
 
-    int helpers_ = 0;
+    std::vector<std::thread> threads_;
+    std::atomic<int> helpers_{0};
+    bool ending_ = false;
     std::mutex running_;   // one call at a time uses the helpers
     std::mutex mutex_;
     std::condition_variable start_, finished_;
@@ -128,9 +147,20 @@ private:
     std::atomic<unsigned long> round_{0};
 };
 
+BandPool& pool();
+
+void endPool() { pool().end(); }
+
+BandPool* makePool() {
+    BandPool* made = new BandPool();
+    keepUntilProcessEnd(endPool);
+    return made;
+}
+
 BandPool& pool() {
-    // Made on first use and never destroyed: its threads wait to the end.
-    static BandPool* const kept = new BandPool();
+    // Made on first use and never destroyed; its threads end with the
+    // process's last step (endProcessThreads).
+    static BandPool* const kept = makePool();
     return *kept;
 }
 

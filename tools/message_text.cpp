@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/command_line.h"
+#include "core/debug_output.h"
 #include "core/file_replacement.h"
 #include "core/file_system.h"
 #include "core/keyed_list.h"
@@ -240,7 +241,7 @@ void traceText(const char* format, ...) {
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     if (traceSink) traceSink(text);
-    else OutputDebugStringA(text);
+    else debugOutput(text);
 }
 
 void traceTooLongPath(const char* item) { traceText("[error] %s.\n", pathTooLongText(item).c_str()); }

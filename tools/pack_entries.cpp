@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "core/chunk_codec.h"
+#include "core/emulated_processor.h"
 #include "core/file_handle.h"
 #include "core/file_replacement.h"
 #include "core/file_system.h"
@@ -407,7 +408,11 @@ static int copySource(const char* source, uint32_t size, uint32_t key, FileRepla
 
 int PackBuilder::packEntries(const char* listFolder, uint32_t startOffset, FileReplacement* dat) {
     const int count = entryCount();
-    int threads = threadCount_ > 0 ? threadCount_ : static_cast<int>(std::thread::hardware_concurrency());
+    // One a core; one in all where the processor is emulated, whose 32-bit
+    // processes die with several threads compressing.
+    int threads = threadCount_ > 0          ? threadCount_
+                  : onEmulatedProcessor() ? 1
+                                          : static_cast<int>(std::thread::hardware_concurrency());
     threads = std::max(1, std::min(threads, std::min(count, MAX_THREADS)));
     showProgress(0, listFolder);
 

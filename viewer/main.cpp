@@ -10,6 +10,7 @@
 #include "core/keyed_list.h"
 #include "core/menu_bar.h"
 #include "core/modeless_dialog.h"
+#include "core/process_end.h"
 #include "core/scroll_bar.h"
 #include "resources/resource.h"
 #include "shell/frame_timer.h"
@@ -35,10 +36,7 @@ static int runToolMode(const StartupOptions& options, const KeyedList& items) {
     }
 }
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
-    // First, before any window or chooser: a chooser moves the current folder
-    // while it is open, and every relative name is the start folder's.
-    takeStartFolder();
+static int programMain(HINSTANCE instance, int showCommand) {
     appInstance = instance;
     mainWindow = nullptr;
     // Without a folder it can name, the program keeps nothing (never in the
@@ -113,4 +111,19 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     delete viewerInstance;
     viewerInstance = nullptr;
     return static_cast<int>(msg.wParam);
+}
+
+// How long the program's other threads may take to be gone at its end.
+const unsigned long THREADS_END_LIMIT = 5000;
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+    noteProcessStart();
+    // First, before any window or chooser: a chooser moves the current folder
+    // while it is open, and every relative name is the start folder's.
+    takeStartFolder();
+    const int result = programMain(instance, showCommand);
+    // The process ends with no other thread of its own alive or on its way
+    // out: Wine's emulated 32-bit half dies of one.
+    endProcessThreads(THREADS_END_LIMIT, nullptr);
+    return result;
 }

@@ -47,11 +47,6 @@ void copyProject(const std::string& to) {
 }
 
 TEST(PackMode, PacksAListWithoutAWindowAndEndsWithTheResult) {
-    // The program compresses on every core and then reports on the debugger
-    // output; qemu-i386, which runs Wine's 32-bit half where the kernel cannot
-    // run 32-bit programs, dies with several threads compressing at once and
-    // on debugger output once a thread has run.
-    if (lmtest::onEmulatedProcessor()) GTEST_SKIP() << "the emulated 32-bit half dies with the threads of a pack";
     std::string folder = lmtest::freshScratchFolder("pack_mode");
     std::string program = folder + lmtest::programFileName();
     ASSERT_TRUE(CopyFileA(LM_PROGRAM_PATH, program.c_str(), FALSE));

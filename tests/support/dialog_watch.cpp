@@ -45,7 +45,6 @@ struct WatchState {
     DWORD factor = 1;
     HANDLE stop = nullptr;
     HANDLE ready = nullptr;    // set after the first pass
-    HANDLE stopped = nullptr;  // set after the last
     HANDLE thread = nullptr;
 };
 
@@ -216,13 +215,6 @@ DWORD WINAPI watchDialogs(void*) {
         last = now;
         watchPass(watched, elapsed);
     }
-    // Stopped, the thread waits for the process's end rather than ending:
-    // under Wine, a thread still on its way out when the process ends (this
-    // one, or gtest's thread that waits for it to end once a failure was
-    // reported from here) has crashed Wine's Linux side with a SIGSEGV after
-    // the tests' last line. A thread that waits is ended cleanly.
-    SetEvent(watchState().stopped);
-    Sleep(INFINITE);
     return 0;
 }
 
@@ -241,7 +233,6 @@ void startDialogWatch() {
     // 32-bit half is emulated, a thread a test starts while the watch's own
     // thread is still starting has crashed the program.
     state.ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    state.stopped = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     state.thread = CreateThread(nullptr, 0, watchDialogs, nullptr, 0, nullptr);
     if (state.thread) WaitForSingleObject(state.ready, 60000);
 }
@@ -250,15 +241,15 @@ void stopDialogWatch() {
     WatchState& state = watchState();
     if (!state.thread) return;
     SetEvent(state.stop);
-    WaitForSingleObject(state.stopped, INFINITE);
+    // Its end, not only its last pass: the test entry waits for every
+    // thread to be gone before the process ends (core/process_end.h).
+    WaitForSingleObject(state.thread, INFINITE);
     CloseHandle(state.thread);
     CloseHandle(state.stop);
     CloseHandle(state.ready);
-    CloseHandle(state.stopped);
     state.thread = nullptr;
     state.stop = nullptr;
     state.ready = nullptr;
-    state.stopped = nullptr;
 }
 
 DWORD setDialogWatchLimit(DWORD milliseconds) {

@@ -15,8 +15,7 @@
 
 namespace lmtest {
 
-// Started by the test entry, stopped before it returns (its thread then
-// waits for the process's end).
+// Started by the test entry, stopped (its thread ended) before it returns.
 void startDialogWatch();
 void stopDialogWatch();
 

@@ -1,7 +1,6 @@
 #include "tests/support/fixtures.h"
 
 #include <windows.h>
-#include <cpuid.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -83,16 +82,6 @@ std::vector<unsigned char> readFixture(const char* name) {
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
     std::fclose(f);
     return bytes;
-}
-
-bool onEmulatedProcessor() {
-    if (__get_cpuid_max(0x80000000, nullptr) < 0x80000004) return false;
-    unsigned int words[12] = {};
-    for (unsigned int i = 0; i < 3; ++i)
-        __get_cpuid(0x80000002 + i, &words[i * 4], &words[i * 4 + 1], &words[i * 4 + 2], &words[i * 4 + 3]);
-    char brand[49] = {};
-    std::memcpy(brand, words, 48);
-    return std::strstr(brand, "QEMU TCG") != nullptr;
 }
 
 std::vector<std::string> fileNamesIn(const std::string& folder) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/emulated_processor.h"
+
 namespace lmtest {
 
 std::string fixturePath(const char* name);
@@ -36,10 +38,9 @@ private:
 };
 // Whole file as bytes; empty when it cannot be read.
 std::vector<unsigned char> readFixture(const char* name);
-// True on a processor emulated in software (qemu's TCG, which runs Wine's
-// 32-bit half where the kernel cannot run 32-bit programs). Wine's shell
-// parts have crashed or hung there in tests that pass natively.
-bool onEmulatedProcessor();
+// True on a processor emulated in software (core/emulated_processor.h).
+// Wine's shell parts have crashed or hung there in tests that pass natively.
+using ::onEmulatedProcessor;
 // The names of the files (not the folders) in a folder given with a trailing
 // backslash, as the file system spells them, sorted.
 std::vector<std::string> fileNamesIn(const std::string& folder);

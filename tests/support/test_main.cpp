@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/process_end.h"
 #include "tests/support/chooser_script.h"
 #include "tests/support/dialog_watch.h"
 #include "tests/support/fixtures.h"
@@ -83,9 +84,24 @@ private:
     testing::TestEventListener* printer_;
 };
 
+// The tests run on a thread of their own, which ends before the process
+// does: GoogleTest keeps a thread for every thread that reported a result
+// (its per-thread storage), waiting for that thread's end, so the main
+// thread's would never end.
+DWORD WINAPI runTests(void* result) {
+    *static_cast<int*>(result) = RUN_ALL_TESTS();
+    return 0;
+}
+
+// How long the other threads may take to be gone at the end; an emulated
+// processor has EMULATED_FACTOR times as long.
+const DWORD THREADS_END_LIMIT = 5000;
+const DWORD EMULATED_FACTOR = 5;
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    noteProcessStart();
     testing::InitGoogleTest(&argc, argv);
     UINT acp = GetACP();
     if (acp != 932) {
@@ -101,7 +117,23 @@ int main(int argc, char** argv) {
     lmtest::startInTheScratchFolder();
     setChooserStandIn(ChooserStandIn{lmtest::refuseShellChooser, nullptr});
     lmtest::startDialogWatch();
-    int result = RUN_ALL_TESTS();
+    int result = 1;
+    HANDLE tests = CreateThread(nullptr, 0, runTests, &result, 0, nullptr);
+    if (tests) {
+        WaitForSingleObject(tests, INFINITE);
+        CloseHandle(tests);
+    } else {
+        result = RUN_ALL_TESTS();
+    }
     lmtest::stopDialogWatch();
+    // No thread but this one is left when the process ends: the emulated
+    // 32-bit half dies of one, and Wine itself now and then.
+    std::string alive;
+    const DWORD limit = THREADS_END_LIMIT * (lmtest::onEmulatedProcessor() ? EMULATED_FACTOR : 1);
+    if (!endProcessThreads(limit, &alive)) {
+        std::printf("[ THREADS  ] still alive at the program's end: %s\n", alive.c_str());
+        std::fflush(stdout);
+        if (result == 0) result = 1;
+    }
     return result;
 }

@@ -19,15 +19,11 @@ namespace packtest {
 
 typedef std::vector<unsigned char> Bytes;
 
-// A builder as the tools make it. On a processor emulated in software it packs
-// with one thread: qemu-i386, which runs Wine's 32-bit half where the kernel
-// cannot run 32-bit programs, dies with several threads compressing at once
-// (a plain program of four threads calling zlib does too).
+// A builder as the tools make it (on a processor emulated in software it
+// packs with one thread of its own accord).
 class TestBuilder : public PackBuilder {
 public:
-    explicit TestBuilder(int deleteMadeJab = 1) : PackBuilder(nullptr, nullptr, deleteMadeJab) {
-        if (lmtest::onEmulatedProcessor()) setThreadCount(1);
-    }
+    explicit TestBuilder(int deleteMadeJab = 1) : PackBuilder(nullptr, nullptr, deleteMadeJab) {}
 };
 
 // An emptied folder below the scratch folder, with a trailing backslash.
