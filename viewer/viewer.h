@@ -39,6 +39,7 @@ struct BatchOperation;
 struct BatchRun;
 struct BackgroundFill;
 struct EffectParams;
+struct EffectRun;
 struct FileInfo;
 struct PictureEdit;
 struct SaveWork;
@@ -649,6 +650,14 @@ private:
     BackgroundFill backgroundFill() const;
     // The picture in the view, background, zoom and effect preview, before the overlays.
     void composeView(int target, int source, int w, int h);
+    // The effect under adjustment (the view state's operation and P1-P4) as
+    // the channel work takes it, applied to channel.
+    EffectRun effectRun(int channel) const;
+    // The previewed effect of the whole channel in SURFACE_PREVIEW, made as
+    // OK makes it and kept while the channel, the effect, its parameters and
+    // the background stay; false when it cannot be had (the memory is short
+    // or the operation declines): the view shows the channel as it is.
+    bool readyPreview(int source, int w, int h, int op);
     // The zoomed picture placed at (x, y) of the target, resampled only inside
     // the engine's clip rectangle, each pixel as the whole zoomed picture has it.
     void stretchZoomed(int target, int source, int x, int y);
@@ -736,6 +745,14 @@ private:
     ComposedKey composedKey_ = {};
     int composedKeyed_ = 0;
     int composedKept_ = 0;
+    // What the effect kept in SURFACE_PREVIEW was made from; previewKept_ while it stands.
+    struct PreviewKey {
+        int source, width, height, op, p1, p2, p3, p4, grayResult, alphaChannel, tileSurface;
+        unsigned char background[4];
+        unsigned long long image, alpha, work, tile, preview;
+    };
+    PreviewKey previewKey_ = {};
+    int previewKept_ = 0;
     // The kept composition moved by a scroll, with only what came into view
     // composed; false (nothing done) where a scroll does not just move it.
     bool composeScrolled(int target, int source, const ComposedKey& key);
