@@ -215,21 +215,10 @@ int Viewer::showEffectBatchDialog(HWND owner, EffectParams* record, int index) {
 }
 
 void Viewer::enableEffectMenus(int on) {
-    for (int index = 0; index < EFFECT_COUNT; ++index) enableCommand(effectMenuId(index), on);
-    updateLensMenu(on);
-    updateAlphaCompositeMenus(on);
-}
-
-void Viewer::updateLensMenu(int on) { enableEffectsByNeed(EFFECT_NEEDS_SQUARE, on); }
-
-void Viewer::updateAlphaCompositeMenus(int on) {
-    // Displacement mapping and the alpha compositing items: those that read the alpha channel.
-    enableEffectsByNeed(EFFECT_NEEDS_ALPHA_CHANNEL, on);
-}
-
-void Viewer::enableEffectsByNeed(int need, int on) {
-    // The same test as their OK's and their preview's.
-    int met = !unmetEffectNeedsNow(need);
-    for (int index = 0; index < EFFECT_COUNT; ++index)
-        if (effectNeeds(effectOpCode(index)) & need) enableCommand(effectMenuId(index), on && met);
+    // Each item by every need of its effect, the same test as its OK's and
+    // its preview's: the one place the items follow the picture.
+    for (int index = 0; index < EFFECT_COUNT; ++index) {
+        int needs = effectNeeds(effectOpCode(index)) & OFFERED_NEEDS;
+        enableCommand(effectMenuId(index), on && !unmetEffectNeedsNow(needs));
+    }
 }

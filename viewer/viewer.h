@@ -298,15 +298,11 @@ public:
     int applyBatchEffect(const EffectParams* record);
     // Dialog 125 run modally to fill the record for effect index; 0 OK, 1 Cancel.
     int showEffectBatchDialog(HWND owner, EffectParams* record, int index);
-    // The effect items, then the lens and the alpha compositing items by their own rules.
+    // The effect items: with on, each while the picture meets every need of its effect.
     void enableEffectMenus(int on);
     // The effect operation the frame tick previews: the open dialog's, or 0
     // while the picture does not fit it (as its OK would be refused).
     int previewedEffectOp() const;
-    // The lens only for a square picture.
-    void updateLensMenu(int on);
-    // Displacement mapping and the alpha compositing items only with an alpha channel.
-    void updateAlphaCompositeMenus(int on);
     // The dialog's side of the modeless form: opened starts the preview,
     // closed (its WM_DESTROY) ends it. finishEffectDialog destroys the
     // dialog: apply 1 is OK, applied with an undo snapshot (refused with a
@@ -671,8 +667,6 @@ private:
     // 0 when the picture meets those of needs that the effect has; else 1,
     // and the refusal names the effect and why (unless a batch runs).
     int refuseUnfitEffect(int index, int needs);
-    // The effect items of a need: enabled with on while the picture meets it.
-    void enableEffectsByNeed(int need, int on);
     // The menu items and marks that follow whether the picture has an alpha channel.
     void showAlphaChannelState(int hasAlpha);
     // A surface as a screen bitmap on the clipboard; 1 when it was not taken.

@@ -13,7 +13,7 @@
 // picture replaced taking the dialog with it; a record its operation
 // declines, and a lens record on an oblong picture in a batch, failing with
 // nothing changed; the batch form; and which effect items the picture
-// allows.
+// allows, each by every need of its effect.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -1013,6 +1013,37 @@ TEST(EffectMenus, TheLensNeedsASquareAndCompositingAnAlphaChannel) {
     EXPECT_TRUE(isCommandEnabled(IDM_EFFECT_LENS));
     EXPECT_TRUE(isCommandEnabled(IDM_EFFECT_BRIGHTNESS));
     EXPECT_EQ(compositingEnabled(), 0);
+}
+
+// Every effect item follows every need of its effect: Sharpness weighs
+// each pixel against its neighbours and is offered only for a picture two
+// pixels wide and high at least, however the picture came to its size.
+TEST(EffectMenus, SharpnessNeedsTwoPixelsEachWay) {
+    struct Row {
+        const char* what;
+        int width, height;
+        bool offered;
+    } rows[] = {
+        {"one pixel wide", 1, 40, false},
+        {"one pixel high", 40, 1, false},
+        {"2x2", 2, 2, true},
+    };
+    ViewerWindow w("effect_menu_sharpness");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        w.state().flags &= ~VS_MODIFIED;
+        const std::string name = std::to_string(row.width) + "x" + std::to_string(row.height) + ".bmp";
+        const std::string path = lmtest::writePatternPicture(w.folder() + name, row.width, row.height);
+        ASSERT_EQ(w.viewer().open(path.c_str(), -1, -1, nullptr), 0);
+        EXPECT_EQ(isCommandEnabled(IDM_EFFECT_SHARPNESS) != 0, row.offered);
+        EXPECT_TRUE(isCommandEnabled(IDM_EFFECT_BRIGHTNESS));
+    }
+    // The 2x2 picture cropped to one column and back by an undo.
+    CropParams column = {1, 0, 1, 2};
+    ASSERT_EQ(w.viewer().crop(&column), 0);
+    EXPECT_FALSE(isCommandEnabled(IDM_EFFECT_SHARPNESS));
+    w.viewer().undo();
+    EXPECT_TRUE(isCommandEnabled(IDM_EFFECT_SHARPNESS));
 }
 
 }  // namespace
