@@ -11,9 +11,9 @@
 // question is open, a second effect cancelling the first; OK refused by
 // name, and no preview, once the picture no longer fits the effect, and a
 // picture replaced taking the dialog with it; a record its operation
-// declines, and a lens record on an oblong picture in a batch, failing with
-// nothing changed; the batch form; and which effect items the picture
-// allows, each by every need of its effect.
+// declines, and a lens record on oblong pictures, wide and tall, in a
+// batch, failing with nothing changed; the batch form; and which effect
+// items the picture allows, each by every need of its effect.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -840,9 +840,9 @@ int recordFailedType(void* context, const char* path, int type, const char*) {
 }
 
 // A lens record run over a folder: the square picture gets the lens, the
-// oblong one is a failed step (asked about, as every failed step is) and is
-// saved as it was, not painted over with the background.
-TEST(EffectRecords, ALensRecordFailsOnAnOblongPictureInABatch) {
+// oblong ones, wide and tall, are failed steps (asked about, as every failed
+// step is) and are saved as they were, not painted over with the background.
+TEST(EffectRecords, ALensRecordFailsOnOblongPicturesInABatch) {
     lmtest::ViewerWindow w("effect_batch_lens");
     const std::string source = lmtest::scratchPath("effect_batch_lens_source");
     const std::string target = lmtest::scratchPath("effect_batch_lens_target");
@@ -852,6 +852,8 @@ TEST(EffectRecords, ALensRecordFailsOnAnOblongPictureInABatch) {
     }
     lmtest::writePatternPicture(source + "\\square.bmp", 200, 200);
     lmtest::writePatternPicture(source + "\\wide.bmp", 200, 100);
+    // The operation declines a wide picture by itself, not a tall one.
+    lmtest::writePatternPicture(source + "\\tall.bmp", 100, 200);
     BatchOperation lens = makeBatchOperation(BATCH_FIRST_EFFECT + 14);
     *batchRecord<EffectParams>(lens) = EffectParams{14, 50, 0, 0, 0};
     BatchOperation save = makeBatchOperation(BATCH_SAVE);
@@ -866,14 +868,19 @@ TEST(EffectRecords, ALensRecordFailsOnAnOblongPictureInABatch) {
     run.askAbort = recordFailedType;
     run.context = &failed;
     EXPECT_EQ(w.viewer().runBatch(run), 0);
-    EXPECT_EQ(failed, std::vector<std::string>({"wide.bmp:" + std::to_string(BATCH_FIRST_EFFECT + 14)}));
+    const std::string lensType = std::to_string(BATCH_FIRST_EFFECT + 14);
+    EXPECT_EQ(failed, std::vector<std::string>({"tall.bmp:" + lensType, "wide.bmp:" + lensType}));
     SurfaceEngine saved(0, 0, 32);
-    ASSERT_EQ(saved.loadSurface(1, (target + "\\wide.png").c_str(), nullptr, 0, 0, 0, nullptr), 0);
+    for (const std::pair<const char*, SIZE>& oblong : {std::make_pair("wide", SIZE{200, 100}),
+                                                        std::make_pair("tall", SIZE{100, 200})}) {
+        SCOPED_TRACE(oblong.first);
+        ASSERT_EQ(saved.loadSurface(1, (target + "\\" + oblong.first + ".png").c_str(), nullptr, 0, 0, 0, nullptr), 0);
+        int differing = 0;
+        for (int y = 0; y < oblong.second.cy; ++y)
+            for (int x = 0; x < oblong.second.cx; ++x) differing += (saved.getPixel(1, x, y) & 0xFFFFFF) != patternPixel(x, y);
+        EXPECT_EQ(differing, 0) << "the oblong picture was saved changed";
+    }
     ASSERT_EQ(saved.loadSurface(2, (target + "\\square.png").c_str(), nullptr, 0, 0, 0, nullptr), 0);
-    int differing = 0;
-    for (int y = 0; y < 100; ++y)
-        for (int x = 0; x < 200; ++x) differing += (saved.getPixel(1, x, y) & 0xFFFFFF) != patternPixel(x, y);
-    EXPECT_EQ(differing, 0) << "the oblong picture was saved changed";
     EXPECT_NE(saved.getPixel(2, 100, 90) & 0xFFFFFF, patternPixel(100, 90)) << "the square one has the lens";
 }
 
