@@ -19,7 +19,10 @@
 //   viewer_bench --tick PICTURE
 //       an in-process Viewer and main window as the program makes them, the
 //       picture opened through Viewer::open, then the time of one frame tick
-//       (and of a tick with its paint) at 100 % and at 73.5 % with each zoom filter.
+//       (and of a tick with its paint) at 100 % and at 73.5 % with each zoom filter;
+//       then the effect preview at 100 % with no effect, an effect that makes
+//       each pixel from that pixel alone and effects that read the whole
+//       picture: a tick while nothing changes, after a parameter moved, after a scroll.
 //   viewer_bench --hyper-list PICTURE RUNS
 //       the same Viewer opening PICTURE, one of a large folder, to its first
 //       painted frame with the hyper list off and on, and with it on the time
@@ -338,6 +341,100 @@ void endViewer() {
     viewerInstance = nullptr;
 }
 
+// A sum of the view's colours, which an effect shown changes.
+unsigned long long viewSum(Viewer& viewer) {
+    const Surface* view = viewer.surfaceEngine() ? viewer.surfaceEngine()->findSurface(SURFACE_VIEW) : nullptr;
+    unsigned long long sum = 0;
+    if (view)
+        for (int i = 0; i < view->width * view->height; ++i) sum += view->pixels[i] & 0xFFFFFF;
+    return sum;
+}
+
+// The effect dialog's preview at 100 % on the picture opened, larger than
+// the view: a tick while nothing changes, a tick after a parameter moved
+// (as a slider drags it) and a tick after a scroll, for an effect that
+// makes each pixel from that pixel alone and for effects that read the
+// whole picture. 1 when a preview did not show.
+int previewBench(Viewer& viewer) {
+    struct Row {
+        const char* name;
+        int index;  // -1: no effect
+        int p1, p2, p3, p4;
+    } rows[] = {{"none", -1, 0, 0, 0, 0},
+                {"brightness (each pixel alone)", 0, 40, -30, 10, 0},
+                {"sharpness (neighbours)", 3, 500, 0, 0, 0},
+                {"mosaic (blocks from the corner)", 20, 8, 0, 0, 0},
+                {"blur (the whole picture)", 19, 50, 1, 0, 0}};
+    viewer.viewState().zoomX = viewer.viewState().zoomY = 25600;
+    viewer.fitWindowToImage();
+    SetWindowPos(mainWindow, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    pumpMessages();
+    const Surface* view = viewer.surfaceEngine()->findSurface(SURFACE_VIEW);
+    std::printf("\n%s: effect preview at 100 %%, view %dx%d on the %dx%d picture\n", LM_BUILD_TAG,
+                view ? view->width : 0, view ? view->height : 0, viewer.viewState().imageWidth,
+                viewer.viewState().imageHeight);
+    std::printf("%-32s %13s %18s %14s\n", "effect", "ms per tick", "ms after a change", "ms scrolling");
+    viewer.tick(0);
+    const unsigned long long plain = viewSum(viewer);
+    int result = 0;
+    for (const Row& row : rows) {
+        ViewState& vs = viewer.viewState();
+        if (row.index >= 0) {
+            viewer.effectCommand(row.index, 0);
+            pumpMessages();
+            if (!viewer.effectDialog()) {
+                std::printf("%-32s the effect dialog did not open\n", row.name);
+                result = 1;
+                continue;
+            }
+            vs.effectP1 = row.p1;
+            vs.effectP2 = row.p2;
+            vs.effectP3 = row.p3;
+            vs.effectP4 = row.p4;
+        }
+        viewer.tick(0);
+        if (row.index >= 0 && viewSum(viewer) == plain) {
+            std::printf("%-32s the preview did not show\n", row.name);
+            result = 1;
+        }
+        std::vector<double> steady, changed, scrolled;
+        for (int round = 0; round < 5; ++round) {
+            double t0 = nowMilliseconds();
+            for (int i = 0; i < 10; ++i) viewer.tick(0);
+            steady.push_back((nowMilliseconds() - t0) / 10);
+            pumpMessages();
+            double spent = 0;
+            for (int i = 0; i < 5; ++i) {
+                vs.effectP1 = row.p1 + (i & 1);
+                t0 = nowMilliseconds();
+                viewer.tick(0);
+                spent += nowMilliseconds() - t0;
+            }
+            vs.effectP1 = row.p1;
+            changed.push_back(spent / 5);
+            pumpMessages();
+            spent = 0;
+            for (int i = 0; i < 5; ++i) {
+                if (horizontalBar) horizontalBar->onScroll(i & 1 ? SB_LINELEFT : SB_LINERIGHT);
+                if (verticalBar) verticalBar->onScroll(i & 1 ? SB_LINEUP : SB_LINEDOWN);
+                t0 = nowMilliseconds();
+                viewer.tick(0);
+                spent += nowMilliseconds() - t0;
+            }
+            scrolled.push_back(spent / 5);
+            pumpMessages();
+        }
+        if (row.index < 0) std::printf("%-32s %13.2f %18s %14.2f\n", row.name, median(steady), "-", median(scrolled));
+        else
+            std::printf("%-32s %13.2f %18.2f %14.2f\n", row.name, median(steady), median(changed), median(scrolled));
+        viewer.closeEffectDialog();
+        pumpMessages();
+    }
+    std::printf("(median of 5 rounds; after a change: a tick after the first parameter moved by one; scrolling:\n"
+                " a tick after the view moved by the scroll bars' line step across and down, or back)\n");
+    return result;
+}
+
 int tickBench(const char* picture) {
     if (!startViewer()) return 1;
     Viewer& viewer = *viewerInstance;
@@ -454,8 +551,9 @@ int tickBench(const char* picture) {
     std::printf("(median of 5 rounds; flags: the resampling flags the tick's stretch got; composing: a tick\n"
                 " after the picture changed, which composes the view again; scrolling: a tick after the view\n"
                 " moved by the scroll bars' line step across and down, or back)\n");
+    int result = previewBench(viewer);
     endViewer();
-    return 0;
+    return result;
 }
 
 // ---- opening a picture of a large folder with the hyper list ----

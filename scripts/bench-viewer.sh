@@ -10,6 +10,8 @@
 #     a folder, to its painted frame; the time of one frame tick with a 1920x1080 view
 #     at 100 %, at 73.5 % (with each zoom filter) and at 73.4 % and 73.44 %,
 #     where the source positions seldom or never repeat (bicubic and Lanczos-3);
+#     and the effect preview at 100 % (none, brightness, sharpness, mosaic,
+#     blur): a tick while nothing changes, after a parameter moved, after a scroll;
 #  4. a batch of [resize to 1920x1080 Lanczos-3, save JPEG] over 50 such
 #     photos in pictures per second, beside vips thumbnail when it is there.
 # Each runs on an Xvfb display of its own: the last one's screen is sized so

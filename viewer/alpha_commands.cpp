@@ -32,7 +32,8 @@ void wholeChannel(SurfaceEngine& engine, int target, int source, int operation) 
 
 void Viewer::showAlphaChannelState(int hasAlpha) {
     enableAlphaChannelCommands(hasAlpha);
-    updateAlphaCompositeMenus(1);
+    // Displacement mapping and the alpha compositing items need the channel.
+    enableEffectMenus((viewState_.flags & VS_OPEN) != 0);
     if (!hasAlpha) {
         markShownChannel(0);
         viewState_.shownChannel = SURFACE_IMAGE;

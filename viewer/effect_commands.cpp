@@ -82,6 +82,9 @@ void Viewer::onEffectDialogClosed(HWND dialog) {
     viewState_.effectOp = 0;
     setKeepRunning(0);
     modelessDialogs[SLOT_EFFECT_DIALOG].clearWindow();
+    // The preview of the whole picture is not kept past its dialog.
+    if (surfaceEngine_) surfaceEngine_->deleteSurface(SURFACE_PREVIEW);
+    previewKept_ = 0;
 }
 
 int Viewer::finishEffectDialog(int apply) {
@@ -145,13 +148,8 @@ int Viewer::runEffect(int index, int p1, int p2, int p3, int p4, int needs) {
     return result;
 }
 
-int Viewer::applyEffect(const char* caption) {
-    if (!surfaceEngine_) return 1;
-    SurfaceEngine& engine = *surfaceEngine_;
+EffectRun Viewer::effectRun(int channel) const {
     const ViewState& vs = viewState_;
-    int channel = isAlphaChannelShown() ? SURFACE_ALPHA : SURFACE_IMAGE;
-    int width = 0, height = 0;
-    if (engine.getSize(channel, &width, &height) != 0) return 1;
     EffectRun run;
     run.op = vs.effectOp;
     run.p1 = effectOperationP1(vs.effectOp, vs.effectP1);
@@ -161,6 +159,16 @@ int Viewer::applyEffect(const char* caption) {
     run.alphaChannel = pictureHasAlphaChannel() ? SURFACE_ALPHA : -1;
     run.grayResult = channel == SURFACE_ALPHA;
     run.background = backgroundFill();
+    return run;
+}
+
+int Viewer::applyEffect(const char* caption) {
+    if (!surfaceEngine_) return 1;
+    SurfaceEngine& engine = *surfaceEngine_;
+    int channel = isAlphaChannelShown() ? SURFACE_ALPHA : SURFACE_IMAGE;
+    int width = 0, height = 0;
+    if (engine.getSize(channel, &width, &height) != 0) return 1;
+    EffectRun run = effectRun(channel);
     // The effect is made before the snapshot: one that the memory cannot
     // hold, or that its operation declines, leaves the picture and the
     // step before to undo as they were.
@@ -207,21 +215,10 @@ int Viewer::showEffectBatchDialog(HWND owner, EffectParams* record, int index) {
 }
 
 void Viewer::enableEffectMenus(int on) {
-    for (int index = 0; index < EFFECT_COUNT; ++index) enableCommand(effectMenuId(index), on);
-    updateLensMenu(on);
-    updateAlphaCompositeMenus(on);
-}
-
-void Viewer::updateLensMenu(int on) { enableEffectsByNeed(EFFECT_NEEDS_SQUARE, on); }
-
-void Viewer::updateAlphaCompositeMenus(int on) {
-    // Displacement mapping and the alpha compositing items: those that read the alpha channel.
-    enableEffectsByNeed(EFFECT_NEEDS_ALPHA_CHANNEL, on);
-}
-
-void Viewer::enableEffectsByNeed(int need, int on) {
-    // The same test as their OK's and their preview's.
-    int met = !unmetEffectNeedsNow(need);
-    for (int index = 0; index < EFFECT_COUNT; ++index)
-        if (effectNeeds(effectOpCode(index)) & need) enableCommand(effectMenuId(index), on && met);
+    // Each item by every need of its effect, the same test as its OK's and
+    // its preview's: the one place the items follow the picture.
+    for (int index = 0; index < EFFECT_COUNT; ++index) {
+        int needs = effectNeeds(effectOpCode(index)) & OFFERED_NEEDS;
+        enableCommand(effectMenuId(index), on && !unmetEffectNeedsNow(needs));
+    }
 }

@@ -214,8 +214,33 @@ int effectReadsAlphaChannel(int op) {
     }
 }
 
-int effectStartsFromPicture(int op) {
-    return op == OP_DISPLACEMENT_MAP || op == OP_EDGE_DETECT || op == OP_FILTER;
+int effectWorksPixelByPixel(int op) {
+    switch (op) {
+    case OP_BRIGHTNESS:
+    case OP_CONTRAST:
+    case OP_HSV:
+    case OP_GAMMA:
+    case OP_COLOR_BALANCE:
+    case OP_GRAYSCALE:
+    case OP_INVERT:
+    case OP_TWO_LEVEL:
+    case OP_POSTERIZE:
+    case OP_SEPIA:
+    case OP_TONE_MAP:
+    case OP_FILL:
+    case OP_TRANSLUCENT:
+    case OP_ADD:
+    case OP_SUBTRACT:
+    case OP_ALPHA_BLEND:
+    case OP_ALPHA_ADD:
+    case OP_ALPHA_SUBTRACT:
+    case OP_ALPHA_COPY:
+    case OP_ALPHA_INVERT:
+    case OP_COLOR_KEY:
+        return 1;
+    default:
+        return 0;
+    }
 }
 
 int effectOperationP1(int op, int p1) {

@@ -54,9 +54,12 @@ int linkedRows(int n, const int checked[EFFECT_LINK_COUNT], int rows[EFFECT_PARA
 int effectLaysOverBackground(int op);
 // The operation reads the source's alpha bytes, which first receive the alpha channel.
 int effectReadsAlphaChannel(int op);
-// The operation leaves pixels of its rectangle unwritten or moves the
-// destination through itself: the preview starts from the picture.
-int effectStartsFromPicture(int op);
+// Each pixel of the result comes from the same pixel of the picture and
+// the one under it (the background, or the picture's own) alone: any part
+// of the picture gives that part of the result. The others read the
+// picture's size, corner, centre, neighbours or all of its pixels, or draw
+// their random numbers in the order of all of them.
+int effectWorksPixelByPixel(int op);
 // p1 as the operation takes it: the alpha rotation's degrees in hundredths.
 int effectOperationP1(int op, int p1);
 

@@ -63,6 +63,25 @@ void putAlphaBytesBack(Surface& s, const unsigned char* kept) {
 
 }  // namespace
 
+int composeEffect(SurfaceEngine& engine, int source, int work, const EffectRun& run) {
+    int width = 0, height = 0;
+    if (engine.getSize(source, &width, &height) != 0 || !engine.findSurface(work)) return 1;
+    if (effectLaysOverBackground(run.op))
+        paintBackground(engine, work, run.background, 0, 0, 0, 0);
+    else
+        engine.blit(blitRequest(work, source, 0, 0, width, height, OP_COPY));
+    BlitRequest r = blitRequest(work, source, 0, 0, width, height, run.op);
+    r.p1 = run.p1;
+    r.p2 = run.p2;
+    r.p3 = run.p3;
+    r.p4 = run.p4;
+    // An operation that declines leaves the work half made (the background
+    // alone, for some): no result.
+    if (engine.blit(r) != 0) return 1;
+    if (run.grayResult) engine.blit(blitRequest(work, work, 0, 0, width, height, OP_GRAYSCALE));
+    return 0;
+}
+
 int applyEffectWork(SurfaceEngine& engine, int source, int work, const void* params) {
     const EffectRun* run = static_cast<const EffectRun*>(params);
     int width = 0, height = 0;
@@ -81,20 +100,7 @@ int applyEffectWork(SurfaceEngine& engine, int source, int work, const void* par
             engine.setAlpha(source, 255);
         }
     }
-    if (effectLaysOverBackground(run->op))
-        paintBackground(engine, work, run->background, 0, 0, 0, 0);
-    else
-        engine.blit(blitRequest(work, source, 0, 0, width, height, OP_COPY));
-    BlitRequest r = blitRequest(work, source, 0, 0, width, height, run->op);
-    r.p1 = run->p1;
-    r.p2 = run->p2;
-    r.p3 = run->p3;
-    r.p4 = run->p4;
-    // An operation that declines leaves the work half made (the background
-    // alone, for some): no result to give the picture.
-    int declined = engine.blit(r) != 0;
+    int result = composeEffect(engine, source, work, *run);
     if (keptAlpha) putAlphaBytesBack(*engine.findSurface(source), keptAlpha.get());
-    if (declined) return 1;
-    if (run->grayResult) engine.blit(blitRequest(work, work, 0, 0, width, height, OP_GRAYSCALE));
-    return 0;
+    return result;
 }

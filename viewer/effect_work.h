@@ -27,11 +27,18 @@ struct EffectRun {
     BackgroundFill background;
 };
 
-// ChannelWork of the editing pattern (params: an EffectRun): the work
-// surface starts as the background for the operations that lay the picture
-// over it and as a copy of the channel for all others, so every pixel is
-// defined whatever the operation writes; operations that read the alpha
-// bytes get the alpha channel's gray in them first (opaque without one),
-// and the channel has its own alpha bytes back afterwards.
+// The effect of the whole channel into work, a surface of its size: work
+// starts as the background for the operations that lay the picture over it
+// and as a copy of the channel for all others, so every pixel is defined
+// whatever the operation writes; the result is made gray for the alpha
+// channel. The channel's alpha bytes are read as they are. OK's work and
+// the preview both make their result here.
+// 0 done, 1 when a surface is missing or the operation declined.
+int composeEffect(SurfaceEngine& engine, int source, int work, const EffectRun& run);
+
+// ChannelWork of the editing pattern (params: an EffectRun): composeEffect,
+// with the alpha channel's gray lent to the channel's alpha bytes for the
+// operations that read them (opaque without one); the channel has its own
+// alpha bytes back afterwards.
 // 0 done, 1 when a surface is missing or the operation declined.
 int applyEffectWork(SurfaceEngine& engine, int source, int work, const void* params);

@@ -39,6 +39,7 @@ struct BatchOperation;
 struct BatchRun;
 struct BackgroundFill;
 struct EffectParams;
+struct EffectRun;
 struct FileInfo;
 struct PictureEdit;
 struct SaveWork;
@@ -301,15 +302,11 @@ public:
     int applyBatchEffect(const EffectParams* record);
     // Dialog 125 run modally to fill the record for effect index; 0 OK, 1 Cancel.
     int showEffectBatchDialog(HWND owner, EffectParams* record, int index);
-    // The effect items, then the lens and the alpha compositing items by their own rules.
+    // The effect items: with on, each while the picture meets every need of its effect.
     void enableEffectMenus(int on);
     // The effect operation the frame tick previews: the open dialog's, or 0
     // while the picture does not fit it (as its OK would be refused).
     int previewedEffectOp() const;
-    // The lens only for a square picture.
-    void updateLensMenu(int on);
-    // Displacement mapping and the alpha compositing items only with an alpha channel.
-    void updateAlphaCompositeMenus(int on);
     // The dialog's side of the modeless form: opened starts the preview,
     // closed (its WM_DESTROY) ends it. finishEffectDialog destroys the
     // dialog: apply 1 is OK, applied with an undo snapshot (refused with a
@@ -653,6 +650,14 @@ private:
     BackgroundFill backgroundFill() const;
     // The picture in the view, background, zoom and effect preview, before the overlays.
     void composeView(int target, int source, int w, int h);
+    // The effect under adjustment (the view state's operation and P1-P4) as
+    // the channel work takes it, applied to channel.
+    EffectRun effectRun(int channel) const;
+    // The previewed effect of the whole channel in SURFACE_PREVIEW, made as
+    // OK makes it and kept while the channel, the effect, its parameters and
+    // the background stay; false when it cannot be had (the memory is short
+    // or the operation declines): the view shows the channel as it is.
+    bool readyPreview(int source, int w, int h, int op);
     // The zoomed picture placed at (x, y) of the target, resampled only inside
     // the engine's clip rectangle, each pixel as the whole zoomed picture has it.
     void stretchZoomed(int target, int source, int x, int y);
@@ -666,8 +671,6 @@ private:
     // 0 when the picture meets those of needs that the effect has; else 1,
     // and the refusal names the effect and why (unless a batch runs).
     int refuseUnfitEffect(int index, int needs);
-    // The effect items of a need: enabled with on while the picture meets it.
-    void enableEffectsByNeed(int need, int on);
     // The menu items and marks that follow whether the picture has an alpha channel.
     void showAlphaChannelState(int hasAlpha);
     // A surface as a screen bitmap on the clipboard; 1 when it was not taken.
@@ -740,6 +743,14 @@ private:
     ComposedKey composedKey_ = {};
     int composedKeyed_ = 0;
     int composedKept_ = 0;
+    // What the effect kept in SURFACE_PREVIEW was made from; previewKept_ while it stands.
+    struct PreviewKey {
+        int source, width, height, op, p1, p2, p3, p4, grayResult, alphaChannel, tileSurface;
+        unsigned char background[4];
+        unsigned long long image, alpha, work, tile, preview;
+    };
+    PreviewKey previewKey_ = {};
+    int previewKept_ = 0;
     // The kept composition moved by a scroll, with only what came into view
     // composed; false (nothing done) where a scroll does not just move it.
     bool composeScrolled(int target, int source, const ComposedKey& key);

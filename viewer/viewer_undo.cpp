@@ -85,7 +85,7 @@ void Viewer::undo() {
     // The alpha items, the compositing items and the channel view follow the restored picture.
     showAlphaChannelState(viewState_.imageHasAlpha);
     fitWindowToImage();
-    // With the effect items: the lens only for a square picture.
+    // With the effect items, each by the needs of its effect (the lens a square).
     enableDocumentMenus();
     popUndoCaption();
     setModified(undoCaptionCount() > 0 ? 1 : 0);

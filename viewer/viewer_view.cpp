@@ -58,45 +58,96 @@ void Viewer::stretchZoomed(int target, int source, int x, int y) {
     engine.stretchInClip(r);
 }
 
+bool Viewer::readyPreview(int source, int w, int h, int op) {
+    SurfaceEngine& engine = *surfaceEngine_;
+    const EffectRun run = effectRun(source);
+    PreviewKey key = {};
+    key.source = source;
+    key.width = w;
+    key.height = h;
+    key.op = op;
+    key.p1 = run.p1;
+    key.p2 = run.p2;
+    key.p3 = run.p3;
+    key.p4 = run.p4;
+    key.grayResult = run.grayResult;
+    key.alphaChannel = run.alphaChannel;
+    key.tileSurface = run.background.tileSurface;
+    std::memcpy(key.background, run.background.color, sizeof key.background);
+    auto takeGenerations = [&] {
+        key.image = engine.generation(SURFACE_IMAGE);
+        key.alpha = engine.generation(SURFACE_ALPHA);
+        key.work = engine.generation(SURFACE_WORK);
+        key.tile = key.tileSurface >= 0 ? engine.generation(key.tileSurface) : 0;
+        key.preview = engine.generation(SURFACE_PREVIEW);
+    };
+    takeGenerations();
+    // A job may write the picture while it runs: its frames make the effect anew.
+    if (previewKept_ && !job_.worker && std::memcmp(&key, &previewKey_, sizeof key) == 0) return true;
+    previewKept_ = 0;
+    int pw = 0, ph = 0;
+    if ((engine.getSize(SURFACE_PREVIEW, &pw, &ph) != 0 || pw != w || ph != h) &&
+        engine.createSurface(SURFACE_PREVIEW, w, h, 0) != 0)
+        return false;
+    // The alpha channel in the alpha bytes, as OK lends it. A save's worker
+    // reads the picture, whose alpha the save merged already.
+    if (effectReadsAlphaChannel(op) && run.alphaChannel >= 0 && !(job_.saving && source == SURFACE_IMAGE)) {
+        BlitRequest r = blitRequest(source, run.alphaChannel, 0, 0, w, h, OP_ALPHA_CHANNEL);
+        r.p1 = 1;
+        engine.blit(r);
+    }
+    if (composeEffect(engine, source, SURFACE_PREVIEW, run) != 0) return false;
+    // Making it wrote the picture's alpha bytes and the preview: the generations are taken after.
+    takeGenerations();
+    previewKey_ = key;
+    previewKept_ = 1;
+    return true;
+}
+
 void Viewer::composeView(int target, int source, int w, int h) {
     SurfaceEngine& engine = *surfaceEngine_;
     ViewState& vs = viewState_;
     const int offX = placement_.offsetX, offY = placement_.offsetY;
-    // A save's worker reads the picture, whose alpha the save merged already.
-    if (isAlphaCompositeView() && !(job_.saving && source == SURFACE_IMAGE)) {
-        BlitRequest r = blitRequest(source, SURFACE_ALPHA, 0, 0, w, h, OP_ALPHA_CHANNEL);
-        r.p1 = 1;
-        engine.blit(r);
-    }
     int op = previewedEffectOp();
-    int p1 = effectOperationP1(op, vs.effectP1);
-
-    if (vs.zoomX != ZOOM_100_PERCENT) {
-        if (op != 0) {
-            int pw = 0, ph = 0;
-            if (engine.getSize(SURFACE_PREVIEW, &pw, &ph) != 0 || pw != w || ph != h)
-                engine.createSurface(SURFACE_PREVIEW, w, h, 1);
-            drawBackground(SURFACE_PREVIEW, 0);
-            if (effectStartsFromPicture(op)) engine.blit(blitRequest(SURFACE_PREVIEW, source, 0, 0, w, h, OP_COPY));
-            BlitRequest r = blitRequest(SURFACE_PREVIEW, source, 0, 0, w, h, op);
-            r.p1 = p1;
-            r.p2 = vs.effectP2;
-            r.p3 = vs.effectP3;
-            r.p4 = vs.effectP4;
+    const bool zoomed = vs.zoomX != ZOOM_100_PERCENT;
+    if (op != 0) {
+        // At 100 % an effect that makes each pixel from that pixel alone is
+        // applied while composing, over the view's background when that is
+        // a colour (the view's tiles start at its corner, OK's at the
+        // picture's) and not on the alpha channel (which OK turns gray).
+        // Every other effect is made for the whole picture first, as OK
+        // makes it, and shown as the picture is.
+        BackgroundFill fill = backgroundFill();
+        const bool tiled = fill.tileSurface >= 0 && engine.findSurface(fill.tileSurface);
+        const bool whileComposing = !zoomed && effectWorksPixelByPixel(op) && source != SURFACE_ALPHA &&
+                                    !(tiled && effectLaysOverBackground(op));
+        if (!whileComposing) {
+            if (readyPreview(source, w, h, op)) source = SURFACE_PREVIEW;
+            op = 0;
+        } else if (effectReadsAlphaChannel(op) && pictureHasAlphaChannel() &&
+                   !(job_.saving && source == SURFACE_IMAGE)) {
+            BlitRequest r = blitRequest(source, SURFACE_ALPHA, 0, 0, w, h, OP_ALPHA_CHANNEL);
+            r.p1 = 1;
             engine.blit(r);
-            source = SURFACE_PREVIEW;
         }
+    }
+
+    if (zoomed) {
         drawBackground(target, 1);
         stretchZoomed(target, source, offX, offY);
     } else {
         drawBackground(target, 0);
-        // An operation that leaves pixels or reads its destination works on the picture, as it is applied.
-        if (effectStartsFromPicture(op)) engine.blit(blitRequest(target, source, offX, offY, w, h, OP_CLIP));
-        BlitRequest r = blitRequest(target, source, offX, offY, w, h, op | OP_CLIP);
-        r.p1 = p1;
-        r.p2 = vs.effectP2;
-        r.p3 = vs.effectP3;
-        r.p4 = vs.effectP4;
+        // Under the picture, as OK's work starts: the background, or the
+        // picture itself for an operation that does not lay it over that.
+        if (op != 0 && !effectLaysOverBackground(op))
+            engine.blit(blitRequest(target, source, offX, offY, w, h, OP_COPY | OP_CLIP));
+        BlitRequest r = blitRequest(target, source, offX, offY, w, h, op | OP_CLIP);  // op 0 copies
+        if (op != 0) {
+            r.p1 = effectOperationP1(op, vs.effectP1);
+            r.p2 = vs.effectP2;
+            r.p3 = vs.effectP3;
+            r.p4 = vs.effectP4;
+        }
         engine.blit(r);
     }
 

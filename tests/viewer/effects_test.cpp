@@ -4,14 +4,16 @@
 // effect asks) and undo gives the picture back; a record naming no effect
 // is refused; the work surface starts defined; the alpha channel shown is
 // the one changed and stays gray. Then the modeless dialog: docked beside
-// the window and previewed by the frame tick, links, the edits, OK, Escape,
+// the window and previewed by the frame tick, at 100 % on a picture larger
+// than the view what OK then applies, for every effect, and the effect kept
+// between frames following what feeds it; links, the edits, OK, Escape,
 // OK refused with a word while a job runs or another command's dialog or
 // question is open, a second effect cancelling the first; OK refused by
 // name, and no preview, once the picture no longer fits the effect, and a
 // picture replaced taking the dialog with it; a record its operation
-// declines, and a lens record on an oblong picture in a batch, failing with
-// nothing changed; the batch form; and which effect items the picture
-// allows.
+// declines, and a lens record on oblong pictures, wide and tall, in a
+// batch, failing with nothing changed; the batch form; and which effect
+// items the picture allows, each by every need of its effect.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -302,6 +304,138 @@ TEST(EffectDialog, ThePreviewOfADisplacementStartsFromThePictureAsItsApplication
     int differing = 0;
     for (size_t i = 0; i < view.size(); ++i) differing += (view[i] & 0xFFFFFF) != (applied[i] & 0xFFFFFF);
     EXPECT_EQ(differing, 0);
+}
+
+// Row n's edit given value, as typed without the focus: no link carries it.
+void setRow(HWND dialog, int n, int value) {
+    SetWindowTextA(GetDlgItem(dialog, effectControlId(8 + n)), std::to_string(value).c_str());
+}
+
+// At 100 % the preview shows what OK then applies, for every effect. On a
+// picture larger than the view, scrolled, each view pixel is OK's result's
+// pixel there: an effect that reads the picture's size, corner, centre or
+// neighbours sees the whole picture, not the part in view. Over a tiled
+// background picture the tiles under the picture are the picture's own, as
+// OK lays them. With the alpha channel shown the preview is gray, as OK
+// leaves it. A picture smaller than the view shows OK's result and the
+// background around it, nothing spilt there (the alpha rotation turns the
+// whole view's pixels).
+TEST(EffectPreview, AtHundredPercentTheViewIsWhatOkApplies) {
+    struct Fixture {
+        const char* what;
+        int side;
+        bool tiles, alphaShown;
+        bool (*only)(int op);  // null: every effect
+    } fixtures[] = {
+        {"a 1400x1400 picture scrolled", 1400, false, false, nullptr},
+        {"a 64x64 picture in a larger view", 64, false, false, nullptr},
+        {"a 1400x1400 picture scrolled over tiles", 1400, true, false, overBackground},
+        {"the alpha channel of a 1400x1400 picture, scrolled", 1400, false, true,
+         [](int op) { return op == OP_BRIGHTNESS || op == OP_SEPIA || op == OP_MOSAIC || op == OP_ALPHA_ADD; }},
+    };
+    ViewerWindow w("effect_preview_100");
+    w.check(IDM_ZOOM_AUTO_SHRINK_LARGE, 0);
+    const std::string large = lmtest::writePatternPicture(w.folder() + "large.bmp", 1400, 1400, 1);
+    const std::string small = lmtest::writePatternPicture(w.folder() + "small.bmp", 64, 64, 1);
+    for (const Fixture& f : fixtures) {
+        SCOPED_TRACE(f.what);
+        w.state().flags &= ~VS_MODIFIED;
+        ASSERT_EQ(w.viewer().open((f.side == 64 ? small : large).c_str(), -1, -1, nullptr), 0);
+        ASSERT_EQ(w.state().zoomX, ZOOM_100_PERCENT);
+        w.check(IDM_BACKGROUND_FILL, !f.tiles);
+        w.check(IDM_BACKGROUND_IMAGE, f.tiles);
+        if (f.tiles) {
+            w.engine().createSurface(SURFACE_BACKGROUND, 16, 12, 1);
+            Surface* tile = w.engine().findSurface(SURFACE_BACKGROUND);
+            for (int i = 0; i < 16 * 12; ++i) tile->pixels[i] = 0x10000u * (i % 16 * 9) + 0x100u * (i / 16 * 13) + 7;
+        }
+        if (f.alphaShown) w.viewer().selectChannel(1);
+        ASSERT_EQ(isAlphaChannelShown(), f.alphaShown);
+        const int channel = f.alphaShown ? SURFACE_ALPHA : SURFACE_IMAGE;
+        const Pixels picture = pixelsOf(w.engine(), channel);
+        std::uint32_t background = 0;
+        for (int i = 0; i < 3; ++i) background |= std::uint32_t(w.viewer().settings().backgroundColor[i]) << (16 - 8 * i);
+        int viewWidth = 0, viewHeight = 0;
+        w.engine().getSize(SURFACE_VIEW, &viewWidth, &viewHeight);
+        const int sx = horizontalBar->position(), sy = verticalBar->position();
+        if (f.side > 64) {
+            ASSERT_TRUE(viewWidth < f.side && viewHeight < f.side) << viewWidth << "x" << viewHeight;
+            ASSERT_TRUE(sx > 0 && sy > 0) << "scrolled into the picture";
+        }
+        for (const EffectParams& record : RECORDS) {
+            const int op = effectOpCode(record.effectIndex);
+            if (f.only && !f.only(op)) continue;
+            SCOPED_TRACE(effectName(record.effectIndex));
+            HWND dialog = openDialog(w.viewer(), effectMenuId(record.effectIndex));
+            ASSERT_TRUE(dialog);
+            const int values[] = {record.p1, record.p2, record.p3, record.p4};
+            for (int n = 0; n < 4; ++n) setRow(dialog, n, values[n]);
+            ASSERT_EQ(w.state().effectP1, record.p1);
+            ASSERT_EQ(w.state().effectP4, record.p4);
+            // The noise draws from the C library's generator: the preview and OK start from one seed.
+            std::srand(77);
+            w.viewer().tick(SURFACE_VIEW);
+            const Pixels view = pixelsOf(w.engine(), SURFACE_VIEW);
+            const int steps = w.viewer().undoCaptionCount();
+            std::srand(77);
+            press(dialog, SKIN_OK);
+            ASSERT_FALSE(IsWindow(dialog));
+            ASSERT_EQ(w.viewer().undoCaptionCount(), steps + 1) << "OK applied the effect";
+            Surface* applied = w.engine().findSurface(channel);
+            ASSERT_TRUE(applied && applied->width == f.side && applied->height == f.side);
+            ASSERT_EQ(view.size(), size_t(viewWidth) * viewHeight);
+            int differing = 0, spilt = 0;
+            for (int y = 0; y < viewHeight; ++y)
+                for (int x = 0; x < viewWidth; ++x) {
+                    const int px = x + sx, py = y + sy;
+                    const std::uint32_t shown = view[y * viewWidth + x] & 0xFFFFFF;
+                    if (px < f.side && py < f.side) differing += shown != (applied->pixels[py * f.side + px] & 0xFFFFFF);
+                    else spilt += shown != background;
+                }
+            EXPECT_EQ(differing, 0) << "view pixels that are not OK's result";
+            EXPECT_EQ(spilt, 0) << "view pixels beside the picture that are not the background";
+            // The picture back as it was for the next effect, quicker than an undo, which refits the window.
+            std::copy(picture.begin(), picture.end(), applied->pixels);
+            w.engine().markChanged(applied);
+        }
+    }
+}
+
+// The effect made for the whole picture is kept between frames: after each
+// change that feeds it the next frame shows what a preview made from nothing
+// shows, and the change is seen.
+TEST(EffectPreview, TheKeptEffectFollowsEveryChangeThatFeedsIt) {
+    struct Change {
+        const char* name;
+        void (*apply)(ViewerWindow& w);
+    };
+    const Change changes[] = {
+        {"the depth", [](ViewerWindow& w) { w.state().effectP1 = 90; }},
+        {"a scroll", [](ViewerWindow&) { horizontalBar->onScroll(SB_PAGELEFT); }},
+        {"pixels written by the engine", [](ViewerWindow& w) { w.engine().fillRgb(SURFACE_IMAGE, 9, 200, 40); }},
+        {"the background colour", [](ViewerWindow& w) { w.viewer().settings().backgroundColor[1] = 0x80; }},
+        {"the alpha channel shown", [](ViewerWindow& w) { w.viewer().selectChannel(1); }},
+    };
+    EffectWindow w("effect_preview_kept", 700, 700, 1);
+    w.window.check(IDM_ZOOM_FILTER_NEAREST, 1);
+    w.window.check(IDM_ZOOM_FILTER_BILINEAR, 0);
+    w.viewer().setZoom(2 * ZOOM_100_PERCENT, 2 * ZOOM_100_PERCENT);
+    ASSERT_TRUE(horizontalBar->isScrollable());
+    HWND dialog = openDialog(w.viewer(), IDM_EFFECT_LENS);
+    ASSERT_TRUE(dialog);
+    w.viewer().tick(SURFACE_VIEW);
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        const Pixels before = pixelsOf(w.engine(), SURFACE_VIEW);
+        change.apply(w.window);
+        w.viewer().tick(SURFACE_VIEW);
+        const Pixels kept = pixelsOf(w.engine(), SURFACE_VIEW);
+        EXPECT_TRUE(kept != before) << "the change shows";
+        w.engine().deleteSurface(SURFACE_PREVIEW);
+        w.engine().deleteSurface(SURFACE_COMPOSED);
+        w.viewer().tick(SURFACE_VIEW);
+        EXPECT_TRUE(pixelsOf(w.engine(), SURFACE_VIEW) == kept) << "not what a preview made from nothing shows";
+    }
 }
 
 TEST(EffectDialog, LinkedRowsFollowAndEditsKeepTheirRange) {
@@ -706,9 +840,9 @@ int recordFailedType(void* context, const char* path, int type, const char*) {
 }
 
 // A lens record run over a folder: the square picture gets the lens, the
-// oblong one is a failed step (asked about, as every failed step is) and is
-// saved as it was, not painted over with the background.
-TEST(EffectRecords, ALensRecordFailsOnAnOblongPictureInABatch) {
+// oblong ones, wide and tall, are failed steps (asked about, as every failed
+// step is) and are saved as they were, not painted over with the background.
+TEST(EffectRecords, ALensRecordFailsOnOblongPicturesInABatch) {
     lmtest::ViewerWindow w("effect_batch_lens");
     const std::string source = lmtest::scratchPath("effect_batch_lens_source");
     const std::string target = lmtest::scratchPath("effect_batch_lens_target");
@@ -718,6 +852,8 @@ TEST(EffectRecords, ALensRecordFailsOnAnOblongPictureInABatch) {
     }
     lmtest::writePatternPicture(source + "\\square.bmp", 200, 200);
     lmtest::writePatternPicture(source + "\\wide.bmp", 200, 100);
+    // The operation declines a wide picture by itself, not a tall one.
+    lmtest::writePatternPicture(source + "\\tall.bmp", 100, 200);
     BatchOperation lens = makeBatchOperation(BATCH_FIRST_EFFECT + 14);
     *batchRecord<EffectParams>(lens) = EffectParams{14, 50, 0, 0, 0};
     BatchOperation save = makeBatchOperation(BATCH_SAVE);
@@ -732,14 +868,19 @@ TEST(EffectRecords, ALensRecordFailsOnAnOblongPictureInABatch) {
     run.askAbort = recordFailedType;
     run.context = &failed;
     EXPECT_EQ(w.viewer().runBatch(run), 0);
-    EXPECT_EQ(failed, std::vector<std::string>({"wide.bmp:" + std::to_string(BATCH_FIRST_EFFECT + 14)}));
+    const std::string lensType = std::to_string(BATCH_FIRST_EFFECT + 14);
+    EXPECT_EQ(failed, std::vector<std::string>({"tall.bmp:" + lensType, "wide.bmp:" + lensType}));
     SurfaceEngine saved(0, 0, 32);
-    ASSERT_EQ(saved.loadSurface(1, (target + "\\wide.png").c_str(), nullptr, 0, 0, 0, nullptr), 0);
+    for (const std::pair<const char*, SIZE>& oblong : {std::make_pair("wide", SIZE{200, 100}),
+                                                        std::make_pair("tall", SIZE{100, 200})}) {
+        SCOPED_TRACE(oblong.first);
+        ASSERT_EQ(saved.loadSurface(1, (target + "\\" + oblong.first + ".png").c_str(), nullptr, 0, 0, 0, nullptr), 0);
+        int differing = 0;
+        for (int y = 0; y < oblong.second.cy; ++y)
+            for (int x = 0; x < oblong.second.cx; ++x) differing += (saved.getPixel(1, x, y) & 0xFFFFFF) != patternPixel(x, y);
+        EXPECT_EQ(differing, 0) << "the oblong picture was saved changed";
+    }
     ASSERT_EQ(saved.loadSurface(2, (target + "\\square.png").c_str(), nullptr, 0, 0, 0, nullptr), 0);
-    int differing = 0;
-    for (int y = 0; y < 100; ++y)
-        for (int x = 0; x < 200; ++x) differing += (saved.getPixel(1, x, y) & 0xFFFFFF) != patternPixel(x, y);
-    EXPECT_EQ(differing, 0) << "the oblong picture was saved changed";
     EXPECT_NE(saved.getPixel(2, 100, 90) & 0xFFFFFF, patternPixel(100, 90)) << "the square one has the lens";
 }
 
@@ -879,6 +1020,37 @@ TEST(EffectMenus, TheLensNeedsASquareAndCompositingAnAlphaChannel) {
     EXPECT_TRUE(isCommandEnabled(IDM_EFFECT_LENS));
     EXPECT_TRUE(isCommandEnabled(IDM_EFFECT_BRIGHTNESS));
     EXPECT_EQ(compositingEnabled(), 0);
+}
+
+// Every effect item follows every need of its effect: Sharpness weighs
+// each pixel against its neighbours and is offered only for a picture two
+// pixels wide and high at least, however the picture came to its size.
+TEST(EffectMenus, SharpnessNeedsTwoPixelsEachWay) {
+    struct Row {
+        const char* what;
+        int width, height;
+        bool offered;
+    } rows[] = {
+        {"one pixel wide", 1, 40, false},
+        {"one pixel high", 40, 1, false},
+        {"2x2", 2, 2, true},
+    };
+    ViewerWindow w("effect_menu_sharpness");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        w.state().flags &= ~VS_MODIFIED;
+        const std::string name = std::to_string(row.width) + "x" + std::to_string(row.height) + ".bmp";
+        const std::string path = lmtest::writePatternPicture(w.folder() + name, row.width, row.height);
+        ASSERT_EQ(w.viewer().open(path.c_str(), -1, -1, nullptr), 0);
+        EXPECT_EQ(isCommandEnabled(IDM_EFFECT_SHARPNESS) != 0, row.offered);
+        EXPECT_TRUE(isCommandEnabled(IDM_EFFECT_BRIGHTNESS));
+    }
+    // The 2x2 picture cropped to one column and back by an undo.
+    CropParams column = {1, 0, 1, 2};
+    ASSERT_EQ(w.viewer().crop(&column), 0);
+    EXPECT_FALSE(isCommandEnabled(IDM_EFFECT_SHARPNESS));
+    w.viewer().undo();
+    EXPECT_TRUE(isCommandEnabled(IDM_EFFECT_SHARPNESS));
 }
 
 }  // namespace
