@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -73,10 +74,19 @@ inline Bytes textBytes(size_t size, uint32_t seed) {
     return b;
 }
 
+// What a compile of a generated script writes: a code file of these areas.
+struct ScriptShape {
+    uint32_t code;     // bytes of the code area
+    uint32_t data;     // bytes of the data area: strings and texts with their NULs
+    uint32_t entries;  // offset-table entries: one per string and per text
+    uint32_t fileSize() const { return 48 + code + data + 4 * entries; }
+};
+
 // A script of about the given number of lines: constants, then blocks of a
 // label, arithmetic with expressions, a jump to the next block's label, a
-// string and a two-line message text.
-inline std::string scriptSource(int lines) {
+// string and a two-line message text. shape (when given) gets what its
+// compile writes.
+inline std::string scriptSource(int lines, ScriptShape* shape = nullptr) {
     std::string s =
         "// generated benchmark script\r\n"
         "#define SPEED 3\r\n"
@@ -86,13 +96,20 @@ inline std::string scriptSource(int lines) {
         "#define STEP SPEED*2\r\n"
         "#endif\r\n"
         "/* the blocks\r\n"
-        "   follow */\r\n"
-        "\r\n";
+        "   follow\r\n"
+        "*/\r\n";
     const int headerLines = 10, blockLines = 10;
     const int blocks = (lines - headerLines) / blockLines;
-    char line[512];
+    // Each block's instructions: mov r, ri (1 + 2 x 5 bytes), jumpne r, ri, L
+    // (1 + 3 x 5), trace s (1 + 5), msg T (1 + 5).
+    const uint32_t blockCode = 11 + 16 + 6 + 6;
+    ScriptShape made = {};
+    char line[512], event[64], first[128], last[128];
     for (int i = 0; i < blocks; ++i) {
         int target = i + 1 < blocks ? i + 1 : 0;
+        std::snprintf(event, sizeof event, "event %d", i);
+        std::snprintf(first, sizeof first, "「こんにちは」%d 番目の台詞です。@W", i);
+        std::snprintf(last, sizeof last, "続きの行です。@P");
         std::snprintf(line, sizeof line,
                       "label_%d:\r\n"
                       "mov\r\n"
@@ -100,13 +117,19 @@ inline std::string scriptSource(int lines) {
                       "jumpne\r\n"
                       "\tr%d, MASK & %d, label_%d\r\n"
                       "trace\r\n"
-                      "\t\"event %d\"\r\n"
+                      "\t\"%s\"\r\n"
                       "msg\r\n"
-                      "\t「こんにちは」%d 番目の台詞です。@W\r\n"
-                      "\t続きの行です。@P\r\n",
-                      i, i % 16, i, i % 16, i, target, i, i);
+                      "\t%s\r\n"
+                      "\t%s\r\n",
+                      i, i % 16, i, i % 16, i, target, event, first, last);
         s += line;
+        // The string and its NUL; the text's lines joined (its @W becomes
+        // the line break @L) and one NUL.
+        made.code += blockCode;
+        made.data += static_cast<uint32_t>(std::strlen(event) + 1 + std::strlen(first) + std::strlen(last) + 1);
+        made.entries += 2;
     }
+    if (shape) *shape = made;
     return s;
 }
 

@@ -3,6 +3,8 @@
 // bytes), then prints encode and decode speeds of the zlib chunk (level 8) and
 // the LZSS chunk, one line per measurement:
 //   <coder> <data> <encode MB/s> <decode MB/s> <chunk bytes> <source bytes>
+// It fails when a chunk is not its coder's compressed chunk of all the bytes,
+// or does not decode to them.
 #include <windows.h>
 
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_check.h"
 #include "bench/bench_data.h"
 #include "bench/bench_timing.h"
 #include "core/chunk_codec.h"
@@ -21,7 +24,7 @@ namespace {
 
 const size_t DATA_SIZE = 16u << 20;
 
-bool measure(const char* coder, const char* name, const Bytes& source) {
+void measure(const char* coder, const char* name, const Bytes& source) {
     const bool lzss = std::strcmp(coder, "lzss") == 0;
     const unsigned size = static_cast<unsigned>(source.size());
     Bytes chunk(source.size() + CHUNK_HEADER_SIZE), back(source.size());
@@ -30,21 +33,26 @@ bool measure(const char* coder, const char* name, const Bytes& source) {
         chunkSize = lzss ? LzssEncoder().encode(chunk.data(), source.data(), size)
                          : ZlibChunkCodec().compress(chunk.data(), source.data(), size, 8);
     });
-    if (chunkSize <= 0) return false;
+    // Both kinds of bytes compress: a stored chunk is work not done.
+    ChunkHeader header = {};
+    if (chunkSize >= CHUNK_HEADER_SIZE) std::memcpy(&header, chunk.data(), sizeof header);
+    const uint32_t method = lzss ? CHUNK_LZSS : CHUNK_ZLIB;
+    if (chunkSize <= 0 || chunkSize >= static_cast<int>(size) || header.method != method || header.rawSize != size)
+        benchFailed("%s %s: a chunk of %d bytes, method %u, of %u raw bytes; the source's %u bytes make a smaller "
+                    "chunk of method %u",
+                    coder, name, chunkSize, header.method, header.rawSize, size, method);
     int got = 0;
     double decode = bestSeconds([&] {
         got = lzss ? LzssDecoder::decode(back.data(), size, chunk.data(), static_cast<unsigned>(chunkSize))
                    : ZlibChunkCodec().decompress(back.data(), size, chunk.data(), static_cast<unsigned>(chunkSize));
     });
-    if (got != static_cast<int>(size) || back != source) {
-        std::fprintf(stderr, "%s %s: round trip failed\n", coder, name);
-        return false;
-    }
+    if (got != static_cast<int>(size) || back != source)
+        benchFailed("%s %s: the chunk decodes to %d bytes of %u, %s", coder, name, got, size,
+                    back == source ? "all equal" : "not the source's");
     const double mb = source.size() / 1048576.0;
     std::printf("%s %s %.1f %.1f %d %u\n", lzss ? "lzss-chunk" : "zlib-chunk", name, mb / encode, mb / decode,
                 chunkSize, size);
     std::fflush(stdout);
-    return true;
 }
 
 }  // namespace
@@ -63,10 +71,9 @@ int main(int argc, char** argv) {
     }
     std::printf("data-written\n");
     std::fflush(stdout);
-    bool ok = true;
     for (const char* coder : {"zlib", "lzss"}) {
-        ok = measure(coder, "photo", photo) && ok;
-        ok = measure(coder, "text", text) && ok;
+        measure(coder, "photo", photo);
+        measure(coder, "text", text);
     }
-    return ok ? 0 : 1;
+    return 0;
 }

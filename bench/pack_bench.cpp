@@ -4,18 +4,25 @@
 // bytes), then packs them at zlib level 8 and with LZSS, on every core and
 // on one, one line per build:
 //   <coder> <threads> <seconds> <MB/s> <archive bytes> <source bytes>
+// It fails when an archive does not hold every file of its list, each as a
+// chunk of the list's coder that expands to the file's size.
 #include <windows.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/bench_check.h"
 #include "bench/bench_data.h"
 #include "bench/bench_timing.h"
+#include "core/chunk_codec.h"
+#include "core/file_handle.h"
 #include "core/file_system.h"
+#include "core/pack_archive.h"
 #include "tools/pack_builder.h"
 
 using namespace benchdata;
@@ -23,7 +30,8 @@ using namespace benchdata;
 namespace {
 
 // Photo-like files of 1 to 2.5 MB and script texts of 0.2 to 1 MB, two to one.
-std::vector<std::string> writeData(const std::string& folder, uint64_t wanted, uint64_t* total) {
+std::vector<std::string> writeData(const std::string& folder, uint64_t wanted, uint64_t* total,
+                                   std::vector<uint32_t>* sizes) {
     std::vector<std::string> names;
     makeFolderPath((folder + "data").c_str());
     uint32_t seed = 2024;
@@ -39,9 +47,37 @@ std::vector<std::string> writeData(const std::string& folder, uint64_t wanted, u
         path[folder.size() + 4] = '\\';  // the list says "data/", Windows wants "data\"
         if (!writeFile(path, bytes)) return {};
         names.push_back(name);
+        sizes->push_back(static_cast<uint32_t>(size));
         *total += size;
     }
     return names;
+}
+
+// Fails unless the archive holds the files of the list in order, each as a
+// chunk that expands to the file's size: of the list's coder, or stored in a
+// chunk where that did not pay, which only a small file may do.
+void checkArchive(const char* coder, const std::string& dat, const std::vector<uint32_t>& sizes, int compression) {
+    PackArchive archive;
+    if (archive.open(dat.c_str()) != 0) benchFailed("%s: %s is no archive that can be read", coder, dat.c_str());
+    if (archive.count() != static_cast<int>(sizes.size()))
+        benchFailed("%s: %d entries packed of the %d files listed", coder, archive.count(),
+                    static_cast<int>(sizes.size()));
+    FileHandle file(dat.c_str());
+    if (file.open(FileHandle::READ) != 0) benchFailed("%s: cannot read %s", coder, dat.c_str());
+    const uint32_t method = compression == PACK_LZSS ? CHUNK_LZSS : CHUNK_ZLIB;
+    for (int i = 0; i < archive.count(); ++i) {
+        const PackTableEntry* e = archive.entry(i);
+        ChunkHeader header = {};
+        unsigned int got = 0;
+        if (file.read(&header, e->offset, sizeof header, &got) != 0 || got != sizeof header ||
+            std::memcmp(header.magic, "KIB", 4) != 0)
+            benchFailed("%s: entry %d of %s is no chunk", coder, i, dat.c_str());
+        const bool stored = header.method == CHUNK_STORED && sizes[i] < (64u << 10);
+        if (e->compression != compression || (header.method != method && !stored) || header.rawSize != sizes[i])
+            benchFailed("%s: entry %d is a chunk of method %u (table: compression %d) of %u bytes; its file holds %u "
+                        "bytes, to be packed with compression %d",
+                        coder, i, header.method, e->compression, header.rawSize, sizes[i], compression);
+    }
 }
 
 }  // namespace
@@ -55,7 +91,8 @@ int main(int argc, char** argv) {
     std::string folder = argv[1];
     if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
     uint64_t total = 0;
-    std::vector<std::string> names = writeData(folder, wanted, &total);
+    std::vector<uint32_t> sizes;
+    std::vector<std::string> names = writeData(folder, wanted, &total, &sizes);
     // The same entries in both lists; the compression is their first line.
     std::string order, zlib = "//#C:8\r\n", lzss = "//#C:10\r\n";
     for (const std::string& n : names) {
@@ -72,7 +109,6 @@ int main(int argc, char** argv) {
     std::printf("data-written %llu\n", static_cast<unsigned long long>(total));
     std::fflush(stdout);
 
-    bool ok = true;
     for (const char* coder : {"zlib8", "lzss"}) {
         for (int threads : {0, 1}) {
             std::string lst = folder + coder + ".lst", dat = folder + coder + ".dat";
@@ -82,11 +118,10 @@ int main(int argc, char** argv) {
             int result = builder.build(dat.c_str(), lst.c_str(), folder.c_str(), folder.c_str(), nullptr,
                                        PACK_INDEPENDENT, "B_");
             double seconds = benchSeconds() - start;
-            if (result != 0) {
-                std::fprintf(stderr, "%s: the build failed\n", coder);
-                ok = false;
-                continue;
-            }
+            if (result != 0)
+                benchFailed("%s: the build failed (result %d): %s", coder, result,
+                            builder.errors().head() ? static_cast<const char*>(builder.errors().head()->data) : "");
+            checkArchive(coder, dat, sizes, std::strcmp(coder, "lzss") == 0 ? PACK_LZSS : 8);
             // With 0 the builder takes one thread per core it may run on.
             const unsigned int used = threads ? static_cast<unsigned int>(threads) : std::thread::hardware_concurrency();
             std::printf("%s %u %.2f %.1f %u %llu\n", coder, used,
@@ -95,5 +130,5 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         }
     }
-    return ok ? 0 : 1;
+    return 0;
 }

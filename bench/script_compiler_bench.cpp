@@ -1,13 +1,15 @@
 // Script compiler throughput: writes a generated 100,000-line script into a
 // folder, compiles it a few times, and reads the same file with FileHandle
 // alone (the I/O floor) in the same run. Prints the best times, lines per
-// second and the ratio of the compile to the read.
+// second and the ratio of the compile to the read; fails when the compiled
+// file is not the code of every block of the script.
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "bench/bench_check.h"
 #include "bench/bench_data.h"
 #include "bench/bench_timing.h"
 #include "core/file_handle.h"
@@ -27,7 +29,8 @@ int main(int argc, char** argv) {
     std::string folder = argv[1];
     if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
     std::string source = folder + "bench.txt", output = folder + "bench.sce";
-    std::string script = benchdata::scriptSource(LINES);
+    benchdata::ScriptShape shape = {};
+    std::string script = benchdata::scriptSource(LINES, &shape);
     FILE* f = std::fopen(source.c_str(), "wb");
     if (!f || std::fwrite(script.data(), 1, script.size(), f) != script.size()) {
         std::fprintf(stderr, "cannot write %s\n", source.c_str());
@@ -54,7 +57,10 @@ int main(int argc, char** argv) {
     };
     double compile = bestSeconds([&] { compileOnce(source, output); });
     double fixed = bestSeconds([&] { compileOnce(tiny, tinyOutput); });
-    if (result) return 1;
+    if (result) benchFailed("compile: the compiler refused a script (its message above)");
+    checkCompiledScript("compile", output, shape);
+    // ret: one opcode byte, nothing else.
+    checkCompiledScript("one-line compile", tinyOutput, benchdata::ScriptShape{1, 0, 0});
 
     std::vector<char> buffer(script.size());
     unsigned int got = 0;
@@ -62,10 +68,8 @@ int main(int argc, char** argv) {
         FileHandle file(source.c_str());
         if (file.open(FileHandle::READ) == 0) file.read(buffer.data(), 0, file.size(), &got);
     });
-    if (got != script.size()) {
-        std::fprintf(stderr, "cannot read %s back\n", source.c_str());
-        return 1;
-    }
+    if (got != script.size())
+        benchFailed("read: %u bytes of %s, which holds %u", got, source.c_str(), static_cast<unsigned>(script.size()));
 
     std::printf("script: %d lines, %u bytes\n", LINES, static_cast<unsigned>(script.size()));
     std::printf("compile: %8.2f ms  %12.0f lines/s\n", compile * 1000, LINES / compile);

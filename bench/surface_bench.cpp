@@ -2,15 +2,19 @@
 // compares each with a plain memcpy of the same bytes in the same run; then
 // the effects on 4000x3000 surfaces, and the resamplers and the rotation on a
 // 4000x3000 picture beside the peers' resizes of the same picture (ImageMagick,
-// Pillow, libvips) when scripts/bench.sh passes their times.
+// Pillow, libvips) when scripts/bench.sh passes their times. After each
+// timing it checks that the blits returned 0 and wrote the pixels they must,
+// and fails at once when they did not.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_check.h"
 #include "surface/surface_engine.h"
 
 namespace {
@@ -35,7 +39,50 @@ struct Case {
     const char* name;
     int op;
     int p1, p2, p3, p4;
+    bool blendsBySource;  // the source's alpha weighs the result against the destination
 };
+
+// ---- what the blits wrote ----
+
+// Marks the pixels of a destination before its blits are timed: a pixel
+// that still holds this value afterwards was not written. A blit may write
+// it by chance, one pixel in millions.
+const uint32_t UNWRITTEN = 0x5A3C96A5u;
+
+void markUnwritten(Surface* s) {
+    std::fill(s->pixels, s->pixels + static_cast<size_t>(s->width) * s->height, UNWRITTEN);
+}
+
+// Fails unless the blits returned 0 and wrote every pixel (x, y) of dst for
+// which must(x, y) holds (but for the few a blit may write as the mark) and
+// none outside the rectangle of width x height at the origin.
+template <class Must>
+void checkWritten(const char* name, int result, const Surface* dst, int width, int height, Must must) {
+    if (result != 0) benchFailed("%s: a blit returned %d", name, result);
+    long long needed = 0, missing = 0, outside = 0;
+    for (int y = 0; y < dst->height; ++y) {
+        for (int x = 0; x < dst->width; ++x) {
+            const bool unwritten = dst->pixels[static_cast<size_t>(y) * dst->width + x] == UNWRITTEN;
+            if (x >= width || y >= height) {
+                outside += !unwritten;
+            } else if (must(x, y)) {
+                ++needed;
+                missing += unwritten;
+            }
+        }
+    }
+    if (needed == 0 || missing > needed / 65536 || outside)
+        benchFailed("%s: %lld of the %lld pixels it must write not written, %lld written outside its %dx%d rectangle",
+                    name, missing, needed, outside, width, height);
+}
+
+// Every pixel of the rectangle, or those whose source pixel is opaque for a
+// blit that blends by the source's alpha (a clear one leaves the destination).
+void checkCase(const Case& c, int result, const Surface* dst, const Surface* src, int width, int height) {
+    checkWritten(c.name, result, dst, width, height, [&](int x, int y) {
+        return !c.blendsBySource || src->pixels[static_cast<size_t>(y) * src->width + x] >> 24 == 0xFF;
+    });
+}
 
 // ---- resampling and rotation ----
 
@@ -109,12 +156,16 @@ int geometryBench(int argc, char** argv) {
     std::printf("%-18s %10s %8s", "", "ms", "MP/s");
     for (const char* peer : peers) std::printf(" %10s %8s", peer, "x");
     std::printf("\n");
+    Surface* out = engine.findSurface(4);
     for (const Row& r : rows) {
         BlitRequest q = {4, 3, 0, 0, 0, 0, srcW, srcH, r.op, r.width, r.height, 0, 0, NO_BLEND};
+        int result = 0;
         // The first call builds the kernel's weight table; it is not timed.
-        double first = bestMilliseconds([&] { engine.blit(q); }, 1, 1);
+        double first = bestMilliseconds([&] { result |= engine.blit(q); }, 1, 1);
         int repeats = first < 50 ? 10 : (first < 400 ? 3 : 1);
-        double ms = bestMilliseconds([&] { engine.blit(q); }, repeats, 3);
+        markUnwritten(out);
+        double ms = bestMilliseconds([&] { result |= engine.blit(q); }, repeats, 3);
+        checkWritten(r.name, result, out, r.width, r.height, [](int, int) { return true; });
         std::printf("%-18s %10.2f %8.1f", r.name, ms, r.width * static_cast<double>(r.height) / 1000.0 / ms);
         for (const char* peer : peers) {
             double theirs = r.filter ? peerMilliseconds(argc, argv, peer, r.filter) : 0.0;
@@ -126,7 +177,22 @@ int geometryBench(int argc, char** argv) {
         std::printf("\n");
     }
     BlitRequest turn = {5, 3, 0, 0, 0, 0, srcW, srcH, OP_ROTATE, 3000, srcW / 2, srcH / 2, 0, NO_BLEND};
-    double ms = bestMilliseconds([&] { engine.blit(turn); }, 3, 3);
+    Surface* turned = engine.findSurface(5);
+    markUnwritten(turned);
+    int result = 0;
+    double ms = bestMilliseconds([&] { result |= engine.blit(turn); }, 3, 3);
+    // The picture turned by 30 degrees about its centre covers each pixel
+    // that, turned back either way, lies inside it; one at its edge may go
+    // either way.
+    const double radians = 30.0 * 3.14159265358979 / 180.0, c = std::cos(radians), s = std::sin(radians);
+    checkWritten("OP_ROTATE", result, turned, srcW, srcH, [&](int x, int y) {
+        const double dx = x + 0.5 - srcW / 2.0, dy = y + 0.5 - srcH / 2.0, edge = 2.0;
+        for (double sign : {1.0, -1.0}) {
+            const double u = c * dx - sign * s * dy + srcW / 2.0, v = sign * s * dx + c * dy + srcH / 2.0;
+            if (u < edge || v < edge || u > srcW - edge || v > srcH - edge) return false;
+        }
+        return true;
+    });
     std::printf("%-18s %10.2f %8.1f   (30 degrees, %dx%d into %dx%d)\n", "OP_ROTATE", ms,
                 srcW * static_cast<double>(srcH) / 1000.0 / ms, srcW, srcH, srcW, srcH);
     return 0;
@@ -152,17 +218,20 @@ int runEffectRows() {
         src->pixels[i] = x;
     }
     const Case cases[] = {
-        {"OP_HSV", OP_HSV, 30, 20, -10, 0},
-        {"OP_GAMMA", OP_GAMMA, 180, 100, 60, 0},
-        {"OP_BLUR", OP_BLUR, 90, 0, 0, 0},
+        {"OP_HSV", OP_HSV, 30, 20, -10, 0, false},
+        {"OP_GAMMA", OP_GAMMA, 180, 100, 60, 0, true},
+        {"OP_BLUR", OP_BLUR, 90, 0, 0, 0, false},
     };
+    Surface* dst = engine.findSurface(1);
     std::printf("%s: effects on %dx%d pixels, best of %d rounds of %d\n", LM_BUILD_TAG, width, height, rounds,
                 repeats);
     std::printf("%-16s %10s %8s\n", "", "ms/blit", "Mpx/s");
     for (const Case& c : cases) {
         BlitRequest r = {1, 2, 0, 0, 0, 0, width, height, c.op, c.p1, c.p2, c.p3, c.p4, NO_BLEND};
-        engine.blit(r);
-        double ms = bestMilliseconds([&] { engine.blit(r); }, repeats, rounds);
+        int result = engine.blit(r);
+        markUnwritten(dst);
+        double ms = bestMilliseconds([&] { result |= engine.blit(r); }, repeats, rounds);
+        checkCase(c, result, dst, src, width, height);
         std::printf("%-16s %10.1f %8.1f\n", c.name, ms, megapixels / (ms / 1000.0));
     }
     return 0;
@@ -192,12 +261,13 @@ int main(int argc, char** argv) {
     }
 
     double base = bestMilliseconds([&] { std::memcpy(dst->pixels, src->pixels, bytes); }, repeats, rounds);
+    if (std::memcmp(dst->pixels, src->pixels, bytes) != 0) benchFailed("memcpy: the copy differs from its source");
 
     const Case cases[] = {
-        {"OP_COPY", OP_COPY, 0, 0, 0, 0},
-        {"OP_FILL", OP_FILL, 32, 64, 96, 255},
-        {"OP_ALPHA_BLEND", OP_ALPHA_BLEND, 0, 0, 0, 0},
-        {"OP_TRANSLUCENT", OP_TRANSLUCENT, 128, 128, 128, 0},
+        {"OP_COPY", OP_COPY, 0, 0, 0, 0, false},
+        {"OP_FILL", OP_FILL, 32, 64, 96, 255, false},
+        {"OP_ALPHA_BLEND", OP_ALPHA_BLEND, 0, 0, 0, 0, false},
+        {"OP_TRANSLUCENT", OP_TRANSLUCENT, 128, 128, 128, 0, false},
     };
     std::printf("%s: blits of %dx%d pixels (%zu bytes), best of %d rounds of %d\n", LM_BUILD_TAG, width, height,
                 bytes, rounds, repeats);
@@ -205,7 +275,10 @@ int main(int argc, char** argv) {
     std::printf("%-16s %10.3f %8.2f\n", "memcpy", base, 1.0);
     for (const Case& c : cases) {
         BlitRequest r = {1, 2, 0, 0, 0, 0, width, height, c.op, c.p1, c.p2, c.p3, c.p4, NO_BLEND};
-        double ms = bestMilliseconds([&] { engine.blit(r); }, repeats, rounds);
+        int result = 0;
+        markUnwritten(dst);
+        double ms = bestMilliseconds([&] { result |= engine.blit(r); }, repeats, rounds);
+        checkCase(c, result, dst, src, width, height);
         std::printf("%-16s %10.3f %8.2f\n", c.name, ms, ms / base);
     }
     if (runEffectRows() != 0) return 1;

@@ -4,15 +4,21 @@
 // time to the smallest (16 times the input). Then a generated 100,000-line
 // scene through the converter, a 100,000-line script through the message
 // analyser, and the compiler's lines per second on a script of that length.
+// After each timing it checks what the reader made against what its input
+// holds (rows, findings, messages, entries, the compiled size) and fails at
+// once when they differ.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "bench/bench_check.h"
 #include "bench/bench_data.h"
 #include "bench/bench_timing.h"
 #include "core/keyed_list.h"
@@ -35,7 +41,16 @@ const double SLOW_SECONDS = 15.0;
 
 std::string folder;
 CharsetMode charset;
-int failures = 0;
+
+// What the last run made that no file keeps, for the check after the timing.
+struct LastRun {
+    int rows;
+    long cells;
+    std::unique_ptr<KeyedList> findings;  // the analyser's log
+    int voices;  // voice numbers given
+    int entries;
+    FallingProject project;
+} lastRun;
 
 std::string path(const char* name) { return folder + name; }
 
@@ -47,9 +62,7 @@ void writeText(const std::string& file, const std::string& text) {
 }
 
 void check(bool good, const char* what) {
-    if (good) return;
-    std::fprintf(stderr, "%s failed\n", what);
-    ++failures;
+    if (!good) benchFailed("%s: the run failed", what);
 }
 
 // Best of a few runs, each after its preparation (untimed). A run of more
@@ -233,8 +246,11 @@ std::string tableCells(int cells) {
 // Reads every cell; the sum of their lengths keeps the reads.
 size_t readAllCells(const TextTable& table) {
     size_t sum = 0;
+    lastRun.rows = table.rowCount();
+    lastRun.cells = 0;
     for (int r = 0; r < table.rowCount(); ++r)
-        for (int c = 0; c < table.cellCount(r); ++c) sum += std::strlen(table.cell(r, c, TT_SKIP_SPACES));
+        for (int c = 0; c < table.cellCount(r); ++c, ++lastRun.cells)
+            sum += std::strlen(table.cell(r, c, TT_SKIP_SPACES));
     return sum;
 }
 
@@ -248,6 +264,9 @@ struct Reader {
     std::function<void(int)> make;  // writes the input of that size, untimed
     bool rewritesInput;             // the reader changes its input: made anew before each run
     std::function<void()> run;
+    // After the timing: what the last run made against what the input of
+    // that size holds; empty when they agree, else what differs.
+    std::function<std::string(int)> verify;
 };
 
 // A maker that writes the generated text as the input.
@@ -294,9 +313,10 @@ void readTable(char separator) {
 
 void analyse(const char* file) {
     TextToScriptConverter converter(&charset);
-    KeyedList log;
+    auto log = std::make_unique<KeyedList>();
     AnalyzeMsgSettings settings = {1, 1, 1, 1, 20, 4};
-    check(converter.analyzeMsg(path(file).c_str(), settings, &log) == 0 && log.count() > 0, "message analyser");
+    check(converter.analyzeMsg(path(file).c_str(), settings, log.get()) == 0, "message analyser");
+    lastRun.findings = std::move(log);
 }
 
 void convert() {
@@ -318,6 +338,9 @@ void renumber() {
     TranslationTable table(&charset);
     VoiceNumberingSettings settings = voiceSettings();
     check(table.renumberVoices(path(INPUT).c_str(), &settings) == 0, "Voice Numbering");
+    // Five digits step by 10 from the next number 10 of every abbreviation.
+    lastRun.voices = 0;
+    for (int next : settings.nextNumbers) lastRun.voices += (next - 10) / 10;
 }
 
 void exportMessages() {
@@ -337,11 +360,13 @@ void importMessages() {
 void readProject() {
     FallingProject project;
     check(readProjectFile(path(INPUT).c_str(), project) == 0, "falling-object project");
+    lastRun.project = project;
 }
 
 void parsePackList() {
     PackBuilder builder(&charset, nullptr, 1);
     check(builder.parseList(path(INPUT).c_str(), PACK_DEF_ID_FILE, "FID_") == 0, "pack list");
+    lastRun.entries = builder.entryCount();
 }
 
 void compileScript(const char* file) {
@@ -362,24 +387,162 @@ std::string defineList(int lines) {
     return s;
 }
 
+// --- What the inputs hold ------------------------------------------------------
+
+std::string differs(const std::string& what, long made, long holds) {
+    if (made == holds) return "";
+    char text[256];
+    std::snprintf(text, sizeof text, "%s: %ld, the input gives %ld", what.c_str(), made, holds);
+    return text;
+}
+
+// The groups of lines the generators repeat, the last one perhaps cut short.
+long groups(int lines, int per) { return (lines + per - 1) / per; }
+
+// How often needle stands in output\scene.txt, which every converter, export
+// and import here writes; the file goes, so that the next check cannot count
+// what an earlier reader wrote.
+long countInOutput(const char* needle) {
+    const std::string file = path("output\\scene.txt");
+    const long count = benchCountInFile(file, needle);
+    DeleteFileA(file.c_str());
+    return count;
+}
+
+// The empty text after the last line end is a row of its own, without cells.
+std::string rowsRead(int lines) {
+    std::string d = differs("rows", lastRun.rows, lines + 1L);
+    return d.empty() ? differs("cells", lastRun.cells, 4L * lines) : d;
+}
+
+std::string cellsRead(int cells) {
+    std::string d = differs("rows", lastRun.rows, 2);
+    return d.empty() ? differs("cells", lastRun.cells, cells + 1L) : d;
+}
+
+// With every check on, each character of a message line is a finding: the
+// log names each of the three message lines of messageScript's groups of
+// eight (the name and the text's two lines), the last one last.
+std::string findingsMade(int lines) {
+    std::set<long> named;
+    long lastNamed = 0;
+    for (KeyedListNode* node = lastRun.findings->head(); node; node = node->next) {
+        lastNamed = std::strtol(static_cast<const char*>(node->data), nullptr, 10);
+        named.insert(lastNamed);
+    }
+    std::string d = differs("message lines with findings", static_cast<long>(named.size()), 3 * groups(lines, 8));
+    return d.empty() ? differs("the last line with findings", lastNamed, 8 * (groups(lines, 8) - 1) + 5) : d;
+}
+
+// Each speaker's line and each narration line of sceneText is one msg, and a
+// choice menu three: the menu and one for each of its two choices.
+std::string sceneConverted(int lines) {
+    long messages = 0;
+    for (int written = 0, i = 0; written < lines; ++i) {
+        messages += 3;
+        written += 6;
+        if (i % 20 == 19 && written + 10 <= lines) {
+            messages += 3;
+            written += 10;
+        }
+    }
+    return differs("messages", countInOutput("\tmsg\r\n"), messages);
+}
+
+std::string callsConverted(int calls) {
+    return differs("template calls", countInOutput("\top"), calls);
+}
+
+// Every file name of the script becomes an identifier.
+std::string namesConverted(int lines) {
+    return differs("identifiers", benchCountInFile(path(INPUT), "FID_"), 2 * groups(lines, 4));
+}
+
+std::string nameConverted(int) { return differs("identifiers", benchCountInFile(path(INPUT), "FID_"), 1); }
+
+std::string voicesNumbered(int lines) { return differs("voice numbers", lastRun.voices, groups(lines, 4)); }
+
+std::string voiceNumbered(int) { return differs("voice numbers", lastRun.voices, 1); }
+
+std::string messagesExported(int lines) {
+    return differs("table rows", countInOutput("\r\n"), groups(lines, 8));
+}
+
+std::string messagesImported(int lines) {
+    return differs("translated messages", countInOutput("It is day"), groups(lines, 8));
+}
+
+std::string messageImported(int) {
+    return differs("translated messages", countInOutput("Hello"), 1);
+}
+
+// The project's two lists as the file gives them.
+std::string projectRead(const int* fixed) {
+    const int variable[VARIABLE_PARAMETER_COUNT] = {1, 1, 1, 0, 0};
+    for (int i = 0; i < FIXED_PARAMETER_COUNT; ++i)
+        if (lastRun.project.fixed[i] != fixed[i])
+            return differs("fixed value " + std::to_string(i), lastRun.project.fixed[i], fixed[i]);
+    for (int i = 0; i < VARIABLE_PARAMETER_COUNT; ++i)
+        if (lastRun.project.variable[i] != variable[i])
+            return differs("variable value " + std::to_string(i), lastRun.project.variable[i], variable[i]);
+    return "";
+}
+
+std::string projectRowsRead(int) {
+    const int fixed[FIXED_PARAMETER_COUNT] = {1, 1, 1, 1, 1, 0, 0, 0, 800, 1, 0, 504, 800, 96, 0};
+    return projectRead(fixed);
+}
+
+std::string projectCellsRead(int) {
+    int fixed[FIXED_PARAMETER_COUNT];
+    for (int i = 0; i < FIXED_PARAMETER_COUNT; ++i) fixed[i] = i % 100;
+    return projectRead(fixed);
+}
+
+// One entry in each group of eight lines; those inside /* */ do not count.
+std::string entriesListed(int lines) { return differs("entries", lastRun.entries, groups(lines, 8)); }
+
+std::string scriptCompiled(int lines) {
+    benchdata::ScriptShape shape = {};
+    benchdata::scriptSource(lines, &shape);
+    checkCompiledScript("script compiler", path("compiled.sce"), shape);
+    return "";
+}
+
+// The list's last line uses its last constant: wait with that value, and no
+// more code, shows that every #define line before was read.
+std::string definesCompiled(int lines) {
+    const std::vector<unsigned char> bytes = benchReadFile(path("compiled.sce"));
+    CompiledScriptHeader header = {};
+    int32_t value = -1;
+    if (bytes.size() == COMPILED_HEADER_SIZE + 6u) {
+        std::memcpy(&header, bytes.data(), sizeof header);
+        std::memcpy(&value, bytes.data() + COMPILED_HEADER_SIZE + 2, 4);
+    }
+    if (header.kind != SCRIPT_KIND_CODE || header.codeSize != 6 || bytes[COMPILED_HEADER_SIZE] != 14 ||
+        bytes[COMPILED_HEADER_SIZE + 1] != OPERAND_IMMEDIATE)
+        return differs("bytes compiled", static_cast<long>(bytes.size()), COMPILED_HEADER_SIZE + 6);
+    return differs("the value of wait's operand", value, lines - 3);
+}
+
 const Reader READERS[] = {
-    {"text table, rows", "lines", input(tableRows), false, [] { readTable('\t'); }},
-    {"text table, one row", "cells", input(tableCells), false, [] { readTable(','); }},
-    {"message analyser", "lines", input(messageScript), false, [] { analyse(INPUT); }},
-    {"text-to-script converter", "lines", makeScene, false, convert},
-    {"converter, a template per call", "calls", makeTemplateCalls, false, convert},
-    {"Convert FID", "lines", input(fidScript), true, convertFid},
-    {"Convert FID, one operand line", "cells", input(fidCells), true, convertFid},
-    {"Voice Numbering", "lines", input(voiceScript), true, renumber},
-    {"Voice Numbering, one operand line", "cells", input(voiceCells), true, renumber},
-    {"translation export", "lines", makeMessages, false, exportMessages},
-    {"translation import", "lines", makeTranslation, false, importMessages},
-    {"translation import, one table row", "cells", makeTranslationRow, false, importMessages},
-    {"falling-object project", "lines", input(projectRows), false, readProject},
-    {"falling-object project, one row", "cells", input(projectCells), false, readProject},
-    {"pack list", "lines", input(packList), false, parsePackList},
-    {"script compiler", "lines", input(compilerInput), false, [] { compileScript(INPUT); }},
-    {"script compiler, defines", "lines", input(defineList), false, [] { compileScript(INPUT); }},
+    {"text table, rows", "lines", input(tableRows), false, [] { readTable('\t'); }, rowsRead},
+    {"text table, one row", "cells", input(tableCells), false, [] { readTable(','); }, cellsRead},
+    {"message analyser", "lines", input(messageScript), false, [] { analyse(INPUT); }, findingsMade},
+    {"text-to-script converter", "lines", makeScene, false, convert, sceneConverted},
+    {"converter, a template per call", "calls", makeTemplateCalls, false, convert, callsConverted},
+    {"Convert FID", "lines", input(fidScript), true, convertFid, namesConverted},
+    {"Convert FID, one operand line", "cells", input(fidCells), true, convertFid, nameConverted},
+    {"Voice Numbering", "lines", input(voiceScript), true, renumber, voicesNumbered},
+    {"Voice Numbering, one operand line", "cells", input(voiceCells), true, renumber, voiceNumbered},
+    {"translation export", "lines", makeMessages, false, exportMessages, messagesExported},
+    {"translation import", "lines", makeTranslation, false, importMessages, messagesImported},
+    {"translation import, one table row", "cells", makeTranslationRow, false, importMessages, messageImported},
+    {"falling-object project", "lines", input(projectRows), false, readProject, projectRowsRead},
+    {"falling-object project, one row", "cells", input(projectCells), false, readProject, projectCellsRead},
+    {"pack list", "lines", input(packList), false, parsePackList, entriesListed},
+    {"script compiler", "lines", input(compilerInput), false, [] { compileScript(INPUT); }, scriptCompiled},
+    {"script compiler, defines", "lines", input(defineList), false, [] { compileScript(INPUT); }, definesCompiled},
 };
 
 void quiet(const char*) {}
@@ -415,6 +578,8 @@ int main(int argc, char** argv) {
             }
             reader.make(size);
             const double t = timed([&] { if (reader.rewritesInput) reader.make(size); }, reader.run);
+            const std::string problem = reader.verify(size);
+            if (!problem.empty()) benchFailed("%s, %d %s: %s", reader.name, size, reader.unit, problem.c_str());
             if (first == 0) first = t;
             last = t;
             std::printf(" %8.2f ms", t * 1000);
@@ -430,13 +595,18 @@ int main(int argc, char** argv) {
     // through the analyser, beside the compiler on a script of as many lines.
     makeScene(SCENE_LINES);
     const double conversion = timed([] {}, convert);
+    std::string problem = sceneConverted(SCENE_LINES);
+    if (!problem.empty()) benchFailed("converter, %d-line scene: %s", SCENE_LINES, problem.c_str());
     makeMessages(SCENE_LINES);
     const double analysis = timed([] {}, [] { analyse("scene.txt"); });
+    problem = findingsMade(SCENE_LINES);
+    if (!problem.empty()) benchFailed("analyser, %d-line script: %s", SCENE_LINES, problem.c_str());
     writeText(path("compiler.txt"), benchdata::scriptSource(SCENE_LINES));
     const double compile = timed([] {}, [] { compileScript("compiler.txt"); });
+    scriptCompiled(SCENE_LINES);
     std::printf("\n%d-line scene:\n", SCENE_LINES);
     std::printf("  converter: %8.2f ms  %12.0f lines/s\n", conversion * 1000, SCENE_LINES / conversion);
     std::printf("  analyser:  %8.2f ms  %12.0f lines/s\n", analysis * 1000, SCENE_LINES / analysis);
     std::printf("  compiler:  %8.2f ms  %12.0f lines/s\n", compile * 1000, SCENE_LINES / compile);
-    return failures ? 1 : 0;
+    return 0;
 }

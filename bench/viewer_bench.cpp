@@ -32,6 +32,11 @@
 //       Lanczos-3, save as JPEG (quality 90) into TARGET; prints the pictures
 //       per second beside vips thumbnail's of the same files when the script
 //       passes its seconds.
+//
+// Each one checks, after its timing, that the work it timed was done: the
+// picture on the screen, the decoded pixels, the composed view, the cells,
+// the batch's pictures; and fails with exit code 1 and a line that says what
+// was missing when it was not.
 #include <windows.h>
 
 #include <algorithm>
@@ -42,6 +47,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_check.h"
 #include "core/menu_bar.h"
 #include "core/scroll_bar.h"
 #include "formats/image_file.h"
@@ -80,6 +86,51 @@ void pumpMessages() {
     }
 }
 
+// ---- what the checks share ----
+
+// A value no decode or composition here writes: a pixel that still holds it
+// was not written.
+const uint32_t UNWRITTEN = 0x5A3C96A5u;
+
+size_t countUnwritten(const uint32_t* pixels, size_t count) {
+    return static_cast<size_t>(std::count(pixels, pixels + count, UNWRITTEN));
+}
+
+int sameColour(uint32_t a, uint32_t b, int tolerance) {
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > tolerance)
+            return 0;
+    return 1;
+}
+
+// The files of pattern in folder (with its trailing backslash), counted
+// apart from the code under test.
+int countFiles(const std::string& folder, const char* pattern) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + pattern).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    int count = 0;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++count;
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return count;
+}
+
+// The colours of the pixels, alpha left out (a surface of a picture without
+// alpha holds 255 there), as one number.
+uint64_t colourHash(const uint32_t* pixels, size_t count) {
+    uint64_t h = 1469598103934665603ull;
+    for (size_t i = 0; i < count; ++i) h = (h ^ (pixels[i] & 0xFFFFFF)) * 1099511628211ull;
+    return h;
+}
+
+std::string folderOfPath(const char* path) {
+    std::string p = path;
+    size_t slash = p.find_last_of("\\/");
+    return slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
+}
+
 // ---- open into the picture surface ----
 
 // Median milliseconds of RUNS opens of picture into surface 1 of the engine
@@ -105,34 +156,45 @@ int openBench(const char* picture, int runs, double djpeg) {
     double next = openMedian(engine, picture, runs, false, &times);
     double freshOpen = openMedian(engine, picture, runs, true, nullptr);
     const Surface* s = engine.findSurface(1);
-    if (next < 0 || freshOpen < 0 || !s) {
-        std::printf("cannot open %s\n", picture);
-        return 1;
-    }
+    if (next < 0 || freshOpen < 0 || !s) benchFailed("open: cannot open %s into a picture surface", picture);
     const int width = s->width, height = s->height;
+    const uint64_t opened = colourHash(s->pixels, static_cast<size_t>(width) * height);
     engine.deleteSurface(1);
     // The two parts of it: the open that reads the header, and the decode.
     std::vector<double> opens, decodes;
-    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+    int headerWidth = 0, headerHeight = 0;
     for (int i = 0; i <= runs; ++i) {
+        std::fill(pixels.begin(), pixels.end(), UNWRITTEN);
         ImageFile file(0);
         double t0 = nowMilliseconds();
-        if (file.open(picture, nullptr, 0, 0) != 0) return 1;
+        if (file.open(picture, nullptr, 0, 0) != 0) benchFailed("open: ImageFile::open refuses %s", picture);
         double t1 = nowMilliseconds();
-        file.decode(pixels.data());
+        file.decode(reinterpret_cast<unsigned char*>(pixels.data()));
         double t2 = nowMilliseconds();
         if (i > 0) opens.push_back(t1 - t0), decodes.push_back(t2 - t1);
+        headerWidth = file.getInfo()->width;
+        headerHeight = file.getInfo()->height;
     }
+    // Every pixel the header promises, in the surface as in the buffer.
+    if (width != headerWidth || height != headerHeight)
+        benchFailed("open: a %dx%d surface from %s, whose header says %dx%d", width, height, picture, headerWidth,
+                    headerHeight);
+    const size_t unwritten = countUnwritten(pixels.data(), pixels.size());
+    if (unwritten) benchFailed("open: the decode left %zu of %zu pixels unwritten", unwritten, pixels.size());
+    if (colourHash(pixels.data(), pixels.size()) != opened)
+        benchFailed("open: the decoded pixels are not those the open put into the surface");
     // What a fresh block of the surface's size costs when first written (the
     // system's page faults), which every open pays.
     std::vector<double> fresh;
     for (int i = 0; i <= runs; ++i) {
         double t0 = nowMilliseconds();
-        unsigned char* block = new (std::nothrow) unsigned char[pixels.size()];
+        const size_t bytes = pixels.size() * 4;
+        unsigned char* block = new (std::nothrow) unsigned char[bytes];
         if (!block) break;
-        std::memset(block, i, pixels.size());
+        std::memset(block, i, bytes);
         double ms = nowMilliseconds() - t0;
-        std::printf("%s", block[pixels.size() / 2] == 255 ? " " : "");  // keeps the writes
+        std::printf("%s", block[bytes / 2] == 255 ? " " : "");  // keeps the writes
         delete[] block;
         if (i > 0) fresh.push_back(ms);
     }
@@ -266,7 +328,7 @@ int startupBench(int argc, char** argv) {
     // The first start fills the file cache and makes the settings file; not counted.
     if (timeOneStart(program, picture, fileName, r, g, b, &times) != 0) {
         printTimes("first", times, "the picture was not seen on the screen");
-        return 1;
+        benchFailed("startup: the first start never showed %s", fileName);
     }
     printTimes("first", times, "(not counted)");
     std::vector<double> windows, titles, painted;
@@ -282,7 +344,7 @@ int startupBench(int argc, char** argv) {
         painted.push_back(times.painted);
         printTimes(name, times, "");
     }
-    if (painted.empty()) return 1;
+    if (painted.empty()) benchFailed("startup: no start showed %s", fileName);
     double m = median(painted);
     std::vector<double> afterWindow;
     for (size_t i = 0; i < painted.size(); ++i) afterWindow.push_back(painted[i] - windows[i]);
@@ -292,6 +354,9 @@ int startupBench(int argc, char** argv) {
         std::printf("djpeg decoding the same file (median): %.0f ms; the start to the painted frame is %.1f times "
                     "that, and from the window to the painted frame %.0f ms (median), %.1f times that\n",
                     djpeg, m / djpeg, after, after / djpeg);
+    if (static_cast<int>(painted.size()) != runs)
+        benchFailed("startup: %d of %d starts never showed %s", runs - static_cast<int>(painted.size()), runs,
+                    fileName);
     return 0;
 }
 
@@ -354,8 +419,8 @@ unsigned long long viewSum(Viewer& viewer) {
 // the view: a tick while nothing changes, a tick after a parameter moved
 // (as a slider drags it) and a tick after a scroll, for an effect that
 // makes each pixel from that pixel alone and for effects that read the
-// whole picture. 1 when a preview did not show.
-int previewBench(Viewer& viewer) {
+// whole picture. A preview that does not show fails the benchmark.
+void previewBench(Viewer& viewer) {
     struct Row {
         const char* name;
         int index;  // -1: no effect
@@ -376,27 +441,19 @@ int previewBench(Viewer& viewer) {
     std::printf("%-32s %13s %18s %14s\n", "effect", "ms per tick", "ms after a change", "ms scrolling");
     viewer.tick(0);
     const unsigned long long plain = viewSum(viewer);
-    int result = 0;
     for (const Row& row : rows) {
         ViewState& vs = viewer.viewState();
         if (row.index >= 0) {
             viewer.effectCommand(row.index, 0);
             pumpMessages();
-            if (!viewer.effectDialog()) {
-                std::printf("%-32s the effect dialog did not open\n", row.name);
-                result = 1;
-                continue;
-            }
+            if (!viewer.effectDialog()) benchFailed("preview, %s: the effect dialog did not open", row.name);
             vs.effectP1 = row.p1;
             vs.effectP2 = row.p2;
             vs.effectP3 = row.p3;
             vs.effectP4 = row.p4;
         }
         viewer.tick(0);
-        if (row.index >= 0 && viewSum(viewer) == plain) {
-            std::printf("%-32s the preview did not show\n", row.name);
-            result = 1;
-        }
+        if (row.index >= 0 && viewSum(viewer) == plain) benchFailed("preview, %s: the preview did not show", row.name);
         std::vector<double> steady, changed, scrolled;
         for (int round = 0; round < 5; ++round) {
             double t0 = nowMilliseconds();
@@ -432,7 +489,43 @@ int previewBench(Viewer& viewer) {
     }
     std::printf("(median of 5 rounds; after a change: a tick after the first parameter moved by one; scrolling:\n"
                 " a tick after the view moved by the scroll bars' line step across and down, or back)\n");
-    return result;
+}
+
+// After a row's rounds: a tick after a change composes the whole view, the
+// view that the scrolls left is the one composing it whole gives, and its
+// centre shows the picture's pixel there (the flat patch in the middle of
+// the benchmark's picture, where resampling keeps the colour).
+void checkView(Viewer& viewer, const char* zoomName, const char* filterName) {
+    SurfaceEngine& engine = *viewer.surfaceEngine();
+    Surface* view = engine.findSurface(SURFACE_VIEW);
+    Surface* picture = engine.findSurface(SURFACE_IMAGE);
+    if (!view || !picture) benchFailed("tick at %s, %s: no view or no picture", zoomName, filterName);
+    const size_t count = static_cast<size_t>(view->width) * view->height;
+    const std::vector<uint32_t> scrolled(view->pixels, view->pixels + count);
+    std::fill(view->pixels, view->pixels + count, UNWRITTEN);
+    engine.markChanged(picture);
+    viewer.tick(0);
+    pumpMessages();
+    const size_t unwritten = countUnwritten(view->pixels, count);
+    if (unwritten)
+        benchFailed("tick at %s, %s: %zu of the view's %zu pixels not composed", zoomName, filterName, unwritten,
+                    count);
+    size_t differing = 0;
+    for (size_t i = 0; i < count; ++i) differing += scrolled[i] != view->pixels[i];
+    if (differing)
+        benchFailed("tick at %s, %s: %zu pixels of the view after the scrolls differ from the view composed whole",
+                    zoomName, filterName, differing);
+    const ViewState& vs = viewer.viewState();
+    const int x = view->width / 2, y = view->height / 2;
+    const long long px = (static_cast<long long>(horizontalBar ? horizontalBar->position() : 0) + x) * 25600 / vs.zoomX;
+    const long long py = (static_cast<long long>(verticalBar ? verticalBar->position() : 0) + y) * 25600 / vs.zoomY;
+    if (px < 0 || py < 0 || px >= picture->width || py >= picture->height)
+        benchFailed("tick at %s, %s: the view's centre lies outside the picture", zoomName, filterName);
+    const uint32_t shown = view->pixels[static_cast<size_t>(y) * view->width + x];
+    const uint32_t held = picture->pixels[static_cast<size_t>(py) * picture->width + px];
+    if (!sameColour(shown, held, 8))
+        benchFailed("tick at %s, %s: the view's centre shows %06X, the picture there holds %06X", zoomName, filterName,
+                    static_cast<unsigned>(shown & 0xFFFFFF), static_cast<unsigned>(held & 0xFFFFFF));
 }
 
 int tickBench(const char* picture) {
@@ -547,13 +640,15 @@ int tickBench(const char* picture) {
         std::printf("%-8s %-10s %6d %11s %13.2f %15.2f %14.2f %14.2f\n", row.zoomName, row.filterName,
                     row.filter >= 0 ? viewer.zoomFilterFlags() : 0, size, median(tickRounds),
                     median(paintRounds), median(composeRounds), median(scrollRounds));
+        std::fflush(stdout);
+        checkView(viewer, row.zoomName, row.filterName);
     }
     std::printf("(median of 5 rounds; flags: the resampling flags the tick's stretch got; composing: a tick\n"
                 " after the picture changed, which composes the view again; scrolling: a tick after the view\n"
                 " moved by the scroll bars' line step across and down, or back)\n");
-    int result = previewBench(viewer);
+    previewBench(viewer);
     endViewer();
-    return result;
+    return 0;
 }
 
 // ---- opening a picture of a large folder with the hyper list ----
@@ -561,6 +656,7 @@ int tickBench(const char* picture) {
 int hyperListBench(const char* picture, int runs) {
     if (!startViewer()) return 1;
     Viewer& viewer = *viewerInstance;
+    const int pictures = countFiles(folderOfPath(picture), "*.jpg");
     std::printf("%s: open %s, a picture of a folder of small pictures, to its first painted frame (ms)\n",
                 LM_BUILD_TAG, picture);
     std::printf("%-16s %8s %8s %8s   %s\n", "hyper list", "min", "median", "max", "then, with the list on");
@@ -580,6 +676,9 @@ int hyperListBench(const char* picture, int runs) {
             viewer.tick(0);
             UpdateWindow(mainWindow);
             double painted = nowMilliseconds() - t0;
+            if (!on && viewer.osd().hyperList().entryCount() != 0)
+                benchFailed("hyper list: the list of %d entries started with the list off",
+                            viewer.osd().hyperList().entryCount());
             // The frames while the worker makes the cells, to the last one.
             double longest = 0.0;
             int count = 0;
@@ -593,6 +692,14 @@ int hyperListBench(const char* picture, int runs) {
                 pumpMessages();
                 Sleep(1);
             }
+            // Every picture of the folder has its cell.
+            const int made = static_cast<int>(list.cells().size());
+            if (on && (list.pending() != 0 || list.entryCount() != pictures || made != pictures))
+                benchFailed("hyper list: %d cells made of %d entries (%d pending); the folder holds %d pictures", made,
+                            list.entryCount(), list.pending(), pictures);
+            for (int cell : list.cells())
+                if (!viewer.surfaceEngine()->findSurface(hyperListCellId(cell)))
+                    benchFailed("hyper list: the cell of entry %d has no surface", cell);
             // The first run fills the file cache; not counted.
             if (run == 0) continue;
             firstFrame.push_back(painted);
@@ -640,6 +747,24 @@ int batchBench(const char* folder, const char* target, double vipsSeconds) {
     double t0 = nowMilliseconds();
     int result = viewer.runBatch(run);
     double seconds = (nowMilliseconds() - t0) / 1000.0;
+    // Every picture of the folder, resized, in the target folder.
+    const int inFolder = countFiles(std::string(folder) + "\\", "*.jpg");
+    const int written = countFiles(std::string(target) + "\\", "*.jpg");
+    if (result != 0 || viewer.batchFailedPictures() != 0 || pictures != inFolder || written != inFolder || !inFolder)
+        benchFailed("batch: %d of the folder's %d pictures run (%d failed, result %d), %d written", pictures, inFolder,
+                    viewer.batchFailedPictures(), result, written);
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((std::string(target) + "\\*.jpg").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            ImageFile file(0);
+            const std::string out = std::string(target) + "\\" + found.cFileName;
+            if (file.open(out.c_str(), nullptr, 0, 0) != 0 || file.getInfo()->width != 1920 ||
+                file.getInfo()->height != 1080)
+                benchFailed("batch: %s is no 1920x1080 picture", out.c_str());
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
     std::printf("%s: batch [resize 1920x1080 Lanczos-3, save JPEG 90] over %d pictures of %s: %.1f s, "
                 "%.2f pictures per second%s\n",
                 LM_BUILD_TAG, pictures, folder, seconds, seconds > 0 ? pictures / seconds : 0.0,

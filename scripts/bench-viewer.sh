@@ -15,7 +15,9 @@
 #  4. a batch of [resize to 1920x1080 Lanczos-3, save JPEG] over 50 such
 #     photos in pictures per second, beside vips thumbnail when it is there.
 # Each runs on an Xvfb display of its own: the last one's screen is sized so
-# that the fitted window's view is exactly 1920x1080.
+# that the fitted window's view is exactly 1920x1080. Each checks that its
+# work was done; one that fails says what was missing, the others still run,
+# and the benchmark ends with exit code 1.
 set -euo pipefail
 # vips thumbnail, the batch's peer, for the benchmark only.
 export LM_EXTRA_PACKAGES=libvips-tools
@@ -49,10 +51,13 @@ djpeg_median=$(printf '%s\n' "${djpeg_ms[@]}" | sort -n | awk '{ v[NR] = $1 } EN
   m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.1f", m / 1000 }')
 echo "djpeg -outfile /dev/null $(basename "$picture") (libjpeg-turbo $(djpeg -version 2>&1 | awk '/version/ {print $3}'), Linux, not under Wine): $djpeg_median ms median of $RUNS"
 
+failed=()
+
 # The decode part alone: the open into a picture surface, in process.
 export LM_FORCE_XVFB=1
 LM_XVFB_SCREEN=1024x768x24 lm_wine_start "$LM_BUILD/wineprefix-bench"
-"$LM_WINE64" "$bench" --open "$(windows_path "$picture")" "$((RUNS * 2 + 1))" "djpeg=$djpeg_median" | tr -d '\r' || true
+"$LM_WINE64" "$bench" --open "$(windows_path "$picture")" "$((RUNS * 2 + 1))" "djpeg=$djpeg_median" | tr -d '\r' ||
+  failed+=(open)
 lm_wine_stop
 
 # The program in a folder of its own: its settings file starts with the defaults.
@@ -62,13 +67,13 @@ cp "$LM_BUILD/lm64/lm64.exe" "$work/program/"
 export LM_FORCE_XVFB=1
 LM_XVFB_SCREEN=2560x1600x24 lm_wine_start "$LM_BUILD/wineprefix-bench"
 "$LM_WINE64" "$bench" --startup "$(windows_path "$work/program/lm64.exe")" "$(windows_path "$picture")" \
-  "$RUNS" "$PATCH" "djpeg=$djpeg_median" | tr -d '\r' || true
+  "$RUNS" "$PATCH" "djpeg=$djpeg_median" | tr -d '\r' || failed+=(startup)
 screen=$("$LM_WINE64" "$bench" --screen-for 1920 1080 | tr -d '\r')
 lm_wine_stop
 
 LM_XVFB_SCREEN=${screen}x24 lm_wine_start "$LM_BUILD/wineprefix-bench"
 echo "(screen $screen)"
-(cd "$work" && "$LM_WINE64" "$bench" --tick "$(windows_path "$picture")" | tr -d '\r')
+(cd "$work" && "$LM_WINE64" "$bench" --tick "$(windows_path "$picture")" | tr -d '\r') || failed+=(tick)
 
 # 4. A batch of [resize to 1920x1080 Lanczos-3, save JPEG] over photos of 12
 #    megapixels, beside vips thumbnail of the same files to the same size when
@@ -90,4 +95,9 @@ else
   echo "(vips is not installed: libvips-tools gives the comparison)"
 fi
 (cd "$work" && "$LM_WINE64" "$bench" --batch "$(windows_path "$photos")" "$(windows_path "$work/batch-out")" \
-  $vips_arg | tr -d '\r')
+  $vips_arg | tr -d '\r') || failed+=(batch)
+
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "[bench] FAILED: ${failed[*]} (the lines above say what was missing)" >&2
+  exit 1
+fi
