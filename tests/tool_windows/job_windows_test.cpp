@@ -16,6 +16,7 @@
 #include "tests/support/dialog_script.h"
 #include "tests/support/window_shot.h"
 #include "tests/tool_windows/tool_window_desk.h"
+#include "tests/viewer/dialog_controls.h"
 #include "tools/tool_window_frame.h"
 #include "tools/tool_windows.h"
 
@@ -47,11 +48,7 @@ struct WindowWork {
 
 std::string listText(HWND dialog) {
     std::string lines;
-    for (int i = 0; i < static_cast<int>(SendDlgItemMessageA(dialog, IDC_PACK_ERRORS, LB_GETCOUNT, 0, 0)); ++i) {
-        char line[512] = {};
-        SendDlgItemMessageA(dialog, IDC_PACK_ERRORS, LB_GETTEXT, i, reinterpret_cast<LPARAM>(line));
-        lines += std::string(line) + "\n";
-    }
+    for (const std::string& line : lmtest::listBoxItems(dialog, IDC_PACK_ERRORS)) lines += line + "\n";
     return lines;
 }
 

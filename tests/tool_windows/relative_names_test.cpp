@@ -21,6 +21,7 @@
 #include "tests/support/dialog_script.h"
 #include "tests/support/recorder_record.h"
 #include "tests/tool_windows/tool_window_desk.h"
+#include "tests/viewer/dialog_controls.h"
 #include "tools/tool_windows.h"
 
 using lmtest::pressButton;
@@ -29,16 +30,7 @@ using lmtest::writeText;
 
 namespace {
 
-std::vector<std::string> listItems(HWND window) {
-    std::vector<std::string> items;
-    int count = static_cast<int>(SendDlgItemMessageA(window, IDC_SCRIPT_FILES, LB_GETCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-        char text[512] = {};
-        SendDlgItemMessageA(window, IDC_SCRIPT_FILES, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
-        items.push_back(text);
-    }
-    return items;
-}
+std::vector<std::string> listItems(HWND window) { return lmtest::listBoxItems(window, IDC_SCRIPT_FILES); }
 
 TEST(RelativeNames, ABareNameInAFieldNamesOneFileBeforeAndAfterAnotherCopyStarts) {
     lmtest::ToolWindowDesk desk("relative_names");  // the program's folder; the current folder comes back

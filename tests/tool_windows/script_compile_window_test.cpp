@@ -16,6 +16,7 @@
 #include "tests/support/wide_names.h"
 #include "tests/tool_windows/tool_window_desk.h"
 #include "tests/tools/text_tools_support.h"
+#include "tests/viewer/dialog_controls.h"
 #include "tools/message_text.h"
 #include "tools/tool_windows.h"
 
@@ -34,16 +35,7 @@ const char* const CAPTION = "Script Compile Module";
 
 HWND openWindow() { return lmtest::openToolWindow(openScriptCompileModule, SLOT_SCRIPT_COMPILE); }
 
-std::vector<std::string> listItems(HWND window) {
-    std::vector<std::string> items;
-    int count = static_cast<int>(SendDlgItemMessageA(window, IDC_SCRIPT_FILES, LB_GETCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-        char text[512] = {};
-        SendDlgItemMessageA(window, IDC_SCRIPT_FILES, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
-        items.push_back(text);
-    }
-    return items;
-}
+std::vector<std::string> listItems(HWND window) { return lmtest::listBoxItems(window, IDC_SCRIPT_FILES); }
 
 // Selects the named items only, as a click would, and tells the window.
 void select(HWND window, const std::vector<std::string>& names) {

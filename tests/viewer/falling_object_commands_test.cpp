@@ -80,6 +80,23 @@ struct ControllerDesk {
 
 std::string loadTextureText(const std::string& path) { return "Load Texture:\n\n [" + path + "]"; }
 
+// The viewer kept its edited picture and nothing plays; the window then
+// closes, its question about the picture answered いいえ.
+void expectPictureKeptThenClose(ControllerDesk& desk) {
+    EXPECT_EQ(desk.shownPath(), desk.picture);
+    EXPECT_TRUE(desk.w.state().flags & VS_MODIFIED) << "the edits went";
+    EXPECT_FALSE(fallingObjectController.isPlaying());
+    EXPECT_FALSE(desk.spriteLoaded());
+    ASSERT_TRUE(IsWindow(desk.window));
+    EXPECT_TRUE(IsWindowEnabled(desk.window));
+    {
+        DialogScript script({{IDNO, "", nullptr, messageCaption()}});
+        lmtest::press(desk.window, IDCANCEL);
+        EXPECT_TRUE(script.finish());
+    }
+    desk.expectClosed();
+}
+
 // Each intrusion comes inside a viewer's save question that the window's own
 // command asked (Play's open of the BG, or the close's close of the
 // picture), while the window is disabled as the owner of a question is.
@@ -242,20 +259,9 @@ TEST(FallingObjectCommands, PlayWithABgItCannotReadKeepsTheEditedPicture) {
             continue;
         }
         EXPECT_EQ(said, expected);
-        EXPECT_EQ(desk.shownPath(), desk.picture);
-        EXPECT_TRUE(desk.w.state().flags & VS_MODIFIED) << "the edits went";
         EXPECT_EQ(desk.w.title(), title);
         EXPECT_EQ(title.substr(0, 2), "* ");
-        EXPECT_FALSE(fallingObjectController.isPlaying());
-        EXPECT_FALSE(desk.spriteLoaded());
-        ASSERT_TRUE(IsWindow(window));
-        EXPECT_TRUE(IsWindowEnabled(window));
-        {
-            DialogScript script({{IDNO, "", nullptr, messageCaption()}});
-            lmtest::press(window, IDCANCEL);
-            EXPECT_TRUE(script.finish());
-        }
-        desk.expectClosed();
+        expectPictureKeptThenClose(desk);
     }
 }
 
@@ -271,18 +277,7 @@ TEST(FallingObjectCommands, PlayWhoseQuestionKeptThePictureSaysNoLoadTexture) {
         lmtest::pumpMessages();
         EXPECT_TRUE(script.finish()) << script.answered() << " of 1 dialogs answered";
     }
-    EXPECT_EQ(desk.shownPath(), desk.picture);
-    EXPECT_TRUE(desk.w.state().flags & VS_MODIFIED) << "the edit went";
-    EXPECT_FALSE(fallingObjectController.isPlaying());
-    EXPECT_FALSE(desk.spriteLoaded());
-    ASSERT_TRUE(IsWindow(window));
-    EXPECT_TRUE(IsWindowEnabled(window));
-    {
-        DialogScript script({{IDNO, "", nullptr, messageCaption()}});
-        lmtest::press(window, IDCANCEL);
-        EXPECT_TRUE(script.finish());
-    }
-    desk.expectClosed();
+    expectPictureKeptThenClose(desk);
 }
 
 HANDLE jobRelease = nullptr;
