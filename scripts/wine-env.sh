@@ -2,6 +2,7 @@
 # Sourced by the run and test commands: a Japanese Wine session with an X display.
 #   lm_wine_start PREFIX [fresh|linked]   sets up the prefix, a display and a persistent wineserver
 #   lm_wine_stop                          ends what lm_wine_start started
+#   lm_end_prefix_processes PATH...       ends every process of the prefixes at or below PATH
 #   lm_test_drives BUILD                  drives T: (BUILD) and Y: (C: again) for the tests
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 export WINEDEBUG=${WINEDEBUG:--all}
@@ -47,12 +48,15 @@ lm_start_xvfb() {
 # A pristine prefix is made once per Wine version and copied for every fresh
 # run: where the 32-bit half is emulated, making one takes minutes. Two runs
 # that find none at once: one makes it, the other waits for it (two wineboots
-# in one folder make a template short of what either would have made).
+# in one folder make a template short of what either would have made). A
+# template is whole or absent: one found without its registry or its folders
+# (an older run interrupted while making it marked it whole all the same) is
+# made again.
 lm_wine_template() {
   local cache=${LM_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/lm-deps}
   local version; version=$("$LM_WINE64" --version | tr -c 'A-Za-z0-9.\n' '_')
   local template="$cache/wineprefix-$version"
-  if [ ! -f "$template/.complete" ]; then
+  if ! lm_wine_prefix_whole "$template" || [ ! -f "$template/.complete" ]; then
     mkdir -p "$cache"
     local lock
     exec {lock}>"$template.lock"
@@ -60,18 +64,68 @@ lm_wine_template() {
       echo "[wine] waiting for the prefix template that another run is making" >&2
       flock "$lock"
     fi
-    if [ ! -f "$template/.complete" ]; then
-      echo "[wine] making the prefix template $template" >&2
-      rm -rf "$template"
+    if ! lm_wine_prefix_whole "$template" || [ ! -f "$template/.complete" ]; then
       # The lock is not handed to the wineserver, which may outlive the making.
-      WINEPREFIX=$template "$LM_WINE64" wineboot -i </dev/null >/dev/null 2>&1 {lock}>&-
-      WINEPREFIX=$template "$LM_WINESERVER" -w {lock}>&-
-      (WINEPREFIX=$template; lm_wine_end_server) {lock}>&-
-      touch "$template/.complete"
+      if ! lm_wine_make_template "$template" {lock}>&-; then
+        exec {lock}>&-
+        return 1
+      fi
     fi
     exec {lock}>&-
   fi
   echo "$template"
+}
+
+# What every prefix that wineboot finished holds: its registry, drive C:
+# with both halves' system folders, and the folders the 32-bit half's part
+# of the making adds last.
+lm_wine_prefix_whole() { # prefix
+  local part
+  for part in system.reg user.reg userdef.reg; do [ -s "$1/$part" ] || return 1; done
+  for part in dosdevices/c: drive_c/windows/system32/kernel32.dll drive_c/windows/syswow64/kernel32.dll \
+      "drive_c/Program Files" "drive_c/Program Files (x86)" drive_c/windows/command; do
+    [ -e "$1/$part" ] || return 1
+  done
+}
+
+# Makes the template in a folder of its own and moves it into place only when
+# wineboot and its wineserver ended well and left a whole prefix. An
+# interruption ends the making's processes and removes its folder; so does the
+# next making, after one killed outright.
+lm_wine_make_template() { # template
+  (
+    making="$1.making"
+    boot=""
+    stop_making() {
+      [ -z "$boot" ] || { kill -TERM "$boot" 2>/dev/null; wait "$boot" 2>/dev/null; }
+      [ ! -d "$making" ] || (export WINEPREFIX=$making; lm_wine_end_server)
+      # The 32-bit half's programs, emulated, may outlive their server a while.
+      lm_end_prefix_processes "$making"
+      rm -rf "$making"
+    }
+    trap stop_making EXIT
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+    trap 'exit 129' HUP
+    stop_making
+    echo "[wine] making the prefix template $1" >&2
+    # Waited for in the background, so that a signal is handled at once.
+    WINEPREFIX=$making "$LM_WINE64" wineboot -i </dev/null >/dev/null 2>&1 &
+    boot=$!
+    wait "$boot" || { rc=$?; echo "[wine] wineboot failed (exit code $rc) making $making" >&2; exit 1; }
+    WINEPREFIX=$making "$LM_WINESERVER" -w &
+    boot=$!
+    wait "$boot" || { rc=$?; echo "[wine] the wineserver of $making ended with exit code $rc" >&2; exit 1; }
+    boot=""
+    if ! lm_wine_prefix_whole "$making"; then
+      echo "[wine] wineboot left no whole prefix in $making" >&2
+      exit 1
+    fi
+    touch "$making/.complete"
+    (export WINEPREFIX=$making; lm_wine_end_server)
+    rm -rf "$1"
+    mv "$making" "$1"
+  )
 }
 
 # A fresh prefix in seconds: the template's programs and libraries (nearly
@@ -98,7 +152,7 @@ lm_wine_start() { # prefix [fresh|linked]
   lm_start_xvfb
   if [ "${2:-}" = fresh ] || [ "${2:-}" = linked ] || [ ! -f "$WINEPREFIX/system.reg" ]; then
     lm_wine_end_server
-    local template; template=$(lm_wine_template)
+    local template; template=$(lm_wine_template) || return 1
     rm -rf "$WINEPREFIX"
     mkdir -p "$(dirname "$WINEPREFIX")"
     if [ "${2:-}" = linked ]; then lm_wine_link_template "$template" "$WINEPREFIX"; else cp -a "$template" "$WINEPREFIX"; fi
@@ -165,6 +219,48 @@ lm_wine_end_server() {
     rm -rf "$dir"
     case $dir in "${TMPDIR:-/tmp}"/wine-*) rmdir "$(dirname "$dir")" 2>/dev/null || true ;; esac
   done <<<"$dirs"
+}
+
+# Every process started in a Wine prefix at or below one of the given paths
+# carries it in its environment (WINEPREFIX): the runner, the test program,
+# Wine's own processes and server, the session's Xvfb display. They are asked
+# to end, and after 2 s made to; this returns once they have ended (2 s more
+# at most), so that none still writes in what the caller removes next.
+lm_end_prefix_processes() { # path...
+  local path real pid prefix i
+  local -a spellings=() patterns=() pids=()
+  for path; do
+    [ -e "$path" ] || continue
+    path=${path%/}
+    spellings+=("$path")
+    real=$(cd "$path" && pwd -P) && [ "$real" != "$path" ] && spellings+=("$real")
+  done
+  [ ${#spellings[@]} -gt 0 ] || return 0
+  for path in "${spellings[@]}"; do patterns+=(-e "WINEPREFIX=$path"); done
+  while read -r pid; do
+    pid=${pid#/proc/}
+    pid=${pid%/environ}
+    [ "$pid" != $$ ] && [ "$pid" != "$BASHPID" ] || continue
+    prefix=$(tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | sed -n 's/^WINEPREFIX=//p' | head -n 1)
+    for path in "${spellings[@]}"; do
+      case $prefix in "$path" | "$path"/*) pids+=("$pid"); break ;; esac
+    done
+  done < <(env -u WINEPREFIX grep -lszF "${patterns[@]}" /proc/[0-9]*/environ)
+  [ ${#pids[@]} -gt 0 ] || return 0
+  kill -TERM "${pids[@]}" 2>/dev/null
+  for i in $(seq 1 40); do
+    [ "$i" != 21 ] || kill -KILL "${pids[@]}" 2>/dev/null
+    for pid in "${pids[@]}"; do lm_process_lives "$pid" && break; done
+    lm_process_lives "$pid" || return 0
+    sleep 0.1
+  done
+  return 0
+}
+
+# True while a process lives: a zombie (whose parent may never reap it) no
+# longer does.
+lm_process_lives() { # pid
+  [ -e "/proc/$1" ] && ! grep -qs '^[0-9]* (.*) Z ' "/proc/$1/stat"
 }
 
 lm_wine_stop() {

@@ -57,6 +57,11 @@ wait_for_end() {  # pid seconds
   ! kill -0 "$1" 2>/dev/null
 }
 
+# True while a process lives (a zombie whose parent is gone is no more).
+alive() {  # pid
+  [ -n "$1" ] && [ -e "/proc/$1" ] && ! grep -qs '^[0-9]* (.*) Z ' "/proc/$1/stat"
+}
+
 # True when any of the given paths exists.
 left() {
   for path in "$@"; do [ -e "$path" ] && return 0; done
@@ -430,8 +435,9 @@ else
   echo "ok summary"
 fi
 
-# Two runs that find no Wine template at once: one makes it, the other waits
-# for it. A stand-in Wine makes the template, held until released.
+# A stand-in Wine: wineboot makes what a whole prefix holds, or (BOOT) is
+# held until released, fails, or leaves no registry; a test command's session
+# asks it for its code page.
 mkdir -p "$work/fake-wine"
 cat >"$work/fake-wine/wine64" <<'WINE'
 #!/bin/sh
@@ -439,20 +445,38 @@ case $1 in
   --version) echo "wine-stand-in" ;;
   wineboot)
     echo start >>"$TEMPLATE_RECORD"
-    while [ ! -e "$TEMPLATE_RECORD.release" ]; do sleep 0.1; done
-    mkdir -p "$WINEPREFIX"
+    echo $$ >"$TEMPLATE_RECORD.pid"
+    mkdir -p "$WINEPREFIX/dosdevices" "$WINEPREFIX/drive_c/windows/system32" "$WINEPREFIX/drive_c/windows/syswow64"
+    ln -s ../drive_c "$WINEPREFIX/dosdevices/c:"
+    touch "$WINEPREFIX/drive_c/windows/system32/kernel32.dll"
+    case ${BOOT:-} in
+      # Wine's wineboot ends on a Ctrl-C as if done.
+      held) trap 'exit 0' INT; while [ ! -e "$TEMPLATE_RECORD.release" ]; do sleep 0.1; done ;;
+      fails) exit 1 ;;
+    esac
+    touch "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll"
+    mkdir -p "$WINEPREFIX/drive_c/Program Files" "$WINEPREFIX/drive_c/Program Files (x86)" \
+      "$WINEPREFIX/drive_c/windows/command"
+    [ "${BOOT:-}" = no-registry ] || for reg in system user userdef; do echo "WINE REGISTRY" >"$WINEPREFIX/$reg.reg"; done
     echo end >>"$TEMPLATE_RECORD"
     ;;
+  reg) [ "$2" != query ] || echo "    ACP    REG_SZ    932" ;;
 esac
 WINE
 printf '#!/bin/sh\n' >"$work/fake-wine/wineserver"
 chmod +x "$work/fake-wine/wine64" "$work/fake-wine/wineserver"
-template_run() {  # name
-  LM_WINE64="$work/fake-wine/wine64" LM_WINESERVER="$work/fake-wine/wineserver" LM_DEPS_CACHE="$work/cache" \
-    TEMPLATE_RECORD="$work/template.record" \
+template_run() {  # name [environment]
+  set -f
+  env LM_WINE64="$work/fake-wine/wine64" LM_WINESERVER="$work/fake-wine/wineserver" LM_DEPS_CACHE="$work/cache" \
+    TEMPLATE_RECORD="$work/template.record" ${2:-} \
     bash -c 'source "$1/scripts/wine-env.sh"; lm_wine_template' sh "$root" >"$work/$1.template" 2>"$work/$1.err" &
+  set +f
 }
-template_run first
+template="$work/cache/wineprefix-wine_stand_in"
+
+# Two runs that find no Wine template at once: one makes it, the other waits
+# for it.
+template_run first BOOT=held
 first=$!
 wait_for_file "$work/template.record" 30
 template_run second
@@ -474,6 +498,57 @@ if [ "$made" != "start end" ] || ! cmp -s "$work/first.template" "$work/second.t
 else
   echo "ok template-made-once: $made"
 fi
+
+# A template is whole or absent: one found broken (marked whole by a making
+# that was cut short) is made again; a making interrupted as by a Ctrl-C,
+# one whose wineboot fails, or one that leaves no registry leaves none, nor
+# the folder it was made in, nor its wineboot running.
+# name | what the cache holds first | wineboot's way | the template afterwards (whole, none)
+template_row() {
+  rm -rf "$work/cache" "$work/template.record"*
+  case $2 in
+    broken) mkdir -p "$template/drive_c"; touch "$template/.complete" ;;
+  esac
+  if [ "$3" = interrupted ]; then
+    # (A command started in the background here ignores SIGINT; a terminal's does not.)
+    setsid env --default-signal=INT LM_WINE64="$work/fake-wine/wine64" LM_WINESERVER="$work/fake-wine/wineserver" \
+      LM_DEPS_CACHE="$work/cache" TEMPLATE_RECORD="$work/template.record" BOOT=held \
+      bash -c 'source "$1/scripts/wine-env.sh"; lm_wine_template' sh "$root" >"$work/$1.template" 2>"$work/$1.err" &
+    making=$!
+    wait_for_file "$work/template.record.pid" 30 $making
+    kill -INT -$making
+    wait_for_end $making 10 || kill_tree $making
+  else
+    template_run "$1" "BOOT=$3"
+    making=$!
+    wait_for_end $making 30 || kill_tree $making
+  fi
+  wait $making
+  made_rc=$?
+  boot=$(cat "$work/template.record.pid" 2>/dev/null)
+  if [ "$4" = whole ]; then
+    if [ $made_rc != 0 ] || [ "$(cat "$work/$1.template")" != "$template" ] || [ ! -f "$template/system.reg" ] ||
+       [ ! -f "$template/.complete" ]; then
+      fail "$1" "exit $made_rc; no whole template in $template" "$work/$1.err"
+      return
+    fi
+  elif [ $made_rc = 0 ] || left "$template"; then
+    fail "$1" "exit $made_rc; a template is left: $(ls -A "$template" 2>/dev/null | paste -sd' ' -)" "$work/$1.err"
+    return
+  fi
+  if left "$template.making"; then
+    fail "$1" "the folder it was made in is left" "$work/$1.err"
+  elif alive "$boot"; then
+    fail "$1" "its wineboot still runs" "$work/$1.err"
+    kill -KILL "$boot"
+  else
+    echo "ok $1: exit $made_rc, template $4"
+  fi
+}
+template_row template-found-broken broken "" whole
+template_row template-interrupted none interrupted none
+template_row template-wineboot-fails none fails none
+template_row template-without-registry none no-registry none
 
 # A run in a Wine session of its own: the program runs in the session's
 # prefix, whole, with its drive T:, its exit status is the run's, and the
