@@ -211,8 +211,10 @@ lm_wine_server_dirs() {
 lm_wine_end_server() {
   [ -n "${WINEPREFIX:-}" ] || return 0
   local dirs dir
-  "$LM_WINESERVER" -k 2>/dev/null || true
-  "$LM_WINESERVER" -w 2>/dev/null || true
+  # Named to the server whether or not the caller exported it: else it ends
+  # the default prefix's server, and this one's loses its socket below.
+  WINEPREFIX=$WINEPREFIX "$LM_WINESERVER" -k 2>/dev/null || true
+  WINEPREFIX=$WINEPREFIX "$LM_WINESERVER" -w 2>/dev/null || true
   dirs=$(lm_wine_server_dirs)
   while read -r dir; do
     [ -n "$dir" ] && [ -d "$dir" ] || continue

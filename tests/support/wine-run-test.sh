@@ -1,7 +1,8 @@
 #!/bin/sh
 # The test harness's own test: the runner (wine-run.sh), its Wine sessions
 # (wine-session.sh), the run's summary (test-summary.py), what an interrupted
-# run leaves (run-leftovers.sh) and the Wine template (scripts/wine-env.sh).
+# or killed run leaves (run-leftovers.sh) and the Wine template
+# (scripts/wine-env.sh).
 # A stand-in loader plays a gtest program of five tests (with gtest's
 # premature-exit file and end line) that dies like the emulator once: after
 # its first test, before its first test, or before gtest started; or that
@@ -14,9 +15,32 @@ support=$(cd "$(dirname "$0")" && pwd)
 harness=$support/wine-run.sh
 summary=$support/test-summary.py
 root=$(cd "$support/../.." && pwd)
+
+# Ends what the rows of the test that ran as process <pid> started, then
+# removes its folder: run once that process is gone, by a watcher outside
+# it (below).
+if [ "${1:-}" = --clean-after ]; then
+  tail --pid="$2" -f /dev/null
+  exec bash -c '. "$1/scripts/wine-env.sh"
+    for prefix in $(find "$2" "/dev/shm/lm-session-$3" -maxdepth 6 -name system.reg 2>/dev/null); do
+      (WINEPREFIX=${prefix%/system.reg}; lm_wine_end_server)
+    done
+    lm_end_prefix_processes "$2" "/dev/shm/lm-session-$3"
+    rm -rf "$2" "/dev/shm/lm-session-$3"' sh "$root" "$3" "$2"
+fi
+
 wine_loader=${1:-}
 probe=${2:-}
 work=$(mktemp -d)
+# ctest ends a test at its time limit by killing it and its processes
+# outright, and a Wine session's server lives on outside them: a watcher
+# of its own, outside them too, ends what the rows left and removes the
+# folder once this script is gone, however it ended.
+(setsid sh "$0" --clean-after $$ "$work" </dev/null >/dev/null 2>&1 &)
+# What the rows make in the temporary folder (the runner's files, the
+# Wine servers' folders) goes with this folder.
+mkdir -p "$work/tmp"
+export TMPDIR="$work/tmp"
 trap 'rm -rf "$work"' EXIT
 failed=0
 
@@ -241,6 +265,35 @@ rm -f "$exit_file"
 exit 0
 LOADER
 chmod +x "$work/loader"
+
+# A stand-in for a test program in a real Wine session: it records the
+# session's prefix and what it holds, where the session's wineserver keeps
+# its folder, its own process and the runner's; ACT=hang hangs. Its exit
+# code is 3.
+cat >"$work/session-loader" <<'LOADER'
+#!/bin/sh
+echo "$WINEPREFIX" >"$RECORD"
+[ -f "$WINEPREFIX/drive_c/windows/system32/kernel32.dll" ] && echo "whole" >>"$RECORD"
+[ -L "$WINEPREFIX/dosdevices/t:" ] && echo "T:" >>"$RECORD"
+# Where Wine keeps the server's socket, besides $TMPDIR: Debian's /run/user
+# and Wine's own /tmp/.wine-<uid>.
+name=$(printf 'server-%x-%x' $(stat -L -c '%d %i' "$WINEPREFIX"))
+printf '/run/user/%s/wine/%s /tmp/.wine-%s/%s\n' "$(id -u)" "$name" "$(id -u)" "$name" >"$RECORD.server"
+[ ! -f "$WINEPREFIX/wineserver" ] || echo "${TMPDIR:-/tmp}/$(cat "$WINEPREFIX/wineserver")/$name" >>"$RECORD.server"
+echo $$ >"$RECORD.pid"
+echo $PPID >"$RECORD.runner"
+case ${ACT:-} in hang) : >"$RECORD.in"; while :; do sleep 1; done ;; esac
+exit 3
+LOADER
+chmod +x "$work/session-loader"
+
+# Run as the row below asks (LM_HARNESS_HANG: the stand-in's record): a run
+# of this test that hangs in a Wine session, for ctest to kill.
+if [ -n "${LM_HARNESS_HANG:-}" ]; then
+  env -u GTEST_FILTER RECORD="$LM_HARNESS_HANG" ACT=hang LM_WINE_RUN_EMULATED=0 \
+    LM_WINE_SESSION="$work/hangs-in-a-session" sh "$harness" "$work/session-loader" test.exe >/dev/null 2>&1
+  exit 1
+fi
 
 # The re-run after an emulator death: it runs again only what the first run
 # was asked to run, less what passed, whether the filter came as
@@ -555,20 +608,6 @@ template_row template-without-registry none no-registry none
 # session is gone afterwards, with its wineserver's folder in /tmp and the
 # runner's own files. So too where the session lies on another file system
 # than the template, which hard links cannot reach.
-cat >"$work/session-loader" <<'LOADER'
-#!/bin/sh
-echo "$WINEPREFIX" >"$RECORD"
-[ -f "$WINEPREFIX/drive_c/windows/system32/kernel32.dll" ] && echo "whole" >>"$RECORD"
-[ -L "$WINEPREFIX/dosdevices/t:" ] && echo "T:" >>"$RECORD"
-# Where Wine keeps the server's socket, besides $TMPDIR: Debian's /run/user
-# and Wine's own /tmp/.wine-<uid>.
-name=$(printf 'server-%x-%x' $(stat -L -c '%d %i' "$WINEPREFIX"))
-printf '/run/user/%s/wine/%s /tmp/.wine-%s/%s\n' "$(id -u)" "$name" "$(id -u)" "$name" >"$RECORD.server"
-echo $$ >"$RECORD.pid"
-case ${ACT:-} in hang) : >"$RECORD.in"; while :; do sleep 1; done ;; esac
-exit 3
-LOADER
-chmod +x "$work/session-loader"
 session_row() {  # name session
   RECORD="$work/$1.record"
   mkdir -p "$work/$1.tmp"
@@ -639,31 +678,70 @@ else
 fi
 wait $session 2>/dev/null
 
-# A session that ctest kills outright at its time limit cannot end itself:
-# the test command ends its wineserver and removes what it left.
-RECORD="$work/killed.record"
-killed_prefix="$work/build/lm64/wine-sessions/killed"
-mkdir -p "$work/build/lm64/wine-sessions" "$work/killed.tmp"
-env -u GTEST_FILTER RECORD="$RECORD" ACT=hang LM_WINE_RUN_EMULATED=0 TMPDIR="$work/killed.tmp" \
-  LM_TEST_LOG="$work/build/lm64/test-logs/killed.log" \
-  LM_WINE_SESSION="$killed_prefix" LM_WINE_SESSION_BUILD="$work/build" \
-  sh "$harness" "$work/session-loader" test.exe >"$work/killed.out" 2>&1 &
-session=$!
-if ! wait_for_file "$RECORD.in" 120 $session; then
-  fail killed-session "the session's command never started" "$work/killed.out"
-fi
-kill_tree $session
-wait $session 2>/dev/null
-server=$(cat "$RECORD.server" 2>/dev/null)
-TMPDIR="$work/killed.tmp" bash -c '. "$1/scripts/wine-env.sh"; . "$1/tests/support/run-leftovers.sh"
-  lm_end_test_sessions "$2"' sh "$root" "$work/build"
-if [ -z "$server" ] || left "$killed_prefix" "$killed_prefix.session" $server "$work/killed.tmp"/*; then
-  fail killed-session "left: $(ls -d "$killed_prefix" "$killed_prefix.session" $server "$work/killed.tmp"/* \
-    2>/dev/null | paste -sd' ' -)"
-  TMPDIR="$work/killed.tmp" end_server "$killed_prefix"
-else
-  echo "ok killed-session: its leftovers removed"
-fi
+# The wineserver of a session the stand-in runs in, by its folder.
+server_of() {  # record
+  for dir in $(cat "$1.server" 2>/dev/null); do
+    find /proc/[0-9]* -maxdepth 1 -name cwd -lname "$dir" 2>/dev/null | sed 's|^/proc/||; s|/cwd$||'
+  done | head -n 1
+}
+
+# A session killed outright cannot end itself: the next test command's start
+# ends what it left running and removes what it left, whether ctest killed it
+# with all its processes at its time limit, or a KILL went to the test
+# command's process group, which the session's command (the runner and the
+# test program) is not in. The test command does this before its own Wine
+# session starts: WINEPREFIX is not yet set.
+# name | how it is killed (tree, group)
+killed_row() {
+  RECORD="$work/$1.record"
+  killed_prefix="$work/build/lm64/wine-sessions/$1"
+  mkdir -p "$work/build/lm64/wine-sessions" "$work/$1.tmp"
+  setsid env -u GTEST_FILTER RECORD="$RECORD" ACT=hang LM_WINE_RUN_EMULATED=0 TMPDIR="$work/$1.tmp" \
+    LM_TEST_LOG="$work/build/lm64/test-logs/$1.log" \
+    LM_WINE_SESSION="$killed_prefix" LM_WINE_SESSION_BUILD="$work/build" \
+    sh "$harness" "$work/session-loader" test.exe >"$work/$1.out" 2>&1 &
+  session=$!
+  if ! wait_for_file "$RECORD.in" 120 $session; then
+    fail "$1" "the session's command never started" "$work/$1.out"
+  fi
+  server_pid=$(server_of "$RECORD")
+  case $2 in
+    tree) kill_tree $session ;;
+    group) kill -KILL -$session ;;
+  esac
+  wait $session 2>/dev/null
+  server=$(cat "$RECORD.server" 2>/dev/null)
+  env -u WINEPREFIX TMPDIR="$work/$1.tmp" bash -c '. "$1/scripts/wine-env.sh"; . "$1/tests/support/run-leftovers.sh"
+    lm_end_test_sessions "$2"' sh "$root" "$work/build"
+  # (A process killed outright takes a moment to go.)
+  i=0
+  while [ $i -lt 50 ]; do
+    still=""
+    for pid in "$(cat "$RECORD.runner" 2>/dev/null)" "$(cat "$RECORD.pid" 2>/dev/null)" "$server_pid"; do
+      alive "$pid" && still="$still $pid ($(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | cut -c1-60))"
+    done
+    [ -n "$still" ] || break
+    sleep 0.1
+    i=$((i + 1))
+  done
+  if [ -z "$server_pid" ]; then
+    fail "$1" "its wineserver was not found by its folder ($server)"
+  elif [ -n "$still" ]; then
+    fail "$1" "still running:$still"
+  elif left "$killed_prefix" "$killed_prefix.session" $server "$work/$1.tmp"/*; then
+    fail "$1" "left: $(ls -d "$killed_prefix" "$killed_prefix.session" $server "$work/$1.tmp"/* \
+      2>/dev/null | paste -sd' ' -)"
+  else
+    echo "ok $1: nothing left running, its leftovers removed"
+    return
+  fi
+  for pid in "$(cat "$RECORD.runner" 2>/dev/null)" "$(cat "$RECORD.pid" 2>/dev/null)" "$server_pid"; do
+    alive "$pid" && kill -KILL "$pid"
+  done
+  [ ! -d "$killed_prefix" ] || TMPDIR="$work/$1.tmp" end_server "$killed_prefix"
+}
+killed_row killed-session tree
+killed_row killed-with-the-test-commands-group group
 
 # The small disks the tests mount are unmounted after an interrupted run.
 disk="$work/build/lm64/scratch/small_disk"
@@ -677,6 +755,34 @@ else
   else
     echo "ok test-disks-unmounted"
   fi
+fi
+
+# This test itself, killed by ctest at its time limit while a row runs in a
+# Wine session, leaves nothing: its watcher ends the session's server and
+# processes and removes its temporary folder.
+mkdir -p "$work/self.tmp"
+TMPDIR="$work/self.tmp" LM_HARNESS_HANG="$work/self.record" sh "$0" >"$work/self.out" 2>&1 &
+self=$!
+if ! wait_for_file "$work/self.record.in" 120 $self; then
+  fail harness-killed-at-its-limit "its session's command never started" "$work/self.out"
+fi
+server_pid=$(server_of "$work/self.record")
+kill_tree $self
+wait $self 2>/dev/null
+i=0
+while { [ -n "$(ls -A "$work/self.tmp")" ] || alive "$server_pid" || alive "$(cat "$work/self.record.pid")"; } &&
+      [ $i -lt 300 ]; do
+  sleep 0.1
+  i=$((i + 1))
+done
+if [ -z "$server_pid" ]; then
+  fail harness-killed-at-its-limit "its session's wineserver was not found by its folder"
+elif alive "$server_pid" || alive "$(cat "$work/self.record.pid")"; then
+  fail harness-killed-at-its-limit "30 s after, its session's wineserver or command still runs"
+elif [ -n "$(ls -A "$work/self.tmp")" ]; then
+  fail harness-killed-at-its-limit "30 s after, left in the temporary folder: $(ls -A "$work/self.tmp" | paste -sd' ' -)"
+else
+  echo "ok harness-killed-at-its-limit: nothing left"
 fi
 
 # The probe's rows, in a session of their own.
