@@ -165,14 +165,30 @@ lm_wine_start() { # prefix [fresh|linked]
   # now, with no terminal: started by a test they would hold its output open.
   "$LM_WINESERVER" -p${LM_WINE_PERSIST:-}
   "$LM_WINE64" cmd /c exit </dev/null >/dev/null 2>&1
-  # A crashing test ends at once instead of waiting in the debugger.
-  "$LM_WINE64" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d "" /f </dev/null >/dev/null 2>&1
-  "$LM_WINE64" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /d 0 /f </dev/null >/dev/null 2>&1
-  "$LM_WINE64" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1
-  # A bare Xvfb has no window manager: Wine then draws the frames and captions itself.
+  # A crashing program ends at once: no debugger starts (Debugger empty) and
+  # none is asked about (Auto 1; Auto 0 shows "Do you wish to debug it?" and
+  # waits for an answer no one gives). 32-bit programs read the 32-bit view,
+  # Wow6432Node. A bare Xvfb has no window manager: Wine then draws the
+  # frames and captions itself. One import for all: each reg start costs.
+  cat >"$WINEPREFIX/lm-session.reg" <<'REG'
+REGEDIT4
+
+[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\AeDebug]
+"Debugger"=""
+"Auto"="1"
+
+[HKEY_LOCAL_MACHINE\Software\Wow6432Node\Microsoft\Windows NT\CurrentVersion\AeDebug]
+"Debugger"=""
+"Auto"="1"
+
+[HKEY_CURRENT_USER\Software\Wine\WineDbg]
+"ShowCrashDialog"=dword:00000000
+REG
   if [ -n "$LM_XVFB_PID" ] || [ "${LM_WINE_UNMANAGED:-0}" = 1 ]; then
-    "$LM_WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
+    printf '\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\n"Managed"="N"\n' >>"$WINEPREFIX/lm-session.reg"
   fi
+  "$LM_WINE64" reg import "Z:$WINEPREFIX/lm-session.reg" </dev/null >/dev/null 2>&1
+  rm -f "$WINEPREFIX/lm-session.reg"
   # A query that printed no code page at all failed to run (once in a few
   # hundred session starts on a loaded machine): it is asked again, and its
   # own words are shown if it never answers.
