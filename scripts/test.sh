@@ -65,8 +65,10 @@ ctest -N >"$suite/entries.txt"
 # A -R or -L that selects nothing is a mistake, not a green run.
 ctest -j "$JOBS" --output-on-failure --timeout 300 --no-tests=error -O "$suite/ctest-output.txt" "$@" || rc=$?
 # Passed, skipped and failed tests per test program, why each skip was, and
-# every test that failed; a filter that selects no test, or parts of a
-# program that together missed some of its tests, fail the run here.
+# every test that failed; a filter that selects no test, parts of a program
+# that together missed some of its tests, and any run the summary names as
+# failed (ctest passes one whose program ended with exit code 0 after a
+# failed test) fail the run here.
 mapfile -t summary_logs < <(find "${logs[@]}" -name '*.log' 2>/dev/null | sort)
 python3 "$LM_ROOT/tests/support/test-summary.py" --ctest-output "$suite/ctest-output.txt" \
   --entries "$suite/entries.txt" --filter "${GTEST_FILTER:-}" "${summary_logs[@]}" || { [ $rc != 0 ] || rc=1; }

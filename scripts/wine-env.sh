@@ -2,6 +2,7 @@
 # Sourced by the run and test commands: a Japanese Wine session with an X display.
 #   lm_wine_start PREFIX [fresh|linked]   sets up the prefix, a display and a persistent wineserver
 #   lm_wine_stop                          ends what lm_wine_start started
+#   lm_end_prefix_processes PATH...       ends every process of the prefixes at or below PATH
 #   lm_test_drives BUILD                  drives T: (BUILD) and Y: (C: again) for the tests
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 export WINEDEBUG=${WINEDEBUG:--all}
@@ -47,12 +48,15 @@ lm_start_xvfb() {
 # A pristine prefix is made once per Wine version and copied for every fresh
 # run: where the 32-bit half is emulated, making one takes minutes. Two runs
 # that find none at once: one makes it, the other waits for it (two wineboots
-# in one folder make a template short of what either would have made).
+# in one folder make a template short of what either would have made). A
+# template is whole or absent: one found without its registry or its folders
+# (an older run interrupted while making it marked it whole all the same) is
+# made again.
 lm_wine_template() {
   local cache=${LM_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/lm-deps}
   local version; version=$("$LM_WINE64" --version | tr -c 'A-Za-z0-9.\n' '_')
   local template="$cache/wineprefix-$version"
-  if [ ! -f "$template/.complete" ]; then
+  if ! lm_wine_prefix_whole "$template" || [ ! -f "$template/.complete" ]; then
     mkdir -p "$cache"
     local lock
     exec {lock}>"$template.lock"
@@ -60,18 +64,68 @@ lm_wine_template() {
       echo "[wine] waiting for the prefix template that another run is making" >&2
       flock "$lock"
     fi
-    if [ ! -f "$template/.complete" ]; then
-      echo "[wine] making the prefix template $template" >&2
-      rm -rf "$template"
+    if ! lm_wine_prefix_whole "$template" || [ ! -f "$template/.complete" ]; then
       # The lock is not handed to the wineserver, which may outlive the making.
-      WINEPREFIX=$template "$LM_WINE64" wineboot -i </dev/null >/dev/null 2>&1 {lock}>&-
-      WINEPREFIX=$template "$LM_WINESERVER" -w {lock}>&-
-      (WINEPREFIX=$template; lm_wine_end_server) {lock}>&-
-      touch "$template/.complete"
+      if ! lm_wine_make_template "$template" {lock}>&-; then
+        exec {lock}>&-
+        return 1
+      fi
     fi
     exec {lock}>&-
   fi
   echo "$template"
+}
+
+# What every prefix that wineboot finished holds: its registry, drive C:
+# with both halves' system folders, and the folders the 32-bit half's part
+# of the making adds last.
+lm_wine_prefix_whole() { # prefix
+  local part
+  for part in system.reg user.reg userdef.reg; do [ -s "$1/$part" ] || return 1; done
+  for part in dosdevices/c: drive_c/windows/system32/kernel32.dll drive_c/windows/syswow64/kernel32.dll \
+      "drive_c/Program Files" "drive_c/Program Files (x86)" drive_c/windows/command; do
+    [ -e "$1/$part" ] || return 1
+  done
+}
+
+# Makes the template in a folder of its own and moves it into place only when
+# wineboot and its wineserver ended well and left a whole prefix. An
+# interruption ends the making's processes and removes its folder; so does the
+# next making, after one killed outright.
+lm_wine_make_template() { # template
+  (
+    making="$1.making"
+    boot=""
+    stop_making() {
+      [ -z "$boot" ] || { kill -TERM "$boot" 2>/dev/null; wait "$boot" 2>/dev/null; }
+      [ ! -d "$making" ] || (export WINEPREFIX=$making; lm_wine_end_server)
+      # The 32-bit half's programs, emulated, may outlive their server a while.
+      lm_end_prefix_processes "$making"
+      rm -rf "$making"
+    }
+    trap stop_making EXIT
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+    trap 'exit 129' HUP
+    stop_making
+    echo "[wine] making the prefix template $1" >&2
+    # Waited for in the background, so that a signal is handled at once.
+    WINEPREFIX=$making "$LM_WINE64" wineboot -i </dev/null >/dev/null 2>&1 &
+    boot=$!
+    wait "$boot" || { rc=$?; echo "[wine] wineboot failed (exit code $rc) making $making" >&2; exit 1; }
+    WINEPREFIX=$making "$LM_WINESERVER" -w &
+    boot=$!
+    wait "$boot" || { rc=$?; echo "[wine] the wineserver of $making ended with exit code $rc" >&2; exit 1; }
+    boot=""
+    if ! lm_wine_prefix_whole "$making"; then
+      echo "[wine] wineboot left no whole prefix in $making" >&2
+      exit 1
+    fi
+    touch "$making/.complete"
+    (export WINEPREFIX=$making; lm_wine_end_server)
+    rm -rf "$1"
+    mv "$making" "$1"
+  )
 }
 
 # A fresh prefix in seconds: the template's programs and libraries (nearly
@@ -98,7 +152,7 @@ lm_wine_start() { # prefix [fresh|linked]
   lm_start_xvfb
   if [ "${2:-}" = fresh ] || [ "${2:-}" = linked ] || [ ! -f "$WINEPREFIX/system.reg" ]; then
     lm_wine_end_server
-    local template; template=$(lm_wine_template)
+    local template; template=$(lm_wine_template) || return 1
     rm -rf "$WINEPREFIX"
     mkdir -p "$(dirname "$WINEPREFIX")"
     if [ "${2:-}" = linked ]; then lm_wine_link_template "$template" "$WINEPREFIX"; else cp -a "$template" "$WINEPREFIX"; fi
@@ -111,14 +165,30 @@ lm_wine_start() { # prefix [fresh|linked]
   # now, with no terminal: started by a test they would hold its output open.
   "$LM_WINESERVER" -p${LM_WINE_PERSIST:-}
   "$LM_WINE64" cmd /c exit </dev/null >/dev/null 2>&1
-  # A crashing test ends at once instead of waiting in the debugger.
-  "$LM_WINE64" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d "" /f </dev/null >/dev/null 2>&1
-  "$LM_WINE64" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /d 0 /f </dev/null >/dev/null 2>&1
-  "$LM_WINE64" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1
-  # A bare Xvfb has no window manager: Wine then draws the frames and captions itself.
+  # A crashing program ends at once: no debugger starts (Debugger empty) and
+  # none is asked about (Auto 1; Auto 0 shows "Do you wish to debug it?" and
+  # waits for an answer no one gives). 32-bit programs read the 32-bit view,
+  # Wow6432Node. A bare Xvfb has no window manager: Wine then draws the
+  # frames and captions itself. One import for all: each reg start costs.
+  cat >"$WINEPREFIX/lm-session.reg" <<'REG'
+REGEDIT4
+
+[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\AeDebug]
+"Debugger"=""
+"Auto"="1"
+
+[HKEY_LOCAL_MACHINE\Software\Wow6432Node\Microsoft\Windows NT\CurrentVersion\AeDebug]
+"Debugger"=""
+"Auto"="1"
+
+[HKEY_CURRENT_USER\Software\Wine\WineDbg]
+"ShowCrashDialog"=dword:00000000
+REG
   if [ -n "$LM_XVFB_PID" ] || [ "${LM_WINE_UNMANAGED:-0}" = 1 ]; then
-    "$LM_WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
+    printf '\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\n"Managed"="N"\n' >>"$WINEPREFIX/lm-session.reg"
   fi
+  "$LM_WINE64" reg import "Z:$WINEPREFIX/lm-session.reg" </dev/null >/dev/null 2>&1
+  rm -f "$WINEPREFIX/lm-session.reg"
   # A query that printed no code page at all failed to run (once in a few
   # hundred session starts on a loaded machine): it is asked again, and its
   # own words are shown if it never answers.
@@ -157,14 +227,58 @@ lm_wine_server_dirs() {
 lm_wine_end_server() {
   [ -n "${WINEPREFIX:-}" ] || return 0
   local dirs dir
-  "$LM_WINESERVER" -k 2>/dev/null || true
-  "$LM_WINESERVER" -w 2>/dev/null || true
+  # Named to the server whether or not the caller exported it: else it ends
+  # the default prefix's server, and this one's loses its socket below.
+  WINEPREFIX=$WINEPREFIX "$LM_WINESERVER" -k 2>/dev/null || true
+  WINEPREFIX=$WINEPREFIX "$LM_WINESERVER" -w 2>/dev/null || true
   dirs=$(lm_wine_server_dirs)
   while read -r dir; do
     [ -n "$dir" ] && [ -d "$dir" ] || continue
     rm -rf "$dir"
     case $dir in "${TMPDIR:-/tmp}"/wine-*) rmdir "$(dirname "$dir")" 2>/dev/null || true ;; esac
   done <<<"$dirs"
+}
+
+# Every process started in a Wine prefix at or below one of the given paths
+# carries it in its environment (WINEPREFIX): the runner, the test program,
+# Wine's own processes and server, the session's Xvfb display. They are asked
+# to end, and after 2 s made to; this returns once they have ended (2 s more
+# at most), so that none still writes in what the caller removes next.
+lm_end_prefix_processes() { # path...
+  local path real pid prefix i
+  local -a spellings=() patterns=() pids=()
+  for path; do
+    [ -e "$path" ] || continue
+    path=${path%/}
+    spellings+=("$path")
+    real=$(cd "$path" && pwd -P) && [ "$real" != "$path" ] && spellings+=("$real")
+  done
+  [ ${#spellings[@]} -gt 0 ] || return 0
+  for path in "${spellings[@]}"; do patterns+=(-e "WINEPREFIX=$path"); done
+  while read -r pid; do
+    pid=${pid#/proc/}
+    pid=${pid%/environ}
+    [ "$pid" != $$ ] && [ "$pid" != "$BASHPID" ] || continue
+    prefix=$(tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | sed -n 's/^WINEPREFIX=//p' | head -n 1)
+    for path in "${spellings[@]}"; do
+      case $prefix in "$path" | "$path"/*) pids+=("$pid"); break ;; esac
+    done
+  done < <(env -u WINEPREFIX grep -lszF "${patterns[@]}" /proc/[0-9]*/environ)
+  [ ${#pids[@]} -gt 0 ] || return 0
+  kill -TERM "${pids[@]}" 2>/dev/null
+  for i in $(seq 1 40); do
+    [ "$i" != 21 ] || kill -KILL "${pids[@]}" 2>/dev/null
+    for pid in "${pids[@]}"; do lm_process_lives "$pid" && break; done
+    lm_process_lives "$pid" || return 0
+    sleep 0.1
+  done
+  return 0
+}
+
+# True while a process lives: a zombie (whose parent may never reap it) no
+# longer does.
+lm_process_lives() { # pid
+  [ -e "/proc/$1" ] && ! grep -qs '^[0-9]* (.*) Z ' "/proc/$1/stat"
 }
 
 lm_wine_stop() {

@@ -6,8 +6,12 @@
 
 # Each session ends and removes itself when interrupted; one that ctest
 # killed at its time limit leaves its prefix and <prefix>.session, and its
-# wineserver runs on for a while. This waits (up to 10 s) for the sessions
-# still ending, then ends the servers and removes what the others left.
+# wineserver runs on for a while. A run killed outright as a whole (a KILL to
+# the test command's process group) leaves more: each session's command is a
+# process group of its own, so its runner and test program live on, with the
+# wineserver and Wine's services. This waits (up to 10 s) for the sessions
+# still ending, then ends the servers and every other process of the
+# sessions and of the test command's own prefix, and removes what they left.
 lm_end_test_sessions() {
   local marker pid prefix i
   for marker in "$1"/lm*/wine-sessions/*.session; do
@@ -21,9 +25,13 @@ lm_end_test_sessions() {
       kill -TERM "$pid" 2>/dev/null || true
     fi
   done
-  for prefix in "$1"/lm*/wine-sessions/*; do
+  for prefix in "$1"/lm*/wine-sessions/* "$1/wineprefix-test"; do
     [ -d "$prefix" ] || continue
     (WINEPREFIX=$prefix; lm_wine_end_server)
+  done
+  lm_end_prefix_processes "$1"/lm*/wine-sessions "$1/wineprefix-test"
+  for prefix in "$1"/lm*/wine-sessions/*; do
+    [ -d "$prefix" ] || continue
     rm -rf "$prefix" "$prefix.session"
   done
   rm -f "$1"/lm*/wine-sessions/*.session

@@ -6,6 +6,8 @@ failed or unfinished test with the first lines it printed and the tests a
 run never reached, and then every test of the run that failed, whatever the
 reason: ctest's reason, and for a test program how its run ended.
 
+It fails when it names a failed run, whether or not ctest failed it: a run
+whose program ended with exit code 0 after a failed test passes in ctest.
 It also checks what no single run can see, and fails when
 - the parts of a program (lm64.viewer.part1 ...) together did not run each
   of its tests exactly once: every part prints its place, "[ PART     ] 2/4"
@@ -14,7 +16,8 @@ It also checks what no single run can see, and fails when
   nothing), as ctest fails a -R that selects nothing.
 
 A test program run again after the emulator died has several runs in its
-file: a test counts once, by its last result.
+file: a test counts once, by its last result. One whose emulator died after
+gtest's end with every test passed is named, and is no failed run.
 
   test-summary.py [--ctest-output FILE] [--entries FILE] [--filter TEXT] LOG...
     --ctest-output  what ctest printed (ctest -O): its list of failed tests
@@ -27,13 +30,16 @@ import os
 import re
 import sys
 
-RUN = re.compile(r"^\[ RUN      \] (\S+)")
-RESULT = re.compile(r"^\[(       OK |  SKIPPED |  FAILED  )\] ([^ ,]+).*\(\d+ ms\)$")
+# gtest's lines for a test's start and result, also where they follow output
+# of the test's own that ended without a newline.
+RUN = re.compile(r"\[ RUN      \] (\S+)$")
+RESULT = re.compile(r"\[(       OK |  SKIPPED |  FAILED  )\] ([^ ,]+).*\(\d+ ms\)$")
 SKIP_PLACE = re.compile(r"^.+:\d+: Skipped$")
 PART = re.compile(r"^\[ PART     \] (\d+)/(\d+) ?(.*)$")
 STARTED = re.compile(r"^\[==========\] Running")
 END = re.compile(r"^\[==========\] \d+ tests? from \d+ test (suites?|cases?) ran\.")
 HARNESS = re.compile(r"^\[harness\] (.*)$")
+EMULATOR_DIED = "Wine's emulated 32-bit half died after gtest's end"
 CTEST_FAILED = re.compile(r"^\s*\d+ - (\S+) \((.*)\)\s*$")
 CTEST_ENTRY = re.compile(r"^\s*Test\s+#\d+: (\S+)\s*$")
 PART_NAME = re.compile(r"^(.*)\.part\d+$")
@@ -57,6 +63,7 @@ class Log:
         self.runs = 0
         self.part = None  # (place, total, names) from the first run
         self.ending = None  # the harness's last word on how the program ended
+        self.emulator_died = None  # the emulator's fault line after gtest's end
         self.reached_end = False
         current = None
         reason = None
@@ -66,7 +73,9 @@ class Log:
                 line = line.rstrip("\r\n")
                 m = HARNESS.match(line)
                 if m:
-                    if not m.group(1).startswith("Wine's emulated"):
+                    if m.group(1).startswith(EMULATOR_DIED):
+                        self.emulator_died = m.group(1).split(": ", 1)[-1]
+                    elif not m.group(1).startswith("Wine's emulated"):
                         self.ending = m.group(1)
                     current = None
                     continue
@@ -81,7 +90,7 @@ class Log:
                     names = [n for n in m.group(3).split(":") if n]
                     self.part = (int(m.group(1)), int(m.group(2)), names)
                     continue
-                m = RUN.match(line)
+                m = RUN.search(line)
                 if m:
                     current = m.group(1)
                     self.results.setdefault(current, "unfinished")
@@ -89,16 +98,18 @@ class Log:
                     reason = None
                     want_reason = False
                     continue
-                if current and not RESULT.match(line):
-                    self.printed[current].append(line)
+                result = RESULT.search(line)
+                if current and (not result or result.start() > 0):
+                    self.printed[current].append(line[: result.start()] if result else line)
                 if want_reason:
-                    reason = line.strip()
+                    reason = (line[: result.start()] if result else line).strip()
                     want_reason = False
-                    continue
+                    if not result:
+                        continue
                 if current and SKIP_PLACE.match(line):
                     want_reason = True
                     continue
-                m = RESULT.match(line)
+                m = result
                 if m:
                     kind = {"       OK ": "passed", "  SKIPPED ": "skipped", "  FAILED  ": "failed"}[m.group(1)]
                     self.results[m.group(2)] = kind
@@ -280,9 +291,13 @@ def main(argv):
         if how:
             line += ": %s" % how
         print(line)
+    for log in logs:
+        if log.emulator_died and not log.trouble(ctest_failed.get(log.name)):
+            print("[summary] the emulator died in %s after gtest's end, every test passed or skipped"
+                  " (not counted as a failure): %s" % (log.name, log.emulator_died))
     for fault in faults:
         print("[summary] FAILED: %s" % fault)
-    return 1 if faults else 0
+    return 1 if faults or failed_runs else 0
 
 
 if __name__ == "__main__":

@@ -12,8 +12,10 @@
 # premature-exit file (TEST_PREMATURE_EXIT_FILE) when it is done, and prints
 # its end line. A program that ends before that, whatever its exit code,
 # fails the run, and a "[harness]" line in its output names the test it was
-# in; so does one that reached its end and then died by a signal, with its
-# tests' results. An interrupted run (SIGTERM, SIGINT, SIGHUP) says the same.
+# in; so does one that reached its end and then died (a crash names the line
+# it came after), with its tests' results. A run with a failed test fails
+# whatever the exit code (a static destructor may end the process with 0).
+# An interrupted run (SIGTERM, SIGINT, SIGHUP) says where it was too.
 #
 # Where Wine's 32-bit half runs under qemu-i386, the emulator itself now and
 # then dies ("qemu: uncaught target signal", "stack smashing detected" in
@@ -21,8 +23,12 @@
 # process's link to the wineserver breaks) or stops making progress, in tests
 # that pass natively and on the next run. A test program that ends that way,
 # with no test failed, runs again for the tests of its own filter (its
-# --gtest_filter or GTEST_FILTER) not passed yet, at most twice more; a
-# watchdog ends a run that prints nothing for
+# --gtest_filter or GTEST_FILTER) not passed yet, at most twice more, but
+# only while some are left: where the emulator's own fault line comes after
+# gtest's end with every test passed, the run is not started again and not
+# failed; a "[harness]" line names the emulator's death. A SIGKILL there
+# (the wineserver ending a process that would not end) or any other death
+# fails the run as natively. A watchdog ends a run that prints nothing for
 # LM_EMULATED_SILENCE seconds. A run that has a share of its program's tests
 # (GTEST_TOTAL_SHARDS, GTEST_SHARD_INDEX) goes on with the rest of its share
 # by name, from the list the test program prints (tests/support/test_main.cpp):
@@ -76,11 +82,16 @@ note() {
   printf "$line_start"'[harness] %s\n' "$*"
 }
 
+# gtest's line for a test's result, found also after output of the test's
+# own that ended without a newline: "[       OK ] A.one (0 ms)".
+result_line='\[\(       OK \|  FAILED  \|  SKIPPED \)\] [^ ,]*.*([0-9]* ms)$'
+failed_line='\[  FAILED  \] [^ ,]*.*([0-9]* ms)$'
+
 # The test the last run was in when its output ends: its last start with no
 # result after it.
 current_test() {
-  tr -d '\r' <"$run_out" | sed -n -e 's/^\[ RUN      \] \([^ ]*\).*/\1/p' \
-    -e 's/^\[\(       OK \|  FAILED  \|  SKIPPED \)\] .*/-/p' | tail -n 1 | sed '/^-$/d'
+  tr -d '\r' <"$run_out" | sed -n -e "/$result_line/{s/.*/-/p;d;}" \
+    -e 's/^.*\[ RUN      \] \([^ ]*\)$/\1/p' | tail -n 1 | sed '/^-$/d'
 }
 
 # "in <test>" or "outside any test", for the harness's lines.
@@ -178,7 +189,11 @@ reached_end() {
 how_it_ended() {
   if [ $hung = 1 ]; then
     echo "stopped after printing nothing for $silence s"
-  elif [ "$rc" -gt 128 ] && [ "$rc" -lt 160 ]; then
+    return
+  fi
+  crash=$(crash_line)
+  [ -z "$crash" ] || printf 'crashed after the line "%s" (%s) and ' "$(line_before_crash)" "$crash"
+  if [ "$rc" -gt 128 ] && [ "$rc" -lt 160 ]; then
     echo "ended by signal $((rc - 128)) (SIG$(kill -l $((rc - 128))))"
   else
     echo "ended with exit code $rc"
@@ -189,9 +204,39 @@ how_it_ended() {
 emulator_fault() {
   [ $rc != 0 ] || return 1
   # A failed expectation or a fault in the Windows code is the program's own.
-  grep -qE '^\[  FAILED  \]|: Failure.?$|Unhandled page fault' "$run_out" && return 1
+  tr -d '\r' <"$run_out" | grep -q -e "$failed_line" -e ': Failure.\?$' -e 'Unhandled page fault' && return 1
   [ $hung = 1 ] && return 0
   grep -qE 'qemu: uncaught target signal|stack smashing detected|wine client error:' "$run_out"
+}
+
+# The tests the runs passed or skipped so far, one a line.
+tests_done() {
+  tr -d '\r' <"$out" | sed -n 's/.*\[\(       OK \|  SKIPPED \)\] \([^ ,]*\).*([0-9]* ms)$/\2/p' | sort -u
+}
+
+# True while a test of the run is left to run: one of the first run's list
+# (its part's line) not passed or skipped yet, or any where no run got as
+# far as its list. A run that reached gtest's end ran all it had.
+tests_left() {
+  reached_end && return 1
+  [ -n "$all_known" ] || return 0
+  printf '%s\n' "$all_tests" | tr : '\n' | sed '/^$/d' | grep -qvxF -f "$work/done"
+}
+
+# The emulator's fault line, where it comes after gtest's end in the last
+# run's output.
+fault_after_end() {
+  tr -d '\r' <"$run_out" | sed -n '/^\[==========\] [0-9]* tests\? from [0-9]* test \(suites\?\|cases\?\) ran\./,$p' |
+    grep -m 1 -E 'qemu: uncaught target signal|stack smashing detected'
+}
+
+# Wine's line for a crash in the last run, and the line of the program's
+# output before it.
+crash_line() {
+  tr -d '\r' <"$run_out" | grep -m 1 '^wine: Unhandled ' | sed 's/^wine: //; s/, starting debugger\.\.\.$//'
+}
+line_before_crash() {
+  tr -d '\r' <"$run_out" | sed -n '/^wine: Unhandled /q; /^[[:space:]]*$/d; p' | tail -n 1
 }
 
 # The tests of the run's share not passed yet; a filter that matches none
@@ -201,20 +246,32 @@ share_left() {
   if [ -n "$left" ]; then printf '%s' "$left" | paste -sd: -; else printf -- '-*'; fi
 }
 
+# The first run's list of its tests, from its part's line ("[ PART     ]
+# <index>/<total> <names>"), and the tests done so far.
+all_known=""
+all_tests=""
+note_tests() {
+  tests_done >"$work/done"
+  if [ -z "$all_known" ] && grep -q '^\[ PART     \]' "$run_out"; then
+    all_tests=$(sed -n 's/^\[ PART     \] [0-9]*\/[0-9]* *//p' "$run_out" | head -n 1 | tr -d '\r')
+    all_known=1
+  fi
+}
+
 run_once "$@" ${first_arg:+"$first_arg"}
+note_tests
 attempt=1
 passed=""
 share_known=0
 share=""
-while [ $emulated = 1 ] && [ $attempt -le 2 ] && emulator_fault; do
+while [ $emulated = 1 ] && [ $attempt -le 2 ] && emulator_fault && tests_left; do
   # A gtest program goes on with the tests of its own filter that it had
   # not passed; one that is no gtest program runs whole again.
-  done_now=$(tr -d '\r' <"$run_out" | sed -n 's/^\[       OK \] \([^ ]*\) .*/\1/p' | paste -sd: -)
+  done_now=$(tr -d '\r' <"$run_out" | sed -n 's/.*\[       OK \] \([^ ,]*\).*([0-9]* ms)$/\1/p' | paste -sd: -)
   [ -n "$done_now" ] && passed=$(printf '%s:%s' "$passed" "$done_now" | tr : '\n' | sed '/^$/d' | sort -u | paste -sd: -)
   printf '%s\n' "$passed" | tr : '\n' | sed '/^$/d' >"$passed_file"
-  if [ $share_known = 0 ] && [ "${GTEST_TOTAL_SHARDS:-1}" -ge 2 ] && grep -q '^\[ PART     \]' "$run_out"; then
-    # The part's line: "[ PART     ] <index>/<total> <names>".
-    share=$(sed -n 's/^\[ PART     \] [0-9]*\/[0-9]* *//p' "$run_out" | head -n 1 | tr -d '\r')
+  if [ $share_known = 0 ] && [ "${GTEST_TOTAL_SHARDS:-1}" -ge 2 ] && [ -n "$all_known" ]; then
+    share=$all_tests
     share_known=1
     # From now on the runs name their tests: the share is not shared out again.
     unset GTEST_TOTAL_SHARDS GTEST_SHARD_INDEX
@@ -229,13 +286,28 @@ while [ $emulated = 1 ] && [ $attempt -le 2 ] && emulator_fault; do
   else
     run_once "$@" ${first_arg:+"$first_arg"}
   fi
+  note_tests
   attempt=$((attempt + 1))
 done
 
+failed_tests=$(tr -d '\r' <"$out" | sed -n 's/.*\[  FAILED  \] \([^ ,]*\).*([0-9]* ms)$/\1/p' | sort -u | paste -sd' ' -)
+after_end_fault=""
+# Not where Wine named a crash of the program's own first.
+if [ $emulated = 1 ] && [ "$rc" != 0 ] && [ "$rc" != 137 ] && [ $hung = 0 ] && [ -z "$failed_tests" ] &&
+   reached_end && [ -z "$(crash_line)" ]; then
+  after_end_fault=$(fault_after_end)
+fi
 if ! reached_end; then
-  note "$(how_it_ended) $(where), before gtest's end: the tests after it did not run"
+  if tests_left; then left=": the tests after it did not run"; else left=", though every test had run"; fi
+  note "$(how_it_ended) $(where), before gtest's end$left"
   [ "$rc" != 0 ] || rc=1
-elif [ "$rc" -gt 128 ] && [ "$rc" -lt 160 ] || { [ "$rc" != 0 ] && ! grep -q '^\[  FAILED  \]' "$run_out"; }; then
+elif [ -n "$after_end_fault" ]; then
+  note "Wine's emulated 32-bit half died after gtest's end, every test passed or skipped: $after_end_fault"
+  rc=0
+elif [ -n "$failed_tests" ] && [ "$rc" = 0 ]; then
+  note "gtest reached its end, then the program ended with exit code 0 though $failed_tests failed"
+  rc=1
+elif [ "$rc" -gt 128 ] && [ "$rc" -lt 160 ] || { [ "$rc" != 0 ] && [ -z "$failed_tests" ]; }; then
   note "gtest reached its end, then the program $(how_it_ended)"
 fi
 exit $rc
