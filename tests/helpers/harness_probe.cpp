@@ -1,7 +1,8 @@
 // A test program for the test harness's own test (tests/support/wine-run-test.sh),
 // never run as a test of the suite: with the suite's own main, Probe.Before
 // passes, Probe.Act does what LM_PROBE says (pass, fail, exit: ExitProcess(0),
-// abort, fault: a write through a null pointer, hang) and Probe.After passes.
+// abort, fault: a write through a null pointer, hang, thread: start a thread
+// that never ends) and Probe.After passes.
 // LM_PROBE_AT_END acts after gtest's end, in a static destructor: exit
 // (ExitProcess(0)), fault, or raise (an exception no one handles, raised by
 // Windows' own call: on Wine's emulated 32-bit half a null write may kill the
@@ -25,6 +26,11 @@ void writeThroughNull() {
     *nowhere = 1;
 }
 
+DWORD WINAPI waitForever(void*) {
+    Sleep(INFINITE);
+    return 0;
+}
+
 TEST(Probe, Before) { SUCCEED(); }
 
 TEST(Probe, Act) {
@@ -39,6 +45,10 @@ TEST(Probe, Act) {
         writeThroughNull();
     } else if (act == "hang") {
         for (;;) Sleep(1000);
+    } else if (act == "thread") {
+        HANDLE thread = CreateThread(nullptr, 0, waitForever, nullptr, 0, nullptr);
+        ASSERT_NE(thread, nullptr);
+        CloseHandle(thread);
     }
 }
 

@@ -11,12 +11,13 @@
 # 0, prints gtest's end line itself, or dies after its end, with the
 # emulator's fault line or without. Sessions are real ones. The probe program
 # (tests/helpers/harness_probe.cpp) is a real test program: its rows run it
-# under the given Wine loader. For lm32, only the row whose outcome the half
-# can change runs (a crash after gtest's end, which reads the 32-bit half's
-# registry view; a raised exception, as a null write may kill the emulator
-# rather than reach Wine): each start is slow where the half is emulated. A
-# build that has no probe says so.
-#   wine-run-test.sh <wine loader> <probe.exe> [--only-crash-after-end] | --without-probe
+# under the given Wine loader. For lm32, only the rows of the program's end,
+# whose outcome the half can change, run (a crash after gtest's end, which
+# reads the 32-bit half's registry view: a raised exception, as a null write
+# may kill the emulator rather than reach Wine; a thread of the program's own
+# left alive, of which the emulated half dies): each start is slow where the
+# half is emulated. A build that has no probe says so.
+#   wine-run-test.sh <wine loader> <probe.exe> [--only-end-rows] | --without-probe
 set -u
 support=$(cd "$(dirname "$0")" && pwd)
 harness=$support/wine-run.sh
@@ -40,10 +41,10 @@ probe_rows=all
 if [ "${1:-}" = --without-probe ]; then
   wine_loader=""
   probe=""
-elif [ $# = 2 ] || { [ $# = 3 ] && [ "$3" = --only-crash-after-end ]; }; then
+elif [ $# = 2 ] || { [ $# = 3 ] && [ "$3" = --only-end-rows ]; }; then
   wine_loader=$1
   probe=$2
-  [ $# = 2 ] || probe_rows=crash-after-end
+  [ $# = 2 ] || probe_rows=end
 else
   echo "FAILED probe rows: no Wine loader and probe program given (a build without one says --without-probe)"
   exit 1
@@ -139,7 +140,7 @@ summarize() {
 
 # A real test program through the runner under Wine (the probe, with the
 # suite's own main), all its rows in one Wine session: this script again,
-# with LM_PROBE_ROWS=1, inside it. A run ends in seconds, however the
+# with LM_PROBE_ROWS set, inside it. A run ends in seconds, however the
 # program ends (a crash too: Wine's debugger never waits); one still running
 # after a minute is stopped and fails its row.
 probe_run() {  # name environment...; sets rc
@@ -181,8 +182,16 @@ crash_after_end_row() {  # fault or raise (the probe's LM_PROBE_AT_END)
   probe_row probe-crashes-after-the-end 1 \
     "^\\[summary\\] run failed: probe-crashes-after-the-end: all 3 passed, then crashed after the line \"a static destructor: $1\" \\(Unhandled "
 }
-if [ "${LM_PROBE_ROWS:-}" = crash-after-end ]; then
+# A thread of the program's own left alive at its end is named, and the
+# run is red whether or not the emulated half then dies of it.
+thread_left_row() {
+  probe_run probe-leaves-a-thread LM_PROBE=thread
+  probe_row probe-leaves-a-thread 1 \
+    '^\[summary\] run failed: probe-leaves-a-thread: all 3 passed, then ended .*, with a thread of its own still alive \(thread [0-9]+ from lm_harness_probe\.exe\+0x[0-9a-f]+\)$'
+}
+if [ "${LM_PROBE_ROWS:-}" = end ]; then
   crash_after_end_row raise
+  thread_left_row
   echo "probe rows done"
   exit $failed
 fi
@@ -202,6 +211,7 @@ if [ "${LM_PROBE_ROWS:-}" = all ]; then
   probe_row probe-fails-then-exit-code-0 1 \
     '^\[summary\] run failed: probe-fails-then-exit-code-0: 2 passed, 1 failed, then ended with exit code 0 though Probe\.Act failed$'
   crash_after_end_row fault
+  thread_left_row
   probe_run probe-selects-none LM_PROBE=pass GTEST_FILTER='NoSuchSuite.*'
   probe_row probe-selects-none 0 '^\[summary\] probe-selects-none +0 +0 +0 +0 +0 +1$'
   if python3 "$summary" --filter 'NoSuchSuite.*' "$work/logs/probe-selects-none.log" >/dev/null; then

@@ -291,10 +291,14 @@ while [ $emulated = 1 ] && [ $attempt -le 2 ] && emulator_fault && tests_left; d
 done
 
 failed_tests=$(tr -d '\r' <"$out" | sed -n 's/.*\[  FAILED  \] \([^ ,]*\).*([0-9]* ms)$/\1/p' | sort -u | paste -sd' ' -)
+# A thread of the program's own still alive at its end, as the test entry
+# names it (tests/support/test_main.cpp): the emulated half dies of one.
+threads_left=$(tr -d '\r' <"$run_out" | sed -n "s/^\[ THREADS  \] still alive at the program's end: //p" | head -n 1)
 after_end_fault=""
-# Not where Wine named a crash of the program's own first.
+# Not where Wine named a crash of the program's own first, nor where the
+# program left a thread of its own.
 if [ $emulated = 1 ] && [ "$rc" != 0 ] && [ "$rc" != 137 ] && [ $hung = 0 ] && [ -z "$failed_tests" ] &&
-   reached_end && [ -z "$(crash_line)" ]; then
+   reached_end && [ -z "$(crash_line)" ] && [ -z "$threads_left" ]; then
   after_end_fault=$(fault_after_end)
 fi
 if ! reached_end; then
@@ -308,6 +312,6 @@ elif [ -n "$failed_tests" ] && [ "$rc" = 0 ]; then
   note "gtest reached its end, then the program ended with exit code 0 though $failed_tests failed"
   rc=1
 elif [ "$rc" -gt 128 ] && [ "$rc" -lt 160 ] || { [ "$rc" != 0 ] && [ -z "$failed_tests" ]; }; then
-  note "gtest reached its end, then the program $(how_it_ended)"
+  note "gtest reached its end, then the program $(how_it_ended)${threads_left:+, with a thread of its own still alive ($threads_left)}"
 fi
 exit $rc
