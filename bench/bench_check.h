@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/bench_data.h"
+#include "core/file_system.h"
 #include "tools/compiled_script.h"
 
 [[noreturn]] inline void benchFailed(const char* format, ...) {
@@ -30,12 +31,7 @@
 // The bytes of a file; empty when it cannot be read.
 inline std::vector<unsigned char> benchReadFile(const std::string& path) {
     std::vector<unsigned char> bytes;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return bytes;
-    unsigned char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-    std::fclose(f);
+    readWholeFile(path.c_str(), bytes);
     return bytes;
 }
 
