@@ -11,13 +11,12 @@
 # 0, prints gtest's end line itself, or dies after its end, with the
 # emulator's fault line or without. Sessions are real ones. The probe program
 # (tests/helpers/harness_probe.cpp) is a real test program: its rows run it
-# under the given Wine loader. For lm32, only the rows of the program's end,
-# whose outcome the half can change, run (a crash after gtest's end, which
-# reads the 32-bit half's registry view: a raised exception, as a null write
-# may kill the emulator rather than reach Wine; a thread of the program's own
-# left alive, of which the emulated half dies): each start is slow where the
-# half is emulated. A build that has no probe says so.
-#   wine-run-test.sh <wine loader> <probe.exe> [--only-end-rows] | --without-probe
+# under the given Wine loader. For lm32, only the row whose outcome the half
+# can change runs (a crash after gtest's end, which reads the 32-bit half's
+# registry view; a raised exception, as a null write may kill the emulator
+# rather than reach Wine): each start is slow where the half is emulated. A
+# build that has no probe says so.
+#   wine-run-test.sh <wine loader> <probe.exe> [--only-crash-after-end] | --without-probe
 set -u
 support=$(cd "$(dirname "$0")" && pwd)
 harness=$support/wine-run.sh
@@ -41,10 +40,10 @@ probe_rows=all
 if [ "${1:-}" = --without-probe ]; then
   wine_loader=""
   probe=""
-elif [ $# = 2 ] || { [ $# = 3 ] && [ "$3" = --only-end-rows ]; }; then
+elif [ $# = 2 ] || { [ $# = 3 ] && [ "$3" = --only-crash-after-end ]; }; then
   wine_loader=$1
   probe=$2
-  [ $# = 2 ] || probe_rows=end
+  [ $# = 2 ] || probe_rows=crash-after-end
 else
   echo "FAILED probe rows: no Wine loader and probe program given (a build without one says --without-probe)"
   exit 1
@@ -182,16 +181,17 @@ crash_after_end_row() {  # fault or raise (the probe's LM_PROBE_AT_END)
   probe_row probe-crashes-after-the-end 1 \
     "^\\[summary\\] run failed: probe-crashes-after-the-end: all 3 passed, then crashed after the line \"a static destructor: $1\" \\(Unhandled "
 }
-# A thread of the program's own left alive at its end is named, and the
-# run is red whether or not the emulated half then dies of it.
+# A thread of the program's own left alive at its end is named by the test
+# entry, and the run is red. Natively alone: the emulated half dies of such a
+# thread at any point, its start too (the stand-in's row above shows the
+# runner's part there).
 thread_left_row() {
   probe_run probe-leaves-a-thread LM_PROBE=thread
   probe_row probe-leaves-a-thread 1 \
     '^\[summary\] run failed: probe-leaves-a-thread: all 3 passed, then ended .*, with a thread of its own still alive \(thread [0-9]+ from lm_harness_probe\.exe\+0x[0-9a-f]+\)$'
 }
-if [ "${LM_PROBE_ROWS:-}" = end ]; then
+if [ "${LM_PROBE_ROWS:-}" = crash-after-end ]; then
   crash_after_end_row raise
-  thread_left_row
   echo "probe rows done"
   exit $failed
 fi
@@ -253,7 +253,10 @@ set -f
 # no newline before its result), end-line-then-exit (gtest's end line
 # printed, its premature-exit file left: no gtest's end), and after gtest's
 # end: segv-after-end, qemu-after-end (the emulator's fault line, then
-# SIGSEGV), kill-after-end (the same line, then SIGKILL).
+# SIGSEGV), kill-after-end (the same line, then SIGKILL), thread-then-qemu-
+# after-end (the test entry's line naming a thread of its own left alive,
+# then the emulator's fault line and SIGSEGV, as the emulated half dies of
+# such a thread).
 shift
 echo $$ >"$RECORD.pid"
 filter=${GTEST_FILTER:-*}
@@ -333,6 +336,10 @@ case ${ACT:-} in
   segv-after-end) kill -SEGV $$ ;;
   qemu-after-end) echo "qemu: uncaught target signal 11 (Segmentation fault) - core dumped"; kill -SEGV $$ ;;
   kill-after-end) echo "qemu: uncaught target signal 11 (Segmentation fault) - core dumped"; kill -KILL $$ ;;
+  thread-then-qemu-after-end)
+    echo "[ THREADS  ] still alive at the program's end: thread 36 from test_x.exe+0x1234"
+    echo "qemu: uncaught target signal 11 (Segmentation fault) - core dumped"
+    kill -SEGV $$ ;;
 esac
 exit 0
 LOADER
@@ -479,6 +486,8 @@ end_row emulated-dies-after-the-end-unnamed "LM_WINE_RUN_EMULATED=1 ACT=segv-aft
   "[summary] run failed: emulated-dies-after-the-end-unnamed: all 5 passed, then ended by signal 11 (SIGSEGV)"
 end_row emulated-killed-after-the-end "LM_WINE_RUN_EMULATED=1 ACT=kill-after-end" 1 "5 0 0 0 0 1" \
   "[summary] run failed: emulated-killed-after-the-end: all 5 passed, then ended by signal 9 (SIGKILL)"
+end_row emulated-thread-left-after-the-end "LM_WINE_RUN_EMULATED=1 ACT=thread-then-qemu-after-end" 1 "5 0 0 0 0 1" \
+  "[summary] run failed: emulated-thread-left-after-the-end: all 5 passed, then ended by signal 11 (SIGSEGV), with a thread of its own still alive (thread 36 from test_x.exe+0x1234)"
 end_row failed-then-exit-code-0 "ACT=fail-A.two" 1 "4 0 1 0 0 1" \
   "[summary] run failed: failed-then-exit-code-0: 4 passed, 1 failed, then ended with exit code 0 though A.two failed"
 end_row emulated-failed-then-exit-code-0 "LM_WINE_RUN_EMULATED=1 ACT=fail-A.two" 1 "4 0 1 0 0 1" -
