@@ -50,6 +50,7 @@
 #include "bench/bench_check.h"
 #include "core/menu_bar.h"
 #include "core/scroll_bar.h"
+#include "core/sjis_string.h"
 #include "formats/image_file.h"
 #include "resources/resource.h"
 #include "surface/surface_engine.h"
@@ -126,9 +127,7 @@ uint64_t colourHash(const uint32_t* pixels, size_t count) {
 }
 
 std::string folderOfPath(const char* path) {
-    std::string p = path;
-    size_t slash = p.find_last_of("\\/");
-    return slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
+    return std::string(path, static_cast<size_t>(fileNamePart(path, nullptr)));
 }
 
 // ---- open into the picture surface ----
@@ -320,7 +319,7 @@ int startupBench(int argc, char** argv) {
     double djpeg = 0.0;
     for (int i = 6; i < argc; ++i)
         if (std::strncmp(argv[i], "djpeg=", 6) == 0) djpeg = std::atof(argv[i] + 6);
-    const char* fileName = picture.c_str() + picture.find_last_of("\\/") + 1;
+    const char* fileName = picture.c_str() + fileNamePart(picture.c_str(), nullptr);
 
     std::printf("%s: start with %s on the command line to its first painted frame (ms)\n", LM_BUILD_TAG, fileName);
     std::printf("%-10s %10s %10s %10s\n", "", "window", "title", "painted");

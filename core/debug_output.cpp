@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "core/sjis_string.h"
+
 namespace {
 
 // The monitor's side of the buffer: the writer's process id, then the text
@@ -41,7 +43,13 @@ void debugOutput(const char* text) {
         size_t left = std::strlen(text);
         do {
             if (WaitForSingleObject(ready.h, MONITOR_WAIT) != WAIT_OBJECT_0) break;
-            const size_t n = left < room ? left : room;
+            // A piece ends between characters: a monitor shows each alone.
+            size_t n = 0;
+            while (n < left) {
+                const size_t step = isLeadByte(static_cast<unsigned char>(text[n])) && n + 1 < left ? 2 : 1;
+                if (n + step > room) break;
+                n += step;
+            }
             const DWORD process = GetCurrentProcessId();
             std::memcpy(view, &process, sizeof process);
             std::memcpy(view + sizeof process, text, n);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/sjis_string.h"
+
 namespace {
 
 const DWORD POLL_MS = 10;
@@ -70,9 +72,7 @@ void describeStart(OtherThread* t) {
         return;
     char path[MAX_PATH] = {};
     GetModuleFileNameA(module, path, MAX_PATH);
-    const char* name = path;
-    for (const char* p = path; *p; ++p)
-        if (*p == '\\' || *p == '/') name = p + 1;
+    const char* name = path + fileNamePart(path, nullptr);
     t->ours = module == GetModuleHandleA(nullptr) || lstrcmpiA(name, "msvcrt.dll") == 0 ||
               lstrcmpiA(name, "ucrtbase.dll") == 0;
     char text[MAX_PATH + 24];

@@ -653,6 +653,9 @@ private:
     // The effect under adjustment (the view state's operation and P1-P4) as
     // the channel work takes it, applied to channel.
     EffectRun effectRun(int channel) const;
+    // For an effect that reads them, the alpha channel in the alpha bytes of
+    // source, as OK lends it.
+    void lendAlphaChannel(int source, int w, int h, int op);
     // The previewed effect of the whole channel in SURFACE_PREVIEW, made as
     // OK makes it and kept while the channel, the effect, its parameters and
     // the background stay; false when it cannot be had (the memory is short

@@ -58,6 +58,14 @@ void Viewer::stretchZoomed(int target, int source, int x, int y) {
     engine.stretchInClip(r);
 }
 
+void Viewer::lendAlphaChannel(int source, int w, int h, int op) {
+    // A save's worker reads the picture, whose alpha the save merged already.
+    if (!effectReadsAlphaChannel(op) || !pictureHasAlphaChannel() || (job_.saving && source == SURFACE_IMAGE)) return;
+    BlitRequest r = blitRequest(source, SURFACE_ALPHA, 0, 0, w, h, OP_ALPHA_CHANNEL);
+    r.p1 = 1;
+    surfaceEngine_->blit(r);
+}
+
 bool Viewer::readyPreview(int source, int w, int h, int op) {
     SurfaceEngine& engine = *surfaceEngine_;
     const EffectRun run = effectRun(source);
@@ -89,13 +97,7 @@ bool Viewer::readyPreview(int source, int w, int h, int op) {
     if ((engine.getSize(SURFACE_PREVIEW, &pw, &ph) != 0 || pw != w || ph != h) &&
         engine.createSurface(SURFACE_PREVIEW, w, h, 0) != 0)
         return false;
-    // The alpha channel in the alpha bytes, as OK lends it. A save's worker
-    // reads the picture, whose alpha the save merged already.
-    if (effectReadsAlphaChannel(op) && run.alphaChannel >= 0 && !(job_.saving && source == SURFACE_IMAGE)) {
-        BlitRequest r = blitRequest(source, run.alphaChannel, 0, 0, w, h, OP_ALPHA_CHANNEL);
-        r.p1 = 1;
-        engine.blit(r);
-    }
+    lendAlphaChannel(source, w, h, op);
     if (composeEffect(engine, source, SURFACE_PREVIEW, run) != 0) return false;
     // Making it wrote the picture's alpha bytes and the preview: the generations are taken after.
     takeGenerations();
@@ -124,11 +126,8 @@ void Viewer::composeView(int target, int source, int w, int h) {
         if (!whileComposing) {
             if (readyPreview(source, w, h, op)) source = SURFACE_PREVIEW;
             op = 0;
-        } else if (effectReadsAlphaChannel(op) && pictureHasAlphaChannel() &&
-                   !(job_.saving && source == SURFACE_IMAGE)) {
-            BlitRequest r = blitRequest(source, SURFACE_ALPHA, 0, 0, w, h, OP_ALPHA_CHANNEL);
-            r.p1 = 1;
-            engine.blit(r);
+        } else {
+            lendAlphaChannel(source, w, h, op);
         }
     }
 

@@ -81,3 +81,19 @@ TEST(DebugOutput, AListeningMonitorGetsTheTextInPiecesOfItsBuffer) {
     EXPECT_EQ(second.size(), longText.size() - 4091);
     EXPECT_TRUE(first + second == longText);
 }
+
+// A piece never ends inside a character: one whose trail byte is 0x5C
+// (表, 0x95 0x5C) that would straddle the buffer's end starts the next piece.
+TEST(DebugOutput, APieceEndsBetweenCharacters) {
+    Monitor monitor;
+    ASSERT_TRUE(monitor.listening());
+    const std::string text = std::string(4090, 'a') + "\x95\x5C" + "x\n";
+    std::thread writer([&] { debugOutput(text.c_str()); });
+    DWORD process = 0;
+    std::string first = monitor.take(&process);
+    std::string second = monitor.take(&process);
+    writer.join();
+    EXPECT_EQ(first.size(), 4090u);
+    EXPECT_TRUE(first == std::string(4090, 'a'));
+    EXPECT_EQ(second, "\x95\x5C" "x\n");
+}
